@@ -1,0 +1,93 @@
+# Shared build helpers. Folders join the build by having a CMakeLists.txt, so
+# work in one folder never needs an edit of another folder's build file.
+
+function(ryn_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt, in name order.
+function(ryn_add_all_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
+# A plain GoogleTest binary whose cases CTest discovers one by one.
+function(ryn_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  set(labels pure ${T_LABELS})
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}")
+endfunction()
+
+# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL])
+# Window tests run their own main (see tests/support) and are registered as one
+# CTest entry each: discovering them would run them at build time without a display.
+function(ryn_gui_test)
+  cmake_parse_arguments(T "OPENGL" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT RYN_GUI_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  if(T_OPENGL)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui;opengl" ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()
+
+# ryn_benchmark(NAME name SOURCES ... LIBS ...)
+function(ryn_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# ryn_exported_library(NAME name TABLE header OBJECTS objlib INCLUDE dir)
+# Builds lib<name>.so that exports exactly the plain names of the export table
+# in <header> (entries written as {"plainName", "_decorated@N", N}), plus a
+# static twin for unit tests that need the library's internals.
+function(ryn_exported_library)
+  cmake_parse_arguments(L "" "NAME;TABLE;OBJECTS;INCLUDE" "LIBS" ${ARGN})
+  file(READ ${L_TABLE} table)
+  string(REGEX MATCHALL "\\{\"[A-Za-z0-9_]+\"," entries "${table}")
+  set(globals "")
+  foreach(e IN LISTS entries)
+    string(REGEX REPLACE "\\{\"([A-Za-z0-9_]+)\"," "\\1" n "${e}")
+    string(APPEND globals "    ${n};\n")
+  endforeach()
+  if(globals)
+    set(map "{\n  global:\n${globals}  local: *;\n};\n")
+  else()
+    set(map "{\n  local: *;\n};\n")
+  endif()
+  set(mapfile ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}.map)
+  file(WRITE ${mapfile} "${map}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${L_TABLE})
+
+  add_library(${L_NAME} SHARED)
+  target_link_libraries(${L_NAME} PRIVATE ${L_OBJECTS} ${L_LIBS})
+  target_link_options(${L_NAME} PRIVATE -Wl,--version-script=${mapfile} -Wl,--no-undefined)
+  set_target_properties(${L_NAME} PROPERTIES LINK_DEPENDS ${mapfile})
+  target_include_directories(${L_NAME} PUBLIC ${L_INCLUDE})
+
+  add_library(${L_NAME}_static STATIC)
+  target_link_libraries(${L_NAME}_static PUBLIC ${L_OBJECTS} ${L_LIBS})
+endfunction()
