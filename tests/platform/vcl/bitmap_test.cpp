@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "Graphics.h"
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const String& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Fills every byte of the pixel rows with a value that tells its position.
+void FillPattern(TBitmap& b, int seed) {
+  const int bytes = b.Width() * (b.PixelFormat() == pf24bit ? 3 : b.PixelFormat() == pf8bit ? 1 : 4);
+  for (int y = 0; y < b.Height(); ++y) {
+    std::uint8_t* row = b.ScanLine(y);
+    for (int i = 0; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(seed + y * 31 + i * 7);
+  }
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b, int bytesPerPixel) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width() * bytesPerPixel)) != 0) return false;
+  return true;
+}
+
+class TOther : public TPersistent {};
+
+}  // namespace
+
+TEST(Color, ValuesAreBlueGreenRedFromTheHighByteDown) {
+  EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x563412);
+  EXPECT_EQ(GetRValue(0x563412), 0x12);
+  EXPECT_EQ(GetGValue(0x563412), 0x34);
+  EXPECT_EQ(GetBValue(0x563412), 0x56);
+  EXPECT_EQ(ColorToQColor(clAqua), QColor(0, 255, 255));
+  EXPECT_EQ(QColorToColor(QColor(0x69, 0x7D, 0x2B)), 0x2B7D69);
+  // System colours resolve to a plain colour; plain ones pass through.
+  EXPECT_GE(ColorToRGB(clBtnFace), 0);
+  EXPECT_EQ(ColorToRGB(clWindow), clWhite);
+  EXPECT_EQ(ColorToRGB(0x80D3BD), 0x80D3BD);
+}
+
+TEST(Bitmap, TwentyFourBitRowHoldsBlueGreenRedPerPixel) {
+  TBitmap b;
+  b.SetHeight(1);
+  b.SetWidth(3);
+  b.SetPixelFormat(pf24bit);
+  std::uint8_t* row = b.ScanLine(0);
+  const std::uint8_t bytes[9] = {255, 0, 0, 0, 255, 0, 0, 0, 255};  // blue, green, red pixels
+  std::memcpy(row, bytes, 9);
+  EXPECT_EQ(b.Image().pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(b.Image().pixelColor(1, 0), QColor(0, 255, 0));
+  EXPECT_EQ(b.Image().pixelColor(2, 0), QColor(255, 0, 0));
+  // Rows start on 4-byte boundaries: 9 bytes of pixels, 12 per row.
+  EXPECT_EQ(b.BytesPerLine(), 12);
+  EXPECT_EQ(b.Image().format(), QImage::Format_BGR888);
+}
+
+TEST(Bitmap, ThirtyTwoBitRowHoldsBlueGreenRedAndASpareByte) {
+  TBitmap b(2, 1, pf32bit);
+  QImage red(2, 1, QImage::Format_RGB32);
+  red.fill(QColor(10, 20, 30));
+  b.SetImage(red);
+  ASSERT_EQ(b.PixelFormat(), pf32bit);
+  const std::uint8_t* row = b.ScanLine(0);
+  EXPECT_EQ(row[0], 30);
+  EXPECT_EQ(row[1], 20);
+  EXPECT_EQ(row[2], 10);
+  EXPECT_EQ(row[4], 30);
+}
+
+TEST(Bitmap, StartsEmptyInTheDeviceFormat) {
+  TBitmap b;
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Width(), 0);
+  EXPECT_EQ(b.PixelFormat(), pfDevice);
+  EXPECT_THROW(b.ScanLine(0), EInvalidOperation);
+}
+
+TEST(Bitmap, SizeChangesKeepTheOverlapAndWhitenTheRest) {
+  TBitmap b(2, 2, pf24bit);
+  FillPattern(b, 1);
+  const std::vector<std::uint8_t> row0(b.ScanLine(0), b.ScanLine(0) + 6);
+  b.SetSize(3, 3);
+  EXPECT_EQ(std::vector<std::uint8_t>(b.ScanLine(0), b.ScanLine(0) + 6), row0);
+  for (int i = 6; i < 9; ++i) EXPECT_EQ(b.ScanLine(0)[i], 255) << i;
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(b.ScanLine(2)[i], 255) << i;
+  b.SetHeight(0);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_THROW(b.SetWidth(-1), EInvalidGraphic);
+}
+
+TEST(Bitmap, ScanLineOutsideTheRowsThrows) {
+  TBitmap b(4, 2, pf24bit);
+  EXPECT_NO_THROW(b.ScanLine(1));
+  EXPECT_THROW(b.ScanLine(2), EInvalidOperation);
+  EXPECT_THROW(b.ScanLine(-1), EInvalidOperation);
+}
+
+TEST(Bitmap, FormatConversionsKeepColours) {
+  TBitmap b(5, 3, pf24bit);
+  FillPattern(b, 9);
+  TBitmap copy;
+  copy.Assign(&b);
+  b.SetPixelFormat(pf32bit);
+  EXPECT_EQ(b.ScanLine(2)[4 * 4 + 2], copy.ScanLine(2)[4 * 3 + 2]);
+  b.SetPixelFormat(pf24bit);
+  EXPECT_TRUE(SamePixels(b, copy, 3));
+  EXPECT_THROW(b.SetPixelFormat(pf16bit), EInvalidGraphic);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+}
+
+TEST(Bitmap, AssignCopiesPixelsThatThenLiveApart) {
+  TBitmap a(3, 2, pf24bit);
+  FillPattern(a, 3);
+  a.SetTransparent(true);
+  a.SetTransparentColor(clAqua);
+  TBitmap b;
+  b.Assign(&a);
+  EXPECT_TRUE(SamePixels(a, b, 3));
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  EXPECT_TRUE(b.Transparent());
+  EXPECT_EQ(b.TransparentColor(), clAqua);
+  b.ScanLine(0)[0] = static_cast<std::uint8_t>(a.ScanLine(0)[0] + 1);
+  EXPECT_NE(a.ScanLine(0)[0], b.ScanLine(0)[0]);
+
+  b.Assign(nullptr);
+  EXPECT_TRUE(b.Empty());
+  TOther other;
+  EXPECT_THROW(b.Assign(&other), EConvertError);
+}
+
+TEST(Bitmap, TransparentColourFollowsItsMode) {
+  TBitmap b(2, 2, pf24bit);
+  QImage img(2, 2, QImage::Format_RGB32);
+  img.fill(QColor(255, 255, 255));
+  img.setPixelColor(0, 1, QColor(0, 255, 255));  // bottom-left is cyan
+  b.SetImage(img);
+  EXPECT_EQ(b.TransparentMode(), tmAuto);
+  EXPECT_EQ(b.TransparentColor(), clAqua);
+  b.SetTransparentColor(clWhite);
+  EXPECT_EQ(b.TransparentMode(), tmFixed);
+  EXPECT_EQ(b.TransparentColor(), clWhite);
+
+  b.SetTransparent(true);
+  QImage drawn = b.DrawableImage();
+  EXPECT_EQ(qAlpha(drawn.pixel(1, 0)), 0);
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 1)), 255);
+
+  b.SetTransparentMode(tmAuto);
+  EXPECT_EQ(b.TransparentColor(), clAqua);
+  b.SetTransparent(false);
+  EXPECT_EQ(qAlpha(b.DrawableImage().pixel(1, 0)), 255);
+}
+
+TEST(Bitmap, ChangesAreAnnounced) {
+  TBitmap b;
+  int changes = 0;
+  b.OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, &b);
+    ++changes;
+  };
+  b.SetWidth(4);
+  b.SetHeight(4);
+  b.SetPixelFormat(pf24bit);
+  EXPECT_EQ(changes, 3);
+  b.SetPixelFormat(pf24bit);
+  EXPECT_EQ(changes, 3);
+}
+
+class BitmapFile : public ::testing::Test {
+ protected:
+  String Path(const char* name) const { return dir.filePath(name).toStdString(); }
+  QTemporaryDir dir;
+};
+
+TEST_F(BitmapFile, SavesBottomUpPaddedRowsInTheBitmapsDepth) {
+  TBitmap b(3, 2, pf24bit);
+  FillPattern(b, 0);
+  b.SaveToFile(Path("a.bmp"));
+  const auto bytes = ReadBytes(Path("a.bmp"));
+  ASSERT_EQ(bytes.size(), 54u + 2 * 12);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[28], 24);                                      // bits per pixel
+  EXPECT_EQ(std::memcmp(bytes.data() + 54, b.ScanLine(1), 9), 0);  // bottom row first
+  EXPECT_EQ(bytes[54 + 9], 0);                                   // padding
+  EXPECT_EQ(std::memcmp(bytes.data() + 66, b.ScanLine(0), 9), 0);
+}
+
+TEST_F(BitmapFile, RoundTripKeepsPixelsAndFormat) {
+  struct Case {
+    TPixelFormat format;
+    int bytesPerPixel;
+  } cases[] = {{pf24bit, 3}, {pf32bit, 4}, {pf8bit, 1}};
+  for (const Case& c : cases) {
+    TBitmap b(5, 3, c.format);
+    FillPattern(b, 40);
+    if (c.format == pf32bit)
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) b.ScanLine(y)[x * 4 + 3] = 0xFF;
+    b.SaveToFile(Path("r.bmp"));
+    TBitmap back;
+    back.LoadFromFile(Path("r.bmp"));
+    EXPECT_EQ(back.PixelFormat(), c.format) << c.bytesPerPixel;
+    EXPECT_TRUE(SamePixels(b, back, c.bytesPerPixel)) << c.bytesPerPixel;
+  }
+}
+
+TEST_F(BitmapFile, ReadsTopDownFilesOfOtherWriters) {
+  // 2 x 2, 24 bits, negative height: the first stored row is the top one.
+  std::vector<std::uint8_t> f = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0};
+  f.resize(54, 0);
+  const std::uint8_t pixels[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  f.insert(f.end(), pixels, pixels + 16);
+  WriteBytes(Path("td.bmp"), f);
+  TBitmap b;
+  b.LoadFromFile(Path("td.bmp"));
+  ASSERT_EQ(b.Width(), 2);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  EXPECT_EQ(std::memcmp(b.ScanLine(0), pixels, 6), 0);
+  EXPECT_EQ(std::memcmp(b.ScanLine(1), pixels + 8, 6), 0);
+}
+
+TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveTheBitmapAlone) {
+  TBitmap good(3, 2, pf24bit);
+  FillPattern(good, 5);
+  good.SaveToFile(Path("good.bmp"));
+  const auto valid = ReadBytes(Path("good.bmp"));
+
+  auto with = [&](size_t at, std::vector<std::uint8_t> bytes) {
+    auto f = valid;
+    std::copy(bytes.begin(), bytes.end(), f.begin() + static_cast<long>(at));
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"empty file", {}},
+      {"magic only", {'B', 'M'}},
+      {"not a bitmap", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0}},
+      {"header cut short", std::vector<std::uint8_t>(valid.begin(), valid.begin() + 20)},
+      {"pixels cut short", std::vector<std::uint8_t>(valid.begin(), valid.end() - 5)},
+      {"zero width", with(18, {0, 0, 0, 0})},
+      {"negative width", with(18, {0xFD, 0xFF, 0xFF, 0xFF})},
+      {"huge size", with(18, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"odd depth", with(28, {7, 0})},
+      {"unknown header size", with(14, {99, 0, 0, 0})},
+      {"pixel data past the end", with(10, {0xFF, 0xFF, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(Path("bad.bmp"), c.bytes);
+    TBitmap b(1, 1, pf24bit);
+    FillPattern(b, 77);
+    EXPECT_THROW(b.LoadFromFile(Path("bad.bmp")), EInvalidGraphic) << c.what;
+    EXPECT_EQ(b.Width(), 1) << c.what;
+    EXPECT_EQ(b.ScanLine(0)[0], 77) << c.what;
+  }
+}
+
+TEST_F(BitmapFile, FileErrorsNameTheFile) {
+  TBitmap b;
+  try {
+    b.LoadFromFile(Path("missing.bmp"));
+    FAIL() << "no exception";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(e.Message.find("missing.bmp"), String::npos) << e.Message;
+  }
+  TBitmap some(2, 2, pf24bit);
+  EXPECT_THROW(some.SaveToFile(Path("no/such/folder/x.bmp")), EInOutError);
+  EXPECT_THROW(b.SaveToFile(Path("empty.bmp")), EInvalidGraphic);
+}
+
+TEST_F(BitmapFile, WorkerThreadsUseBitmapsOfTheirOwn) {
+  constexpr int kThreads = 4;
+  std::vector<std::thread> workers;
+  std::vector<bool> ok(kThreads, false);
+  TBitmap results[kThreads];
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      const String path = Path(("w" + std::to_string(t) + ".bmp").c_str());
+      TBitmap b;
+      b.SetHeight(64);
+      b.SetWidth(48);
+      b.SetPixelFormat(pf24bit);
+      FillPattern(b, t * 13);
+      b.SaveToFile(path);
+      results[t].LoadFromFile(path);
+      ok[t] = SamePixels(b, results[t], 3);
+    });
+  }
+  for (auto& w : workers) w.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_TRUE(ok[t]) << t;
+    // The main thread reads what the worker loaded.
+    EXPECT_EQ(results[t].ScanLine(10)[5], static_cast<std::uint8_t>(t * 13 + 10 * 31 + 5 * 7));
+  }
+}
