@@ -2,6 +2,7 @@
 // environment variables set for the length of one test.
 #pragma once
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,19 @@ inline bool RunInChildren(int count, const std::function<bool(int)>& body) {
       allOk = false;
   }
   return allOk;
+}
+
+// Runs `body` in a child process bound by file permissions: a root caller's
+// child becomes the unprivileged user 65534 first, any other keeps its user.
+// Folders the child must reach have to be open to that user.
+inline bool RunWithoutRootRights(const std::function<bool()>& body) {
+  return RunInChildren(1, [&](int) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+         setresuid(65534, 65534, 65534) != 0))
+      return false;
+    return body();
+  });
 }
 
 }  // namespace rtest
