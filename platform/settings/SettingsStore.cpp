@@ -297,7 +297,7 @@ ValueList ParseValues(std::string_view text) {
     if (!separated) continue;  // not a value line; a hand edit gone wrong
     const auto it = FindValue(values, name);
     if (it != values.end())
-      it->second = std::move(value);  // the later line wins, as it would in an editor's eyes
+      it->second = std::move(value);  // a later line overrides an earlier one
     else
       values.emplace_back(std::move(name), std::move(value));
   }
