@@ -44,8 +44,6 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "tuneOSFER_STCRyn",
     "createCap_STCRyn",
     "detectCircle_STCRyn",
-    "unwrap_STCRyn",
-    "getVerticalCrop_STCRyn",
     "unwrapPhoto_STCRyn",
     "getUnwrapMask_STCRyn",
     "equalizeHistogram_STCRyn",
