@@ -51,6 +51,4 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "rotatePoint_STCRyn",
     "rotateImage_STCRyn",
     "sharpenImage_STCRyn",
-    "getCubicFace_STCRyn",
-    "unwrapCubic_STCRyn",
 };
