@@ -42,7 +42,6 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "getBestParametersFEROneSense_STCRyn",
     "tuneOSFE_STCRyn",
     "tuneOSFER_STCRyn",
-    "createCap_STCRyn",
     "detectCircle_STCRyn",
     "unwrapPhoto_STCRyn",
     "getUnwrapMask_STCRyn",
