@@ -43,11 +43,4 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "tuneOSFE_STCRyn",
     "tuneOSFER_STCRyn",
     "detectCircle_STCRyn",
-    "unwrapPhoto_STCRyn",
-    "getUnwrapMask_STCRyn",
-    "equalizeHistogram_STCRyn",
-    "matchHistogram_STCRyn",
-    "rotatePoint_STCRyn",
-    "rotateImage_STCRyn",
-    "sharpenImage_STCRyn",
 };
