@@ -103,11 +103,35 @@ inline bool writeTiff(const std::string& path, const TiffSpec& spec, const Bytes
   return ok;
 }
 
+// Rewrites the value of a tag of the first directory of a little-endian TIFF
+// (a short value takes the low 16 bits).
+inline Bytes patchTiffTag(Bytes tiff, int tag, std::uint32_t value) {
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(tiff[at] | (tiff[at + 1] << 8)); };
+  const std::size_t ifd = tiff[4] | (tiff[5] << 8) | (tiff[6] << 16) | (static_cast<std::size_t>(tiff[7]) << 24);
+  const unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (static_cast<int>(u16(entry)) != tag) continue;
+    const bool isShort = u16(entry + 2) == TIFF_SHORT;
+    for (int b = 0; b < (isShort ? 2 : 4); ++b) tiff[entry + 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+  }
+  return tiff;
+}
+
+// Black, red, green, blue.
+inline std::vector<GifColorType> basicColours() {
+  std::vector<GifColorType> colours(4);
+  colours[1].Red = 255;
+  colours[2].Green = 255;
+  colours[3].Blue = 255;
+  return colours;
+}
+
 struct GifSpec {
   int screenWidth = 4;
   int screenHeight = 3;
   int left = 0, top = 0, width = 4, height = 3;
-  std::vector<GifColorType> colours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  std::vector<GifColorType> colours = basicColours();
   int background = 0;
   int transparent = NO_TRANSPARENT_COLOR;
   bool interlaced = false;
