@@ -1,0 +1,41 @@
+// JPEG pictures and smart JPEG panoramas: the in-memory decoder, the trailer
+// reader and the file reader behind the image player.
+#include "JpegCodec.h"
+#include "SmartTrailer.h"
+#include "fuzz_support.h"
+
+namespace {
+
+struct DiscardRows : JpegRowSink {
+  std::string row;
+  int width = 0;
+  int height = 0;
+  bool Begin(int w, int h) override {
+    width = w;
+    height = h;
+    row.assign(static_cast<std::size_t>(w) * 3, '\0');
+    return true;
+  }
+  std::uint8_t* Row(int y) override {
+    if (y < 0 || y >= height) std::abort();
+    return reinterpret_cast<std::uint8_t*>(row.data());
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ryn_fuzz::LimitPictures();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  DiscardRows rows;
+  DecodeJpegMemory(data, size, rows);
+  SmartPanoramaData trailer;
+  ReadSmartTrailer(data, size, false, trailer);
+
+  static const std::string path = ryn_fuzz::ScratchPath(".jpg");
+  if (ryn_fuzz::WriteScratch(path, data, size)) ryn_fuzz::Play(path);
+  return 0;
+}

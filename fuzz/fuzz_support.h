@@ -1,0 +1,44 @@
+// Shared by the fuzz targets: a scratch file that each input is written to, so
+// the readers run exactly as they do on a user's file.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ImagePlayer.h"
+#include "ImageProcessing.h"
+
+namespace ryn_fuzz {
+
+// Forged headers may ask for any size; a smaller limit keeps every run quick
+// while the refusal path stays the same.
+inline void LimitPictures() { SetMaxPicturePixels(std::int64_t{1} << 22); }
+
+inline std::string ScratchPath(const char* extension) {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ryn-fuzz-" +
+         std::to_string(static_cast<long>(getpid())) + extension;
+}
+
+inline bool WriteScratch(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Loads the file through its player; every refusal must be a PlayerException.
+inline void Play(const std::string& path) {
+  try {
+    auto player = CreateImagePlayer(path);
+    TBitmap* bitmap = player->Bitmap();
+    if (bitmap == nullptr || bitmap->Width() != player->Width() || bitmap->Height() != player->Height()) std::abort();
+  } catch (const PlayerException&) {
+  }
+}
+
+}  // namespace ryn_fuzz
