@@ -1,8 +1,15 @@
-// The object roots of the class library: TObject, TPersistent, and the
-// notification event every control and graphic raises.
+// The object roots of the class library: TObject, TPersistent, TComponent,
+// TStringList and TThread.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "SysUtils.h"
 #include "Types.h"
@@ -30,3 +37,197 @@ class TPersistent : public TObject {
  protected:
   virtual void AssignTo(TPersistent* Dest);
 };
+
+enum TOperation { opInsert, opRemove };
+
+class EComponentError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Named objects in an ownership tree: an owner deletes what it owns, last
+// created first, and finds its components by name.
+class TComponent : public TPersistent {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return owner_; }
+  const String& Name() const { return name_; }
+  // Names are unique among the components of one owner, compared without case;
+  // a clash throws EComponentError.
+  virtual void SetName(const String& value);
+  int Tag() const { return tag_; }
+  void SetTag(int value) { tag_ = value; }
+
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const;
+  // The owned component of that name (without case), or null.
+  TComponent* FindComponent(const String& name) const;
+
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+  // Deletes every owned component, last created first.
+  void DestroyComponents();
+  bool Destroying() const { return destroying_; }
+
+  // Asks to be told (Notification with opRemove) when component is deleted.
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
+  // Runs once the object and everything it owns has been built and set up,
+  // the point where a window's stored properties would have been read.
+  virtual void Loaded() {}
+  // Called before deletion by the owner or by DestroyComponents, while the
+  // whole object is still intact.
+  virtual void BeforeDestruction() { destroying_ = true; }
+
+ protected:
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+
+ private:
+  TComponent* owner_ = nullptr;
+  String name_;
+  int tag_ = 0;
+  bool destroying_ = false;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;
+};
+
+enum TDuplicates { dupIgnore, dupAccept, dupError };
+
+// A list of strings, each with an optional object pointer. Comparisons ignore
+// case unless CaseSensitive is set; a sorted list keeps its order on Add.
+class TStringList : public TPersistent {
+ public:
+  TStringList() = default;
+  ~TStringList() override = default;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  const String& Strings(int index) const;
+  void SetStrings(int index, const String& value);
+  const String& operator[](int index) const { return Strings(index); }
+  void* Objects(int index) const;
+  void SetObjects(int index, void* object);
+
+  int Add(const String& s);
+  int AddObject(const String& s, void* object);
+  void Insert(int index, const String& s);
+  void Delete(int index);
+  void Clear();
+  void Exchange(int a, int b);
+  int IndexOf(const String& s) const;
+  // Binary search in a sorted list: true and the index when found, otherwise
+  // false and the index where s would go.
+  bool Find(const String& s, int& index) const;
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool value);
+  bool CaseSensitive() const { return caseSensitive_; }
+  void SetCaseSensitive(bool value);
+  TDuplicates Duplicates() const { return duplicates_; }
+  void SetDuplicates(TDuplicates value) { duplicates_ = value; }
+  void Sort();
+  void CustomSort(const std::function<int(TStringList* List, int Index1, int Index2)>& compare);
+
+  // Lines joined with "\n"; setting splits at "\n", "\r\n" or "\r".
+  String Text() const;
+  void SetText(const String& text);
+  // name=value lines.
+  String Names(int index) const;
+  String Values(const String& name) const;
+  void SetValues(const String& name, const String& value);
+  int IndexOfName(const String& name) const;
+
+  // UTF-8 text files; a missing file throws EInOutError.
+  void LoadFromFile(const String& FileName);
+  void SaveToFile(const String& FileName) const;
+
+  void Assign(TPersistent* Source) override;
+
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
+  TNotifyEvent OnChange;
+
+ protected:
+  // Runs after every change (once per BeginUpdate/EndUpdate bracket).
+  virtual void Changed();
+  int Compare(const String& a, const String& b) const;
+
+ private:
+  struct Item {
+    String text;
+    void* object = nullptr;
+  };
+  void CheckIndex(int index, bool allowEnd = false) const;
+  void Touch();
+
+  std::vector<Item> items_;
+  bool sorted_ = false;
+  bool caseSensitive_ = false;
+  TDuplicates duplicates_ = dupIgnore;
+  int updating_ = 0;
+  bool pendingChange_ = false;
+};
+using TStrings = TStringList;
+
+// A worker thread. Subclasses put their work in Execute and test Terminated()
+// at safe points. A thread created suspended starts with Start (or Resume); one
+// created running starts when the creating thread next returns to the event
+// loop, so the subclass is fully built first.
+class TThread : public TObject {
+ public:
+  explicit TThread(bool CreateSuspended);
+  // Asks a running thread to stop and waits for it, unless the thread is
+  // deleting itself.
+  ~TThread() override;
+
+  void Start();
+  void Resume() { Start(); }
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  bool Suspended() const { return !started_; }
+  bool Finished() const { return finished_; }
+  // Blocks until Execute has returned; on the window thread, Synchronize calls
+  // of the thread keep running meanwhile. Returns ReturnValue.
+  int WaitFor();
+
+  bool FreeOnTerminate() const { return freeOnTerminate_; }
+  void SetFreeOnTerminate(bool value) { freeOnTerminate_ = value; }
+  int ReturnValue() const { return returnValue_; }
+  // The exception that escaped Execute, if any.
+  std::exception_ptr FatalException() const { return fatal_; }
+
+  // Runs on the window thread after Execute returned (also after it threw).
+  TNotifyEvent OnTerminate;
+
+  // Runs method on the window thread and returns once it has run; an exception
+  // it throws is thrown again here. On the window thread itself it runs at once.
+  static void Synchronize(const std::function<void()>& method);
+  static bool IsWindowThread();
+
+ protected:
+  virtual void Execute() = 0;
+  // Raises OnTerminate on the window thread.
+  virtual void DoTerminate();
+  void SetReturnValue(int value) { returnValue_ = value; }
+
+ private:
+  void Run();
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable doneCv_;
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> finished_{false};
+  bool freeOnTerminate_ = false;
+  int returnValue_ = 0;
+  std::exception_ptr fatal_;
+  std::shared_ptr<bool> alive_;
+};
+
+// Runs the Synchronize calls waiting for the window thread; true when any ran.
+// The application's event loop calls it; so does WaitFor on the window thread.
+bool CheckSynchronize();

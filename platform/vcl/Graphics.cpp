@@ -1,7 +1,9 @@
 #include "Graphics.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImageReader>
+#include <QPainter>
 #include <QSaveFile>
 #include <QString>
 #include <cstring>
@@ -140,6 +142,11 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) {
 }
 
 TBitmap::~TBitmap() = default;
+
+TCanvas* TBitmap::Canvas() {
+  if (!canvas_) canvas_ = std::make_unique<TCanvas>(this);
+  return canvas_.get();
+}
 
 void TBitmap::Reallocate(int width, int height) {
   if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap size " + std::to_string(width) + " x " + std::to_string(height));
@@ -348,4 +355,423 @@ void TBitmap::SaveToFile(const String& FileName) {
     ok = file.write(row.data(), rowBytes) == rowBytes;
   }
   if (!ok || !file.commit()) throw fail();
+}
+
+// ---------------------------------------------------------------------------
+
+TFont::TFont() = default;
+
+void TFont::Changed() {
+  if (OnChange) OnChange(this);
+}
+void TFont::SetName(const String& value) {
+  if (value == name_) return;
+  name_ = value;
+  Changed();
+}
+void TFont::SetSize(int value) {
+  if (value == size_) return;
+  size_ = value;
+  Changed();
+}
+int TFont::Height() const { return -((size_ * 96 + 36) / 72); }
+void TFont::SetHeight(int value) { SetSize(((value < 0 ? -value : value) * 72 + 48) / 96); }
+void TFont::SetColor(TColor value) {
+  if (value == color_) return;
+  color_ = value;
+  Changed();
+}
+void TFont::SetStyle(TFontStyles value) {
+  if (value == style_) return;
+  style_ = value;
+  Changed();
+}
+void TFont::Assign(TPersistent* Source) {
+  auto* f = dynamic_cast<TFont*>(Source);
+  if (!f) return TPersistent::Assign(Source);
+  name_ = f->name_;
+  size_ = f->size_;
+  color_ = f->color_;
+  style_ = f->style_;
+  Changed();
+}
+QFont TFont::ToQFont() const {
+  QFont f(QString::fromStdString(name_));
+  f.setPixelSize(std::max(1, -Height()));
+  f.setBold(style_ & fsBold);
+  f.setItalic(style_ & fsItalic);
+  f.setUnderline(style_ & fsUnderline);
+  f.setStrikeOut(style_ & fsStrikeOut);
+  return f;
+}
+
+void TPen::Changed() {
+  if (OnChange) OnChange(this);
+}
+void TPen::SetColor(TColor value) { color_ = value; Changed(); }
+void TPen::SetWidth(int value) { width_ = std::max(1, value); Changed(); }
+void TPen::SetStyle(TPenStyle value) { style_ = value; Changed(); }
+void TPen::SetMode(TPenMode value) { mode_ = value; Changed(); }
+void TPen::Assign(TPersistent* Source) {
+  auto* p = dynamic_cast<TPen*>(Source);
+  if (!p) return TPersistent::Assign(Source);
+  color_ = p->color_;
+  width_ = p->width_;
+  style_ = p->style_;
+  mode_ = p->mode_;
+  Changed();
+}
+
+void TBrush::Changed() {
+  if (OnChange) OnChange(this);
+}
+void TBrush::SetColor(TColor value) {
+  color_ = value;
+  if (style_ == bsClear) style_ = bsSolid;
+  Changed();
+}
+void TBrush::SetStyle(TBrushStyle value) { style_ = value; Changed(); }
+void TBrush::Assign(TPersistent* Source) {
+  auto* b = dynamic_cast<TBrush*>(Source);
+  if (!b) return TPersistent::Assign(Source);
+  color_ = b->color_;
+  style_ = b->style_;
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QPainter::CompositionMode ModeFor(TPenMode m) {
+  switch (m) {
+    case pmNot: return QPainter::RasterOp_NotDestination;
+    case pmXor: return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
+  switch (s) {
+    case bsClear: return Qt::NoBrush;
+    case bsHorizontal: return Qt::HorPattern;
+    case bsVertical: return Qt::VerPattern;
+    case bsFDiagonal: return Qt::FDiagPattern;
+    case bsBDiagonal: return Qt::BDiagPattern;
+    case bsCross: return Qt::CrossPattern;
+    case bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+  }
+}
+
+// The pixels of a one-pixel line from a towards b, b itself left out.
+void LinePixels(TPoint a, TPoint b, QList<QPoint>& out) {
+  int x = a.X;
+  int y = a.Y;
+  const int dx = std::abs(b.X - a.X);
+  const int dy = -std::abs(b.Y - a.Y);
+  const int sx = a.X < b.X ? 1 : -1;
+  const int sy = a.Y < b.Y ? 1 : -1;
+  int err = dx + dy;
+  while (x != b.X || y != b.Y) {
+    out.append(QPoint(x, y));
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+QRect QR(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+}  // namespace
+
+TCanvas::TCanvas() = default;
+TCanvas::TCanvas(TBitmap* bitmap) : bitmap_(bitmap) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::BeginPaint(QPainter* painter, int width, int height) {
+  active_ = painter;
+  activeWidth_ = width;
+  activeHeight_ = height;
+}
+
+void TCanvas::EndPaint() { active_ = nullptr; }
+
+template <class F>
+void TCanvas::Paint(F&& draw) {
+  if (active_) {
+    active_->save();
+    draw(*active_);
+    active_->restore();
+    return;
+  }
+  if (!bitmap_) throw EInvalidOperation("This canvas draws only while its control paints");
+  if (bitmap_->image_.isNull()) return;
+  if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
+  {
+    QPainter p(&bitmap_->image_);
+    draw(p);
+  }
+  bitmap_->Changed();
+  if (OnChange) OnChange(this);
+}
+
+void TCanvas::ApplyPen(QPainter& p, bool withBrush) const {
+  if (pen_.Style() == psClear) {
+    p.setPen(Qt::NoPen);
+  } else {
+    QPen qp(ColorToQColor(pen_.Color()));
+    qp.setWidth(pen_.Width());
+    switch (pen_.Style()) {
+      case psDash: qp.setStyle(Qt::DashLine); break;
+      case psDot: qp.setStyle(Qt::DotLine); break;
+      case psDashDot: qp.setStyle(Qt::DashDotLine); break;
+      case psDashDotDot: qp.setStyle(Qt::DashDotDotLine); break;
+      default: break;
+    }
+    if (pen_.Width() > 1) {
+      qp.setCapStyle(Qt::RoundCap);
+      qp.setJoinStyle(Qt::RoundJoin);
+    }
+    p.setPen(qp);
+  }
+  p.setBrush(withBrush ? QBrush(ColorToQColor(brush_.Color()), QtBrushStyle(brush_.Style())) : QBrush());
+  p.setCompositionMode(ModeFor(pen_.Mode()));
+}
+
+void TCanvas::LineTo(int x, int y) { Polyline({penPos_, {x, y}}); }
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, false);
+    if (pen_.Width() == 1 && pen_.Style() == psSolid) {
+      QList<QPoint> pixels;
+      for (size_t i = 1; i < points.size(); ++i) LinePixels(points[i - 1], points[i], pixels);
+      p.drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+    } else {
+      QList<QPoint> q;
+      for (const TPoint& pt : points) q.append(QPoint(pt.X, pt.Y));
+      p.drawPolyline(q.constData(), static_cast<int>(q.size()));
+    }
+  });
+  penPos_ = points.back();
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, true);
+    QList<QPoint> q;
+    for (const TPoint& pt : points) q.append(QPoint(pt.X, pt.Y));
+    p.drawPolygon(q.constData(), static_cast<int>(q.size()));
+  });
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, true);
+    if (pen_.Style() == psClear) {
+      // Without a pen the filled area is one pixel smaller each way.
+      if (brush_.Style() != bsClear) p.fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), p.brush());
+    } else {
+      p.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+    }
+  });
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, true);
+    p.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  });
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  if (brush_.Style() == bsClear || r.IsEmpty()) return;
+  Paint([&](QPainter& p) {
+    p.setCompositionMode(ModeFor(pen_.Mode()));
+    p.fillRect(QR(r), QBrush(ColorToQColor(brush_.Color()), QtBrushStyle(brush_.Style())));
+  });
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  Paint([&](QPainter& p) {
+    const QColor c = ColorToQColor(brush_.Color());
+    p.fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
+    p.fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
+    p.fillRect(QRect(r.Left, r.Top, 1, r.Height()), c);
+    p.fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), c);
+  });
+}
+
+void TCanvas::DrawFocusRect(const TRect& r) {
+  if (r.IsEmpty()) return;
+  QList<QPoint> dots;
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) dots.append(QPoint(x, y));
+  };
+  for (int x = r.Left; x < r.Right; ++x) {
+    dot(x, r.Top);
+    if (r.Bottom - 1 != r.Top) dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
+    dot(r.Left, y);
+    if (r.Right - 1 != r.Left) dot(r.Right - 1, y);
+  }
+  Paint([&](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1));
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.drawPoints(dots.constData(), static_cast<int>(dots.size()));
+  });
+}
+
+void TCanvas::TextOut(int x, int y, const String& text) {
+  const TSize size = TextExtent(text);
+  Paint([&](QPainter& p) {
+    p.setCompositionMode(ModeFor(pen_.Mode()));
+    if (brush_.Style() != bsClear) p.fillRect(QRect(x, y, size.cx, size.cy), ColorToQColor(brush_.Color()));
+    const QFont f = font_.ToQFont();
+    p.setFont(f);
+    p.setPen(ColorToQColor(font_.Color()));
+    p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QString::fromStdString(text));
+  });
+  penPos_ = {x + size.cx, y};
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
+  Paint([&](QPainter& p) {
+    p.setClipRect(QR(r));
+    if (brush_.Style() != bsClear) p.fillRect(QR(r), ColorToQColor(brush_.Color()));
+    const QFont f = font_.ToQFont();
+    p.setFont(f);
+    p.setPen(ColorToQColor(font_.Color()));
+    p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QString::fromStdString(text));
+  });
+}
+
+TSize TCanvas::TextExtent(const String& text) const {
+  const QFontMetrics fm(font_.ToQFont());
+  return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
+}
+int TCanvas::TextWidth(const String& text) const { return TextExtent(text).cx; }
+int TCanvas::TextHeight(const String& text) const { return TextExtent(text).cy; }
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
+  if (!source || !source->bitmap_) throw EInvalidOperation("CopyRect needs a bitmap canvas as its source");
+  if (dest.IsEmpty() || src.IsEmpty() || source->bitmap_->Image().isNull()) return;
+  // Copy first: the source may be this very bitmap.
+  const QImage from = source->bitmap_->Image().copy(QR(src));
+  Paint([&](QPainter& p) {
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QR(dest), from);
+  });
+}
+
+void TCanvas::Draw(int x, int y, TGraphic* graphic) {
+  auto* b = dynamic_cast<TBitmap*>(graphic);
+  if (!b || b->Empty()) return;
+  const QImage img = b->DrawableImage();
+  Paint([&](QPainter& p) { p.drawImage(QPoint(x, y), img); });
+}
+
+void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
+  auto* b = dynamic_cast<TBitmap*>(graphic);
+  if (!b || b->Empty() || r.IsEmpty()) return;
+  const QImage img = b->DrawableImage();
+  Paint([&](QPainter& p) { p.drawImage(QR(r), img); });
+}
+
+TColor TCanvas::Pixels(int x, int y) const {
+  if (!bitmap_) throw EInvalidOperation("Only a bitmap's canvas can read pixels");
+  const QImage& img = bitmap_->Image();
+  if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return -1;
+  return QColorToColor(QColor(img.pixel(x, y)));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color) {
+  if (!bitmap_) throw EInvalidOperation("Only a bitmap's canvas can set pixels");
+  QImage& img = bitmap_->image_;
+  if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
+  if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
+  img.setPixelColor(x, y, ColorToQColor(color));
+  bitmap_->Changed();
+}
+
+TRect TCanvas::ClipRect() const {
+  if (active_) return {0, 0, activeWidth_, activeHeight_};
+  if (bitmap_) return {0, 0, bitmap_->Width(), bitmap_->Height()};
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+  if (OnChange) OnChange(this);
+}
+
+TBitmap* TPicture::Bitmap() {
+  if (!bitmap_) {
+    bitmap_ = std::make_unique<TBitmap>();
+    bitmap_->OnChange = [this](TObject*) { Changed(); };
+  }
+  return bitmap_.get();
+}
+
+void TPicture::SetBitmap(TBitmap* value) {
+  if (!value) {
+    if (!bitmap_) return;
+    bitmap_.reset();
+    Changed();
+    return;
+  }
+  Bitmap()->Assign(value);
+}
+
+int TPicture::Width() const { return bitmap_ ? bitmap_->Width() : 0; }
+int TPicture::Height() const { return bitmap_ ? bitmap_->Height() : 0; }
+
+void TPicture::LoadFromFile(const String& FileName) {
+  TBitmap loaded;
+  if (SameText(ExtractFileExt(FileName), ".bmp")) {
+    loaded.LoadFromFile(FileName);
+  } else {
+    QImageReader reader(qstr(FileName));
+    QImage img;
+    if (!reader.read(&img)) {
+      if (reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError)
+        throw EInOutError("Cannot open file \"" + FileName + "\": " + str(reader.errorString()));
+      throw EInvalidGraphic("\"" + FileName + "\" is not a picture this program reads: " + str(reader.errorString()));
+    }
+    loaded.SetImage(img.convertToFormat(QImage::Format_BGR888));
+  }
+  Bitmap()->Assign(&loaded);
+}
+
+void TPicture::SaveToFile(const String& FileName) {
+  if (!bitmap_) throw EInvalidGraphic("Cannot save an empty picture to \"" + FileName + "\"");
+  bitmap_->SaveToFile(FileName);
+}
+
+void TPicture::Assign(TPersistent* Source) {
+  if (!Source) return SetBitmap(nullptr);
+  if (auto* p = dynamic_cast<TPicture*>(Source)) {
+    if (p == this) return;
+    return SetBitmap(p->bitmap_.get());
+  }
+  if (auto* b = dynamic_cast<TBitmap*>(Source)) return SetBitmap(b);
+  TPersistent::Assign(Source);
 }

@@ -6,8 +6,11 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Classes.h"
 
@@ -63,6 +66,8 @@ enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
 enum TTransparentMode { tmAuto, tmFixed };
 
 // A picture of any kind: size, transparency and file access.
+class TCanvas;
+
 class TGraphic : public TPersistent {
  public:
   virtual int Width() const = 0;
@@ -81,6 +86,7 @@ class TGraphic : public TPersistent {
   TNotifyEvent OnChange;
 
  protected:
+  friend class TCanvas;
   void Changed();
 
  private:
@@ -134,6 +140,10 @@ class TBitmap : public TGraphic {
   // EInOutError when it cannot be written.
   void SaveToFile(const String& FileName) override;
 
+  // The canvas that draws into this bitmap; owned by the bitmap. Drawing on an
+  // empty bitmap does nothing; on a pf8bit one it throws EInvalidGraphic.
+  TCanvas* Canvas();
+
   // The pixels as Qt sees them, for the layer's own drawing. Empty when the
   // bitmap has no pixels.
   const QImage& Image() const { return image_; }
@@ -144,6 +154,7 @@ class TBitmap : public TGraphic {
   QImage DrawableImage() const;
 
  private:
+  friend class TCanvas;
   void Reallocate(int width, int height);
 
   int width_ = 0;
@@ -152,4 +163,182 @@ class TBitmap : public TGraphic {
   TTransparentMode transparentMode_ = tmAuto;
   TColor transparentColor_ = clDefault;
   QImage image_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+
+// A text font. Size is in points at 96 pixels per inch, so a size gives the
+// same pixel height on every display.
+class TFont : public TPersistent {
+ public:
+  TFont();
+  const String& Name() const { return name_; }
+  void SetName(const String& value);
+  int Size() const { return size_; }
+  void SetSize(int value);
+  // Negative: character height in pixels, as the VCL stores it.
+  int Height() const;
+  void SetHeight(int value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles value);
+  void Assign(TPersistent* Source) override;
+  QFont ToQFont() const;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  String name_ = "Tahoma";
+  int size_ = 8;
+  TColor color_ = clWindowText;
+  TFontStyles style_ = 0;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+// pmNot inverts what lies under the pen, so drawing the same figure twice
+// restores the picture; pmXor and pmNotXor combine pen and picture bitwise.
+enum TPenMode { pmCopy, pmNot, pmXor, pmNotXor };
+
+class TPen : public TPersistent {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  int Width() const { return width_; }
+  void SetWidth(int value);
+  TPenStyle Style() const { return style_; }
+  void SetStyle(TPenStyle value);
+  TPenMode Mode() const { return mode_; }
+  void SetMode(TPenMode value);
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  TColor color_ = clBlack;
+  int width_ = 1;
+  TPenStyle style_ = psSolid;
+  TPenMode mode_ = pmCopy;
+};
+
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+
+class TBrush : public TPersistent {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle value);
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+};
+
+class QPainter;
+
+// Drawing with pen, brush and font. A bitmap's canvas draws into its pixels
+// at any time; a control's canvas only while the control paints. Coordinates
+// follow the VCL: rectangles and lines stop one pixel before their right,
+// bottom or end coordinate.
+class TCanvas : public TPersistent {
+ public:
+  TCanvas();
+  explicit TCanvas(TBitmap* bitmap);
+  ~TCanvas() override;
+
+  TFont* Font() { return &font_; }
+  TPen* Pen() { return &pen_; }
+  TBrush* Brush() { return &brush_; }
+  TPoint PenPos() const { return penPos_; }
+  void SetPenPos(TPoint value) { penPos_ = value; }
+
+  void MoveTo(int x, int y) { penPos_ = {x, y}; }
+  void LineTo(int x, int y);
+  void Polyline(const std::vector<TPoint>& points);
+  void Polygon(const std::vector<TPoint>& points);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void Ellipse(int x1, int y1, int x2, int y2);
+  void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+  // A dotted frame drawn by inverting pixels: drawing it again erases it.
+  void DrawFocusRect(const TRect& r);
+
+  // Text with its top-left corner at (x, y); the background is filled with the
+  // brush unless the brush is bsClear. The pen position moves to the text's end.
+  void TextOut(int x, int y, const String& text);
+  void TextRect(const TRect& r, int x, int y, const String& text);
+  int TextWidth(const String& text) const;
+  int TextHeight(const String& text) const;
+  TSize TextExtent(const String& text) const;
+
+  // Copies (and scales) a rectangle of a bitmap's canvas.
+  void CopyRect(const TRect& dest, TCanvas* source, const TRect& src);
+  // Draws a picture, leaving its transparent colour out when it is transparent.
+  void Draw(int x, int y, TGraphic* graphic);
+  void StretchDraw(const TRect& r, TGraphic* graphic);
+
+  // Bitmap canvases only; a point outside the bitmap reads as -1.
+  TColor Pixels(int x, int y) const;
+  void SetPixels(int x, int y, TColor color);
+
+  TRect ClipRect() const;
+  TBitmap* Bitmap() const { return bitmap_; }
+
+  // For the layer's controls: draw through painter until EndPaint.
+  void BeginPaint(QPainter* painter, int width, int height);
+  void EndPaint();
+
+  TNotifyEvent OnChange;
+
+ private:
+  template <class F>
+  void Paint(F&& draw);
+  void ApplyPen(QPainter& p, bool withBrush) const;
+
+  TBitmap* bitmap_ = nullptr;
+  QPainter* active_ = nullptr;
+  int activeWidth_ = 0;
+  int activeHeight_ = 0;
+  TFont font_;
+  TPen pen_;
+  TBrush brush_;
+  TPoint penPos_;
+};
+
+// Holds the picture of an image control: a bitmap, loaded from any format Qt
+// reads (BMP through TBitmap's own checks).
+class TPicture : public TPersistent {
+ public:
+  TPicture();
+  ~TPicture() override;
+
+  // The picture's bitmap, created empty on first use.
+  TBitmap* Bitmap();
+  void SetBitmap(TBitmap* value);
+  // The bitmap when there is one, otherwise null.
+  TGraphic* Graphic() const { return bitmap_.get(); }
+  int Width() const;
+  int Height() const;
+
+  // Throws EInOutError or EInvalidGraphic; the picture is unchanged then.
+  void LoadFromFile(const String& FileName);
+  void SaveToFile(const String& FileName);
+  void Assign(TPersistent* Source) override;
+
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  std::unique_ptr<TBitmap> bitmap_;
 };
