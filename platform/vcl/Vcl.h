@@ -13,10 +13,19 @@
 // - Components are created with `new TPanel(Owner)`; the owner deletes what it
 //   owns. Controls also need a parent to show: `Panel->SetParent(Form)`.
 // - Text is UTF-8 `String` (std::string); colours are TColor 0x00BBGGRR.
-// - Errors are exceptions derived from Exception (SysUtils.h).
+// - Errors are exceptions derived from Exception (SysUtils.h). One that escapes
+//   an event handler goes to Application->HandleException, as in the VCL.
+// - Window code runs on the window thread; worker threads reach it through
+//   TThread::Synchronize. TBitmap alone is safe to use on any thread.
 #pragma once
 
 #include "Classes.h"
+#include "ComCtrls.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
 #include "Graphics.h"
+#include "StdCtrls.h"
 #include "SysUtils.h"
 #include "Types.h"

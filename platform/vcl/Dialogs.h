@@ -1,0 +1,110 @@
+// File, picture and colour dialogs and message boxes, all behind one dialog
+// service so that tests can answer them from a script.
+#pragma once
+
+#include "Classes.h"
+#include "Graphics.h"
+
+enum TOpenOption : unsigned {
+  ofOverwritePrompt = 1,
+  ofAllowMultiSelect = 2,
+  ofFileMustExist = 4,
+  ofPathMustExist = 8,
+  ofHideReadOnly = 16
+};
+using TOpenOptions = unsigned;
+
+class TOpenDialog : public TComponent {
+ public:
+  explicit TOpenDialog(TComponent* AOwner);
+  ~TOpenDialog() override;
+
+  const String& FileName() const { return fileName_; }
+  void SetFileName(const String& value) { fileName_ = value; }
+  // "Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*": description and patterns in turn.
+  const String& Filter() const { return filter_; }
+  void SetFilter(const String& value) { filter_ = value; }
+  // 1-based, as the VCL counts.
+  int FilterIndex() const { return filterIndex_; }
+  void SetFilterIndex(int value) { filterIndex_ = value; }
+  const String& InitialDir() const { return initialDir_; }
+  void SetInitialDir(const String& value) { initialDir_ = value; }
+  const String& Title() const { return title_; }
+  void SetTitle(const String& value) { title_ = value; }
+  const String& DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const String& value) { defaultExt_ = value; }
+  TOpenOptions Options() const { return options_; }
+  void SetOptions(TOpenOptions value) { options_ = value; }
+  // Every chosen file; FileName is the first.
+  TStringList* Files() { return &files_; }
+
+  bool IsSaveDialog() const { return save_; }
+  bool IsPictureDialog() const { return picture_; }
+
+  // True when the user chose a file; FileName and Files then hold the choice.
+  virtual bool Execute();
+
+ protected:
+  TOpenDialog(TComponent* AOwner, bool save, bool picture);
+
+ private:
+  String fileName_;
+  String filter_;
+  int filterIndex_ = 1;
+  String initialDir_;
+  String title_;
+  String defaultExt_;
+  TOpenOptions options_ = 0;
+  TStringList files_;
+  bool save_ = false;
+  bool picture_ = false;
+};
+
+class TSaveDialog : public TOpenDialog {
+ public:
+  explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner, true, false) {}
+
+ protected:
+  TSaveDialog(TComponent* AOwner, bool picture) : TOpenDialog(AOwner, true, picture) {}
+};
+
+class TOpenPictureDialog : public TOpenDialog {
+ public:
+  explicit TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner, false, true) {}
+};
+
+class TSavePictureDialog : public TSaveDialog {
+ public:
+  explicit TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner, true) {}
+};
+
+class TColorDialog : public TComponent {
+ public:
+  explicit TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
+  TColor Color() const { return color_; }
+  void SetColor(TColor value) { color_ = value; }
+  bool Execute();
+
+ private:
+  TColor color_ = clBlack;
+};
+
+// Where dialogs come from. The default shows Qt's dialogs; the test harness
+// installs one that answers from the test's script.
+class TDialogService {
+ public:
+  virtual ~TDialogService() = default;
+  // Fills the dialog's FileName and Files and returns true when a file was chosen.
+  virtual bool ExecuteFileDialog(TOpenDialog& dialog) = 0;
+  virtual bool ExecuteColorDialog(TColorDialog& dialog) = 0;
+  // MB_* flags in, IDOK/IDCANCEL/IDYES/IDNO out.
+  virtual int MessageBox(const String& text, const String& caption, int flags) = 0;
+};
+
+TDialogService* DialogService();
+// Null brings back Qt's dialogs. The caller keeps ownership.
+void SetDialogService(TDialogService* service);
+
+void ShowMessage(const String& text);
+// The VCL filter "Text|*.a;*.b|..." as a Qt filter list "Text (*.a *.b);;...".
+String QtFilterFromVclFilter(const String& filter);

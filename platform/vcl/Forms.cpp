@@ -1,0 +1,458 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+#include <algorithm>
+
+#include "Dialogs.h"
+#include "VclWidget.h"
+
+namespace {
+
+TModalHook& ModalHook() {
+  static TModalHook hook;
+  return hook;
+}
+
+TApplication gApplication;
+TScreen gScreen;
+
+// Draws nothing but a dotted frame; input passes through to the windows below.
+class FocusFrame : public QWidget {
+ public:
+  FocusFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+}  // namespace
+
+TApplication* Application = &gApplication;
+TScreen* Screen = &gScreen;
+
+void SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }
+
+// ---------------------------------------------------------------------------
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+  InitVisible(false);
+  Widget()->setWindowFlags(Qt::Window);
+  Widget()->setFocusPolicy(Qt::NoFocus);
+  ApplyWindowFlags();
+  Screen->AddForm(this);
+}
+
+TForm::~TForm() {
+  if (!destroyed_) {
+    destroyed_ = true;
+    DoDestroy();
+  }
+  if (loop_) {
+    endModalQuietly_ = true;
+    modalResult_ = mrCancel;
+    loop_->quit();
+  }
+  Screen->RemoveForm(this);
+}
+
+void TForm::BeforeDestruction() {
+  TWinControl::BeforeDestruction();
+  if (!destroyed_) {
+    destroyed_ = true;
+    DoDestroy();
+  }
+}
+
+void TForm::ApplyWindowFlags() {
+  Qt::WindowFlags f = Qt::Window;
+  if (borderStyle_ == bsNone) f |= Qt::FramelessWindowHint;
+  if (borderStyle_ == bsDialog || borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) f |= Qt::Dialog;
+  if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  const bool shown = Widget()->isVisible();
+  Widget()->setWindowFlags(f);
+  if (shown) Widget()->show();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle value) {
+  if (value == formStyle_) return;
+  formStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TForm::SetWindowState(TWindowState value) {
+  windowState_ = value;
+  if (!Visible()) return;
+  switch (value) {
+    case wsMinimized: Widget()->showMinimized(); break;
+    case wsMaximized: Widget()->showMaximized(); break;
+    default: Widget()->showNormal(); break;
+  }
+}
+
+void TForm::TextChanged() { Widget()->setWindowTitle(QString::fromStdString(Caption())); }
+
+void TForm::SetVisible(bool value) {
+  if (value == Visible()) return;
+  if (value) {
+    DoShow();
+    if (position_ == poScreenCenter || position_ == poDesktopCenter ||
+        ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && !Application->MainForm())) {
+      const TRect area = Screen->WorkAreaRect();
+      SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+    } else if (position_ == poMainFormCenter || position_ == poOwnerFormCenter) {
+      TForm* m = Application->MainForm();
+      SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
+    }
+    InitVisible(true);
+    Widget()->setGeometry(Left(), Top(), Width(), Height());
+    switch (windowState_) {
+      case wsMinimized: Widget()->showMinimized(); break;
+      case wsMaximized: Widget()->showMaximized(); break;
+      default: Widget()->show(); break;
+    }
+    Widget()->raise();
+    Widget()->activateWindow();
+  } else {
+    InitVisible(false);
+    Widget()->hide();
+    if (modal_ && modalResult_ == mrNone) {
+      endModalQuietly_ = true;
+      modalResult_ = mrCancel;
+      if (loop_) loop_->quit();
+    }
+    DoHide();
+  }
+}
+
+bool TForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TForm::Close() {
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application->MainForm() == this) {
+    Hide();
+    Application->Terminate();
+  } else if (action == caHide) {
+    Hide();
+  } else if (action == caMinimize) {
+    SetWindowState(wsMinimized);
+  } else {
+    Release();
+  }
+}
+
+void TForm::CloseModal() {
+  TCloseAction action = caNone;
+  try {
+    if (CloseQuery()) {
+      action = caHide;
+      DoClose(action);
+    }
+    if (action == caNone) modalResult_ = mrNone;
+    if (action == caFree) Release();
+  } catch (...) {
+    modalResult_ = mrNone;
+    HandleEventException();
+  }
+}
+
+TModalResult TForm::ShowModal() {
+  if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  modal_ = true;
+  endModalQuietly_ = false;
+  modalResult_ = mrNone;
+  Widget()->setWindowModality(Qt::ApplicationModal);
+  Show();
+  QEventLoop loop;
+  Application->PushLoop(&loop);
+  if (ModalHook()) ModalHook()(this);
+  for (;;) {
+    if (modalResult_ == mrNone && !Application->Terminated()) {
+      loop_ = &loop;
+      loop.exec();
+      loop_ = nullptr;
+    }
+    if (Application->Terminated() && modalResult_ == mrNone) modalResult_ = mrCancel;
+    if (modalResult_ != mrNone && !endModalQuietly_ && !Application->Terminated()) CloseModal();
+    if (modalResult_ != mrNone) break;
+  }
+  Application->PopLoop();
+  const TModalResult result = modalResult_;
+  modal_ = false;
+  if (Visible()) Hide();
+  Widget()->setWindowModality(Qt::NonModal);
+  return result;
+}
+
+void TForm::SetModalResult(TModalResult value) {
+  modalResult_ = value;
+  if (modal_ && value != mrNone && loop_) loop_->quit();
+}
+
+void TForm::Release() {
+  QPointer<QWidget> guard(Widget());
+  QTimer::singleShot(0, qApp, [this, guard] {
+    if (guard) delete this;
+  });
+}
+
+bool TForm::Active() const { return Widget()->isActiveWindow(); }
+
+void TForm::AfterConstruction() {
+  for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loaded();
+  Loaded();
+  DoCreate();
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+void TForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+void TForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+
+void TForm::PaintWidget(QPainter& painter) { painter.fillRect(Widget()->rect(), ColorToQColor(Color())); }
+
+bool TForm::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
+  switch (e->type()) {
+    case QEvent::Close:
+      // The window manager's close button: the form decides.
+      e->ignore();
+      Close();
+      return true;
+    case QEvent::Resize:
+    case QEvent::Move: {
+      base(e);
+      const QRect g = Widget()->geometry();
+      if (Visible() && windowState_ != wsMinimized && (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()))
+        SetBounds(g.x(), g.y(), g.width(), g.height());
+      return true;
+    }
+    case QEvent::WindowStateChange: {
+      base(e);
+      const Qt::WindowStates s = Widget()->windowState();
+      windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+      return true;
+    }
+    case QEvent::WindowActivate:
+      base(e);
+      if (OnActivate) OnActivate(this);
+      return true;
+    case QEvent::WindowDeactivate:
+      base(e);
+      if (OnDeactivate) OnDeactivate(this);
+      return true;
+    default:
+      return TWinControl::HandleWidgetEvent(e, base);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TApplication::TApplication() : TComponent(nullptr) {
+  SetEventExceptionHandler([this] { HandleException(this); });
+}
+
+TApplication::~TApplication() {
+  // Forms cannot outlive the Qt application; when it is gone, leave them be.
+  if (!QCoreApplication::instance())
+    while (ComponentCount() > 0) RemoveComponent(Components(ComponentCount() - 1));
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  if (!title_.empty()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(title_));
+}
+
+void TApplication::SetTitle(const String& value) {
+  title_ = value;
+  if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(value));
+}
+
+String TApplication::ExeName() const {
+  return QCoreApplication::instance() ? QCoreApplication::applicationFilePath().toStdString() : String();
+}
+
+void TApplication::FormCreated(TForm* form) {
+  if (!mainForm_) mainForm_ = form;
+  form->AfterConstruction();
+}
+
+void TApplication::Run() {
+  if (mainForm_ && showMainForm_) mainForm_->Show();
+  if (terminated_) return;
+  QEventLoop loop;
+  PushLoop(&loop);
+  loop.exec();
+  PopLoop();
+}
+
+void TApplication::ProcessMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  CheckSynchronize();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  for (QEventLoop* l : loops_) l->quit();
+}
+
+void TApplication::Minimize() {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* f = Screen->Forms(i);
+    if (f->Visible()) f->Widget()->showMinimized();
+  }
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* f = Screen->Forms(i);
+    if (f->Visible()) f->Widget()->showNormal();
+  }
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    if (OnException)
+      OnException(Sender, e);
+    else
+      ShowException(e);
+  } catch (...) {
+    const Exception unknown("An unknown error occurred");
+    if (OnException)
+      OnException(Sender, unknown);
+    else
+      ShowException(unknown);
+  }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  String text = e.what();
+  if (!text.empty() && text.back() != '.') text += '.';
+  MessageBox(text, title_.empty() ? String("Error") : title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
+  return DialogService()->MessageBox(Text, Caption, Flags);
+}
+
+void TApplication::Reset() {
+  for (QEventLoop* l : loops_) l->quit();
+  DestroyComponents();
+  mainForm_ = nullptr;
+  terminated_ = false;
+  Screen->SetCursor(crDefault);
+}
+
+// ---------------------------------------------------------------------------
+
+TScreen::TScreen() : TComponent(nullptr) {}
+
+int TScreen::Width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 0;
+}
+
+TRect TScreen::WorkAreaRect() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  const QRect r = s->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+void TScreen::SetCursor(TCursor value) {
+  if (value == cursor_) return;
+  if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
+  cursor_ = value;
+  if (value != crDefault) QGuiApplication::setOverrideCursor(CursorFor(value));
+}
+
+void TScreen::SetCursors(int index, const QCursor& cursor) { RegisterCustomCursor(index, cursor); }
+
+void TScreen::SetCursors(int index, TBitmap* image, int hotX, int hotY) {
+  if (!image || image->Empty()) throw EInvalidGraphic("A cursor needs a picture");
+  RegisterCustomCursor(index, QCursor(QPixmap::fromImage(image->DrawableImage()), hotX, hotY));
+}
+
+TForm* TScreen::Forms(int index) const {
+  if (index < 0 || index >= FormCount()) throw EListError("Form index out of bounds (" + std::to_string(index) + ")");
+  return forms_[static_cast<size_t>(index)];
+}
+
+void TScreen::RemoveForm(TForm* form) { forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end()); }
+
+TForm* TScreen::ActiveForm() const {
+  for (TForm* f : forms_)
+    if (f->Active()) return f;
+  return nullptr;
+}
+
+TForm* TScreen::FindForm(const String& name) const {
+  for (TForm* f : forms_)
+    if (f->Visible() && SameText(f->Name(), name)) return f;
+  return nullptr;
+}
+
+void TScreen::DrawFocusRect(const TRect& r) {
+  for (auto it = focusRects_.begin(); it != focusRects_.end(); ++it) {
+    if (it->first == r) {
+      delete it->second.data();
+      focusRects_.erase(it);
+      return;
+    }
+  }
+  if (r.IsEmpty()) return;
+  auto* frame = new FocusFrame;
+  frame->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+  frame->show();
+  focusRects_.emplace_back(r, frame);
+}

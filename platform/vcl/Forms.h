@@ -1,0 +1,231 @@
+// Forms, the application and the screen.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "Controls.h"
+
+class QEventLoop;
+class QApplication;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TFormStyle { fsNormal, fsStayOnTop };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// A top-level window. Left and Top are screen coordinates; Width and Height
+// the window's own area (the forms of this suite have no border).
+//
+// Closing, as the VCL: Close asks CloseQuery (OnCloseQuery), then OnClose with
+// caHide, and acts on the action (the main form ends the application). On a
+// modal form Close only sets ModalResult to mrCancel; any non-zero ModalResult
+// then runs CloseQuery and OnClose, and ends ShowModal unless either refuses.
+// Hide never asks CloseQuery; hiding a modal form ends ShowModal with mrCancel.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value);
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition value) { position_ = value; }
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool value) { keyPreview_ = value; }
+  bool PreviewsKeys() const override { return keyPreview_; }
+
+  void SetVisible(bool value) override;
+  void Close();
+  virtual bool CloseQuery();
+  // Shows the form and runs its own message loop until ModalResult is set.
+  // Throws EInvalidOperation for a visible, disabled or already modal form.
+  TModalResult ShowModal();
+  bool Modal() const { return modal_; }
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult value);
+  // Deletes the form once control is back in the message loop, so that an
+  // event handler of the form may call it.
+  void Release();
+  bool Active() const;
+
+  // Runs Loaded on everything the form owns, then on the form, then OnCreate.
+  // Application->CreateForm calls it; forms made with new call it themselves.
+  void AfterConstruction();
+  void BeforeDestruction() override;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  bool HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) override;
+  void PaintWidget(QPainter& painter) override;
+
+ protected:
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  void TextChanged() override;
+
+ private:
+  void ApplyWindowFlags();
+  void CloseModal();
+
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TFormStyle formStyle_ = fsNormal;
+  TWindowState windowState_ = wsNormal;
+  TPosition position_ = poDesigned;
+  bool keyPreview_ = false;
+  bool modal_ = false;
+  bool endModalQuietly_ = false;
+  bool destroyed_ = false;
+  TModalResult modalResult_ = mrNone;
+  QEventLoop* loop_ = nullptr;
+};
+
+// Test seam: runs when a form enters ShowModal, once it is visible and before
+// its loop waits; the test harness answers modal windows through it.
+using TModalHook = std::function<void(TForm* Form)>;
+void SetModalHook(TModalHook hook);
+
+constexpr int MB_OK = 0x0;
+constexpr int MB_OKCANCEL = 0x1;
+constexpr int MB_YESNOCANCEL = 0x3;
+constexpr int MB_YESNO = 0x4;
+constexpr int MB_ICONERROR = 0x10;
+constexpr int MB_ICONQUESTION = 0x20;
+constexpr int MB_ICONWARNING = 0x30;
+constexpr int MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Creates the Qt application unless one exists (tests make their own).
+  void Initialize(int& argc, char** argv);
+  const String& Title() const { return title_; }
+  void SetTitle(const String& value);
+  String ExeName() const;
+
+  // Creates a form owned by the application; the first becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = new T(this);
+    FormCreated(reference);
+  }
+  TForm* MainForm() const { return mainForm_; }
+  bool ShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool value) { showMainForm_ = value; }
+
+  // Shows the main form and runs the message loop until Terminate.
+  void Run();
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  void Minimize();
+  void Restore();
+
+  // For an exception caught in a handler: OnException when set, otherwise ShowException.
+  void HandleException(TObject* Sender);
+  void ShowException(const std::exception& e);
+  // A message box through the dialog service; returns IDOK, IDCANCEL, IDYES or IDNO.
+  int MessageBox(const String& Text, const String& Caption, int Flags = MB_OK);
+
+  std::function<void(TObject* Sender, const std::exception& E)> OnException;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+
+  // Deletes every form and forgets the main form and the end request, so that
+  // one process can run many window tests.
+  void Reset();
+
+  // Internal: the modal loops, innermost last, so Terminate can end them.
+  void PushLoop(QEventLoop* loop) { loops_.push_back(loop); }
+  void PopLoop() { loops_.pop_back(); }
+
+ private:
+  void FormCreated(TForm* form);
+
+  String title_;
+  TForm* mainForm_ = nullptr;
+  bool showMainForm_ = true;
+  bool terminated_ = false;
+  std::vector<QEventLoop*> loops_;
+};
+
+extern TApplication* Application;
+
+class TScreen : public TComponent {
+ public:
+  TScreen();
+
+  int Width() const;
+  int Height() const;
+  TRect WorkAreaRect() const;
+  int WorkAreaLeft() const { return WorkAreaRect().Left; }
+  int WorkAreaTop() const { return WorkAreaRect().Top; }
+  int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+  int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+  int PixelsPerInch() const { return 96; }
+
+  // The cursor over every window (crHourGlass while busy); crDefault lets each
+  // control show its own again.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor value);
+  // Adds or replaces a cursor under a number of the program's own.
+  void SetCursors(int index, const QCursor& cursor);
+  void SetCursors(int index, TBitmap* image, int hotX, int hotY);
+
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TForm* Forms(int index) const;
+  TForm* ActiveForm() const;
+  // The visible form of that name, or null.
+  TForm* FindForm(const String& name) const;
+
+  // An inverting dotted frame on the desktop, above every window: drawing the
+  // same rectangle again erases it (screen coordinates, right and bottom
+  // exclusive).
+  void DrawFocusRect(const TRect& r);
+
+  // Internal: forms register themselves.
+  void AddForm(TForm* form) { forms_.push_back(form); }
+  void RemoveForm(TForm* form);
+
+ private:
+  TCursor cursor_ = crDefault;
+  std::vector<TForm*> forms_;
+  std::vector<std::pair<TRect, QPointer<QWidget>>> focusRects_;
+};
+
+extern TScreen* Screen;

@@ -1,0 +1,284 @@
+#include "StdCtrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+
+#include "VclWidget.h"
+
+namespace {
+
+QString q(const String& s) { return QString::fromStdString(s); }
+
+// The whole box takes clicks, not only the mark and its text.
+class WholeCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& p) const override { return rect().contains(p); }
+};
+
+int AlignFlags(TAlignment a, TTextLayout l, bool wrap) {
+  int f = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+  f |= l == tlCenter ? Qt::AlignVCenter : l == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+  if (wrap) f |= Qt::TextWordWrap;
+  return f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+  SetBounds(0, 0, 65, 17);
+  SetAutoSize(true);
+}
+
+String TLabel::DisplayText() const {
+  if (!showAccelChar_) return Caption();
+  String out;
+  const String& c = Caption();
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (c[i] == '&') {
+      if (i + 1 < c.size() && c[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += c[i];
+  }
+  return out;
+}
+
+void TLabel::SetAlignment(TAlignment value) {
+  alignment_ = value;
+  Invalidate();
+}
+void TLabel::SetLayout(TTextLayout value) {
+  layout_ = value;
+  Invalidate();
+}
+void TLabel::SetTransparent(bool value) {
+  transparent_ = value;
+  Invalidate();
+}
+void TLabel::SetWordWrap(bool value) {
+  wordWrap_ = value;
+  AdjustSize();
+  Invalidate();
+}
+void TLabel::SetShowAccelChar(bool value) {
+  showAccelChar_ = value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TLabel::TextChanged() {
+  AdjustSize();
+  Invalidate();
+}
+
+void TLabel::FontChanged() {
+  AdjustSize();
+  Invalidate();
+}
+
+bool TLabel::CanAutoSize(int& NewWidth, int& NewHeight) {
+  const QFontMetrics fm(const_cast<TLabel*>(this)->Font()->ToQFont());
+  const QString text = q(DisplayText());
+  if (wordWrap_) {
+    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), Qt::TextWordWrap, text);
+    NewHeight = std::max(fm.height(), r.height());
+  } else {
+    NewWidth = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
+    if (Align() == alTop || Align() == alBottom || Align() == alClient) NewWidth = Width();
+    NewHeight = fm.height();
+  }
+  if (Align() == alLeft || Align() == alRight || Align() == alClient) NewHeight = Height();
+  return true;
+}
+
+void TLabel::Paint() {
+  TCanvas* c = Canvas();
+  if (!transparent_) {
+    c->Brush()->SetColor(Color());
+    c->FillRect(ClientRect());
+  }
+  c->Brush()->SetStyle(bsClear);
+  const QFont f = Font()->ToQFont();
+  const QString text = q(DisplayText());
+  const QFontMetrics fm(f);
+  int x = 0;
+  const int w = fm.horizontalAdvance(text);
+  if (!wordWrap_) {
+    if (alignment_ == taCenter) x = (Width() - w) / 2;
+    if (alignment_ == taRightJustify) x = Width() - w;
+    int y = 0;
+    if (layout_ == tlCenter) y = (Height() - fm.height()) / 2;
+    if (layout_ == tlBottom) y = Height() - fm.height();
+    c->TextOut(x, y, DisplayText());
+  } else {
+    // Wrapped text: draw line by line as Qt breaks it.
+    QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), AlignFlags(alignment_, tlTop, true), text);
+    int y = layout_ == tlCenter ? (Height() - r.height()) / 2 : layout_ == tlBottom ? Height() - r.height() : 0;
+    QStringList words = text.split(' ');
+    QString line;
+    for (const QString& word : words) {
+      const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > Width()) {
+        const int lw = fm.horizontalAdvance(line);
+        c->TextOut(alignment_ == taCenter ? (Width() - lw) / 2 : alignment_ == taRightJustify ? Width() - lw : 0, y,
+                   line.toStdString());
+        y += fm.height();
+        line = word;
+      } else {
+        line = tryLine;
+      }
+    }
+    const int lw = fm.horizontalAdvance(line);
+    c->TextOut(alignment_ == taCenter ? (Width() - lw) / 2 : alignment_ == taRightJustify ? Width() - lw : 0, y,
+               line.toStdString());
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QLineEdit>()) {
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& t) {
+    SetTextSilently(t.toStdString());
+    if (OnChange) OnChange(this);
+  });
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 21);
+}
+
+void TEdit::TextChanged() {
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  const QString t = q(Text());
+  if (edit->text() != t) edit->setText(t);
+}
+
+void TEdit::ColorChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Base, ColorToQColor(Color()));
+  Widget()->setPalette(pal);
+}
+
+void TEdit::SetMaxLength(int value) {
+  maxLength_ = value;
+  static_cast<QLineEdit*>(Widget())->setMaxLength(value > 0 ? value : 32767);
+}
+
+void TEdit::SetReadOnly(bool value) {
+  readOnly_ = value;
+  static_cast<QLineEdit*>(Widget())->setReadOnly(value);
+}
+
+void TEdit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
+
+// ---------------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<WholeCheckBox>()) {
+  auto* box = static_cast<QCheckBox*>(Widget());
+  QObject::connect(box, &QCheckBox::toggled, box, [this](bool on) { StateChanged(on); });
+  SetTabStop(true);
+  SetBounds(0, 0, 97, 17);
+}
+
+void TCheckBox::StateChanged(bool value) {
+  if (value == checked_) return;
+  checked_ = value;
+  TControl::Click();
+}
+
+void TCheckBox::SetChecked(bool value) {
+  if (value == checked_) return;
+  static_cast<QCheckBox*>(Widget())->setChecked(value);
+}
+
+void TCheckBox::TextChanged() { static_cast<QCheckBox*>(Widget())->setText(q(Caption())); }
+
+// ---------------------------------------------------------------------------
+
+class TComboBox::ItemList : public TStringList {
+ public:
+  explicit ItemList(TComboBox* owner) : owner_(owner) {}
+
+ protected:
+  void Changed() override {
+    owner_->Reload();
+    TStringList::Changed();
+  }
+
+ private:
+  TComboBox* owner_;
+};
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QComboBox>()), items_(std::make_unique<ItemList>(this)) {
+  auto* box = static_cast<QComboBox*>(Widget());
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(box, &QComboBox::activated, box, [this](int) {
+    if (reloading_) return;
+    if (OnSelect) OnSelect(this);
+    if (OnChange) OnChange(this);
+  });
+  QObject::connect(box, &QComboBox::currentTextChanged, box, [this](const QString& t) { SetTextSilently(t.toStdString()); });
+  QObject::connect(box, &QComboBox::editTextChanged, box, [this, box](const QString& t) {
+    SetTextSilently(t.toStdString());
+    if (!reloading_ && box->lineEdit() && box->lineEdit()->hasFocus() && OnChange) OnChange(this);
+  });
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 145, 21);
+}
+
+TComboBox::~TComboBox() = default;
+
+void TComboBox::Reload() {
+  auto* box = static_cast<QComboBox*>(Widget());
+  reloading_ = true;
+  const int old = box->currentIndex();
+  const QString text = box->currentText();
+  box->clear();
+  for (int i = 0; i < items_->Count(); ++i) box->addItem(q(items_->Strings(i)));
+  box->setCurrentIndex(old < items_->Count() ? old : -1);
+  if (style_ == csDropDown && box->currentIndex() < 0) box->setEditText(text);
+  reloading_ = false;
+}
+
+int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(Widget())->currentIndex(); }
+
+void TComboBox::SetItemIndex(int value) {
+  auto* box = static_cast<QComboBox*>(Widget());
+  reloading_ = true;
+  box->setCurrentIndex(value >= 0 && value < items_->Count() ? value : -1);
+  if (box->currentIndex() < 0 && box->isEditable()) box->setEditText(QString());
+  reloading_ = false;
+}
+
+void TComboBox::SetStyle(TComboBoxStyle value) {
+  style_ = value;
+  static_cast<QComboBox*>(Widget())->setEditable(value == csDropDown);
+}
+
+void TComboBox::SetDropDownCount(int value) {
+  dropDownCount_ = value;
+  static_cast<QComboBox*>(Widget())->setMaxVisibleItems(value);
+}
+
+void TComboBox::TextChanged() {
+  auto* box = static_cast<QComboBox*>(Widget());
+  const int i = items_->IndexOf(Text());
+  reloading_ = true;
+  if (i >= 0)
+    box->setCurrentIndex(i);
+  else if (box->isEditable())
+    box->setEditText(q(Text()));
+  reloading_ = false;
+}
