@@ -390,6 +390,16 @@ void TControl::Resize() {
 
 void TControl::PaintWidget(QPainter&) {}
 
+void TControl::SetMouseInside(bool inside) {
+  if (inside == mouseInside_) return;
+  mouseInside_ = inside;
+  if (!enabled_) return;
+  if (inside)
+    MouseEnter();
+  else
+    MouseLeave();
+}
+
 bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
   switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -402,6 +412,7 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
       if (!enabled_ || !ButtonOf(me->button(), button)) return true;
       const QPoint pos = me->position().toPoint();
       TShiftState shift = ShiftOf(me->modifiers(), me->buttons());
+      pressed_ = me->buttons() != Qt::NoButton;
       if (e->type() == QEvent::MouseButtonPress) {
         if (button == mbLeft) clicked_ = true;
         MouseDown(button, shift, pos.x(), pos.y());
@@ -423,17 +434,20 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
       e->accept();
       if (enabled_) {
         const QPoint pos = me->position().toPoint();
+        // While a button holds the mouse here, leaving and coming back are
+        // still told at once, as the VCL does; Qt would wait for the release.
+        if (pressed_ && me->buttons() != Qt::NoButton) SetMouseInside(ClientRect().Contains({pos.x(), pos.y()}));
         MouseMove(ShiftOf(me->modifiers(), me->buttons()), pos.x(), pos.y());
       }
       return true;
     }
     case QEvent::Enter:
       base(e);
-      if (enabled_) MouseEnter();
+      SetMouseInside(true);
       return true;
     case QEvent::Leave:
       base(e);
-      if (enabled_) MouseLeave();
+      SetMouseInside(false);
       return true;
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);

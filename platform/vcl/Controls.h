@@ -8,7 +8,7 @@
 
 #include "Graphics.h"
 
-class QWidget;
+#include <QWidget>
 class QEvent;
 class QPainter;
 class QCursor;
@@ -207,6 +207,7 @@ class TControl : public TComponent {
   void ApplyVisibility();
   void InheritColor(TColor value);
   void InheritFont(TFont* value);
+  void SetMouseInside(bool inside);
 
   QPointer<QWidget> widget_;
   TWinControl* parent_ = nullptr;
@@ -220,6 +221,8 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool enabled_ = true;
   bool clicked_ = false;
+  bool pressed_ = false;
+  bool mouseInside_ = false;
   TColor color_ = clBtnFace;
   bool parentColor_ = false;
   TFont font_;

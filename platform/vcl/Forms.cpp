@@ -131,7 +131,6 @@ void TForm::SetVisible(bool value) {
       case wsMaximized: Widget()->showMaximized(); break;
       default: Widget()->show(); break;
     }
-    Widget()->raise();
     Widget()->activateWindow();
   } else {
     InitVisible(false);

@@ -1,0 +1,112 @@
+// Driving windows from GoogleTest: find controls by their names, click, hover,
+// drag, press keys, type, answer modal windows and dialogs from a script, wait
+// with a deadline and save screenshots.
+//
+// A test scripts what will open before it opens:
+//   vcltest::ExpectModal("frmMessageBox", [](TForm* f) { vcltest::Click(vcltest::Find<TControl>(f, "ButtonYes")); });
+//   vcltest::ExpectOpenDialog("/tmp/a.bmp");
+//   form->ButtonLoadClick(nullptr);
+// Scripts are used in order. A modal window or dialog with no script fails the
+// test with its name and is closed (mrCancel, or the dialog cancelled), so a
+// test never hangs; so does a scripted modal window still open after the
+// modal deadline. Scripts left unused fail the test at its end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+
+#include "Dialogs.h"
+#include "Forms.h"
+
+namespace vcltest {
+
+// --- finding ---------------------------------------------------------------
+// The component of that name (without case) owned by root or by anything root
+// owns or holds, searched breadth first; null when there is none.
+TComponent* FindIn(TComponent* root, const String& name);
+// The same among the forms; "frmMain.ButtonOk" names the form first.
+TComponent* FindAnywhere(const String& path);
+// Fails the test (and returns null) when missing or not a T.
+template <class T>
+T* Find(TComponent* root, const String& name) {
+  TComponent* c = FindIn(root, name);
+  T* t = dynamic_cast<T*>(c);
+  if (!t) ADD_FAILURE() << (c ? "Component \"" + name + "\" is a " + c->ClassName() : "No component named \"" + name + "\"");
+  return t;
+}
+template <class T>
+T* Find(const String& path) {
+  TComponent* c = FindAnywhere(path);
+  T* t = dynamic_cast<T*>(c);
+  if (!t) ADD_FAILURE() << (c ? "Component \"" + path + "\" is a " + c->ClassName() : "No component named \"" + path + "\"");
+  return t;
+}
+
+// --- mouse -----------------------------------------------------------------
+// Points are in the control's client coordinates; the default is its centre.
+// The control's form must be showing. Events go through Qt's window input, so
+// enter, leave, capture and double clicks behave as with a real mouse.
+constexpr TPoint kCentre{-100000, -100000};
+void Click(TControl* control, TPoint at = kCentre, TMouseButton button = mbLeft, TShiftState shift = {});
+void DoubleClick(TControl* control, TPoint at = kCentre);
+// Moves the mouse onto the control (it receives enter, then a move).
+void Hover(TControl* control, TPoint at = kCentre);
+// Moves the mouse off the control to the window's far corner, or off the window.
+void Leave(TControl* control);
+void Press(TControl* control, TPoint at = kCentre, TMouseButton button = mbLeft, TShiftState shift = {});
+// With the buttons still held from Press; at may lie outside the control.
+void MoveTo(TControl* control, TPoint at);
+void Release(TControl* control, TPoint at = kCentre, TMouseButton button = mbLeft, TShiftState shift = {});
+void Wheel(TControl* control, int delta, TPoint at = kCentre);
+
+// --- keys ------------------------------------------------------------------
+// Press and release of a virtual key on the control (an edit, a form).
+void Key(TWinControl* control, WORD key, TShiftState shift = {});
+void Type(TWinControl* control, const String& text);
+
+// --- modal windows and dialogs --------------------------------------------
+using ModalScript = std::function<void(TForm* form)>;
+// The next modal window must be named formName; script runs once it shows.
+void ExpectModal(const String& formName, ModalScript script);
+// ...and is answered by setting its ModalResult.
+void ExpectModal(const String& formName, TModalResult answer);
+// The next dialog is an open (save) dialog; a non-empty file name chooses that
+// file, an empty one cancels. check, when given, sees the dialog first.
+void ExpectOpenDialog(const String& fileName, std::function<void(TOpenDialog&)> check = {});
+void ExpectSaveDialog(const String& fileName, std::function<void(TOpenDialog&)> check = {});
+// Chooses colour, or cancels with clNone.
+void ExpectColorDialog(TColor colour);
+// The next message box is answered with answer (IDOK, IDYES, ...); check sees
+// its text, caption and MB_* flags.
+void ExpectMessageBox(int answer, std::function<void(const String& text, const String& caption, int flags)> check = {});
+// How long a scripted modal window may stay open after its script ran.
+void SetModalDeadline(int milliseconds);
+int PendingScripts();
+
+// --- waiting ---------------------------------------------------------------
+// Runs the event loop (and Synchronize calls) until condition holds or the
+// deadline passes; returns whether it holds.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs the event loop for a while.
+void Pump(int milliseconds = 0);
+// Shows the form and waits until its window is on the screen.
+bool ShowAndWait(TForm* form, int timeoutMs = 5000);
+
+// --- pictures --------------------------------------------------------------
+// The control as it is drawn now.
+QImage Grab(TControl* control);
+// Saves Grab into $RYN_SCREENSHOT_DIR (default ./screenshots) as
+// <suite>.<test>-<name>.png and returns the path.
+String Screenshot(TControl* control, const String& name);
+
+// --- set-up ----------------------------------------------------------------
+// Installs the modal hook, the scripted dialogs and the per-test clean-up
+// (unused scripts fail; every form is deleted). The mains call it.
+void Install();
+// Points Qt's offscreen platform at a 1280x1024 screen unless another
+// platform was chosen. Call before the QApplication is made.
+void UseOffscreenScreen();
+
+}  // namespace vcltest

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Classes.h"
+
+namespace {
+
+// Records its own deletion, so owner and parent deletion can be checked.
+class Probe : public TComponent {
+ public:
+  Probe(TComponent* owner, const String& name, std::vector<String>* log) : TComponent(owner), log_(log) { SetName(name); }
+  ~Probe() override { log_->push_back(Name()); }
+  std::vector<std::pair<String, TOperation>> notes;
+
+ protected:
+  void Notification(TComponent* c, TOperation op) override { notes.emplace_back(c->Name(), op); }
+
+ private:
+  std::vector<String>* log_;
+};
+
+}  // namespace
+
+TEST(Component, OwnerDeletesWhatItOwnsLastCreatedFirst) {
+  std::vector<String> log;
+  auto* root = new Probe(nullptr, "root", &log);
+  auto* a = new Probe(root, "a", &log);
+  new Probe(a, "a1", &log);
+  new Probe(root, "b", &log);
+  EXPECT_EQ(root->ComponentCount(), 2);
+  delete root;
+  EXPECT_EQ(log, (std::vector<String>{"root", "b", "a", "a1"}));
+}
+
+TEST(Component, DeletingAnOwnedComponentLeavesItsOwner) {
+  std::vector<String> log;
+  Probe root(nullptr, "root", &log);
+  auto* a = new Probe(&root, "a", &log);
+  delete a;
+  EXPECT_EQ(root.ComponentCount(), 0);
+  EXPECT_EQ(root.notes.back(), (std::pair<String, TOperation>{"a", opRemove}));
+}
+
+TEST(Component, NamesAreFoundWithoutCaseAndMustBeUnique) {
+  std::vector<String> log;
+  Probe root(nullptr, "root", &log);
+  auto* ok = new Probe(&root, "ButtonOk", &log);
+  EXPECT_EQ(root.FindComponent("buttonOK"), ok);
+  EXPECT_EQ(root.FindComponent("Missing"), nullptr);
+  EXPECT_THROW(new Probe(&root, "BUTTONOK", &log), EComponentError);
+  EXPECT_EQ(root.ComponentCount(), 1);
+}
+
+TEST(Component, FreeNotificationTellsTheOtherSide) {
+  std::vector<String> log;
+  Probe watcher(nullptr, "watcher", &log);
+  auto* watched = new Probe(nullptr, "watched", &log);
+  watcher.FreeNotification(watched);
+  delete watched;
+  ASSERT_FALSE(watcher.notes.empty());
+  EXPECT_EQ(watcher.notes.back(), (std::pair<String, TOperation>{"watched", opRemove}));
+}
+
+TEST(StringList, SortsWithoutCaseByDefault) {
+  TStringList list;
+  for (const char* s : {"banana", "Apple", "cherry", "apricot", "Banana2"}) list.Add(s);
+  list.Sort();
+  EXPECT_EQ(list.Text(), "Apple\napricot\nbanana\nBanana2\ncherry\n");
+  EXPECT_EQ(list.IndexOf("APPLE"), 0);
+  list.SetCaseSensitive(true);
+  EXPECT_EQ(list.IndexOf("APPLE"), -1);
+}
+
+TEST(StringList, SortedListsKeepOrderAndHandleDuplicates) {
+  TStringList list;
+  list.SetSorted(true);
+  list.Add("b");
+  list.Add("a");
+  EXPECT_EQ(list.Add("B"), 1);  // ignored: equal without case
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_THROW(list.Insert(0, "x"), EListError);
+  list.SetDuplicates(dupError);
+  EXPECT_THROW(list.Add("A"), EListError);
+  list.SetDuplicates(dupAccept);
+  list.Add("A");
+  EXPECT_EQ(list.Count(), 3);
+  int at = -1;
+  EXPECT_TRUE(list.Find("a", at));
+  EXPECT_EQ(at, 0);
+  EXPECT_FALSE(list.Find("c", at));
+  EXPECT_EQ(at, 3);
+}
+
+TEST(StringList, TextValuesAndFiles) {
+  TStringList list;
+  list.SetText("one=1\r\ntwo=2\nthree");
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Values("TWO"), "2");
+  EXPECT_EQ(list.Names(0), "one");
+  list.SetValues("two", "");
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_THROW(list.Strings(5), EListError);
+
+  QTemporaryDir dir;
+  const String path = dir.filePath("list.txt").toStdString();
+  list.SaveToFile(path);
+  TStringList back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.Text(), list.Text());
+  EXPECT_THROW(back.LoadFromFile(dir.filePath("missing.txt").toStdString()), EInOutError);
+}
+
+TEST(StringList, ChangesAreAnnouncedOncePerUpdate) {
+  TStringList list;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  list.Add("a");
+  EXPECT_EQ(changes, 1);
+  list.BeginUpdate();
+  list.Add("b");
+  list.Add("c");
+  list.EndUpdate();
+  EXPECT_EQ(changes, 2);
+}
+
+namespace {
+
+class Worker : public TThread {
+ public:
+  explicit Worker(std::function<void(Worker*)> body, bool* deleted = nullptr)
+      : TThread(true), body_(std::move(body)), deleted_(deleted) {}
+  ~Worker() override {
+    if (deleted_) *deleted_ = true;
+  }
+  using TThread::SetReturnValue;
+  using TThread::Synchronize;
+
+ protected:
+  void Execute() override { body_(this); }
+
+ private:
+  std::function<void(Worker*)> body_;
+  bool* deleted_;
+};
+
+}  // namespace
+
+TEST(Thread, SynchronizeRunsOnTheWindowThreadAndReturnsAfterIt) {
+  const auto windowThread = std::this_thread::get_id();
+  std::thread::id ranOn;
+  int seenAfter = 0;
+  int value = 0;
+  Worker w([&](Worker*) {
+    TThread::Synchronize([&] {
+      ranOn = std::this_thread::get_id();
+      value = 42;
+    });
+    seenAfter = value;  // the call has run by now
+  });
+  w.Start();
+  w.WaitFor();
+  EXPECT_EQ(ranOn, windowThread);
+  EXPECT_EQ(seenAfter, 42);
+}
+
+TEST(Thread, SynchronizeRethrowsInTheWorker) {
+  bool caught = false;
+  Worker w([&](Worker*) {
+    try {
+      TThread::Synchronize([] { throw Exception("from the window thread"); });
+    } catch (const Exception& e) {
+      caught = e.Message == "from the window thread";
+    }
+  });
+  w.Start();
+  w.WaitFor();
+  EXPECT_TRUE(caught);
+}
+
+TEST(Thread, SuspendedUntilStartedAndStopsWhenAsked) {
+  std::atomic<bool> running{false};
+  std::atomic<int> loops{0};
+  Worker w([&](Worker* self) {
+    running = true;
+    while (!self->Terminated()) {
+      ++loops;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    self->SetReturnValue(7);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(running);
+  EXPECT_TRUE(w.Suspended());
+  w.Resume();
+  while (!running) std::this_thread::yield();
+  w.Terminate();
+  EXPECT_EQ(w.WaitFor(), 7);
+  EXPECT_TRUE(w.Finished());
+}
+
+TEST(Thread, OnTerminateRunsOnTheWindowThreadAfterExecuteEvenWhenItThrows) {
+  const auto windowThread = std::this_thread::get_id();
+  std::thread::id terminateOn;
+  Worker w([](Worker*) { throw Exception("failed"); });
+  w.OnTerminate = [&](TObject* sender) {
+    EXPECT_EQ(sender, &w);
+    terminateOn = std::this_thread::get_id();
+  };
+  w.Start();
+  w.WaitFor();
+  EXPECT_EQ(terminateOn, windowThread);
+  ASSERT_TRUE(w.FatalException());
+  EXPECT_THROW(std::rethrow_exception(w.FatalException()), Exception);
+}
+
+TEST(Thread, FreeOnTerminateDeletesTheThreadWhenItsRunEnds) {
+  bool deleted = false;
+  bool terminated = false;
+  auto* w = new Worker([](Worker*) {}, &deleted);
+  w->SetFreeOnTerminate(true);
+  w->OnTerminate = [&](TObject*) { terminated = true; };
+  w->Start();
+  for (int i = 0; i < 5000 && !deleted; ++i) {
+    CheckSynchronize();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(terminated);
+  EXPECT_TRUE(deleted);
+}
+
+TEST(Thread, DeletingARunningThreadStopsAndWaitsForIt) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> ended{false};
+  {
+    Worker w([&](Worker* self) {
+      started = true;
+      while (!self->Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ended = true;
+    });
+    w.Start();
+    while (!started) std::this_thread::yield();
+  }
+  EXPECT_TRUE(ended);
+}
+
+TEST(Thread, CreatedRunningNeedsTheEventLoop) {
+  // Without an application there is no loop to start it after construction.
+  EXPECT_THROW(
+      {
+        struct Running : TThread {
+          Running() : TThread(false) {}
+          void Execute() override {}
+        } r;
+      },
+      EThread);
+}

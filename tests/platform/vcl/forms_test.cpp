@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "Vcl.h"
