@@ -382,6 +382,16 @@ void Pump(int milliseconds) {
   } while (t.elapsed() < milliseconds);
 }
 
+void Later(std::function<void()> step, int milliseconds) {
+  QTimer::singleShot(milliseconds, qApp, [step = std::move(step)] {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "A later step threw: " << e.what();
+    }
+  });
+}
+
 bool ShowAndWait(TForm* form, int timeoutMs) {
   form->Show();
   QWindow* w = form->Widget()->windowHandle();

@@ -91,6 +91,9 @@ int PendingScripts();
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Runs the event loop for a while.
 void Pump(int milliseconds = 0);
+// Runs step from the event loop after the current script returns: a modal
+// window's loop acts on ModalResult (CloseQuery, OnClose) between the two.
+void Later(std::function<void()> step, int milliseconds = 0);
 // Shows the form and waits until its window is on the screen.
 bool ShowAndWait(TForm* form, int timeoutMs = 5000);
 

@@ -1,4 +1,329 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <atomic>
+#include <thread>
 
 #include "Harness.h"
 #include "Vcl.h"
+
+using namespace vcltest;
+
+namespace {
+
+using Strings = std::vector<String>;
+
+// A dialog with OK and Cancel buttons and a log of its closing events.
+class TestDialog : public TForm {
+ public:
+  explicit TestDialog(TComponent* owner, const String& name = "dlgTest") : TForm(owner) {
+    SetName(name);
+    SetBorderStyle(bsNone);
+    SetBounds(200, 200, 200, 100);
+    ButtonOk = MakeButton("ButtonOk", 10, [this] { SetModalResult(mrOk); });
+    ButtonClose = MakeButton("ButtonClose", 100, [this] { Close(); });
+    OnCloseQuery = [this](TObject*, bool& canClose) {
+      log.push_back("closequery");
+      canClose = allowClose;
+    };
+    OnClose = [this](TObject*, TCloseAction& action) {
+      log.push_back("close");
+      action = closeAction;
+    };
+    OnShow = [this](TObject*) { log.push_back(Visible() ? "show(visible)" : "show"); };
+    OnHide = [this](TObject*) { log.push_back(Visible() ? "hide(visible)" : "hide"); };
+  }
+
+  TPanel* ButtonOk;
+  TPanel* ButtonClose;
+  Strings log;
+  bool allowClose = true;
+  TCloseAction closeAction = caHide;
+
+ private:
+  TPanel* MakeButton(const String& name, int left, std::function<void()> action) {
+    auto* p = new TPanel(this);
+    p->SetName(name);
+    p->SetBounds(left, 10, 80, 30);
+    p->SetParent(this);
+    p->OnClick = [action](TObject*) { action(); };
+    return p;
+  }
+};
+
+}  // namespace
+
+TEST(Modal, ModalResultSetByAButtonEndsShowModal) {
+  auto* dlg = new TestDialog(Application);
+  ExpectModal("dlgTest", [](TForm* f) {
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->Modal());
+    Click(Find<TControl>(f, "ButtonOk"));
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_FALSE(dlg->Visible());
+  EXPECT_EQ(dlg->log, (Strings{"show", "closequery", "close", "hide"}));
+}
+
+TEST(Modal, CloseOnAModalFormGivesCancelAfterCloseQueryAndOnClose) {
+  auto* dlg = new TestDialog(Application);
+  ExpectModal("dlgTest", [](TForm* f) { Click(Find<TControl>(f, "ButtonClose")); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(dlg->log, (Strings{"show", "closequery", "close", "hide"}));
+}
+
+TEST(Modal, CloseQueryRefusingKeepsTheFormOpen) {
+  auto* dlg = new TestDialog(Application);
+  dlg->allowClose = false;
+  ExpectModal("dlgTest", [dlg](TForm* f) {
+    Click(Find<TControl>(f, "ButtonClose"));
+    Later([dlg, f] {
+      EXPECT_TRUE(f->Visible());
+      EXPECT_EQ(f->ModalResult(), mrNone);
+      dlg->allowClose = true;
+      Click(Find<TControl>(f, "ButtonOk"));
+    });
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(dlg->log, (Strings{"show", "closequery", "closequery", "close", "hide"}));
+}
+
+TEST(Modal, OnCloseWithCaNoneKeepsTheFormOpen) {
+  auto* dlg = new TestDialog(Application);
+  dlg->closeAction = caNone;
+  ExpectModal("dlgTest", [dlg](TForm* f) {
+    f->SetModalResult(mrOk);
+    Later([dlg, f] {
+      EXPECT_TRUE(f->Visible());
+      dlg->closeAction = caHide;
+      f->SetModalResult(mrYes);
+    });
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrYes);
+}
+
+TEST(Modal, HideEndsTheModalLoopWithoutCloseQuery) {
+  auto* dlg = new TestDialog(Application);
+  dlg->allowClose = false;
+  ExpectModal("dlgTest", [](TForm* f) { f->Hide(); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(dlg->log, (Strings{"show", "hide"}));
+}
+
+TEST(Modal, ShowModalRefusesAVisibleForm) {
+  auto* dlg = new TestDialog(Application);
+  dlg->Show();
+  EXPECT_THROW(dlg->ShowModal(), EInvalidOperation);
+}
+
+TEST(Modal, NestedModalWindowsAnswerInOrder) {
+  auto* outer = new TestDialog(Application, "dlgOuter");
+  auto* inner = new TestDialog(Application, "dlgInner");
+  TModalResult innerResult = mrNone;
+  ExpectModal("dlgOuter", [&](TForm* f) {
+    innerResult = inner->ShowModal();
+    f->SetModalResult(innerResult == mrYes ? mrOk : mrAbort);
+  });
+  ExpectModal("dlgInner", mrYes);
+  EXPECT_EQ(outer->ShowModal(), mrOk);
+  EXPECT_EQ(innerResult, mrYes);
+}
+
+TEST(Modal, AnUnscriptedModalWindowFailsWithItsNameInsteadOfHanging) {
+  auto* dlg = new TestDialog(Application, "dlgSurprise");
+  TModalResult result = mrNone;
+  EXPECT_NONFATAL_FAILURE(result = dlg->ShowModal(), "dlgSurprise");
+  EXPECT_EQ(result, mrCancel);
+}
+
+TEST(Modal, AWrongWindowFailsAndAScriptThatNeverEndsTheLoopTimesOut) {
+  auto* dlg = new TestDialog(Application, "dlgOther");
+  ExpectModal("dlgExpected", mrOk);
+  EXPECT_NONFATAL_FAILURE(dlg->ShowModal(), "Expected modal window \"dlgExpected\" but \"dlgOther\"");
+
+  SetModalDeadline(50);
+  ExpectModal("dlgOther", [](TForm*) {});
+  TModalResult result = mrNone;
+  EXPECT_NONFATAL_FAILURE(result = dlg->ShowModal(), "still open");
+  EXPECT_EQ(result, mrCancel);
+}
+
+TEST(Forms, CloseAsksThenHidesAndTheMainFormEndsTheApplication) {
+  TForm* main;
+  Application->CreateForm(main);
+  auto* other = new TestDialog(Application);
+  other->Show();
+  other->Close();
+  EXPECT_FALSE(other->Visible());
+  EXPECT_EQ(other->log, (Strings{"show", "closequery", "close", "hide"}));
+
+  EXPECT_EQ(Application->MainForm(), main);
+  main->Show();
+  main->Close();
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST(Forms, CloseActionsFreeAndMinimize) {
+  auto* dlg = new TestDialog(Application);
+  dlg->Show();
+  dlg->closeAction = caMinimize;
+  dlg->Close();
+  EXPECT_EQ(dlg->WindowState(), wsMinimized);
+  dlg->closeAction = caFree;
+  QPointer<QWidget> widget(dlg->Widget());
+  dlg->Close();
+  EXPECT_TRUE(widget);  // freed once back in the loop, not inside Close
+  EXPECT_TRUE(WaitUntil([&] { return widget.isNull(); }));
+  EXPECT_EQ(Application->ComponentCount(), 0);
+}
+
+TEST(Forms, CreateFormRunsLoadedThenOnCreateAndCentresOnTheDesktop) {
+  struct Part : TComponent {
+    Part(TComponent* o, Strings* l) : TComponent(o), log(l) {}
+    void Loaded() override { log->push_back("part loaded"); }
+    Strings* log;
+  };
+  static Strings log;
+  log.clear();
+  struct MyForm : TForm {
+    explicit MyForm(TComponent* o) : TForm(o) {
+      new Part(this, &log);
+      OnCreate = [](TObject*) { log.push_back("create"); };
+      SetBounds(0, 0, 280, 200);
+      SetPosition(poScreenCenter);
+    }
+    void Loaded() override { log.push_back("form loaded"); }
+  };
+  MyForm* f;
+  Application->CreateForm(f);
+  EXPECT_EQ(log, (Strings{"part loaded", "form loaded", "create"}));
+  f->Show();
+  EXPECT_EQ(f->BoundsRect(), Bounds(500, 412, 280, 200));
+}
+
+TEST(Forms, DeletingAFormRaisesOnDestroyOnce) {
+  int destroyed = 0;
+  auto* f = new TForm(Application);
+  f->OnDestroy = [&](TObject*) { ++destroyed; };
+  Application->Reset();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Dialogs, FileAndColourDialogsAnswerFromTheScript) {
+  auto* open = new TOpenPictureDialog(Application);
+  open->SetFilter("Bitmaps (*.bmp)|*.bmp|JPEG|*.jpg;*.jpeg");
+  ExpectOpenDialog("/data/a.bmp", [](TOpenDialog& d) { EXPECT_EQ(d.Filter().substr(0, 7), "Bitmaps"); });
+  ASSERT_TRUE(open->Execute());
+  EXPECT_EQ(open->FileName(), "/data/a.bmp");
+  ExpectOpenDialog("");  // cancelled
+  EXPECT_FALSE(open->Execute());
+
+  auto* save = new TSavePictureDialog(Application);
+  ExpectSaveDialog("/data/out.jpg");
+  EXPECT_TRUE(save->Execute());
+  EXPECT_EQ(save->FileName(), "/data/out.jpg");
+
+  auto* colour = new TColorDialog(Application);
+  ExpectColorDialog(0x80D3BD);
+  EXPECT_TRUE(colour->Execute());
+  EXPECT_EQ(colour->Color(), 0x80D3BD);
+
+  EXPECT_NONFATAL_FAILURE(open->Execute(), "open dialog");
+  EXPECT_EQ(QtFilterFromVclFilter(open->Filter()), "Bitmaps (*.bmp);;JPEG (*.jpg *.jpeg)");
+}
+
+TEST(Dialogs, AnExceptionFromAHandlerIsShownAsAMessage) {
+  TForm* f;
+  Application->CreateForm(f);
+  f->SetBounds(10, 10, 100, 100);
+  ASSERT_TRUE(ShowAndWait(f));
+  f->OnClick = [](TObject*) { throw EInOutError("Cannot open file \"x.bmp\""); };
+  String shown;
+  ExpectMessageBox(IDOK, [&](const String& text, const String&, int flags) {
+    shown = text;
+    EXPECT_TRUE(flags & MB_ICONERROR);
+  });
+  Click(f);
+  EXPECT_EQ(shown, "Cannot open file \"x.bmp\".");
+
+  bool routed = false;
+  Application->OnException = [&](TObject*, const std::exception& e) { routed = String(e.what()).find("x.bmp") != String::npos; };
+  Click(f);
+  EXPECT_TRUE(routed);
+  Application->OnException = nullptr;
+}
+
+namespace {
+
+// A worker that reports progress through Synchronize and ends a modal window,
+// as a long run behind a progress window does.
+class ProgressRun : public TThread {
+ public:
+  ProgressRun() : TThread(true) {}
+  std::function<void(int)> OnProgress;
+  std::function<void(bool)> OnFinish;
+
+ protected:
+  void Execute() override {
+    for (int p = 0; p <= 100 && !Terminated(); p += 25) {
+      Synchronize([this, p] { OnProgress(p); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const bool cancelled = Terminated();
+    Synchronize([this, cancelled] { OnFinish(cancelled); });
+  }
+};
+
+}  // namespace
+
+TEST(Threads, SynchronizedCallsReachAModalWindowOnTheWindowThread) {
+  for (bool cancel : {false, true}) {
+    auto* progress = new TForm(Application);
+    progress->SetName("frmProgress");
+    std::vector<int> seen;
+    bool wrongThread = false;
+    auto* run = new ProgressRun;
+    run->OnProgress = [&](int p) {
+      wrongThread |= !TThread::IsWindowThread();
+      seen.push_back(p);
+    };
+    run->OnFinish = [&, progress](bool cancelled) { progress->SetModalResult(cancelled ? mrCancel : mrOk); };
+    run->SetFreeOnTerminate(true);
+    ExpectModal("frmProgress", [&, run](TForm*) {
+      if (cancel) run->Terminate();
+    });
+    run->Resume();
+    EXPECT_EQ(progress->ShowModal(), cancel ? mrCancel : mrOk);
+    EXPECT_FALSE(wrongThread);
+    if (!cancel) {
+      EXPECT_EQ(seen, (std::vector<int>{0, 25, 50, 75, 100}));
+    }
+    Application->Reset();
+  }
+}
+
+TEST(Threads, AThreadCreatedRunningStartsFromTheEventLoop) {
+  struct Quick : TThread {
+    Quick() : TThread(false) {}
+    void Execute() override { ran = true; }
+    std::atomic<bool> ran{false};
+  };
+  Quick q;
+  EXPECT_TRUE(WaitUntil([&] { return q.ran.load(); }));
+}
+
+TEST(Application, TerminateEndsModalLoops) {
+  auto* dlg = new TestDialog(Application);
+  ExpectModal("dlgTest", [](TForm*) { Application->Terminate(); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+}
+
+TEST(Screen, FocusRectangleOnTheDesktopIsErasedByDrawingItAgain) {
+  const int before = QApplication::topLevelWidgets().size();
+  Screen->DrawFocusRect(Bounds(10, 10, 100, 50));
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before + 1);
+  Screen->DrawFocusRect(Bounds(10, 10, 100, 50));
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
