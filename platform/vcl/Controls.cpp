@@ -231,10 +231,8 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 
 void TControl::SetAlign(TAlign value) {
   if (value == align_) return;
-  const TAlign old = align_;
   align_ = value;
-  if (parent_) parent_->AlignControls(old == alNone ? this : nullptr);
-  if (parent_ && value == alNone && old != alNone) parent_->AlignControls(nullptr);
+  if (parent_) parent_->AlignControls(value != alNone ? this : nullptr);
 }
 
 void TControl::SetAutoSize(bool value) {

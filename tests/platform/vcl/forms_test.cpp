@@ -327,3 +327,73 @@ TEST(Screen, FocusRectangleOnTheDesktopIsErasedByDrawingItAgain) {
   Screen->DrawFocusRect(Bounds(10, 10, 100, 50));
   EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
+
+TEST(Forms, FocusMovesWithEnterAndExitEvents) {
+  TForm* f;
+  Application->CreateForm(f);
+  f->SetBounds(10, 10, 300, 100);
+  auto* a = new TEdit(f);
+  a->SetParent(f);
+  auto* b = new TEdit(f);
+  b->SetParent(f);
+  b->SetTop(40);
+  Strings log;
+  a->OnEnter = [&](TObject*) { log.push_back("enter a"); };
+  a->OnExit = [&](TObject*) { log.push_back("exit a"); };
+  b->OnEnter = [&](TObject*) { log.push_back("enter b"); };
+  ASSERT_TRUE(ShowAndWait(f));
+  // The first control that takes the focus has it once the form shows.
+  ASSERT_TRUE(WaitUntil([&] { return a->Focused(); }));
+  b->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return b->Focused(); }));
+  EXPECT_EQ(log, (Strings{"enter a", "exit a", "enter b"}));
+  b->SetEnabled(false);
+  EXPECT_FALSE(b->CanFocus());
+  EXPECT_THROW(b->SetFocus(), EInvalidOperation);
+}
+
+TEST(Forms, ResizingTheWindowRealignsAndRaisesOnResize) {
+  TForm* f;
+  Application->CreateForm(f);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(10, 10, 300, 200);
+  auto* client = new TPanel(f);
+  client->SetParent(f);
+  client->SetAlign(alClient);
+  ASSERT_TRUE(ShowAndWait(f));
+  int resizes = 0;
+  f->OnResize = [&](TObject*) { ++resizes; };
+  f->Widget()->resize(400, 250);  // as the window system would
+  EXPECT_TRUE(WaitUntil([&] { return f->Width() == 400; }));
+  EXPECT_EQ(f->Height(), 250);
+  EXPECT_EQ(client->BoundsRect(), Bounds(0, 0, 400, 250));
+  EXPECT_GE(resizes, 1);
+}
+
+TEST(Application, RunEndsWhenTheMainFormCloses) {
+  TForm* main;
+  Application->CreateForm(main);
+  main->SetBounds(0, 0, 100, 100);
+  bool shown = false;
+  main->OnShow = [&](TObject*) {
+    shown = true;
+    Later([main] { main->Close(); }, 10);
+  };
+  Application->Run();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(main->Visible());
+}
+
+TEST(Application, MinimizeMinimizesEveryVisibleForm) {
+  TForm* main;
+  Application->CreateForm(main);
+  main->SetBounds(0, 0, 100, 100);
+  ASSERT_TRUE(ShowAndWait(main));
+  int minimized = 0;
+  Application->OnMinimize = [&](TObject*) { ++minimized; };
+  Application->Minimize();
+  EXPECT_TRUE(WaitUntil([&] { return main->WindowState() == wsMinimized; }));
+  EXPECT_EQ(minimized, 1);
+  Application->OnMinimize = nullptr;
+}
