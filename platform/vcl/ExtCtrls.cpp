@@ -35,6 +35,11 @@ void TPanel::SetAlignment(TAlignment value) {
   Invalidate();
 }
 
+void TPanel::SetTransparent(bool value) {
+  transparent_ = value;
+  Invalidate();
+}
+
 void TPanel::AdjustClientRect(TRect& rect) {
   int inset = borderWidth_;
   if (bevelOuter_ != bvNone) inset += bevelWidth_;
@@ -44,9 +49,9 @@ void TPanel::AdjustClientRect(TRect& rect) {
 
 void TPanel::PaintWidget(QPainter& p) {
   const QRect all(0, 0, Width(), Height());
-  p.fillRect(all, ColorToQColor(Color()));
+  if (!transparent_) p.fillRect(all, ColorToQColor(Color()));
   auto bevel = [&](QRect r, TBevelCut cut) {
-    if (cut == bvNone || cut == bvSpace) return r;
+    if (cut == bvNone || cut == bvSpace || transparent_) return r;
     const QColor light = ColorToQColor(clBtnHighlight);
     const QColor dark = ColorToQColor(clBtnShadow);
     const QColor topLeft = cut == bvRaised ? light : dark;

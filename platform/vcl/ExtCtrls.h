@@ -26,6 +26,10 @@ class TPanel : public TWinControl {
   void SetBorderWidth(int value);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment value);
+  // A transparent panel paints neither its colour nor its bevels: what lies
+  // behind it shows, while it still holds controls and hears the mouse.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value);
 
   void PaintWidget(QPainter& painter) override;
 
@@ -38,6 +42,7 @@ class TPanel : public TWinControl {
   int bevelWidth_ = 1;
   int borderWidth_ = 0;
   TAlignment alignment_ = taCenter;
+  bool transparent_ = false;
 };
 
 // Shows a picture: at its top-left corner, centred, or stretched over the

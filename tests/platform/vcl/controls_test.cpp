@@ -358,6 +358,21 @@ TEST(Pictures, ImagePlacesAndKeysItsPicture) {
   EXPECT_EQ(image->Height(), 2);
 }
 
+TEST(Pictures, TransparentPanelShowsWhatLiesBehindIt) {
+  TForm* f = ShownForm();
+  TPanel* back = Plain(f, "Back", Bounds(0, 0, 100, 100));
+  back->SetColor(clNavy);
+  TPanel* front = Plain(back, "Front", Bounds(10, 10, 50, 50));
+  front->SetColor(clYellow);
+  EXPECT_EQ(QColorToColor(Grab(f).pixelColor(20, 20)), clYellow);
+  front->SetTransparent(true);
+  EXPECT_EQ(QColorToColor(Grab(f).pixelColor(20, 20)), clNavy);
+  int clicks = 0;
+  front->OnClick = [&](TObject*) { ++clicks; };
+  Click(front);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(Pictures, ShapeDrawsPenAndBrush) {
   TForm* f = ShownForm();
   auto* shape = Make<TShape>(f, "Shape", Bounds(10, 10, 30, 20));
