@@ -47,6 +47,13 @@ unsigned GetU16(const std::uint8_t* p) { return unsigned(p[0]) | (unsigned(p[1])
 // that a cut-off or inconsistent file is refused instead of half read.
 struct BmpHeader {
   int bitCount = 0;
+  unsigned compression = 0;
+  std::uint32_t offBits = 0;
+  std::uint32_t infoSize = 0;
+  int width = 0;
+  int height = 0;
+  bool topDown = false;
+  std::uint32_t colorsUsed = 0;
 };
 
 BmpHeader CheckBmpHeader(QFile& file, const String& name) {
@@ -67,18 +74,21 @@ BmpHeader CheckBmpHeader(QFile& file, const String& name) {
     width = GetU16(h + 18);
     height = GetU16(h + 20);
     out.bitCount = static_cast<int>(GetU16(h + 24));
-  } else if (infoSize >= 40 && got >= 30) {
+  } else if ((infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == 108 || infoSize == 124) &&
+             got >= 30) {
     width = static_cast<std::int32_t>(GetU32(h + 18));
     height = static_cast<std::int32_t>(GetU32(h + 22));
     out.bitCount = static_cast<int>(GetU16(h + 28));
-    std::uint8_t c[4] = {};
+    std::uint8_t c[20] = {};
     file.seek(30);
-    if (file.read(reinterpret_cast<char*>(c), 4) != 4) throw invalid("the file ends inside its header");
+    if (file.read(reinterpret_cast<char*>(c), 20) != 20) throw invalid("the file ends inside its header");
     file.seek(0);
     compression = GetU32(c);
+    out.colorsUsed = GetU32(c + 16);
   } else {
     throw invalid("unknown header size " + std::to_string(infoSize));
   }
+  out.topDown = height < 0;
   if (height < 0) height = -height;
   if (width <= 0 || height <= 0) throw invalid("its size is " + std::to_string(width) + " x " + std::to_string(height));
   switch (out.bitCount) {
@@ -88,13 +98,55 @@ BmpHeader CheckBmpHeader(QFile& file, const String& name) {
       throw invalid(std::to_string(out.bitCount) + " bits per pixel");
   }
   if (offBits >= static_cast<std::uint64_t>(size)) throw invalid("its pixel data lies past the end of the file");
+  if (14ull + infoSize > offBits) throw invalid("its header overlaps the pixels");
   // Uncompressed and bit-field files have a known length; run-length ones do not.
   if (compression == 0 || compression == 3) {
     const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * out.bitCount + 31) / 32) * 4;
     if (offBits + rowBytes * static_cast<std::uint64_t>(height) > static_cast<std::uint64_t>(size))
       throw invalid("the file is truncated");
   }
+  out.compression = compression;
+  out.offBits = offBits;
+  out.infoSize = infoSize;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
   return out;
+}
+
+// Uncompressed 8-, 24- and 32-bit files, the depths this library writes, are
+// read row by row straight into the bitmap's format. Their length was checked
+// against the header, so their size is bounded by the file and needs no cap.
+bool ReadsDirectly(const BmpHeader& h) {
+  return h.compression == 0 && (h.bitCount == 24 || h.bitCount == 32 || (h.bitCount == 8 && h.infoSize >= 40));
+}
+
+QImage ReadDirectly(QFile& file, const BmpHeader& h, const String& name) {
+  auto invalid = [&](const String& why) { return EInvalidGraphic("\"" + name + "\" is not a valid bitmap: " + why); };
+  const QImage::Format format = h.bitCount == 8 ? QImage::Format_Indexed8 : h.bitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+  QImage img(h.width, h.height, format);
+  if (img.isNull()) throw EInvalidGraphic("Out of memory for a bitmap of " + std::to_string(h.width) + " x " + std::to_string(h.height));
+  if (h.bitCount == 8) {
+    const std::uint32_t entries = h.colorsUsed == 0 || h.colorsUsed > 256 ? 256 : h.colorsUsed;
+    const std::uint64_t paletteStart = 14ull + h.infoSize;
+    if (paletteStart + entries * 4ull > h.offBits) throw invalid("its palette overlaps the pixels");
+    std::vector<std::uint8_t> pal(entries * 4);
+    if (!file.seek(static_cast<qint64>(paletteStart)) || file.read(reinterpret_cast<char*>(pal.data()), static_cast<qint64>(pal.size())) != static_cast<qint64>(pal.size()))
+      throw EInOutError("Cannot read file \"" + name + "\": " + str(file.errorString()));
+    // Indices past the palette show black rather than reading beyond it.
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (std::uint32_t i = 0; i < entries; ++i) table[i] = qRgb(pal[i * 4 + 2], pal[i * 4 + 1], pal[i * 4]);
+    img.setColorTable(table);
+  }
+  const qint64 pixelBytes = static_cast<qint64>(h.width) * (h.bitCount / 8);
+  const qint64 rowBytes = (pixelBytes + 3) & ~qint64(3);
+  std::vector<char> row(static_cast<size_t>(rowBytes));
+  if (!file.seek(h.offBits)) throw EInOutError("Cannot read file \"" + name + "\": " + str(file.errorString()));
+  for (int i = 0; i < h.height; ++i) {
+    if (file.read(row.data(), rowBytes) != rowBytes) throw EInOutError("Cannot read file \"" + name + "\": " + str(file.errorString()));
+    const int y = h.topDown ? i : h.height - 1 - i;
+    std::memcpy(img.scanLine(y), row.data(), static_cast<size_t>(pixelBytes));
+  }
+  return img;
 }
 
 }  // namespace
@@ -286,6 +338,15 @@ void TBitmap::LoadFromFile(const String& FileName) {
   QFile file(qstr(FileName));
   if (!file.open(QIODevice::ReadOnly)) throw EInOutError("Cannot open file \"" + FileName + "\": " + str(file.errorString()));
   const BmpHeader header = CheckBmpHeader(file, FileName);
+  if (ReadsDirectly(header)) {
+    QImage direct = ReadDirectly(file, header, FileName);
+    image_ = direct;
+    width_ = direct.width();
+    height_ = direct.height();
+    format_ = header.bitCount == 8 ? pf8bit : header.bitCount == 24 ? pf24bit : pf32bit;
+    Changed();
+    return;
+  }
   QImageReader reader(&file, "bmp");
   QImage loaded;
   if (!reader.read(&loaded) || loaded.isNull()) {

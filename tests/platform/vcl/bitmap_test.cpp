@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <cstring>
 #include <fstream>
@@ -238,11 +239,43 @@ TEST_F(BitmapFile, ReadsTopDownFilesOfOtherWriters) {
   EXPECT_EQ(std::memcmp(b.ScanLine(1), pixels + 8, 6), 0);
 }
 
+TEST_F(BitmapFile, ReadsOtherDepthsIntoTwentyFourBits) {
+  // 2 x 1, 4 bits per pixel, a palette of red and blue, indices 0 and 1.
+  std::vector<std::uint8_t> f = {'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
+                                 1, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 4, 0, 0, 0};
+  f.resize(46, 0);
+  const std::uint8_t rest[] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0x01, 0, 0, 0};
+  f.insert(f.end(), rest, rest + sizeof rest);
+  WriteBytes(Path("four.bmp"), f);
+  TBitmap b;
+  b.LoadFromFile(Path("four.bmp"));
+  EXPECT_EQ(b.PixelFormat(), pf24bit);
+  const std::uint8_t expected[6] = {0, 0, 255, 255, 0, 0};
+  EXPECT_EQ(std::memcmp(b.ScanLine(0), expected, 6), 0);
+}
+
+TEST_F(BitmapFile, LargeBitmapsDoNotDependOnTheDecodersMemoryCap) {
+  TBitmap big(1000, 400, pf24bit);
+  FillPattern(big, 3);
+  big.SaveToFile(Path("big.bmp"));
+  const int oldLimit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(1);  // megabytes; the picture needs 1.2
+  TBitmap back;
+  EXPECT_NO_THROW(back.LoadFromFile(Path("big.bmp")));
+  QImageReader::setAllocationLimit(oldLimit);
+  EXPECT_TRUE(SamePixels(big, back, 3));
+}
+
 TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveTheBitmapAlone) {
   TBitmap good(3, 2, pf24bit);
   FillPattern(good, 5);
   good.SaveToFile(Path("good.bmp"));
   const auto valid = ReadBytes(Path("good.bmp"));
+  TBitmap grey(3, 2, pf8bit);
+  grey.SaveToFile(Path("grey.bmp"));
+  auto overlapping = ReadBytes(Path("grey.bmp"));
+  overlapping[10] = 60;  // pixels start inside the 1024-byte palette
+  overlapping[11] = 0;
 
   auto with = [&](size_t at, std::vector<std::uint8_t> bytes) {
     auto f = valid;
@@ -264,6 +297,9 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveTheBitmapAlone) {
       {"odd depth", with(28, {7, 0})},
       {"unknown header size", with(14, {99, 0, 0, 0})},
       {"pixel data past the end", with(10, {0xFF, 0xFF, 0, 0})},
+      {"palette overlapping the pixels", overlapping},
+      {"header overlapping the pixels", with(10, {40, 0, 0, 0})},
+      {"unknown compression", with(30, {9, 0, 0, 0})},
   };
   for (const Case& c : cases) {
     WriteBytes(Path("bad.bmp"), c.bytes);
