@@ -45,7 +45,9 @@ function(ryn_gui_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   if(T_OPENGL)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui;opengl" ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    # Exit code 77: no display to open a GL context on, reported as skipped.
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui;opengl" ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      SKIP_RETURN_CODE 77)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set_tests_properties(${T_NAME} PROPERTIES LABELS "gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
