@@ -23,15 +23,6 @@ constexpr const char* kFindPitch = "FindPitch";
 constexpr const char* kApplyFineTuning = "ApplyFineTunning";
 constexpr const char* kAutoColorCorrection = "AutoColorCorrection";
 
-// A whole decimal integer with an optional sign, nothing else.
-bool ParseInteger(const String& text, int64_t* value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (last - first > 1 && first[0] == '+' && first[1] != '-') ++first;
-  const auto [end, error] = std::from_chars(first, last, *value);
-  return error == std::errc() && end == last && first != last;
-}
-
 // The lens value × 100 cut toward zero. In 64 bits, so long focal lengths or
 // fields of view cannot wrap around; out-of-range values stop at the limits.
 int64_t LensHundredths(double lens) {
@@ -41,6 +32,20 @@ int64_t LensHundredths(double lens) {
   if (scaled < -0x1p63) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(scaled);
 }
+
+}  // namespace
+
+bool StitchingProject::ParseSettingInteger(const String& text, std::int64_t* value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (last - first > 1 && first[0] == '+' && first[1] != '-') ++first;
+  const auto [end, error] = std::from_chars(first, last, *value);
+  return error == std::errc() && end == last && first != last;
+}
+
+String StitchingProject::HundredthsText(double value) { return std::to_string(LensHundredths(value)); }
+
+namespace {
 
 void LoadFlag(const String& name, bool* flag) {
   const String text = ReadSettingString(kStitcherSettingsKey, name, "");
@@ -87,7 +92,7 @@ void StitchingProject::LoadSettings() {
   const String prefix = GetSettingsPrefix();
   const String lens = ReadSettingString(kStitcherSettingsKey, prefix + kLastLensSelected, "");
   int64_t hundredths = 0;
-  if (!lens.empty() && ParseInteger(lens, &hundredths)) lensValue_ = static_cast<double>(hundredths) / 100;
+  if (!lens.empty() && ParseSettingInteger(lens, &hundredths)) lensValue_ = static_cast<double>(hundredths) / 100;
   LoadFlag(prefix + kForceLens, &forceLens_);
   LoadFlag(prefix + kFindRoll, &findRoll_);
   LoadFlag(prefix + kFindPitch, &findPitch_);
@@ -98,7 +103,7 @@ void StitchingProject::LoadSettings() {
 void StitchingProject::SaveSettings() {
   const String prefix = GetSettingsPrefix();
   auto flag = [](bool on) { return String(on ? "1" : "0"); };
-  WriteSettingString(kStitcherSettingsKey, prefix + kLastLensSelected, std::to_string(LensHundredths(lensValue_)));
+  WriteSettingString(kStitcherSettingsKey, prefix + kLastLensSelected, HundredthsText(lensValue_));
   WriteSettingString(kStitcherSettingsKey, prefix + kForceLens, flag(forceLens_));
   WriteSettingString(kStitcherSettingsKey, prefix + kFindRoll, flag(findRoll_));
   WriteSettingString(kStitcherSettingsKey, prefix + kFindPitch, flag(findPitch_));

@@ -8,6 +8,7 @@
 // window ever shows or saves a result that no longer fits the project.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "SysUtils.h"
@@ -136,6 +137,12 @@ class StitchingProject {
   // This project's prefix; the kinds with subkinds or a converter lens give
   // theirs through SettingsPrefix.
   virtual String GetSettingsPrefix() const;
+
+  // A setting text that is a whole decimal integer, sign allowed; false for
+  // anything else.
+  static bool ParseSettingInteger(const String& text, std::int64_t* value);
+  // value × 100 cut toward zero, as decimal text: how lens values are stored.
+  static String HundredthsText(double value);
 
   // The bottom of every invalidation cascade.
   void ForgetResult() {
