@@ -14,6 +14,35 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 double columnScale(const Panorama& pano) { return 256.0 * pano.width / (pano.full ? 360.0 : pano.hfov); }
 double rowScale(const Panorama& pano) { return 256.0 * pano.height / pano.vfov; }
 
+// atan2 good to about 1e-7 radians and several times faster than the C
+// library's: after folding into the first octant, atan(z) = z * P(z^2) with a
+// degree-7 polynomial fitted over 0 <= z <= 1.
+inline float fastAtan2(float y, float x) {
+  const float ax = std::fabs(x);
+  const float ay = std::fabs(y);
+  const float big = std::max(ax, ay);
+  if (big == 0.0f) return 0.0f;
+  const float z = std::min(ax, ay) / big;
+  const float t = z * z;
+  float p = -0.004668773307514584f;
+  p = p * t + 0.02416618952167937f;
+  p = p * t - 0.05936710078820262f;
+  p = p * t + 0.09906096895970817f;
+  p = p * t - 0.1401658504203659f;
+  p = p * t + 0.1996923539478537f;
+  p = p * t - 0.33331959724322874f;
+  p = p * t + 0.9999998977538567f;
+  float r = p * z;
+  if (ay > ax) r = 1.57079632679489662f - r;
+  if (x < 0.0f) r = 3.14159265358979324f - r;
+  return std::copysign(r, y);
+}
+
+// Rounds half away from zero; symmetric, so mirrored rays get negated columns.
+inline std::int32_t roundToInt(float v) {
+  return v >= 0.0f ? static_cast<std::int32_t>(v + 0.5f) : -static_cast<std::int32_t>(0.5f - v);
+}
+
 // Bilinear blend of four 0xFFRRGGBB pixels with weights in 1/65536 that sum
 // to 65536. Blue and red share one 64-bit multiply in lanes 32 bits apart,
 // wide enough for 255 x 65536.
@@ -180,10 +209,10 @@ void RayTable::build(const Panorama& pano, const ViewSpec& view) {
     RayTable::Ray* line = rays.data() + static_cast<std::size_t>(j) * w;
     for (int i = w / 2; i < w; ++i) {
       const float x = static_cast<float>(i) + 0.5f - static_cast<float>(w) / 2.0f;
-      const float lon = std::atan2(x, Z);
-      const float lat = std::atan2(Y, std::sqrt(x * x + ZZ));
-      const auto c = static_cast<std::int32_t>(std::lrint(lon * fsx));
-      const auto r = static_cast<std::int32_t>(std::lrint(ftop - lat * fsy)) - 128;
+      const float lon = fastAtan2(x, Z);
+      const float lat = fastAtan2(Y, std::sqrt(x * x + ZZ));
+      const std::int32_t c = roundToInt(lon * fsx);
+      const std::int32_t r = roundToInt(ftop - lat * fsy) - 128;
       line[i] = {c, r};
       line[w - 1 - i] = {-c, r};
     }
