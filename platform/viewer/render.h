@@ -68,6 +68,8 @@ class RayTable {
 // Writes view.width x view.height pixels (0xFFRRGGBB, `stride` words per row)
 // showing `pano` as seen through `view`: bilinear samples with integer weights,
 // black where the ray misses a partial panorama. A pure function of its inputs.
+// The panorama's scale must keep half a turn below 2^29 fixed-point units, as
+// the library checks when it creates a viewer.
 void renderView(const Panorama& pano, const ViewSpec& view, std::uint32_t* out, int stride);
 
 // The same pictures as renderView, frame after frame, reusing the ray table

@@ -13,6 +13,7 @@ namespace {
 // The largest picture side: fixed-point columns (side x 256) must stay far
 // inside 32 bits.
 constexpr int kMaxSide = 1 << 20;
+constexpr double kMaxFixed = 1 << 29;
 constexpr int kDefaultOriginalWidth = 640;
 constexpr int kDefaultOriginalHeight = 480;
 
@@ -138,7 +139,12 @@ void* new_ImmersivePanoramaViewer(int /*reserved1*/, int /*reserved2*/, int heig
     return nullptr;
   }
   const bool full = partial == 0;
-  if (vfov <= 0 || vfov > 180 || (!full && (hfov <= 0 || hfov > 360))) return nullptr;
+  if (vfov <= 0 || vfov > 180 || (!full && (hfov <= 0 || hfov > 360)) || std::fabs(pitch) > 90) return nullptr;
+  // Panorama positions are 1/256 pixel in 32 bits: a half turn at the
+  // picture's scale must stay well inside them.
+  const double across = 180.0 * 256 * width / (full ? 360.0 : hfov);
+  const double down = 270.0 * 256 * height / vfov;
+  if (across > kMaxFixed || down > kMaxFixed) return nullptr;
   // A perspective view needs a field of view strictly between 0 and 180.
   if (maxFov <= 0 || maxFov >= 180 || minFov <= 0 || startFov <= 0) return nullptr;
 

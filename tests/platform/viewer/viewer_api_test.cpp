@@ -81,6 +81,9 @@ TEST_F(ViewerLibrary, RefusesWhatItCannotShowWithANullHandle) {
       {"maximum beyond a half turn", [](Args& a) { a.maximum = 180; }},
       {"zero minimum", [](Args& a) { a.minimum = 0; }},
       {"not a number", [](Args& a) { a.pitch = std::numeric_limits<float>::quiet_NaN(); }},
+      {"pitch beyond the pole", [](Args& a) { a.pitch = 1000; }},
+      {"a sliver of a degree wide", [](Args& a) { a.partial = 1; a.hfov = 1e-4f; }},
+      {"a sliver of a degree high", [](Args& a) { a.vfov = 1e-4f; }},
   };
   for (const Case& c : cases) {
     Args a;
