@@ -1,0 +1,275 @@
+// Every picture under its name, and the review sheet.
+#include "Skins.h"
+#include "paint.h"
+
+#include <QFont>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace skins {
+namespace {
+
+struct ButtonEntry {
+  const char* name;
+  Glyph glyph;
+  int width;
+  int height;
+};
+
+// The buttons of the stitcher's windows: wizard bars and tools (44), the help
+// button at the top right (32), the message box's close button (19), the
+// optics choices (96 x 80), their families (80 x 64) and the mirror optics (72).
+constexpr ButtonEntry kButtons[] = {
+    {"button/next", Glyph::Next, 44, 44},
+    {"button/back", Glyph::Back, 44, 44},
+    {"button/cancel", Glyph::Cancel, 44, 44},
+    {"button/ok", Glyph::Ok, 44, 44},
+    {"button/yes", Glyph::Ok, 44, 44},
+    {"button/no", Glyph::No, 44, 44},
+    {"button/help", Glyph::Help, 32, 32},
+    {"button/close", Glyph::Close, 19, 19},
+    {"button/save", Glyph::Save, 44, 44},
+    {"button/zoom-in", Glyph::ZoomIn, 44, 44},
+    {"button/zoom-out", Glyph::ZoomOut, 44, 44},
+    {"button/fit", Glyph::Fit, 44, 44},
+    {"button/real-size", Glyph::RealSize, 44, 44},
+    {"button/preview", Glyph::Preview, 44, 44},
+    {"button/edit", Glyph::Edit, 44, 44},
+    {"button/caps", Glyph::Caps, 44, 44},
+    {"button/add-image", Glyph::AddImage, 44, 44},
+    {"button/remove-image", Glyph::RemoveImage, 44, 44},
+    {"button/change-image", Glyph::ChangeImage, 44, 44},
+    {"button/open-file", Glyph::OpenFile, 44, 44},
+    {"button/sort", Glyph::Sort, 44, 44},
+    {"button/change-sort", Glyph::ChangeSort, 44, 44},
+    {"button/flip-horizontal", Glyph::FlipHorizontal, 44, 44},
+    {"button/flip-vertical", Glyph::FlipVertical, 44, 44},
+    {"button/rotate", Glyph::Rotate, 44, 44},
+    {"button/adjust-colors", Glyph::AdjustColors, 44, 44},
+    {"button/settings", Glyph::Settings, 44, 44},
+    {"button/reset", Glyph::Reset, 44, 44},
+    {"button/detect", Glyph::Detect, 44, 44},
+    {"button/align", Glyph::Align, 44, 44},
+    {"button/show-merge", Glyph::ShowMerge, 44, 44},
+    {"button/unlock", Glyph::Unlock, 44, 44},
+    {"button/advanced", Glyph::Advanced, 44, 44},
+    {"button/automatic", Glyph::Automatic, 64, 64},
+    {"button/manual", Glyph::Manual, 64, 64},
+    {"button/full-panorama", Glyph::FullPanorama, 64, 64},
+    {"button/partial-panorama", Glyph::PartialPanorama, 64, 64},
+    {"optics/one-row", Glyph::OneRow, 96, 80},
+    {"optics/circular-fisheye", Glyph::CircularFisheye, 96, 80},
+    {"optics/cropped-fisheye", Glyph::CroppedFisheye, 96, 80},
+    {"optics/full-frame-fisheye", Glyph::FullFrameFisheye, 96, 80},
+    {"optics/donut", Glyph::Donut, 96, 80},
+    {"optics/cubic", Glyph::Cubic, 96, 80},
+    {"family/one-shot", Glyph::OneShot, 80, 64},
+    {"family/two-shots", Glyph::TwoShots, 80, 64},
+    {"family/three-shots", Glyph::ThreeShots, 80, 64},
+    {"family/nikon-converter", Glyph::NikonConverter, 80, 64},
+    {"family/raynox-converter", Glyph::RaynoxConverter, 80, 64},
+    {"mirror/egg", Glyph::MirrorEgg, 72, 72},
+    {"mirror/pal", Glyph::MirrorPal, 72, 72},
+    {"mirror/panomaxx", Glyph::MirrorPanoMaxx, 72, 72},
+    {"mirror/kaidan", Glyph::MirrorKaidan, 72, 72},
+    {"mirror/0-360", Glyph::Mirror0360, 72, 72},
+    {"mirror/oneshot360", Glyph::MirrorOneShot, 72, 72},
+};
+
+struct PictureEntry {
+  const char* name;
+  Glyph glyph;
+};
+
+// Small pictures beside the rows of the advanced settings.
+constexpr PictureEntry kSettingPictures[] = {
+    {"picture/force-lens", Glyph::ForceLens},
+    {"picture/find-roll", Glyph::FindRoll},
+    {"picture/find-pitch", Glyph::FindPitch},
+    {"picture/fine-tuning", Glyph::FineTuning},
+    {"picture/color-correction", Glyph::ColorCorrection},
+};
+
+struct IllustrationEntry {
+  const char* name;
+  Illustration which;
+};
+
+constexpr IllustrationEntry kIllustrations[] = {
+    {"illustration/splash", Illustration::Splash},
+    {"illustration/optics-selection", Illustration::OpticsSelection},
+    {"illustration/welcome", Illustration::Welcome},
+    {"illustration/resize", Illustration::Resize},
+    {"illustration/mode-selection", Illustration::ModeSelection},
+    {"illustration/name-bar", Illustration::NameBar},
+};
+
+const char* styleName(FrameStyle s) { return s == FrameStyle::Stitcher ? "stitcher" : "editor"; }
+
+QImage settingPicture(Glyph glyph) {
+  QImage img = detail::opaque(40, 40, colour::kPanel);
+  QPainter p(&img);
+  drawGlyph(p, glyph, QRectF(2, 2, 36, 36), QColor(236, 240, 244), colour::kAccent);
+  return img;
+}
+
+// A window of the given size put together from a frame's pieces, the way the
+// frame lays them out.
+QImage sampleWindow(FrameStyle style, int W, int H) {
+  QImage img = detail::opaque(W, H, style == FrameStyle::Stitcher ? colour::kPanel : QColor(244, 246, 249));
+  QPainter p(&img);
+  QImage piece[12];
+  for (int k = 0; k < 12; ++k) piece[k] = framePiece(style, k);
+  const int top = piece[0].height();
+  const int right = piece[3].width();
+  const int bottom = piece[6].height();
+  const int left = piece[9].width();
+  // Header: ends at their size, the centre stretched between them.
+  p.drawImage(0, 0, piece[0]);
+  p.drawImage(W - piece[2].width(), 0, piece[2]);
+  p.drawImage(QRect(piece[0].width(), 0, W - piece[0].width() - piece[2].width(), top), piece[1]);
+  // Bottom.
+  p.drawImage(0, H - bottom, piece[8]);
+  p.drawImage(W - piece[6].width(), H - bottom, piece[6]);
+  p.drawImage(QRect(piece[8].width(), H - bottom, W - piece[8].width() - piece[6].width(), bottom), piece[7]);
+  // Sides, between header and bottom.
+  const int sideH = H - top - bottom;
+  p.drawImage(W - right, top, piece[3]);
+  p.drawImage(W - right, top + sideH - piece[5].height(), piece[5]);
+  p.drawImage(QRect(W - right, top + piece[3].height(), right, sideH - piece[3].height() - piece[5].height()), piece[4]);
+  p.drawImage(0, top, piece[11]);
+  p.drawImage(0, top + sideH - piece[9].height(), piece[9]);
+  p.drawImage(QRect(0, top + piece[11].height(), left, sideH - piece[11].height() - piece[9].height()), piece[10]);
+  // Header buttons, right to left: close, maximize, minimize; normal state.
+  const HeaderButton order[] = {HeaderButton::Close, HeaderButton::Maximize, HeaderButton::Minimize};
+  for (int k = 0; k < 3; ++k) {
+    const QImage strip = headerButtonStrip(style, order[k]);
+    const int w = strip.width() / 4;
+    p.drawImage(QPoint(W - 12 - (k + 1) * (w + 3), (top - strip.height()) / 2), strip.copy(0, 0, w, strip.height()));
+  }
+  QFont caption(QStringLiteral("Arial"));
+  caption.setPixelSize(style == FrameStyle::Stitcher ? 16 : 16);
+  caption.setBold(style == FrameStyle::Stitcher);
+  p.setFont(caption);
+  p.setPen(style == FrameStyle::Stitcher ? QColor(255, 255, 255) : QColor(60, 72, 86));
+  p.drawText(QRect(4, 0, W - 100, top), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("  Kelvora Stitcher"));
+  return img;
+}
+
+}  // namespace
+
+std::vector<Picture> allPictures() {
+  std::vector<Picture> out;
+  for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
+    for (int k = 0; k < 12; ++k) {
+      out.push_back({std::string("frame/") + styleName(style) + "/" + std::to_string(k), framePiece(style, k)});
+    }
+    out.push_back({std::string("header/") + styleName(style) + "/close", headerButtonStrip(style, HeaderButton::Close)});
+    out.push_back({std::string("header/") + styleName(style) + "/minimize", headerButtonStrip(style, HeaderButton::Minimize)});
+    out.push_back({std::string("header/") + styleName(style) + "/maximize", headerButtonStrip(style, HeaderButton::Maximize)});
+  }
+  for (const ButtonEntry& b : kButtons) out.push_back({b.name, buttonStrip(b.glyph, QSize(b.width, b.height))});
+  for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, settingPicture(e.glyph)});
+  for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, illustration(e.which)});
+  out.push_back({"cursor/rotation", rotationCursor()});
+  return out;
+}
+
+QImage picture(const std::string& name) {
+  for (const ButtonEntry& b : kButtons) {
+    if (name == b.name) return buttonStrip(b.glyph, QSize(b.width, b.height));
+  }
+  for (Picture& p : allPictures()) {
+    if (p.name == name) return p.image;
+  }
+  return {};
+}
+
+QImage reviewSheet() {
+  const int W = 1240;
+  const std::vector<Picture> pictures = allPictures();
+  // Button strips in rows of three, then the windows and the pictures.
+  int buttonRows = 0;
+  for (const Picture& p : pictures) {
+    if (p.name.rfind("button/", 0) == 0 || p.name.rfind("optics/", 0) == 0 || p.name.rfind("family/", 0) == 0 ||
+        p.name.rfind("mirror/", 0) == 0) {
+      ++buttonRows;
+    }
+  }
+  const int rowH = 104;
+  // The pictures below the buttons flow in rows as wide as the sheet.
+  int pictureRows = 0;
+  {
+    int x = 20;
+    int tallest = 0;
+    for (const Picture& pic : pictures) {
+      if (pic.name.rfind("illustration/", 0) != 0 && pic.name.rfind("picture/", 0) != 0 &&
+          pic.name.rfind("cursor/", 0) != 0) {
+        continue;
+      }
+      if (x + pic.image.width() > W - 20) {
+        pictureRows += tallest + 40;
+        x = 20;
+        tallest = 0;
+      }
+      tallest = std::max(tallest, pic.image.height());
+      x += std::max(pic.image.width(), 120) + 20;
+    }
+    pictureRows += tallest + 40;
+  }
+  const int H = 270 + (buttonRows + 2) / 3 * rowH + pictureRows;
+  QImage sheet = detail::opaque(W, H, QColor(38, 48, 58));
+  QPainter p(&sheet);
+  QFont small(QStringLiteral("Arial"));
+  small.setPixelSize(12);
+  p.setFont(small);
+  p.setPen(colour::kLabel);
+
+  p.drawImage(20, 20, sampleWindow(FrameStyle::Stitcher, 420, 220));
+  p.drawImage(460, 20, sampleWindow(FrameStyle::Editor, 420, 220));
+  p.drawImage(900, 20, textButtonStrip(QStringLiteral("Ok"), QSize(72, 30)));
+  p.drawImage(900, 60, textButtonStrip(QStringLiteral("Cancel"), QSize(72, 30)));
+  p.drawText(900, 110, QStringLiteral("caption buttons"));
+
+  int k = 0;
+  int y = 260;
+  for (const Picture& pic : pictures) {
+    const bool button = pic.name.rfind("button/", 0) == 0 || pic.name.rfind("optics/", 0) == 0 ||
+                        pic.name.rfind("family/", 0) == 0 || pic.name.rfind("mirror/", 0) == 0;
+    if (!button) continue;
+    const int x = 20 + (k % 3) * 410;
+    const int ry = y + (k / 3) * rowH;
+    p.drawImage(x, ry, pic.image);
+    p.drawText(x, ry + pic.image.height() + 14, QString::fromStdString(pic.name));
+    ++k;
+  }
+  y += (k + 2) / 3 * rowH + 10;
+  int x = 20;
+  int tallest = 0;
+  for (const Picture& pic : pictures) {
+    if (pic.name.rfind("illustration/", 0) != 0 && pic.name.rfind("picture/", 0) != 0 &&
+        pic.name.rfind("cursor/", 0) != 0) {
+      continue;
+    }
+    if (x + pic.image.width() > W - 20) {
+      x = 20;
+      y += tallest + 40;
+      tallest = 0;
+    }
+    tallest = std::max(tallest, pic.image.height());
+    // The cursor shows over a light and a dark patch.
+    if (pic.name.rfind("cursor/", 0) == 0) {
+      p.fillRect(x, y, 32, 32, QColor(230, 230, 230));
+      p.drawImage(x, y, pic.image);
+      p.drawImage(x + 36, y, pic.image);
+    } else {
+      p.drawImage(x, y, pic.image);
+    }
+    p.drawText(x, y + pic.image.height() + 14, QString::fromStdString(pic.name));
+    x += std::max(pic.image.width(), 120) + 20;
+  }
+  return sheet;
+}
+
+}  // namespace skins
