@@ -32,6 +32,15 @@ inline LensAngles lensAngles(double a, double b, double c, const LensRotation& r
   return {std::atan2(std::sqrt(u * u + v * v), w), std::atan2(v, u)};
 }
 
+// Longitude from its cosine and sine (column tables), latitude likewise; the
+// yaw comes in through the angle-difference formulas.
+inline LensAngles lensAnglesOfTables(double cosLon, double sinLon, double cosPhi, double sinPhi,
+                                     const LensRotation& r) {
+  const double cosD = cosLon * r.cosYaw + sinLon * r.sinYaw;
+  const double sinD = sinLon * r.cosYaw - cosLon * r.sinYaw;
+  return lensAngles(cosPhi * cosD, cosPhi * sinD, sinPhi, r);
+}
+
 // Longitude and latitude given directly (no per-column tables).
 inline LensAngles lensAnglesOf(double lambda, double phi, double yawRad, const LensRotation& r) {
   const double cosPhi = std::cos(phi);

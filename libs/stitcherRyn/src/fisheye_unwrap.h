@@ -15,6 +15,29 @@ struct FisheyeLens {
   double lensFovDeg;
 };
 
+// Columns within half the lens field of view of the lens column, on a panorama
+// of panoW columns whose middle column looks along longitude 0.
+struct LensColumnWindow {
+  int column;     // panorama column the lens axis points at
+  int halfWidth;  // columns either side of it that the lens can reach
+
+  LensColumnWindow(int panoW, double yawDeg, double lensFovDeg) {
+    const double yaw = degToRad(yawDeg);
+    column = roundHalfAway((yaw + kPi) * panoW / (2.0 * kPi));
+    if (column < 0) {
+      column += panoW;
+    } else if (column >= panoW) {
+      column -= panoW;
+    }
+    halfWidth = roundHalfAway(panoW * degToRad(lensFovDeg) / (4.0 * kPi));
+  }
+
+  bool outside(int x, int panoW) const {
+    const int d = x > column ? x - column : column - x;
+    return d > halfWidth && panoW - d > halfWidth;
+  }
+};
+
 // Warps the picture into rows [y0, y1) and columns [x0, x1) of a Wp x Hp panorama.
 // The output and mask hold rows y0..y1-1 only, each the full panorama width.
 template <class RadiusLaw>
@@ -34,14 +57,7 @@ bool unwrapFisheyeWindow(const unsigned char* source, const FisheyeLens& lens, c
     cosLon[x] = std::cos(lambda);
   }
 
-  const double yaw = degToRad(yawDeg);
-  int lensColumn = roundHalfAway((yaw + kPi) * panoW / (2.0 * kPi));
-  if (lensColumn < 0) {
-    lensColumn += panoW;
-  } else if (lensColumn >= panoW) {
-    lensColumn -= panoW;
-  }
-  const int halfWidth = roundHalfAway(panoW * degToRad(lens.lensFovDeg) / (4.0 * kPi));
+  const LensColumnWindow window(panoW, yawDeg, lens.lensFovDeg);
 
   if (mask) std::memset(mask, 0, static_cast<size_t>(rows) * panoW);
   std::memset(output, 0, static_cast<size_t>(rows) * bpp * panoW);
@@ -60,13 +76,9 @@ bool unwrapFisheyeWindow(const unsigned char* source, const FisheyeLens& lens, c
     unsigned char* maskRow = mask ? mask + static_cast<size_t>(y - y0) * panoW : nullptr;
 
     for (int x = x0; x < x1; ++x) {
-      const int d = x > lensColumn ? x - lensColumn : lensColumn - x;
-      if (d > halfWidth && panoW - d > halfWidth) continue;
+      if (window.outside(x, panoW)) continue;
 
-      // cos and sin of (lambda - yaw) from the column tables.
-      const double cosD = cosLon[x] * rot.cosYaw + sinLon[x] * rot.sinYaw;
-      const double sinD = sinLon[x] * rot.cosYaw - cosLon[x] * rot.sinYaw;
-      const LensAngles la = lensAngles(cosPhi * cosD, cosPhi * sinD, sinPhi, rot);
+      const LensAngles la = lensAnglesOfTables(cosLon[x], sinLon[x], cosPhi, sinPhi, rot);
       const PhotoOffset off = photoOffset(la, law);
       if (!(off.dx * off.dx + off.dy * off.dy < r2)) continue;
 
