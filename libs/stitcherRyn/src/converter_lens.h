@@ -18,10 +18,8 @@ struct ConverterLensPolynomial {
   }
 
   // r(lensFov / 2), evaluated from the full field of view in radians.
-  double atHalfFov(double lensFovDeg) const {
-    const double f = degToRad(lensFovDeg);
-    return ((c3 * f * 0.125 + c2 * 0.25) * f + c1 * 0.5) * f;
-  }
+  double atHalfFovRad(double f) const { return ((c3 * f * 0.125 + c2 * 0.25) * f + c1 * 0.5) * f; }
+  double atHalfFov(double lensFovDeg) const { return atHalfFovRad(degToRad(lensFovDeg)); }
 
   // Pixels per unit of r: the rim of the circle lies at r(lensFov / 2).
   double scale(double radius, double lensFovDeg) const {
