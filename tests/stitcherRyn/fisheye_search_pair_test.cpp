@@ -22,21 +22,25 @@ TEST(FisheyeSearchYawLoop, SumsEveryYawExactlyAsAPlainLoop) {
   ref.resize(n + 8);
   for (size_t i = 0; i < cand.size(); ++i) cand.x[i] = u(rng), cand.y[i] = u(rng), cand.z[i] = u(rng);
   for (size_t i = 0; i < ref.size(); ++i) ref.x[i] = u(rng), ref.y[i] = u(rng), ref.z[i] = u(rng);
-  std::vector<stitcherRyn::SinCos> yaws;
-  for (int k = 0; k < 13; ++k) yaws.push_back(stitcherRyn::sinCosOf(0.1 * k - 0.4));
-  std::vector<double> errors(yaws.size()), portable(yaws.size());
-  // Candidates 3..n+3 against references 8..n+8, after a running start.
-  stitcherRyn::yawErrors(cand, 3, n + 3, ref, 8, yaws.data(), 13, 0.625, errors.data());
-  stitcherRyn::yawErrorsPortable(cand, 3, n + 3, ref, 8, yaws.data(), 13, 0.625, portable.data());
-  EXPECT_EQ(errors, portable);
-  for (int k = 0; k < 13; ++k) {
-    double sum = 0.625;
-    for (size_t i = 3; i < n + 3; ++i) {
-      const double x = cand.x[i] * yaws[k].c + cand.z[i] * yaws[k].s;
-      const double z = cand.z[i] * yaws[k].c - cand.x[i] * yaws[k].s;
-      sum += stitcherRyn::pairError(x, cand.y[i], z, ref.x[i + 5], ref.y[i + 5], ref.z[i + 5]);
+  // Short and long lists of yaws take different paths through the loop.
+  for (int count : {1, 3, 5, 8, 13, 40}) {
+    std::vector<stitcherRyn::SinCos> yaws;
+    for (int k = 0; k < count; ++k) yaws.push_back(stitcherRyn::sinCosOf(0.1 * k - 0.4));
+    std::vector<double> errors(yaws.size()), portable(yaws.size());
+    // Candidates 3..n+3 against references 8..n+8, after a running start.
+    stitcherRyn::yawErrors(cand, 3, n + 3, ref, 8, yaws.data(), count, 0.625, errors.data());
+    stitcherRyn::yawErrorsPortable(cand, 3, n + 3, ref, 8, yaws.data(), count, 0.625,
+                                   portable.data());
+    EXPECT_EQ(errors, portable) << count;
+    for (int k = 0; k < count; ++k) {
+      double sum = 0.625;
+      for (size_t i = 3; i < n + 3; ++i) {
+        const double x = cand.x[i] * yaws[k].c + cand.z[i] * yaws[k].s;
+        const double z = cand.z[i] * yaws[k].c - cand.x[i] * yaws[k].s;
+        sum += stitcherRyn::pairError(x, cand.y[i], z, ref.x[i + 5], ref.y[i + 5], ref.z[i + 5]);
+      }
+      ASSERT_EQ(errors[k], sum) << count << " yaws, yaw " << k;
     }
-    EXPECT_EQ(errors[k], sum) << k;
   }
 }
 
@@ -62,6 +66,9 @@ TEST(FisheyeSearchRanges, ValueCountsOfTheSearchedRanges) {
       {20, 150, 1, false, 131, 150},
       {-10, 10, 1, false, 21, 10},
       {-6, 6, 1, false, 13, 6},
+      // three shots
+      {-6, 6, 0.5, false, 25, 6},
+      {-4, 4, 0.25, false, 33, 4},
   };
   for (const RangeCase& c : cases) {
     const RynSearchRange r = rangeInRadians(c.first, c.bound, c.step);
@@ -71,6 +78,13 @@ TEST(FisheyeSearchRanges, ValueCountsOfTheSearchedRanges) {
     EXPECT_NEAR(values.front() * 57.29577951308232, c.first, 1e-9);
     EXPECT_NEAR(values.back() * 57.29577951308232, c.last, 1e-9) << c.first << " to " << c.bound;
   }
+  // The row searches take the bound itself, but the rounded sums pass 190
+  // just before it.
+  const auto row = stitcherRyn::fovValues(rangeInRadians(130, 190, 0.25), true);
+  EXPECT_EQ(row.size(), 240u);
+  EXPECT_NEAR(row.back() * 57.29577951308232, 189.75, 1e-9);
+  EXPECT_EQ(stitcherRyn::fovValues(rangeInRadians(175, 185, 0.125), true).size(), 81u);
+  EXPECT_EQ(stitcherRyn::fovValues(rangeInRadians(183, 183.125, 0.25), true).size(), 1u);
 }
 
 // Two fisheye shots back to back; sets A and B in the overlaps on either side.

@@ -12,10 +12,10 @@ namespace {
 typedef double TwoLanes __attribute__((vector_size(16)));
 typedef double FourLanes __attribute__((vector_size(32)));
 
-template <class Lanes>
+template <class Lanes, int Sums>
 struct YawKernel {
   static constexpr int Width = sizeof(Lanes) / sizeof(double);
-  static constexpr int kSums = 4;
+  static constexpr int kSums = Sums;
   static constexpr int kBlock = kSums * Width;
 
   [[gnu::always_inline]] static inline void all(Lanes& r, double v) {
@@ -62,13 +62,24 @@ __attribute__((target("avx2"))) void yawErrorsWide(const double* cx, const doubl
                                                    const double* ry, const double* rz,
                                                    size_t from, size_t to, const SinCos* yaws,
                                                    int yawCount, double start, double* errors) {
-  YawKernel<FourLanes>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  // Short lists of yaws (the fine windows) take fewer sums side by side.
+  if (yawCount <= 4) {
+    YawKernel<FourLanes, 1>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  } else if (yawCount <= 8) {
+    YawKernel<FourLanes, 2>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  } else {
+    YawKernel<FourLanes, 4>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  }
 }
 
 void yawErrorsNarrow(const double* cx, const double* cy, const double* cz, const double* rx,
                      const double* ry, const double* rz, size_t from, size_t to,
                      const SinCos* yaws, int yawCount, double start, double* errors) {
-  YawKernel<TwoLanes>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  if (yawCount <= 4) {
+    YawKernel<TwoLanes, 2>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  } else {
+    YawKernel<TwoLanes, 4>::run(cx, cy, cz, rx, ry, rz, from, to, yaws, yawCount, start, errors);
+  }
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
