@@ -46,4 +46,46 @@ void BM_BestParameters2FEPitchAndRoll(benchmark::State& state) {
 }
 BENCHMARK(BM_BestParameters2FEPitchAndRoll)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A full circle of 8 shots 45 degrees apart, 30 matched points per pair.
+struct RowPairs {
+  std::vector<std::vector<double>> first, second;
+  std::vector<RynPicturePairPoints> pairs;
+  explicit RowPairs(int pictures, int perPair) {
+    const double fov = 178.5;
+    const double step = 360.0 / pictures;
+    for (int i = 0; i < pictures; ++i) {
+      std::vector<double> dirs;
+      for (int k = 0; k < perPair; ++k) {
+        dirs.push_back(step * i + step / 2 - 10 + 20.0 * (k % 7) / 7 - 180);
+        dirs.push_back(-50 + 100.0 * k / perPair);
+      }
+      std::vector<double> a(dirs.size()), b(dirs.size());
+      const double pitchA = i % 2 ? 0.5 : 0, pitchB = (i + 1) % 2 ? 0.5 : 0;
+      panoToPhotoPoints_STCRyn(kCx, kCy, kR, 0, 0, fov, step * i - 180 + 180, pitchA, 0,
+                               dirs.data(), perPair, a.data(), 0);
+      panoToPhotoPoints_STCRyn(kCx, kCy, kR, 0, 0, fov, step * (i + 1), pitchB, 0, dirs.data(),
+                               perPair, b.data(), 0);
+      first.push_back(a);
+      second.push_back(b);
+    }
+    for (int i = 0; i < pictures; ++i) {
+      pairs.push_back({first[i].data(), perPair, second[i].data(), perPair});
+    }
+  }
+};
+
+void BM_RowChainSearch8(benchmark::State& state) {
+  const RowPairs row(8, 30);
+  const bool pitchAndRoll = state.range(0) != 0;
+  double fov = 0, closing = 0;
+  std::vector<RynOrientation> out(8);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(getBestParametersFEOneSense_STCRyn(
+        kCx, kCy, kR, 0, 0, row.pairs.data(), 8, true, &fov, out.data(), false, 0, pitchAndRoll,
+        pitchAndRoll, &closing, nullptr, nullptr, nullptr));
+  }
+  state.SetLabel("fov " + std::to_string(fov) + " closing " + std::to_string(closing));
+}
+BENCHMARK(BM_RowChainSearch8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -21,8 +21,6 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "getBlendedRegion",
     "blendOSFE_STCRyn",
     "blendOSFER_STCRyn",
-    "getBestParametersFEOneSense_STCRyn",
-    "getBestParametersFEROneSense_STCRyn",
     "tuneOSFE_STCRyn",
     "tuneOSFER_STCRyn",
 };
