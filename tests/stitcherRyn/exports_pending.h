@@ -21,6 +21,4 @@ inline const std::set<std::string> kStitcherRynNotYetBuilt = {
     "getBlendedRegion",
     "blendOSFE_STCRyn",
     "blendOSFER_STCRyn",
-    "tuneOSFE_STCRyn",
-    "tuneOSFER_STCRyn",
 };

@@ -277,4 +277,30 @@ TEST(FisheyeFastGrey, CoverageAndFirstByteFollowTheExactModel) {
   }
 }
 
+TEST(FisheyeFastGrey, ColumnMaskRendersOnlyTheMarkedColumns) {
+  // The fine tuning renders only the columns its windows read.
+  const Preview p(90);
+  const Frame f;
+  const int wp = 2 * p.n;
+  const std::vector<unsigned char> full = grey(p, f, 180, 10, 5, -3);
+  std::vector<unsigned char> columns(wp, 0);
+  for (int x = 60; x < 75; ++x) columns[x] = 1;
+  for (int x = 100; x < 103; ++x) columns[x] = 1;
+  std::vector<unsigned char> masked(full.size(), 0x77);
+  stitcherRyn::greyPreviewFE(f.src.data(), f.cx, f.cy, f.r, f.src.width, f.src.height,
+                             p.cosLon.data(), p.sinLon.data(), p.cosLat.data(), p.sinLat.data(),
+                             180, 10, 5, -3, masked.data(), wp, p.n, columns.data());
+  for (int y = 0; y < p.n; ++y) {
+    for (int x = 0; x < wp; ++x) {
+      const size_t i = (static_cast<size_t>(y) * wp + x) * 2;
+      if (columns[x]) {
+        ASSERT_EQ(masked[i], full[i]);
+        ASSERT_EQ(masked[i + 1], full[i + 1]);
+      } else {
+        ASSERT_EQ(masked[i] | masked[i + 1], 0);
+      }
+    }
+  }
+}
+
 }  // namespace

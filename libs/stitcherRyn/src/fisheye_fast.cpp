@@ -172,7 +172,7 @@ void renderGreyPreview(const unsigned char* source, double cx, double cy, double
                        int width, int height, const double* cosLon, const double* sinLon,
                        const double* cosLat, const double* sinLat, double lensFov, double yaw,
                        double pitch, double roll, const RadiusLaw& law, unsigned char* out,
-                       int panoW, int panoH) {
+                       int panoW, int panoH, const unsigned char* columns) {
   std::memset(out, 0, static_cast<size_t>(panoW) * panoH * 2);
   const LensColumnWindow window(panoW, yaw, lensFov);
   const LensRotation rot(yaw, pitch, roll);
@@ -180,7 +180,7 @@ void renderGreyPreview(const unsigned char* source, double cx, double cy, double
   for (int y = 0; y < panoH; ++y) {
     unsigned char* row = out + static_cast<size_t>(y) * panoW * 2;
     for (int x = 0; x < panoW; ++x) {
-      if (window.outside(x, panoW)) continue;
+      if (window.outside(x, panoW) || (columns && !columns[x])) continue;
       const LensAngles la = lensAnglesOfTables(cosLon[x], sinLon[x], cosLat[y], sinLat[y], rot);
       const PhotoOffset off = photoOffset(la, law);
       if (!(off.dx * off.dx + off.dy * off.dy < r2)) continue;
@@ -198,18 +198,19 @@ void renderGreyPreview(const unsigned char* source, double cx, double cy, double
 void greyPreviewFE(const unsigned char* source, double cx, double cy, double radius, int width,
                    int height, const double* cosLon, const double* sinLon, const double* cosLat,
                    const double* sinLat, double lensFov, double yaw, double pitch, double roll,
-                   unsigned char* out, int panoW, int panoH) {
+                   unsigned char* out, int panoW, int panoH, const unsigned char* columns) {
   renderGreyPreview(source, cx, cy, radius, width, height, cosLon, sinLon, cosLat, sinLat, lensFov,
-                    yaw, pitch, roll, EquidistantRadius(radius, lensFov), out, panoW, panoH);
+                    yaw, pitch, roll, EquidistantRadius(radius, lensFov), out, panoW, panoH,
+                    columns);
 }
 
 void greyPreviewFER(const unsigned char* source, double cx, double cy, double radius, int width,
                     int height, const double* cosLon, const double* sinLon, const double* cosLat,
                     const double* sinLat, double lensFov, double yaw, double pitch, double roll,
-                    unsigned char* out, int panoW, int panoH) {
+                    unsigned char* out, int panoW, int panoH, const unsigned char* columns) {
   renderGreyPreview(source, cx, cy, radius, width, height, cosLon, sinLon, cosLat, sinLat, lensFov,
                     yaw, pitch, roll, ConverterLensRadius(kConverterLens, radius, lensFov), out,
-                    panoW, panoH);
+                    panoW, panoH, columns);
 }
 
 const double* fastAzimuthCos() { return g_azimuthCos; }
