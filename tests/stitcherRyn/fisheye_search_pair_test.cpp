@@ -211,6 +211,21 @@ TEST(TwoFisheyeSearch, OfEqualScoresTheFirstInLoopOrderWins) {
   EXPECT_NEAR(o.roll, -5, 1e-9);
 }
 
+TEST(TwoFisheyeSearch, ShortSecondPictureListsAreNotReadPastTheirEnd) {
+  // The search pairs countA + countB points; lists of picture 2 that are
+  // shorter than that are padded, not overrun.
+  const TwoShots shots(185, {180, 0, 0}, 8);
+  const ftest::Lens& lens = shots.lens;
+  std::vector<double> shortA2(shots.a2.begin(), shots.a2.begin() + 4);
+  double fov = 0;
+  RynOrientation o{};
+  const double score = getBestParameters2FE_STCRyn(
+      lens.cx, lens.cy, lens.r, 0, 0, shots.a1.data(), ftest::count(shots.a1), shortA2.data(), 2,
+      nullptr, 0, shots.b1.data(), ftest::count(shots.b1), true, 185, false, false, &fov, &o,
+      nullptr, nullptr, nullptr);
+  EXPECT_GT(score, 0);
+}
+
 TEST(FisheyeOneSenseScore, MatchedPairsScoreFarBelowMismatchedOnes) {
   const ftest::Lens lens;
   const RynOrientation first{0, 0, 0}, second{62, 3, -2};

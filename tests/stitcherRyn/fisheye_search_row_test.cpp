@@ -150,6 +150,25 @@ TEST(FisheyeRowSearch, CancelBeforeTheCallWritesNothing) {
   EXPECT_TRUE(log.percents.empty());
 }
 
+TEST(FisheyeRowSearch, PairsOfMoreThanFiftyPointsAndRowsWithoutPairs) {
+  // The work lists grow with the pairs instead of holding 50 rays.
+  const Row row(false, 180, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}}, false, 80);
+  ASSERT_GT(row.pairs[0].count, 50);
+  double fov = 0, closing = 0;
+  std::vector<RynOrientation> out;
+  row.search(true, 180, false, false, &fov, out, &closing);
+  EXPECT_NEAR(out[2].yaw, 150, 1e-9);
+  // A single picture that does not close a circle has no pair to search.
+  fov = closing = -5;
+  RynOrientation one{-1, -1, -1};
+  EXPECT_EQ(getBestParametersFEOneSense_STCRyn(row.lens.cx, row.lens.cy, row.lens.r, 0, 0,
+                                               row.pairs.data(), 1, false, &fov, &one, false, 0,
+                                               false, false, &closing, nullptr, nullptr, nullptr),
+            10000.0);
+  EXPECT_EQ(fov, -5);
+  EXPECT_EQ(one.yaw, -1);
+}
+
 TEST(ConverterRowSearch, ThreeShotCircleRoundTrip) {
   const Row row(true, 181.5, {{0, 0, 0}, {118.375, 0, 0}, {240.125, 0, 0}}, true);
   for (const auto& p : row.pairs) ASSERT_GE(p.count, 15);

@@ -104,6 +104,23 @@ TEST(ThreeFisheyeSearch, CancelBeforeTheCallOnlyConvertsTheOutputs) {
   EXPECT_EQ(o3.roll, 6 * 57.29577951308232);
 }
 
+TEST(ThreeFisheyeSearch, ASetWhoseListsDifferInLengthIsReadOnlyAsFarAsBoth) {
+  const ThreeShots shots(false, 185, {120, 0, 0}, {240, 0, 0}, 10);
+  const ftest::Lens& lens = shots.lens;
+  const std::vector<double> shortList(shots.set[0][1].begin(), shots.set[0][1].begin() + 6);
+  double fov = 0;
+  RynOrientation o2{}, o3{};
+  getBestParameters3FE_STCRyn(lens.cx, lens.cy, lens.r, 0, 0, shots.set[0][0].data(),
+                              ftest::count(shots.set[0][0]), shortList.data(), 3,
+                              shots.set[1][0].data(), ftest::count(shots.set[1][0]),
+                              shots.set[1][1].data(), ftest::count(shots.set[1][1]),
+                              shots.set[2][0].data(), ftest::count(shots.set[2][0]),
+                              shots.set[2][1].data(), ftest::count(shots.set[2][1]), true, 185,
+                              false, false, &fov, &o2, &o3, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(o2.yaw, 120, 1e-9);
+  EXPECT_NEAR(o3.yaw, 240, 1e-9);
+}
+
 TEST(ThreeConverterSearch, RoundTripWithForcedLens) {
   const ThreeShots shots(true, 182, {120.5, 0.5, -1}, {241.2, -1, 0.75});
   for (const auto& s : shots.set) ASSERT_GE(ftest::count(s[0]), 15);
