@@ -10,6 +10,4 @@ inline const std::set<std::string> kKafreNotYetBuilt = {
     "matchesOneSense",
     "matchesSigma",
     "matchesOneRow",
-    "getOverlapParameters",
-    "getLensScore",
 };
