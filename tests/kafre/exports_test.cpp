@@ -2,7 +2,6 @@
 #include "kafre_exports.h"
 
 #include "elf_symbols.h"
-#include "exports_pending.h"
 #include "kafre_frame.h"
 
 #include <dlfcn.h>
@@ -39,9 +38,7 @@ TEST(KafreExports, TableHoldsEveryDecoratedNameOnce) {
 
 TEST(KafreExports, SharedLibraryExportsExactlyTheTable) {
   std::set<std::string> expected;
-  for (const RynExport& e : kKafreExports) {
-    if (!kKafreNotYetBuilt.count(e.name)) expected.insert(e.name);
-  }
+  for (const RynExport& e : kKafreExports) expected.insert(e.name);
   EXPECT_EQ(rtest::exportedSymbols(KAFRE_SO), expected);
 }
 
@@ -59,10 +56,7 @@ class KafreLibrary : public ::testing::Test {
 };
 
 TEST_F(KafreLibrary, EveryNameResolves) {
-  for (const RynExport& e : kKafreExports) {
-    if (kKafreNotYetBuilt.count(e.name)) continue;
-    EXPECT_NE(sym(e.name), nullptr) << e.name;
-  }
+  for (const RynExport& e : kKafreExports) EXPECT_NE(sym(e.name), nullptr) << e.name;
 }
 
 TEST_F(KafreLibrary, NamesThatShareOneFunctionHaveOneAddress) {
