@@ -10,8 +10,7 @@
 
 namespace rtest {
 
-// Overlapping rectangles of random colours on a soft gradient, with light
-// noise. Rectangles that cross the right edge continue at the left, so the
+// Overlapping rectangles of random colours on a soft gradient, mottled. Rectangles that cross the right edge continue at the left, so the
 // scene can stand for a full turn of a panorama.
 inline Image texturedScene(int w, int h, unsigned seed, int rectangles = 0) {
   Image img(w, h);
@@ -37,8 +36,17 @@ inline Image texturedScene(int w, int h, unsigned seed, int rectangles = 0) {
       for (int x = x0; x < x0 + rw; ++x) std::copy(c, c + 3, img.at(x % w, y));
     }
   }
-  std::uniform_int_distribution<int> noise(-4, 4);
-  for (auto& v : img.pixels) v = static_cast<unsigned char>(std::clamp(v + noise(rng), 0, 255));
+  // Mottling a few pixels across, so that no two corners look quite alike,
+  // and a little grain.
+  const Image mottle = noiseImage(w, h, seed ^ 0x5bd1e995u, 2, 1);
+  std::uniform_int_distribution<int> grain(-3, 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int m = (mottle.at(x, y)[0] - 128) / 2;
+      unsigned char* p = img.at(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(std::clamp(p[c] + m + grain(rng), 0, 255));
+    }
+  }
   return img;
 }
 

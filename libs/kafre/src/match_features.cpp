@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace kafre {
 
@@ -58,47 +59,51 @@ std::vector<RawFeature> cornerFeatures(const unsigned char* grey, int stride, in
   }
 
   // Each window term is truncated before it is summed, so the terms are
-  // worked out once per pixel and weight and the windows only add them up.
+  // worked out once per pixel and weight, and the windows only add them up;
+  // integer sums do not depend on their order, so a window is summed row by
+  // row for a whole band row at once.
   double weight[4];
   const int q[4] = {0, -1, -2, -4};
   for (int k = 0; k < 4; ++k) weight[k] = std::exp(static_cast<double>(q[k])) / kTwoPi;
-  std::vector<int> tVV(4 * n), tUU(4 * n), tVU(4 * n);
-  for (size_t i = 0; i < n; ++i) {
-    const double v = V[i], u = U[i];
-    for (int k = 0; k < 4; ++k) {
-      tVV[k * n + i] = static_cast<int>(weight[k] * v * v);
-      tUU[k * n + i] = static_cast<int>(weight[k] * u * u);
-      tVU[k * n + i] = static_cast<int>(weight[k] * v * u);
-    }
-  }
-  struct Offset {
-    ptrdiff_t delta;
-    size_t plane;
-  };
-  Offset offsets[25];
-  int o = 0;
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
-      offsets[o++] = {static_cast<ptrdiff_t>(dy) * bw + dx, weightClass(dx, dy) * n};
+  std::unique_ptr<int[]> tVV(new int[4 * n]), tUU(new int[4 * n]), tVU(new int[4 * n]);
+  for (int k = 0; k < 4; ++k) {
+    int* vv = tVV.get() + k * n;
+    int* uu = tUU.get() + k * n;
+    int* vu = tVU.get() + k * n;
+    for (size_t i = 0; i < n; ++i) {
+      const double v = V[i], u = U[i];
+      vv[i] = static_cast<int>(weight[k] * v * v);
+      uu[i] = static_cast<int>(weight[k] * u * u);
+      vu[i] = static_cast<int>(weight[k] * v * u);
     }
   }
 
   const double k = static_cast<double>(0.03f);
   std::vector<int64_t> R(n, 0);
+  std::vector<int> sxx(bw), syy(bw), sxy(bw);
   for (int by = 2; by <= bh - 3; ++by) {
-    for (int bx = 2; bx <= bw - 3; ++bx) {
-      const size_t i = static_cast<size_t>(by) * bw + bx;
-      int64_t sxx = 0, syy = 0, sxy = 0;
-      for (const Offset& off : offsets) {
-        const size_t j = off.plane + static_cast<size_t>(static_cast<ptrdiff_t>(i) + off.delta);
-        sxx += tVV[j];
-        syy += tUU[j];
-        sxy += tVU[j];
+    std::fill(sxx.begin(), sxx.end(), 0);
+    std::fill(syy.begin(), syy.end(), 0);
+    std::fill(sxy.begin(), sxy.end(), 0);
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const ptrdiff_t from = static_cast<ptrdiff_t>(weightClass(dx, dy) * n) +
+                               static_cast<ptrdiff_t>(by + dy) * bw + dx;
+        const int* vv = tVV.get();
+        const int* uu = tUU.get();
+        const int* vu = tVU.get();
+        for (int bx = 2; bx <= bw - 3; ++bx) {
+          sxx[bx] += vv[from + bx];
+          syy[bx] += uu[from + bx];
+          sxy[bx] += vu[from + bx];
+        }
       }
-      const double a = static_cast<double>(sxx), b = static_cast<double>(syy);
-      const double c = static_cast<double>(sxy);
+    }
+    int64_t* row = R.data() + static_cast<size_t>(by) * bw;
+    for (int bx = 2; bx <= bw - 3; ++bx) {
+      const double a = sxx[bx], b = syy[bx], c = sxy[bx];
       const double sum = a + b;
-      R[i] = static_cast<int64_t>(a * b - c * c - k * (sum * sum));
+      row[bx] = static_cast<int64_t>(a * b - c * c - k * (sum * sum));
     }
   }
 
