@@ -368,6 +368,14 @@ TEST_F(SeamCorrectionRing, ThreeLayersMatchTheLiteralReading) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(layers[k], expected[k]) << "layer " << k;
 }
 
+TEST_F(SeamCorrectionRing, RunsWithoutCallbackOrCancelValue) {
+  std::vector<Layer> expected = layers;
+  literal::seamCorrectionRing(expected, 90, 24);
+  unsigned char* const ptrs[3] = {layers[0].data(), layers[1].data(), layers[2].data()};
+  EXPECT_EQ(seamCorrectionGeneric(ptrs, 3, 90, 24, nullptr, nullptr, nullptr), 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(layers[k], expected[k]) << "layer " << k;
+}
+
 TEST_F(SeamCorrectionRing, EachLayerTakesTheGammaOfItsSeamWithTheNext) {
   // In the middle of a's seam with b, a takes the gamma that matches b: a was
   // darkened by 0.8, so its corrected colours come close to b's.

@@ -13,7 +13,7 @@
  *   colour byte, in extended precision, truncated.
  * - Matched pairs go to four caller-owned arrays of 100 ints each; at most
  *   100 pairs are written and *count never exceeds 100.
- * - The seam-correction callback may be null for seamCorrection; a non-zero
+ * - The seam-correction callback and cancel pointer may be null; a non-zero
  *   *cancel, read after every reported step, stops the correction.
  * All memory belongs to the caller. The matching functions rewrite two
  * module-wide tolerances, so calls must not overlap in time.

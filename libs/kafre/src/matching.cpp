@@ -32,8 +32,10 @@ struct GreyPair {
   }
 };
 
-std::vector<MatchPair> runPass(int preset, const GreyPair& grey, int w, int h, int direction,
-                               double estimate) {
+// One matching pass; its pairs go to the arrays while the search still holds
+// the features they point at.
+void runPass(int preset, const GreyPair& grey, int w, int h, int direction, double estimate,
+             bool swapped, const PairArrays& out) {
   MatchSettings settings(preset);
   settings.fourBytes = false;  // converted above
   settings.picture1 = grey.grey1;
@@ -44,7 +46,7 @@ std::vector<MatchPair> runPass(int preset, const GreyPair& grey, int w, int h, i
   settings.overlapEstimate = estimate;
   MatchSearch search(settings);
   search.run();
-  return search.pairs();
+  appendPairs(search.pairs(), swapped, out);
 }
 
 // Overlap width of the aligner pictures (four-byte form, wa x ha) for the
@@ -136,8 +138,8 @@ extern "C" int matches(const unsigned char* picture1, const unsigned char* pictu
   const double e1 = estimator.estimateOffset(1);
   // Pass 1 looks for picture 2 to the left of picture 1, pass 2 to its right;
   // pass 2's pairs start in picture 2 and are swapped back.
-  kafre::appendPairs(kafre::runPass(0, grey, w, h, 0, e0), false, out);
-  kafre::appendPairs(kafre::runPass(0, grey, w, h, 1, e1), true, out);
+  kafre::runPass(0, grey, w, h, 0, e0, false, out);
+  kafre::runPass(0, grey, w, h, 1, e1, true, out);
   return 1;
 }
 
@@ -149,7 +151,7 @@ extern "C" int matchesOneSense(int mode, const unsigned char* picture1,
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
   kafre::OffsetEstimator estimator(mode == 0 ? 1 : 3, false, grey.grey1, grey.grey2, w, h);
   const double estimate = estimator.estimateOffset(1);
-  kafre::appendPairs(kafre::runPass(mode == 0 ? 1 : 2, grey, w, h, 1, estimate), false, out);
+  kafre::runPass(mode == 0 ? 1 : 2, grey, w, h, 1, estimate, false, out);
   return 1;
 }
 
@@ -162,7 +164,7 @@ extern "C" int matchesSigma(const unsigned char* picture1, const unsigned char* 
   const int measured = kafre::alignerWidth(aligner1, aligner2, alignerW, alignerH, h, 5);
   const double estimate = alignerW > 0 ? measured * 100 / alignerW : 0;
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
-  kafre::appendPairs(kafre::runPass(3, grey, w, h, 1, estimate), false, out);
+  kafre::runPass(3, grey, w, h, 1, estimate, false, out);
   return *count > 0 ? 1 : 0;
 }
 
@@ -180,7 +182,7 @@ extern "C" int matchesOneRow(const unsigned char* picture1, const unsigned char*
   double estimate = alignerW > 0 ? column * 100 / alignerW : 0;
   if (!std::isfinite(estimate)) estimate = 0;
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
-  kafre::appendPairs(kafre::runPass(2, grey, w, h, 1, estimate), false, out);
+  kafre::runPass(2, grey, w, h, 1, estimate, false, out);
   kafre::fillUpToFour(w, h, estimate, out);
   return 1;
 }
