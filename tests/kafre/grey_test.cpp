@@ -21,11 +21,26 @@ TEST(GreyConversion, ExtendedPrecisionWhereDoubleDiffers) {
       {255, 255, 255, 254},
   };
   for (const GreyCase& c : cases) {
-    EXPECT_EQ(kafre::greyOf(c.first, c.second, c.third), c.grey)
+    EXPECT_EQ(kafre::greyOfExtended(c.first, c.second, c.third), c.grey)
         << int(c.first) << "," << int(c.second) << "," << int(c.third);
+    EXPECT_EQ(kafre::greyOf(c.first, c.second, c.third), c.grey);
     const double plain = 0.6 * c.second + 0.15 * c.first + 0.25 * c.third;
     EXPECT_EQ(static_cast<int>(plain), c.grey + 1) << "case no longer tells the precisions apart";
   }
+}
+
+TEST(GreyConversion, IntegerPathGivesTheExtendedPrecisionBytesForEveryColour) {
+  int differences = 0;
+  for (int b = 0; b < 256; ++b) {
+    for (int g = 0; g < 256; ++g) {
+      for (int r = 0; r < 256; ++r) {
+        const auto B = static_cast<unsigned char>(b), G = static_cast<unsigned char>(g),
+                   R = static_cast<unsigned char>(r);
+        differences += kafre::greyOf(B, G, R) != kafre::greyOfExtended(B, G, R);
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(GreyConversion, WeightsGoByBytePosition) {

@@ -59,43 +59,57 @@ std::vector<RawFeature> cornerFeatures(const unsigned char* grey, int stride, in
   }
 
   // Each window term is truncated before it is summed, so the terms are
-  // worked out once per pixel and weight, and the windows only add them up;
-  // integer sums do not depend on their order, so a window is summed row by
-  // row for a whole band row at once.
+  // worked out once per pixel and weight, and the windows only add them up.
+  // Integer sums do not depend on their order: a window is summed row by row
+  // for a whole band row at once, from the terms of the five band rows it
+  // covers, which a ring of five rows keeps at hand.
   double weight[4];
   const int q[4] = {0, -1, -2, -4};
   for (int k = 0; k < 4; ++k) weight[k] = std::exp(static_cast<double>(q[k])) / kTwoPi;
-  std::unique_ptr<int[]> tVV(new int[4 * n]), tUU(new int[4 * n]), tVU(new int[4 * n]);
-  for (int k = 0; k < 4; ++k) {
-    int* vv = tVV.get() + k * n;
-    int* uu = tUU.get() + k * n;
-    int* vu = tVU.get() + k * n;
-    for (size_t i = 0; i < n; ++i) {
-      const double v = V[i], u = U[i];
-      vv[i] = static_cast<int>(weight[k] * v * v);
-      uu[i] = static_cast<int>(weight[k] * u * u);
-      vu[i] = static_cast<int>(weight[k] * v * u);
+  // terms[slot][quantity][class][column], quantity 0: V V, 1: U U, 2: V U.
+  const size_t rowTerms = static_cast<size_t>(bw);
+  std::unique_ptr<int[]> terms(new int[5 * 3 * 4 * rowTerms]);
+  auto termRow = [&](int by, int quantity, int cls) {
+    return terms.get() + ((static_cast<size_t>(by % 5) * 3 + quantity) * 4 + cls) * rowTerms;
+  };
+  auto fillTerms = [&](int by) {
+    const int* v = V.data() + static_cast<size_t>(by) * bw;
+    const int* u = U.data() + static_cast<size_t>(by) * bw;
+    for (int cls = 0; cls < 4; ++cls) {
+      int* vv = termRow(by, 0, cls);
+      int* uu = termRow(by, 1, cls);
+      int* vu = termRow(by, 2, cls);
+      for (int bx = 0; bx < bw; ++bx) {
+        const double a = v[bx], b = u[bx];
+        vv[bx] = static_cast<int>(weight[cls] * a * a);
+        uu[bx] = static_cast<int>(weight[cls] * b * b);
+        vu[bx] = static_cast<int>(weight[cls] * a * b);
+      }
     }
-  }
+  };
+  for (int by = 0; by < 4; ++by) fillTerms(by);
 
   const double k = static_cast<double>(0.03f);
   std::vector<int64_t> R(n, 0);
   std::vector<int> sxx(bw), syy(bw), sxy(bw);
   for (int by = 2; by <= bh - 3; ++by) {
+    fillTerms(by + 2);
     std::fill(sxx.begin(), sxx.end(), 0);
     std::fill(syy.begin(), syy.end(), 0);
     std::fill(sxy.begin(), sxy.end(), 0);
     for (int dy = -2; dy <= 2; ++dy) {
       for (int dx = -2; dx <= 2; ++dx) {
-        const ptrdiff_t from = static_cast<ptrdiff_t>(weightClass(dx, dy) * n) +
-                               static_cast<ptrdiff_t>(by + dy) * bw + dx;
-        const int* vv = tVV.get();
-        const int* uu = tUU.get();
-        const int* vu = tVU.get();
+        const int cls = weightClass(dx, dy);
+        const int* __restrict vv = termRow(by + dy, 0, cls);
+        const int* __restrict uu = termRow(by + dy, 1, cls);
+        const int* __restrict vu = termRow(by + dy, 2, cls);
+        int* __restrict xx = sxx.data();
+        int* __restrict yy = syy.data();
+        int* __restrict xy = sxy.data();
         for (int bx = 2; bx <= bw - 3; ++bx) {
-          sxx[bx] += vv[from + bx];
-          syy[bx] += uu[from + bx];
-          sxy[bx] += vu[from + bx];
+          xx[bx] += vv[bx + dx];
+          yy[bx] += uu[bx + dx];
+          xy[bx] += vu[bx + dx];
         }
       }
     }
