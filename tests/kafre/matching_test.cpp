@@ -394,6 +394,35 @@ TEST(MatchingOneRow, UniformGreyGivesFourPairsOnTheOverlapDiagonal) {
   EXPECT_TRUE(p.untouchedPast(4));
 }
 
+TEST(MatchingOneRow, LensesWithoutARectilinearPictureStillGiveFourPairs) {
+  // At 180 degrees and beyond the mapped column lies anywhere (400 degrees:
+  // some 10^18 columns on; 0 degrees: not a number). The overlap is taken
+  // between none and the whole picture before the band and the fill-up use it.
+  const rtest::Image grey(200, 150, 4, 90);
+  const rtest::Image alignerGrey(120, 120, 4, 90);
+  struct Case {
+    double hfov;
+    std::vector<int> x1, x2;
+  };
+  const Case cases[] = {
+      {400, {5, 52, 100, 147}, {5, 52, 100, 147}},    // the whole width
+      {200, {5, 2, 0, -2}, {205, 202, 200, 198}},    // mapped left of the picture: none
+      {0, {5, 2, 0, -2}, {205, 202, 200, 198}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hfov);
+    Pairs p;
+    EXPECT_EQ(matchesOneRow(grey.data(), grey.data(), alignerGrey.data(), alignerGrey.data(), 200,
+                            150, 120, 120, 1, p.x1.data(), p.x2.data(), p.y1.data(), p.y2.data(),
+                            &p.count, c.hfov),
+              1);
+    ASSERT_EQ(p.count, 4);
+    EXPECT_EQ(std::vector<int>(p.x1.begin(), p.x1.begin() + 4), c.x1);
+    EXPECT_EQ(std::vector<int>(p.x2.begin(), p.x2.begin() + 4), c.x2);
+    EXPECT_TRUE(p.untouchedPast(4));
+  }
+}
+
 TEST(MatchingOneRow, FewPairsAreRepeatedCyclicallyUpToFour) {
   struct Case {
     int count;

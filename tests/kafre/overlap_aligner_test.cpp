@@ -54,6 +54,11 @@ TEST_F(OverlapMeasurement, ABandWithoutAnyValidStripStillChooses) {
   getOverlapParameters(0, p1.data(), p2.data(), 60, 40, 10, 20, 5, 8, &width, &y);
   EXPECT_EQ(width, 20);
   EXPECT_EQ(y, -1);
+  // No width to test at all: nothing is measured, and the outputs say so.
+  width = y = 99;
+  getOverlapParameters(0, p1.data(), p2.data(), 60, 40, 20, 10, 35, 45, &width, &y);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(y, -1);
 }
 
 TEST(OverlapAlignerSteps, FewerThanEightWidthsHaveNoPeakPosition) {

@@ -183,9 +183,9 @@ MatchImage::MatchImage(const MatchSettings& s, const unsigned char* picture)
 void detectFeatures(MatchImage& image, int side) {
   const MatchSettings& s = *image.settings;
   const int w = image.width, h = image.height;
-  int bw = static_cast<int>(w * s.bandWidth / 100);
   // An estimate beyond the picture must not move the band off it.
-  bw = std::clamp(bw, 0, w);
+  const double width = w * s.bandWidth / 100;
+  const int bw = std::isfinite(width) ? static_cast<int>(std::clamp(width, 0.0, static_cast<double>(w))) : 0;
   const int x0 = side == 0 ? 0 : w - bw;
   const int top = static_cast<int>(h * s.bandTop / 100);
   const int bottom = h - static_cast<int>(h * s.bandBottom / 100) - 1;

@@ -5,6 +5,7 @@
 #include "kafre_matching.h"
 #include "kafre_overlap_aligner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,7 +181,10 @@ extern "C" int matchesOneRow(const unsigned char* picture1, const unsigned char*
   const double column = kafre::cylinderToRectColumn(measured, alignerH / 2, alignerW, alignerH,
                                                     hfov * kafre::kPi / 180);
   double estimate = alignerW > 0 ? column * 100 / alignerW : 0;
+  // A lens of 180 degrees or more (or none) has no rectilinear picture, and
+  // its column can lie anywhere; an overlap is never more than the picture.
   if (!std::isfinite(estimate)) estimate = 0;
+  estimate = std::clamp(estimate, 0.0, 100.0);
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
   kafre::runPass(2, grey, w, h, 1, estimate, false, out);
   kafre::fillUpToFour(w, h, estimate, out);
