@@ -34,3 +34,23 @@ inline TForm* NewForm(const String& name, TRect bounds) {
 }
 
 }  // namespace ctest
+
+#include <QApplication>
+#include <QWidget>
+
+namespace ctest {
+
+// The input-transparent top-level overlays on the desktop (the focus
+// rectangles the frames draw), as screen rectangles.
+inline std::vector<TRect> DesktopBoxes() {
+  std::vector<TRect> out;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && (w->windowFlags() & Qt::WindowTransparentForInput)) {
+      const QRect g = w->geometry();
+      out.push_back(Bounds(g.x(), g.y(), g.width(), g.height()));
+    }
+  }
+  return out;
+}
+
+}  // namespace ctest

@@ -1,0 +1,79 @@
+#include "FrameGeometry.h"
+
+#include "Forms.h"
+
+namespace frameryn {
+
+TCursor SizingCursor(int W, int H, int X, int Y, bool& fromLeft, bool& fromTop) {
+  fromLeft = false;
+  fromTop = false;
+  const bool top = Y < kSizingBand;
+  const bool bottom = Y > H - kSizingBand;
+  if (X < kSizingBand) {
+    fromLeft = true;
+    if (top) {
+      fromTop = true;
+      return crSizeNWSE;
+    }
+    return bottom ? crSizeNESW : crSizeWE;
+  }
+  if (X > W - kSizingBand) {
+    if (top) {
+      fromTop = true;
+      return crSizeNESW;
+    }
+    return bottom ? crSizeNWSE : crSizeWE;
+  }
+  if (top) {
+    fromTop = true;
+    return crSizeNS;
+  }
+  return bottom ? crSizeNS : crDefault;
+}
+
+bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop, int dX, int dY, TRect& out) {
+  out = start;
+  switch (cursor) {
+    case crSizeWE:
+      (fromLeft ? out.Left : out.Right) += dX;
+      return true;
+    case crSizeNS:
+      (fromTop ? out.Top : out.Bottom) += dY;
+      return true;
+    case crSizeNWSE:
+      if (fromTop) {
+        out.Top += dY;
+        out.Left += dX;
+      } else {
+        out.Bottom += dY;
+        out.Right += dX;
+      }
+      return true;
+    case crSizeNESW:
+      if (fromTop) {
+        out.Top += dY;
+        out.Right += dX;
+      } else {
+        out.Bottom += dY;
+        out.Left += dX;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight) {
+  TRect r = workArea;
+  if (r.Width() < minWidth) r.Right = r.Left + minWidth;
+  if (r.Height() < minHeight) r.Bottom = r.Top + minHeight;
+  return r;
+}
+
+void DrawVirtualBox(const TRect& oldBox, const TRect& newBox) {
+  // The desktop's focus rectangle inverts, so drawing the old one again erases it.
+  if (oldBox.Left != kNoBox) Screen->DrawFocusRect(oldBox);
+  if (newBox.Left != kNoBox) Screen->DrawFocusRect(newBox);
+}
+
+}  // namespace frameryn

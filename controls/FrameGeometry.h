@@ -1,0 +1,34 @@
+// What both window frames work out alike: the sizing cursor of a point on the
+// frame, the rectangle an edge drag gives, the maximized bounds and the box on
+// the desktop. The frames themselves stay separate controls.
+#pragma once
+
+#include "Controls.h"
+#include "Types.h"
+
+namespace frameryn {
+
+// How far from the frame's border a point still grabs an edge.
+constexpr int kSizingBand = 10;
+// A box with this left is not on the screen.
+constexpr int kNoBox = -1;
+
+// The cursor for point (X, Y) of a W x H frame; fromLeft and fromTop say
+// whether the left rather than the right edge, and the top rather than the
+// bottom edge, would move.
+TCursor SizingCursor(int W, int H, int X, int Y, bool& fromLeft, bool& fromTop);
+
+// Moves the edges that cursor and the two flags name by (dX, dY). start and
+// the result keep their right and bottom inclusive. False under any cursor
+// that names no edge.
+bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop, int dX, int dY, TRect& out);
+
+// The work area, widened and heightened from its left and top edge to the
+// least size where it is smaller (right and bottom exclusive).
+TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight);
+
+// Erases the old box and draws the new one on the desktop; a box whose left is
+// kNoBox is left out.
+void DrawVirtualBox(const TRect& oldBox, const TRect& newBox);
+
+}  // namespace frameryn

@@ -1,0 +1,56 @@
+#include "FrameSkins.h"
+
+#include "Skins.h"
+
+namespace {
+
+// Right to left from the caption bar's end: close, maximize, minimize, each
+// centred on the bar, which is how the pictures of the buttons were cut.
+constexpr int kRightGap = 12;
+constexpr int kButtonGap = 3;
+
+template <class Frame>
+void ApplySkin(Frame* frame, skins::FrameStyle style, bool minimizeButton, bool maximizeButton) {
+  for (int i = 0; i < 12; ++i) frame->SetImageRyn(i, SkinBitmap(skins::framePiece(style, i)).get());
+  struct Wanted {
+    int index;
+    skins::HeaderButton which;
+    bool shown;
+  };
+  const Wanted order[] = {{Frame::CloseButton, skins::HeaderButton::Close, true},
+                          {Frame::MaximizeButton, skins::HeaderButton::Maximize, maximizeButton},
+                          {Frame::MinimizeButton, skins::HeaderButton::Minimize, minimizeButton}};
+  TPanel* inner = frame->PanelHeaderInner();
+  int right = frame->Width() - kRightGap;
+  for (const Wanted& w : order) {
+    if (!w.shown) {
+      frame->SetButtonRyn(w.index, nullptr);
+      continue;
+    }
+    const auto strip = SkinBitmap(skins::headerButtonStrip(style, w.which));
+    frame->SetButtonRyn(w.index, strip.get());
+    const int width = strip->Width() / 4;
+    right -= width;
+    frame->SetButtonPosXRyn(w.index, right - inner->Left());
+    frame->SetButtonPosYRyn(w.index, (frame->PanelHeader()->Height() - strip->Height()) / 2 - inner->Top());
+    right -= kButtonGap;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> SkinBitmap(const QImage& image) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetImage(image.convertToFormat(QImage::Format_BGR888));
+  bitmap->SetPixelFormat(pf24bit);
+  return bitmap;
+}
+
+void SkinFrameRyn(TFormRyn* frame, bool minimizeButton, bool maximizeButton) {
+  ApplySkin(frame, skins::FrameStyle::Stitcher, minimizeButton, maximizeButton);
+  TFont* font = frame->GetFontRyn();
+  font->SetName("Arial");
+  font->SetHeight(-16);
+  font->SetStyle(fsBold);
+  font->SetColor(clWhite);
+}

@@ -1,0 +1,386 @@
+// What the two window frames do alike: edge resizing with the box on the
+// desktop, maximize and restore, the header buttons and loading.
+#include <gtest/gtest.h>
+
+#include "FormRyn.h"
+#include "FrameGeometry.h"
+#include "FrameSkins.h"
+#include "control_fixtures.h"
+
+using namespace vcltest;
+
+namespace {
+
+constexpr TRect kStart = Bounds(100, 80, 400, 300);
+
+// How a test reaches the top-left corner of each frame: the stitcher's frame
+// through its header picture in the margin, the editor's through its caption
+// bar, which doubles as the top edge.
+TControl* TopLeftCorner(TFormRyn* f) { return f->FrameImage(0); }
+
+template <class Frame>
+struct FramedForm : ::testing::Test {
+  TForm* form = nullptr;
+  Frame* frame = nullptr;
+
+  void SetUp() override {
+    form = ctest::NewForm("frmFramed", kStart);
+    frame = new Frame(form);
+    frame->SetName("frmFramedRyn");
+    frame->SetParent(form);
+    SkinFrameRyn(frame, true, true);
+    form->AfterConstruction();
+    ASSERT_TRUE(ShowAndWait(form));
+  }
+
+  TRect Bounds() const { return form->BoundsRect(); }
+  // A drag with the left button from a point of control to another, the
+  // pointer arriving first as a real one does.
+  void Drag(TControl* control, TPoint from, TPoint to) {
+    Hover(control, from);
+    Press(control, from);
+    MoveTo(control, to);
+    Release(control, to);
+  }
+};
+
+using FrameTypes = ::testing::Types<TFormRyn>;
+TYPED_TEST_SUITE(FramedForm, FrameTypes);
+
+}  // namespace
+
+TEST(FrameGeometry, CursorOfEveryBandAndTheEdgesItMoves) {
+  const struct {
+    int x, y;
+    TCursor cursor;
+    bool left, top;
+  } cases[] = {
+      {2, 3, crSizeNWSE, true, true},     {9, 150, crSizeWE, true, false},   {0, 295, crSizeNESW, true, false},
+      {395, 9, crSizeNESW, false, true},  {391, 200, crSizeWE, false, false}, {399, 291, crSizeNWSE, false, false},
+      {200, 0, crSizeNS, false, true},    {200, 299, crSizeNS, false, false}, {10, 10, crDefault, false, false},
+      {390, 290, crDefault, false, false},
+  };
+  for (const auto& c : cases) {
+    bool left = !c.left;
+    bool top = !c.top;
+    EXPECT_EQ(frameryn::SizingCursor(400, 300, c.x, c.y, left, top), c.cursor) << c.x << "," << c.y;
+    EXPECT_EQ(left, c.left) << c.x << "," << c.y;
+    EXPECT_EQ(top, c.top) << c.x << "," << c.y;
+  }
+}
+
+TEST(FrameGeometry, EdgesMovedByEachCursor) {
+  const TRect start(100, 80, 499, 379);
+  const struct {
+    TCursor cursor;
+    bool left, top;
+    TRect moved;
+  } cases[] = {
+      {crSizeWE, true, false, {95, 80, 499, 379}},   {crSizeWE, false, false, {100, 80, 494, 379}},
+      {crSizeNS, false, true, {100, 87, 499, 379}},  {crSizeNS, false, false, {100, 80, 499, 386}},
+      {crSizeNWSE, true, true, {95, 87, 499, 379}},  {crSizeNWSE, false, false, {100, 80, 494, 386}},
+      {crSizeNESW, false, true, {100, 87, 494, 379}}, {crSizeNESW, true, false, {95, 80, 499, 386}},
+  };
+  for (const auto& c : cases) {
+    TRect out;
+    EXPECT_TRUE(frameryn::MovedEdges(start, c.cursor, c.left, c.top, -5, 7, out));
+    EXPECT_EQ(out, c.moved) << "cursor " << c.cursor << " left " << c.left << " top " << c.top;
+  }
+  TRect out;
+  EXPECT_FALSE(frameryn::MovedEdges(start, crDefault, false, false, -5, 7, out));
+}
+
+TEST(FrameGeometry, MaximizedBoundsGrowFromTheWorkAreasTopLeftToTheLeastSize) {
+  EXPECT_EQ(frameryn::MaximizedBounds(Rect(0, 30, 1280, 1000), 800, 580), Rect(0, 30, 1280, 1000));
+  EXPECT_EQ(frameryn::MaximizedBounds(Rect(50, 30, 690, 400), 800, 580), Rect(50, 30, 850, 610));
+}
+
+TEST(FormRyn, BuiltWithItsDefaultsAndParts) {
+  TFormRyn f(nullptr);
+  EXPECT_EQ(f.Color(), 9269842);
+  EXPECT_EQ(f.BevelOuter(), bvNone);
+  EXPECT_EQ(f.Align(), alClient);
+  EXPECT_EQ(f.GetCaptionRyn(), "Kelvora Window Caption");
+  EXPECT_EQ(f.GetCaptionMarginRyn(), 4);
+  EXPECT_EQ(f.GetFontRyn()->Name(), "Arial");
+  EXPECT_EQ(f.GetFontRyn()->Size(), 12);
+  EXPECT_EQ(f.GetFontRyn()->Style(), 0u);
+  EXPECT_EQ(f.GetFontRyn()->Color(), 14540253);
+  EXPECT_TRUE(f.ResizeableRyn());
+  EXPECT_FALSE(f.MinimizeAppRyn());
+  EXPECT_EQ(f.MinWidthRyn(), 100);
+  EXPECT_EQ(f.MinHeightRyn(), 100);
+  EXPECT_EQ(f.ResizeBox().Left, -1);
+  EXPECT_EQ(f.WindowStateRyn(), wsNormal);
+
+  EXPECT_EQ(f.PanelHeader()->Align(), alTop);
+  EXPECT_EQ(f.PanelHeader()->Height(), 35);
+  EXPECT_EQ(f.PanelBottom()->Align(), alBottom);
+  EXPECT_EQ(f.PanelBottom()->Height(), 15);
+  EXPECT_EQ(f.PanelLeft()->Width(), 10);
+  EXPECT_EQ(f.PanelRight()->Width(), 10);
+  for (TPanel* p : {f.PanelHeader(), f.PanelBottom(), f.PanelLeft(), f.PanelRight(), f.PanelHeaderInner()}) {
+    EXPECT_EQ(p->Color(), 9269842);
+    EXPECT_EQ(p->BevelOuter(), bvNone);
+  }
+  EXPECT_TRUE(f.PanelHeaderInner()->Transparent());
+  EXPECT_EQ(f.PanelHeaderInner()->Parent(), f.PanelHeader());
+  EXPECT_EQ(f.LabelCaption()->Parent(), f.PanelHeaderInner());
+  EXPECT_EQ(f.LabelCaption()->Layout(), tlCenter);
+  EXPECT_TRUE(f.LabelCaption()->Transparent());
+
+  TPanel* edgeOf[12] = {f.PanelHeader(), f.PanelHeader(), f.PanelHeader(), f.PanelRight(),  f.PanelRight(), f.PanelRight(),
+                        f.PanelBottom(), f.PanelBottom(), f.PanelBottom(), f.PanelLeft(), f.PanelLeft(),  f.PanelLeft()};
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(f.FrameImage(i)->Parent(), edgeOf[i]) << i;
+    EXPECT_EQ(f.FrameImage(i)->Align(), TFormRyn::ImagesAlign[i]) << i;
+    EXPECT_EQ(f.FrameImage(i)->AutoSize(), TFormRyn::ImagesAutosize[i]) << i;
+    EXPECT_EQ(f.FrameImage(i)->Stretch(), !TFormRyn::ImagesAutosize[i]) << i;
+  }
+  EXPECT_EQ(TFormRyn::ImagesAlign[4], alClient);
+  EXPECT_FALSE(TFormRyn::ImagesAutosize[7]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(f.HeaderButton(i)->Visible()) << i;
+    EXPECT_EQ(f.HeaderButton(i)->Parent(), f.PanelHeaderInner()) << i;
+  }
+  EXPECT_THROW(f.GetImageRyn(12), EListError);
+  EXPECT_THROW(f.SetButtonRyn(-1, nullptr), EListError);
+}
+
+TEST(FormRyn, LoadedSizesEachEdgeFromItsFirstPictureAndHandsTheCaptionToTheForm) {
+  TForm* form = ctest::NewForm("frmLoading", kStart);
+  auto* frame = new TFormRyn(form);
+  frame->SetParent(form);
+  frame->SetCaption("frmLoadingRyn");
+  // Pictures changed in place, so only Loaded sizes the edges from them.
+  auto picture = [&](int index, int w, int h) {
+    TBitmap* b = frame->GetImageRyn(index);
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(w, h);
+  };
+  picture(2, 40, 28);   // header: images 0 and 1 are empty
+  picture(5, 7, 24);    // right
+  picture(9, 12, 24);   // left: 9 comes before 11
+  picture(11, 20, 24);  // bottom: no picture, keeps its 15
+  auto strip = ctest::ColourStrip({clRed, clLime, clBlue, clYellow}, 19, 19);
+  frame->SetButtonRyn(TFormRyn::CloseButton, strip.get());
+  frame->SetCaptionRyn("  Kelvora Stitcher");
+  EXPECT_EQ(frame->PanelHeader()->Height(), 35);
+  EXPECT_EQ(form->Caption(), "");
+
+  form->AfterConstruction();
+  EXPECT_EQ(frame->PanelHeader()->Height(), 28);
+  EXPECT_EQ(frame->PanelRight()->Width(), 7);
+  EXPECT_EQ(frame->PanelLeft()->Width(), 12);
+  EXPECT_EQ(frame->PanelBottom()->Height(), 15);
+  EXPECT_EQ(frame->Caption(), "");
+  EXPECT_EQ(form->Caption(), "  Kelvora Stitcher");
+  // The caption panel follows the new header height.
+  EXPECT_EQ(frame->PanelHeaderInner()->Height(), 28 - 4);
+  for (int i = 0; i < 3; ++i) {
+    TImageButtonRyn* b = frame->HeaderButton(i);
+    EXPECT_TRUE(b->Visible()) << i;
+    EXPECT_EQ(b->Anchors(), akTop | akRight) << i;
+    EXPECT_EQ(b->Width(), i == 0 ? 19 : 0) << i;  // a button without a strip shows nothing
+  }
+  // Only Loaded copies the caption to the form.
+  frame->SetCaptionRyn("Another");
+  EXPECT_EQ(form->Caption(), "  Kelvora Stitcher");
+}
+
+TEST(FormRyn, SettingAPictureSizesItsEdgeAtOnce) {
+  TFormRyn f(nullptr);
+  const struct {
+    int index;
+    TPanel* edge;
+    bool height;
+  } cases[] = {{1, f.PanelHeader(), true}, {4, f.PanelRight(), false}, {7, f.PanelBottom(), true}, {10, f.PanelLeft(), false}};
+  for (const auto& c : cases) {
+    TBitmap b(13, 31);
+    f.SetImageRyn(c.index, &b);
+    EXPECT_EQ(c.height ? c.edge->Height() : c.edge->Width(), c.height ? 31 : 13) << c.index;
+    EXPECT_NE(f.GetImageRyn(c.index), &b);
+    EXPECT_EQ(f.GetImageRyn(c.index)->Width(), 13);
+  }
+  f.SetImageRyn(1, nullptr);
+  EXPECT_EQ(f.PanelHeader()->Height(), 31);
+  EXPECT_TRUE(f.GetImageRyn(1)->Empty());
+}
+
+TEST(FormRyn, CaptionMarginTwoOnAThirtyFivePixelHeader) {
+  TForm* form = ctest::NewForm("frmMargin", kStart);
+  auto* frame = new TFormRyn(form);
+  frame->SetParent(form);
+  frame->SetCaptionMarginRyn(2);
+  TPanel* inner = frame->PanelHeaderInner();
+  EXPECT_EQ(inner->BoundsRect(), Rect(2, 2, 398, 35));
+  EXPECT_EQ(inner->Height(), 33);
+  TLabel* label = frame->LabelCaption();
+  EXPECT_EQ(label->Left(), 0);
+  EXPECT_EQ(label->Top(), (33 - label->Height()) / 2 - 1);
+  // The caption panel keeps its margins when the window changes its width.
+  form->SetWidth(500);
+  EXPECT_EQ(inner->BoundsRect(), Rect(2, 2, 498, 35));
+}
+
+TYPED_TEST(FramedForm, DraggingTheRightEdgeBy30MakesTheWindow30Wider) {
+  TImage* east = this->frame->FrameImage(4);
+  const TPoint at{5, east->Height() / 2};
+  Hover(east, at);
+  EXPECT_EQ(east->Cursor(), crSizeWE);
+  Press(east, at);
+  EXPECT_EQ(this->frame->ResizeBox().Left, -1);
+  MoveTo(east, {at.X + 30, at.Y});
+  // The window waits; a box of the new size shows on the desktop.
+  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->frame->ResizeBox(), Rect(100, 80, 100 + 430 - 1, 80 + 300 - 1));
+  EXPECT_EQ(ctest::DesktopBoxes(), std::vector<TRect>{Rect(100, 80, 529, 379)});
+  Release(east, {at.X + 30, at.Y});
+  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 430, 300));
+  EXPECT_EQ(this->frame->ResizeBox().Left, -1);
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+}
+
+TYPED_TEST(FramedForm, DraggingTheTopLeftCornerMovesOnlyTheLeftAndTopEdges) {
+  TControl* corner = TopLeftCorner(this->frame);
+  this->Drag(corner, {2, 2}, {2 - 20, 2 - 10});
+  EXPECT_EQ(this->Bounds(), Rect(80, 70, 500, 380));
+}
+
+TYPED_TEST(FramedForm, TheMinimumSizeStopsTheBoxAtTheLastSizeThatFits) {
+  this->frame->SetMinWidthRyn(150);
+  TImage* east = this->frame->FrameImage(4);
+  const TPoint at{5, 20};
+  Hover(east, at);
+  Press(east, at);
+  MoveTo(east, {at.X - 250, at.Y});  // 150 wide: fits
+  EXPECT_EQ(this->frame->ResizeBox(), Rect(100, 80, 249, 379));
+  MoveTo(east, {at.X - 251, at.Y});  // 149: refused, the last box stays
+  EXPECT_EQ(this->frame->ResizeBox(), Rect(100, 80, 249, 379));
+  EXPECT_EQ(ctest::DesktopBoxes().size(), 1u);
+  Release(east, {at.X - 251, at.Y});
+  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 150, 300));
+}
+
+TYPED_TEST(FramedForm, APressAndReleaseWithoutMovingChangesNothing) {
+  TImage* south = this->frame->FrameImage(7);
+  this->Drag(south, {50, 10}, {50, 10});
+  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+}
+
+TYPED_TEST(FramedForm, WithoutResizingTheEdgesShowNoSizingCursorsAndStayPut) {
+  this->frame->SetResizeableRyn(false);
+  TImage* east = this->frame->FrameImage(4);
+  this->Drag(east, {5, 20}, {45, 20});
+  EXPECT_EQ(east->Cursor(), crDefault);
+  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+}
+
+TYPED_TEST(FramedForm, MaximizeTwiceKeepsTheFirstBoundsAndRestoreWithoutMaximizeDoesNothing) {
+  this->frame->Restore();
+  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->frame->WindowStateRyn(), wsNormal);
+
+  this->frame->Maximize();
+  EXPECT_EQ(this->Bounds(), Screen->WorkAreaRect());
+  EXPECT_EQ(this->frame->WindowStateRyn(), wsMaximized);
+  EXPECT_EQ(this->form->WindowState(), wsNormal);  // a normal window over the work area
+  this->form->SetBounds(10, 10, 600, 500);          // moved while maximized
+  this->frame->Maximize();                           // nothing: already maximized
+  EXPECT_EQ(this->Bounds(), Bounds(10, 10, 600, 500));
+  this->frame->Restore();
+  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->frame->WindowStateRyn(), wsNormal);
+}
+
+TYPED_TEST(FramedForm, AWorkAreaNarrowerThanTheMinimumWidthGivesExactlyTheMinimumWidth) {
+  const TRect area = Screen->WorkAreaRect();
+  this->frame->SetMinWidthRyn(area.Width() + 120);
+  this->frame->Maximize();
+  EXPECT_EQ(this->Bounds(), Bounds(area.Left, area.Top, area.Width() + 120, area.Height()));
+}
+
+TYPED_TEST(FramedForm, RestoreRaisesRememberedBoundsToTheMinimumSize) {
+  this->frame->Maximize();
+  this->frame->SetMinWidthRyn(500);
+  this->frame->SetMinHeightRyn(350);
+  this->frame->Restore();
+  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 500, 350));
+}
+
+TYPED_TEST(FramedForm, HeaderButtonsFollowTheRightEdgeAndDoTheirWork) {
+  TImageButtonRyn* max = this->frame->ButtonMaximize();
+  auto fromRight = [&] { return this->form->Width() - (max->ClientOrigin().X - this->form->Left()); };
+  const int before = fromRight();
+  EXPECT_GT(before, max->Width());
+  EXPECT_LT(before, 60);
+  Click(max);
+  EXPECT_EQ(this->Bounds(), Screen->WorkAreaRect());
+  EXPECT_EQ(fromRight(), before);
+  Click(max);
+  EXPECT_EQ(this->Bounds(), kStart);
+
+  this->frame->SetButtonRyn(TypeParam::MaximizeButton, nullptr);
+  EXPECT_FALSE(max->Visible());
+  EXPECT_TRUE(max->GetStateImage()->Empty());
+
+  Click(this->frame->ButtonMinimize());
+  EXPECT_EQ(this->form->WindowState(), wsMinimized);
+  EXPECT_EQ(this->frame->WindowStateRyn(), wsNormal);
+}
+
+TYPED_TEST(FramedForm, MinimizingTheApplicationInstead) {
+  int minimized = 0;
+  Application->OnMinimize = [&](TObject*) { ++minimized; };
+  this->frame->SetMinimizeAppRyn(true);
+  this->frame->Minimize();
+  Application->OnMinimize = nullptr;
+  EXPECT_EQ(minimized, 1);
+}
+
+TYPED_TEST(FramedForm, TheCloseButtonAsksTheFormsCloseQuery) {
+  bool allow = false;
+  int asked = 0;
+  this->form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = allow;
+  };
+  Click(this->frame->ButtonClose());
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(this->form->Visible());
+  allow = true;
+  Click(this->frame->ButtonClose());
+  EXPECT_FALSE(this->form->Visible());
+}
+
+TEST(FormRyn, TheWindowFollowsItsCaptionAtOnceWhateverItsState) {
+  TForm* form = ctest::NewForm("frmMoving", kStart);
+  auto* frame = new TFormRyn(form);
+  frame->SetParent(form);
+  frame->SetResizeableRyn(false);
+  form->AfterConstruction();
+  ASSERT_TRUE(ShowAndWait(form));
+  // Points are in the label's coordinates: once the window has followed the
+  // mouse, the mouse is back over the point it pressed.
+  TLabel* label = frame->LabelCaption();
+  Press(label, {5, 5});
+  MoveTo(label, {30, 15});
+  EXPECT_EQ(form->BoundsRect(), Bounds(125, 90, 400, 300));
+  MoveTo(label, {30, 15});
+  EXPECT_EQ(form->BoundsRect(), Bounds(150, 100, 400, 300));
+  Release(label, {5, 5});
+  EXPECT_EQ(form->BoundsRect(), Bounds(150, 100, 400, 300));
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+  // A move without the left button held is only a move.
+  Hover(frame->PanelHeaderInner(), {200, 10});
+  EXPECT_EQ(form->BoundsRect(), Bounds(150, 100, 400, 300));
+
+  frame->Maximize();
+  Press(frame->PanelHeaderInner(), {200, 10});
+  MoveTo(frame->PanelHeaderInner(), {150, 10});
+  Release(frame->PanelHeaderInner(), {200, 10});
+  EXPECT_EQ(form->Left(), -50);
+  EXPECT_EQ(frame->WindowStateRyn(), wsMaximized);
+}
