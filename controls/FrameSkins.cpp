@@ -54,3 +54,13 @@ void SkinFrameRyn(TFormRyn* frame, bool minimizeButton, bool maximizeButton) {
   font->SetStyle(fsBold);
   font->SetColor(clWhite);
 }
+
+void SkinFrameRyn(TFormRyn2* frame, bool minimizeButton, bool maximizeButton) {
+  ApplySkin(frame, skins::FrameStyle::Editor, minimizeButton, maximizeButton);
+  frame->SetColor(clWhite);
+  TFont* font = frame->GetFontRyn();
+  font->SetName("Arial");
+  font->SetHeight(-16);
+  font->SetStyle(0);
+  font->SetColor(RGB(60, 72, 86));
+}

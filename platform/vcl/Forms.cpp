@@ -33,10 +33,13 @@ class FocusFrame : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Black dots on a white line show on every background, dark frames included.
     QPainter p(this);
-    QPen pen(Qt::black, 1, Qt::DotLine);
-    p.setPen(pen);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawRect(r);
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.drawRect(r);
   }
 };
 

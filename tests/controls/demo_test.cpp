@@ -4,7 +4,11 @@
 // pictures put in known places, never on text.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPainter>
+
 #include "FormRyn.h"
+#include "FormRyn2.h"
 #include "FrameSkins.h"
 #include "Skins.h"
 #include "control_fixtures.h"
@@ -35,6 +39,30 @@ TLabel* AddLabel(TComponent* owner, TWinControl* parent, const String& text, int
   l->SetLeft(left);
   l->SetTop(top);
   return l;
+}
+
+// The part of the desktop around a form, put together the way a screen shows
+// it: the form, then the boxes the frames draw over every window.
+QImage DesktopAround(TForm* form, int margin) {
+  const QRect area = QRect(form->Left(), form->Top(), form->Width(), form->Height()).adjusted(-margin, -margin, margin, margin);
+  QImage desktop(area.size(), QImage::Format_RGB32);
+  desktop.fill(QColor(38, 48, 58));
+  QPainter p(&desktop);
+  p.drawImage(QPoint(form->Left(), form->Top()) - area.topLeft(), Grab(form));
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && (w->windowFlags() & Qt::WindowTransparentForInput)) p.drawPixmap(w->pos() - area.topLeft(), w->grab());
+  }
+  return desktop;
+}
+
+// Saved beside the harness's screenshots, under the same kind of name.
+void SaveShot(const QImage& image, const String& name) {
+  QString dir = qEnvironmentVariable("RYN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QDir::current().filePath("screenshots");
+  QDir().mkpath(dir);
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString file = QString("%1.%2-%3.png").arg(info->test_suite_name(), info->name(), QString::fromStdString(name));
+  EXPECT_TRUE(image.save(QDir(dir).filePath(file), "PNG"));
 }
 
 }  // namespace
@@ -100,4 +128,72 @@ TEST(Demo, StitcherFrame) {
   Hover(frame->ButtonClose());
   EXPECT_EQ(frame->ButtonClose()->GetState(), BSHighlight);
   Screenshot(form, "stitcher-frame-close-highlighted");
+}
+
+// The floor plan editor's main window, as its frame and tool buttons make it,
+// then the same window while its caption is dragged and once maximized.
+TEST(Demo, EditorFrame) {
+  TForm* form = ctest::NewForm("frmMainForm", Bounds(140, 90, 800, 550));
+  auto* frame = new TFormRyn2(form);
+  frame->SetName("frmMainFormRyn");
+  frame->SetParent(form);
+  frame->SetMinWidthRyn(800);
+  frame->SetMinHeightRyn(550);
+  frame->SetMinimizeAppRyn(true);
+  frame->SetCaptionMarginRyn(12);
+  frame->SetCaptionTopMarginRyn(8);
+  SkinFrameRyn(frame, true, true);
+  frame->SetCaptionRyn("roomsmith - Untitled");
+
+  const QColor toolBack(236, 240, 245);
+  auto* tools = new TPanel(form);
+  tools->SetParent(frame);
+  tools->SetBounds(0, 40, 100, 56);  // below the header, which is also aligned to the top
+  tools->SetAlign(alTop);
+  tools->SetBevelOuter(bvNone);
+  tools->SetColor(RGB(236, 240, 245));
+  const struct {
+    const char* name;
+    skins::Glyph glyph;
+  } buttons[] = {{"ButtonOpen", skins::Glyph::OpenFile}, {"ButtonSave", skins::Glyph::Save},
+                 {"ButtonSketch", skins::Glyph::Edit},   {"ButtonDecorate", skins::Glyph::AdjustColors},
+                 {"ButtonView3D", skins::Glyph::Preview}, {"ButtonZoomIn", skins::Glyph::ZoomIn},
+                 {"ButtonZoomOut", skins::Glyph::ZoomOut}, {"ButtonHelp", skins::Glyph::Help}};
+  std::vector<TImageButtonRyn*> made;
+  for (int i = 0; i < 8; ++i)
+    made.push_back(AddButton(form, tools, buttons[i].name, skins::buttonStrip(buttons[i].glyph, QSize(44, 44), toolBack), 8 + i * 50 + (i >= 2 ? 16 : 0) + (i >= 5 ? 16 : 0), 6));
+  made[2]->SetState(BSSelected);  // the sketch mode is on
+  made[1]->SetState(BSDisabled);  // nothing to save yet
+
+  auto* work = new TPanel(form);
+  work->SetName("WorkingArea");
+  work->SetParent(frame);
+  work->SetAlign(alClient);
+  work->SetBevelOuter(bvLowered);
+  work->SetColor(RGB(250, 251, 253));
+  AddLabel(form, work, "Click to place the first corner of a wall", 16, 12, RGB(90, 102, 116), false);
+
+  form->AfterConstruction();
+  ASSERT_TRUE(ShowAndWait(form));
+  EXPECT_EQ(form->Caption(), "roomsmith - Untitled");
+  const QImage shot = Grab(form);
+  const QImage topRight = skins::framePiece(skins::FrameStyle::Editor, 2);
+  const QImage bottomLeft = skins::framePiece(skins::FrameStyle::Editor, 8);
+  EXPECT_EQ(shot.pixelColor(799, 0), topRight.pixelColor(topRight.width() - 1, 0));
+  EXPECT_EQ(shot.pixelColor(0, 549), bottomLeft.pixelColor(0, bottomLeft.height() - 1));
+  Screenshot(form, "editor-frame");
+
+  // Halfway through a caption drag: the window waits under the box.
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {400, 20});
+  Press(inner, {400, 20});
+  MoveTo(inner, {460, 60});
+  ASSERT_EQ(ctest::DesktopBoxes().size(), 1u);
+  SaveShot(DesktopAround(form, 80), "editor-frame-caption-drag");
+  Release(inner, {460, 60});
+  EXPECT_EQ(form->BoundsRect(), Bounds(200, 130, 800, 550));
+
+  Click(frame->ButtonMaximize());
+  EXPECT_EQ(form->BoundsRect(), Screen->WorkAreaRect());
+  Screenshot(form, "editor-frame-maximized");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FormRyn.h"
+#include "FormRyn2.h"
 #include "FrameGeometry.h"
 #include "FrameSkins.h"
 #include "control_fixtures.h"
@@ -17,6 +18,7 @@ constexpr TRect kStart = Bounds(100, 80, 400, 300);
 // through its header picture in the margin, the editor's through its caption
 // bar, which doubles as the top edge.
 TControl* TopLeftCorner(TFormRyn* f) { return f->FrameImage(0); }
+TControl* TopLeftCorner(TFormRyn2* f) { return f->PanelHeaderInner(); }
 
 template <class Frame>
 struct FramedForm : ::testing::Test {
@@ -33,7 +35,7 @@ struct FramedForm : ::testing::Test {
     ASSERT_TRUE(ShowAndWait(form));
   }
 
-  TRect Bounds() const { return form->BoundsRect(); }
+  TRect Placed() const { return form->BoundsRect(); }
   // A drag with the left button from a point of control to another, the
   // pointer arriving first as a real one does.
   void Drag(TControl* control, TPoint from, TPoint to) {
@@ -44,7 +46,7 @@ struct FramedForm : ::testing::Test {
   }
 };
 
-using FrameTypes = ::testing::Types<TFormRyn>;
+using FrameTypes = ::testing::Types<TFormRyn, TFormRyn2>;
 TYPED_TEST_SUITE(FramedForm, FrameTypes);
 
 }  // namespace
@@ -232,11 +234,11 @@ TYPED_TEST(FramedForm, DraggingTheRightEdgeBy30MakesTheWindow30Wider) {
   EXPECT_EQ(this->frame->ResizeBox().Left, -1);
   MoveTo(east, {at.X + 30, at.Y});
   // The window waits; a box of the new size shows on the desktop.
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
   EXPECT_EQ(this->frame->ResizeBox(), Rect(100, 80, 100 + 430 - 1, 80 + 300 - 1));
   EXPECT_EQ(ctest::DesktopBoxes(), std::vector<TRect>{Rect(100, 80, 529, 379)});
   Release(east, {at.X + 30, at.Y});
-  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 430, 300));
+  EXPECT_EQ(this->Placed(), Bounds(100, 80, 430, 300));
   EXPECT_EQ(this->frame->ResizeBox().Left, -1);
   EXPECT_TRUE(ctest::DesktopBoxes().empty());
 }
@@ -244,7 +246,7 @@ TYPED_TEST(FramedForm, DraggingTheRightEdgeBy30MakesTheWindow30Wider) {
 TYPED_TEST(FramedForm, DraggingTheTopLeftCornerMovesOnlyTheLeftAndTopEdges) {
   TControl* corner = TopLeftCorner(this->frame);
   this->Drag(corner, {2, 2}, {2 - 20, 2 - 10});
-  EXPECT_EQ(this->Bounds(), Rect(80, 70, 500, 380));
+  EXPECT_EQ(this->Placed(), Rect(80, 70, 500, 380));
 }
 
 TYPED_TEST(FramedForm, TheMinimumSizeStopsTheBoxAtTheLastSizeThatFits) {
@@ -259,13 +261,13 @@ TYPED_TEST(FramedForm, TheMinimumSizeStopsTheBoxAtTheLastSizeThatFits) {
   EXPECT_EQ(this->frame->ResizeBox(), Rect(100, 80, 249, 379));
   EXPECT_EQ(ctest::DesktopBoxes().size(), 1u);
   Release(east, {at.X - 251, at.Y});
-  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 150, 300));
+  EXPECT_EQ(this->Placed(), Bounds(100, 80, 150, 300));
 }
 
 TYPED_TEST(FramedForm, APressAndReleaseWithoutMovingChangesNothing) {
   TImage* south = this->frame->FrameImage(7);
   this->Drag(south, {50, 10}, {50, 10});
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
   EXPECT_TRUE(ctest::DesktopBoxes().empty());
 }
 
@@ -274,24 +276,24 @@ TYPED_TEST(FramedForm, WithoutResizingTheEdgesShowNoSizingCursorsAndStayPut) {
   TImage* east = this->frame->FrameImage(4);
   this->Drag(east, {5, 20}, {45, 20});
   EXPECT_EQ(east->Cursor(), crDefault);
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
   EXPECT_TRUE(ctest::DesktopBoxes().empty());
 }
 
 TYPED_TEST(FramedForm, MaximizeTwiceKeepsTheFirstBoundsAndRestoreWithoutMaximizeDoesNothing) {
   this->frame->Restore();
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
   EXPECT_EQ(this->frame->WindowStateRyn(), wsNormal);
 
   this->frame->Maximize();
-  EXPECT_EQ(this->Bounds(), Screen->WorkAreaRect());
+  EXPECT_EQ(this->Placed(), Screen->WorkAreaRect());
   EXPECT_EQ(this->frame->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(this->form->WindowState(), wsNormal);  // a normal window over the work area
   this->form->SetBounds(10, 10, 600, 500);          // moved while maximized
   this->frame->Maximize();                           // nothing: already maximized
-  EXPECT_EQ(this->Bounds(), Bounds(10, 10, 600, 500));
+  EXPECT_EQ(this->Placed(), Bounds(10, 10, 600, 500));
   this->frame->Restore();
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
   EXPECT_EQ(this->frame->WindowStateRyn(), wsNormal);
 }
 
@@ -299,7 +301,7 @@ TYPED_TEST(FramedForm, AWorkAreaNarrowerThanTheMinimumWidthGivesExactlyTheMinimu
   const TRect area = Screen->WorkAreaRect();
   this->frame->SetMinWidthRyn(area.Width() + 120);
   this->frame->Maximize();
-  EXPECT_EQ(this->Bounds(), Bounds(area.Left, area.Top, area.Width() + 120, area.Height()));
+  EXPECT_EQ(this->Placed(), Bounds(area.Left, area.Top, area.Width() + 120, area.Height()));
 }
 
 TYPED_TEST(FramedForm, RestoreRaisesRememberedBoundsToTheMinimumSize) {
@@ -307,7 +309,7 @@ TYPED_TEST(FramedForm, RestoreRaisesRememberedBoundsToTheMinimumSize) {
   this->frame->SetMinWidthRyn(500);
   this->frame->SetMinHeightRyn(350);
   this->frame->Restore();
-  EXPECT_EQ(this->Bounds(), Bounds(100, 80, 500, 350));
+  EXPECT_EQ(this->Placed(), Bounds(100, 80, 500, 350));
 }
 
 TYPED_TEST(FramedForm, HeaderButtonsFollowTheRightEdgeAndDoTheirWork) {
@@ -317,10 +319,10 @@ TYPED_TEST(FramedForm, HeaderButtonsFollowTheRightEdgeAndDoTheirWork) {
   EXPECT_GT(before, max->Width());
   EXPECT_LT(before, 60);
   Click(max);
-  EXPECT_EQ(this->Bounds(), Screen->WorkAreaRect());
+  EXPECT_EQ(this->Placed(), Screen->WorkAreaRect());
   EXPECT_EQ(fromRight(), before);
   Click(max);
-  EXPECT_EQ(this->Bounds(), kStart);
+  EXPECT_EQ(this->Placed(), kStart);
 
   this->frame->SetButtonRyn(TypeParam::MaximizeButton, nullptr);
   EXPECT_FALSE(max->Visible());
@@ -383,4 +385,147 @@ TEST(FormRyn, TheWindowFollowsItsCaptionAtOnceWhateverItsState) {
   Release(frame->PanelHeaderInner(), {200, 10});
   EXPECT_EQ(form->Left(), -50);
   EXPECT_EQ(frame->WindowStateRyn(), wsMaximized);
+}
+
+// --- the editor's frame ------------------------------------------------------
+
+namespace {
+using EditorFrame = FramedForm<TFormRyn2>;
+}  // namespace
+
+TEST(FormRyn2, CaptionSitsAtItsMarginsInAPanelCoveringTheHeader) {
+  TForm* form = ctest::NewForm("frmMargins", kStart);
+  auto* frame = new TFormRyn2(form);
+  frame->SetParent(form);
+  EXPECT_EQ(frame->GetCaptionMarginRyn(), 4);
+  EXPECT_EQ(frame->GetCaptionTopMarginRyn(), 4);
+  TPanel* inner = frame->PanelHeaderInner();
+  TLabel* label = frame->LabelCaption();
+  EXPECT_EQ(inner->BoundsRect(), Rect(0, 0, 400, 35));
+  EXPECT_EQ(label->Left(), 4);
+  EXPECT_EQ(label->Top(), 4);
+
+  frame->SetCaptionTopMarginRyn(8);
+  frame->SetCaptionMarginRyn(12);
+  EXPECT_EQ(label->Top(), 8);
+  EXPECT_EQ(label->Left(), 12);
+  EXPECT_EQ(inner->BoundsRect(), Rect(0, 0, 400, 35));
+  form->SetWidth(520);
+  EXPECT_EQ(inner->BoundsRect(), Rect(0, 0, 520, 35));
+  EXPECT_EQ(label->Top(), 8);
+
+  // Loaded keeps both margins across a header sized from its pictures.
+  TBitmap header(40, 30);
+  frame->SetImageRyn(0, &header);
+  form->AfterConstruction();
+  EXPECT_EQ(inner->BoundsRect(), Rect(0, 0, 520, 30));
+  EXPECT_EQ(label->Top(), 8);
+  EXPECT_EQ(label->Left(), 12);
+}
+
+TEST_F(EditorFrame, ACaptionDragMovesABoxAndTheWindowOnlyOnRelease) {
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {200, 20});
+  EXPECT_EQ(inner->Cursor(), crDefault);
+  Press(inner, {200, 20});
+  EXPECT_EQ(frame->ResizeBox(), Bounds(100, 80, 400, 300));
+  MoveTo(inner, {230, 28});
+  MoveTo(inner, {250, 40});
+  EXPECT_EQ(form->BoundsRect(), kStart);
+  EXPECT_EQ(frame->ResizeBox(), Bounds(150, 100, 400, 300));
+  EXPECT_EQ(ctest::DesktopBoxes(), std::vector<TRect>{Bounds(150, 100, 400, 300)});
+  Release(inner, {250, 40});
+  EXPECT_EQ(form->BoundsRect(), Bounds(150, 100, 400, 300));
+  EXPECT_EQ(frame->ResizeBox().Left, -1);
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+}
+
+TEST_F(EditorFrame, TheCaptionBarsOuterBandIsTheTopEdge) {
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {200, 5});
+  EXPECT_EQ(inner->Cursor(), crSizeNS);
+  Press(inner, {200, 5});
+  MoveTo(inner, {200, -15});
+  EXPECT_EQ(frame->ResizeBox(), Rect(100, 60, 499, 379));
+  Release(inner, {200, -15});
+  EXPECT_EQ(form->BoundsRect(), Bounds(100, 60, 400, 320));
+  // Back in the middle of the bar the caption drags again.
+  Hover(inner, {200, 20});
+  EXPECT_EQ(inner->Cursor(), crDefault);
+}
+
+TEST_F(EditorFrame, AMaximizedWindowNeitherResizesNorDrags) {
+  frame->Maximize();
+  const TRect area = Screen->WorkAreaRect();
+  TImage* east = frame->FrameImage(4);
+  Hover(east, {5, 20});
+  EXPECT_EQ(east->Cursor(), crDefault);
+  Press(east, {5, 20});
+  MoveTo(east, {-40, 20});
+  Release(east, {-40, 20});
+  EXPECT_EQ(form->BoundsRect(), area);
+
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {300, 5});
+  EXPECT_EQ(inner->Cursor(), crDefault);
+  Press(inner, {300, 20});
+  MoveTo(inner, {350, 60});
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+  Release(inner, {350, 60});
+  EXPECT_EQ(form->BoundsRect(), area);
+  EXPECT_EQ(frame->WindowStateRyn(), wsMaximized);
+}
+
+TEST_F(EditorFrame, AnEdgeResizeRightAfterACaptionDragShowsOnlyTheResizeBox) {
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {200, 20});
+  Press(inner, {200, 20});
+  MoveTo(inner, {210, 20});
+  Release(inner, {210, 20});
+  EXPECT_EQ(form->BoundsRect(), Bounds(110, 80, 400, 300));
+
+  TImage* east = frame->FrameImage(4);
+  Hover(east, {5, 20});
+  Press(east, {5, 20});
+  MoveTo(east, {25, 20});
+  EXPECT_EQ(ctest::DesktopBoxes(), std::vector<TRect>{Rect(110, 80, 529, 379)});
+  Release(east, {25, 20});
+  EXPECT_EQ(form->BoundsRect(), Bounds(110, 80, 420, 300));
+}
+
+TEST_F(EditorFrame, ASecondPressDuringACaptionDragLeavesOneBox) {
+  TPanel* inner = frame->PanelHeaderInner();
+  Hover(inner, {200, 20});
+  Press(inner, {200, 20});
+  MoveTo(inner, {220, 20});
+  Press(inner, {220, 20}, mbRight);
+  EXPECT_EQ(ctest::DesktopBoxes(), std::vector<TRect>{kStart});
+  Release(inner, {220, 20}, mbRight);
+  Release(inner, {220, 20});
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+  EXPECT_EQ(form->BoundsRect(), kStart);
+}
+
+TEST(FrameButtons, OnlyTheEditorsFrameDragsAnEdgeWithTheRightButton) {
+  auto rightDrag = [](TForm* form, TImage* east) {
+    EXPECT_TRUE(ShowAndWait(form));
+    Hover(east, {5, 20});
+    Press(east, {5, 20}, mbRight);
+    MoveTo(east, {25, 20});
+    Release(east, {25, 20}, mbRight);
+    return form->Width();
+  };
+  TForm* stitcher = ctest::NewForm("frmStitcher", kStart);
+  auto* f1 = new TFormRyn(stitcher);
+  f1->SetParent(stitcher);
+  SkinFrameRyn(f1, false, false);
+  stitcher->AfterConstruction();
+  EXPECT_EQ(rightDrag(stitcher, f1->FrameImage(4)), 400);
+
+  TForm* editor = ctest::NewForm("frmEditor", kStart);
+  auto* f2 = new TFormRyn2(editor);
+  f2->SetParent(editor);
+  SkinFrameRyn(f2, false, false);
+  editor->AfterConstruction();
+  EXPECT_EQ(rightDrag(editor, f2->FrameImage(4)), 420);
 }
