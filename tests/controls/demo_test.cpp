@@ -10,6 +10,7 @@
 #include "FormRyn.h"
 #include "FormRyn2.h"
 #include "FrameSkins.h"
+#include "KeyPanel.h"
 #include "Skins.h"
 #include "control_fixtures.h"
 
@@ -165,7 +166,7 @@ TEST(Demo, EditorFrame) {
   made[2]->SetState(BSSelected);  // the sketch mode is on
   made[1]->SetState(BSDisabled);  // nothing to save yet
 
-  auto* work = new TPanel(form);
+  auto* work = new TKeyPanel(form);
   work->SetName("WorkingArea");
   work->SetParent(frame);
   work->SetAlign(alClient);

@@ -1,0 +1,5 @@
+#include "KeyPanel.h"
+
+// The class library gives a focused control every key but Tab and moves the
+// focus on nothing else, which is all this panel asks of it.
+TKeyPanel::TKeyPanel(TComponent* AOwner) : TPanel(AOwner) {}
