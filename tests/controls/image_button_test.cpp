@@ -208,6 +208,34 @@ TEST_F(ButtonOnForm, HighlightedByCodeItShowsPressedWhenTheMouseEnters) {
   EXPECT_EQ(button->GetState(), BSPressed);
 }
 
+TEST(ImageButton, AKeyColouredStripShowsWhatLiesBehindTheButton) {
+  TForm* form = ctest::NewForm("frmKeyed", Bounds(100, 80, 200, 120));
+  auto* back = new TPanel(form);
+  back->SetParent(form);
+  back->SetBevelOuter(bvNone);
+  back->SetBounds(0, 0, 200, 120);
+  back->SetColor(clNavy);
+  auto* button = new TImageButtonRyn(form);
+  button->SetParent(back);
+  button->SetAutoSize(true);
+  button->SetBounds(10, 10, 0, 0);
+  // Each part: its colour on the left half, the key colour on the right.
+  auto strip = ctest::ColourStrip({kNormal, kHighlight, kPressed, kDisabled}, 10, 8);
+  strip->Canvas()->Brush()->SetColor(clAqua);
+  for (int k = 0; k < 4; ++k) strip->Canvas()->FillRect(Bounds(k * 10 + 5, 0, 5, 8));
+  button->SetStateImage(strip.get());
+  button->Picture()->Bitmap()->SetTransparentColor(clAqua);
+  button->SetTransparent(true);
+  form->AfterConstruction();
+  ASSERT_TRUE(ShowAndWait(form));
+  for (TButtonStateRyn state : {BSNormal, BSDisabled}) {
+    button->SetState(state);
+    const QImage shot = Grab(form);
+    EXPECT_EQ(QColorToColor(shot.pixelColor(12, 12)), state == BSNormal ? kNormal : kDisabled);
+    EXPECT_EQ(QColorToColor(shot.pixelColor(17, 12)), clNavy);
+  }
+}
+
 TEST_F(ButtonOnForm, DrawsItsPartOnTheWindow) {
   Hover(button);
   const QImage shot = Grab(form);
