@@ -3,6 +3,7 @@
 #include "BotonImagen.h"
 #include "KeyPanel.h"
 #include "MImgButton.h"
+#include "TrackBarMouse.h"
 #include "UPanel.h"
 #include "control_fixtures.h"
 
@@ -213,3 +214,24 @@ TEST(BotonImagen, EstadoOneBlocksTheClickAndTheMouse) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(b->Estado(), 1);
 }
+
+#ifdef RYN_HAVE_TRACKBARMOUSE
+TEST(TrackBarMouse, MouseEventsArriveWithThePositionTheyGave) {
+  TTrackBarMouse* bar = nullptr;
+  std::vector<String> events;
+  ShownForm([&](TForm* f) {
+    bar = new TTrackBarMouse(f);
+    bar->SetParent(f);
+    bar->SetBounds(10, 10, 200, 30);
+    bar->SetMax(100);
+    bar->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("down"); };
+    bar->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+      events.push_back("up@" + std::to_string(bar->Position()));
+    };
+  });
+  Click(bar, {190, 15});
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], "down");
+  EXPECT_NE(events[1], "up@0");
+}
+#endif
