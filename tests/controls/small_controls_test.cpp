@@ -216,22 +216,24 @@ TEST(BotonImagen, EstadoOneBlocksTheClickAndTheMouse) {
 }
 
 #ifdef RYN_HAVE_TRACKBARMOUSE
-TEST(TrackBarMouse, MouseEventsArriveWithThePositionTheyGave) {
+TEST(TrackBarMouse, MouseUpAfterADragReadsTheNewPosition) {
   TTrackBarMouse* bar = nullptr;
   std::vector<String> events;
   ShownForm([&](TForm* f) {
     bar = new TTrackBarMouse(f);
     bar->SetParent(f);
-    bar->SetBounds(10, 10, 200, 30);
+    bar->SetBounds(10, 10, 260, 45);
     bar->SetMax(100);
     bar->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("down"); };
     bar->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
       events.push_back("up@" + std::to_string(bar->Position()));
     };
   });
-  Click(bar, {190, 15});
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0], "down");
-  EXPECT_NE(events[1], "up@0");
+  const TRect thumb = bar->ThumbRect();
+  const TPoint from{(thumb.Left + thumb.Right) / 2, (thumb.Top + thumb.Bottom) / 2};
+  Press(bar, from);
+  MoveTo(bar, {255, from.Y});
+  Release(bar, {255, from.Y});
+  EXPECT_EQ(events, (std::vector<String>{"down", "up@100"}));
 }
 #endif
