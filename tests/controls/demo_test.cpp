@@ -34,7 +34,7 @@ TLabel* AddLabel(TComponent* owner, TWinControl* parent, const String& text, int
   l->SetCaption(text);
   l->SetTransparent(true);
   l->Font()->SetName("Arial");
-  l->Font()->SetHeight(bold ? -15 : -12);
+  l->Font()->SetHeight(bold ? -14 : -12);
   l->Font()->SetStyle(bold ? TFontStyles(fsBold) : TFontStyles(0));
   l->Font()->SetColor(colour);
   l->SetLeft(left);
@@ -99,15 +99,15 @@ TEST(Demo, StitcherFrame) {
       {"ButtonOneRow", "optics/one-row", "Multi-shot Single-row", "Any lens, one row of shots"},
       {"ButtonFisheye", "optics/circular-fisheye", "Circular Fisheyes", "One, two or three shots"},
       {"ButtonNoHemisphericalFisheye", "optics/cropped-fisheye", "Semi-circular (cropped) Fisheye", "Cropped circle, one row"},
-      {"ButtonRectangularFisheye", "optics/full-frame-fisheye", "Full-frame diagonal Fisheye && Ultra Wide-Angle", "Diagonal fisheyes"},
+      {"ButtonRectangularFisheye", "optics/full-frame-fisheye", "Full-frame Fisheye && Wide-Angle", "Diagonal fisheyes and wide lenses"},
       {"ButtonOneShot", "optics/donut", "Single-shot 'Donuts'", "Mirror and annular optics"},
       {"ButtonCubic", "optics/cubic", "Cubic panorama faces", "Six square faces"},
   };
   for (int i = 0; i < 6; ++i) {
     const int top = 40 + i * 80;
     AddButton(form, client, optics[i].name, skins::picture(optics[i].strip), 196, top);
-    AddLabel(form, client, optics[i].heading, 304, top + 20, clWhite, true);
-    AddLabel(form, client, optics[i].examples, 304, top + 42, 13421772, false);
+    AddLabel(form, client, optics[i].heading, 300, top + 20, clWhite, true);
+    AddLabel(form, client, optics[i].examples, 300, top + 42, 13421772, false);
   }
   form->AfterConstruction();
   ASSERT_TRUE(ShowAndWait(form));
