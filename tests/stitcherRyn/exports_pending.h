@@ -6,8 +6,5 @@
 #include <string>
 
 inline const std::set<std::string> kStitcherRynNotYetBuilt = {
-    "blendOR_STCRyn",
-    "getBlendedRegion",
-    "blendOSFE_STCRyn",
     "blendOSFER_STCRyn",
 };

@@ -82,10 +82,10 @@ struct BlendBand {
 };
 
 // Steps after the warp, shared by every member of the family: the strip
-// (sw x band rows) holds the picture warped at yaw 0.
-void blendStripIntoBand(const std::vector<uint8_t>& strip, const std::vector<uint8_t>& stripMask,
-                        int sw, double fovDeg, double yawDeg, const BlendBand& band,
-                        bool colourCorrection, ProgressCallback progress, void* user,
-                        const unsigned char* cancel);
+// (sw x band rows) holds the picture warped at yaw 0; it is released once
+// the footprint is cut out of it.
+void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
+                        double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
+                        ProgressCallback progress, void* user, const unsigned char* cancel);
 
 }  // namespace stitcherRyn
