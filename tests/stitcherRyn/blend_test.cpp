@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -308,6 +309,34 @@ TEST(BlendOR, CancelDuringTheWarpStillEndsAtHundred) {
   EXPECT_LT(rec.percents.size(), static_cast<size_t>(band.rows()));
 }
 
+TEST(BlendOR, RandomBandsAndPlacementsKeepToTheBuffers) {
+  // Ragged panoramas so far, pictures anywhere: every step of the core must
+  // stay inside the band, the crop and the masks (run under the sanitizers).
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> yaw(-60, 260), tilt(-25, 25), fov(20, 100);
+  std::uniform_int_distribution<int> coin(0, 3);
+  for (int round = 0; round < 12; ++round) {
+    Band band(60 + round * 7, 300 - round * 5);
+    band.panoW = 400 + round * 37;
+    band.pixels.assign(static_cast<size_t>(band.panoW) * band.rows() * 3, 0);
+    band.mask.assign(static_cast<size_t>(band.panoW) * band.rows(), 0);
+    for (int r = 0; r < band.rows(); ++r) {
+      for (int c = 0; c < band.panoW; ++c) {
+        if (((r / 9) + (c / 13) + round) % 3 && coin(rng)) {
+          band.mask[static_cast<size_t>(r) * band.panoW + c] = 255;
+          band.pixels[(static_cast<size_t>(r) * band.panoW + c) * 3] = static_cast<uint8_t>(r + c);
+        }
+      }
+    }
+    const RynOrientation o{yaw(rng), tilt(rng), tilt(rng)};
+    const double hfov = fov(rng);
+    const rtest::Image pic = rtest::cutPicture(scene(), 120 + round * 9, 90 + round * 5, hfov, o);
+    Recorder rec;
+    band.add(pic, hfov, o, round % 2, &rec);
+    EXPECT_EQ(rec.percents.back(), 100) << round;
+  }
+}
+
 // ---- getBlendedRegion ----
 
 struct Render {
@@ -420,6 +449,33 @@ TEST(BlendedRegion, ColourOutHoldsTheTonedNewcomer) {
     leftOut += res.colour[(y * 100) * 3 + 1];
   }
   EXPECT_GT(leftOut, leftB + leftB / 10);
+}
+
+TEST(BlendedRegion, RandomRectanglesAndMasksKeepToTheBuffers) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pos(0, 60), size(1, 70), bit(0, 4);
+  for (int round = 0; round < 40; ++round) {
+    const int ax = pos(rng), ay = pos(rng), bx = pos(rng), by = pos(rng);
+    const RynRect ra{ax, ay, ax + size(rng), ay + size(rng)};
+    const RynRect rb{bx, by, bx + size(rng), by + size(rng)};
+    std::vector<uint8_t> bits(200 * 200);
+    for (auto& v : bits) v = bit(rng) != 0;
+    const auto holes = [&](int x, int y) { return bits[(y % 200) * 200 + (x % 200)] != 0; };
+    const Render a = makeRender(ra, holes);
+    const Render b = makeRender(rb, [&](int x, int y) { return holes(x + 3, y + 1); });
+    const RegionResult res = blendRegion(a, b, round % 2);
+    const int ow = res.rect.right - res.rect.left, oh = res.rect.bottom - res.rect.top;
+    EXPECT_GE(ow, 0);
+    EXPECT_GE(oh, 0);
+    // The result lies inside both rectangles.
+    if (ow > 0) {
+      EXPECT_GE(res.rect.left, std::max(ra.left, rb.left));
+      EXPECT_LE(res.rect.right, std::min(ra.right, rb.right));
+      EXPECT_GE(res.rect.top, std::max(ra.top, rb.top));
+      EXPECT_LE(res.rect.bottom, std::min(ra.bottom, rb.bottom));
+    }
+    EXPECT_EQ(res.outMask.back(), 0xEE) << "nothing written past the intersection";
+  }
 }
 
 // ---- fisheye members ----

@@ -350,9 +350,16 @@ void getBlendedRegion(const unsigned char* A, const unsigned char* maskA, const 
   const auto pxA = [&](int x, int y) { return A + (static_cast<size_t>(y - topA) * wA + (x - leftA)) * 3; };
   const auto pxB = [&](int x, int y) { return B + (static_cast<size_t>(y - topB) * wB + (x - leftB)) * 3; };
 
+  const auto nothingToBlend = [&] {
+    *resultRect = RynRect{0, 0, 0, 0};
+    if (colourOut && bBytes) std::memcpy(colourOut, B, bBytes);
+  };
+  if (iR <= iL || iB <= iT) return nothingToBlend();
+
   // Runs of pixels both pictures cover, one per row of the intersection.
   std::vector<int> start, length;
   RynRect r{iR, iB, iL, iT};
+  bool anyRun = false;
   for (int y = iT; y < iB; ++y) {
     int x = iL;
     while (x < iR && !(coveredA(x, y) && coveredB(x, y))) ++x;
@@ -361,18 +368,15 @@ void getBlendedRegion(const unsigned char* A, const unsigned char* maskA, const 
     start.push_back(x);
     length.push_back(e - x);
     if (e == x) continue;
+    anyRun = true;
     r.top = std::min(r.top, y);
     r.bottom = std::max(r.bottom, y + 1);
     r.left = std::min(r.left, x);
     r.right = std::max(r.right, e);
   }
-  // Rectangles that only touch, or overlap where neither picture reaches:
-  // nothing to blend.
-  if (r.right <= r.left || r.bottom <= r.top) {
-    *resultRect = RynRect{0, 0, 0, 0};
-    if (colourOut && bBytes) std::memcpy(colourOut, B, bBytes);
-    return;
-  }
+  // Rectangles that overlap where the pictures share no pixel get the answer
+  // of rectangles that only touch, never the inverted starting rectangle.
+  if (!anyRun) return nothingToBlend();
   *resultRect = r;
   const int ow = r.right - r.left;
   const int oh = r.bottom - r.top;
