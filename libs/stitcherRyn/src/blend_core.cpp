@@ -142,25 +142,31 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
 
     double best = 1000000000.0;
     uint8_t lut[256];
+    int lumB[256], lumG[256], lumR[256];
     for (int k = 0; k < 9; ++k) {
       for (int j = 0; j < 9; ++j) {
-        for (int v = 0; v < 256; ++v) lut[v] = gamma[j][contrast[k][v]];
+        for (int v = 0; v < 256; ++v) {
+          lut[v] = gamma[j][contrast[k][v]];
+          lumB[v] = 117 * lut[v];
+          lumG[v] = 601 * lut[v];
+          lumR[v] = 306 * lut[v];
+        }
         long long sumT = 0;
         for (size_t i = 0; i < n; ++i) {
           const uint8_t* p = N + i * 3;
-          const uint8_t t[3] = {lut[p[0]], lut[p[1]], lut[p[2]]};
-          sumT += lumT[i] = toneLuma(t);
+          sumT += lumT[i] = (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10;
         }
         const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
         // Judged where both sets deviate from their means the same way, so
-        // the curve follows the structure and not a flat patch.
+        // the curve follows the structure and not a flat patch. Counted
+        // without a branch: which pixels qualify is as good as random.
         long long diff = 0, count = 0;
         for (size_t i = 0; i < n; ++i) {
-          if (static_cast<long long>(lumT[i] - meanT) * (lumP[i] - meanP) <= 16) continue;
+          const long long agree = static_cast<long long>(lumT[i] - meanT) * (lumP[i] - meanP) > 16;
           const uint8_t* p = N + i * 3;
           const uint8_t* q = P + i * 3;
-          diff += std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]);
-          ++count;
+          diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
+          count += agree;
         }
         if (count == 0) continue;
         const double e = static_cast<double>(diff) / static_cast<double>(count);
