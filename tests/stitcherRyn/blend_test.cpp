@@ -480,19 +480,35 @@ TEST(BlendedRegion, RandomRectanglesAndMasksKeepToTheBuffers) {
 
 // ---- fisheye members ----
 
-TEST(BlendOSFE, FirstFisheyePictureIntoAnEmptyBandIsItsWarp) {
+using FisheyeBlend = void (*)(const unsigned char*, double, double, double, int, int, double, double,
+                              double, double, unsigned char*, unsigned char*, int, int, int, int,
+                              int, ProgressCallback, void*, const unsigned char*);
+using FisheyeWarp = bool (*)(const unsigned char*, double, double, double, int, int, double, double,
+                             double, double, unsigned char*, int*, int*, int, int, int, int,
+                             unsigned char*, int, ProgressCallback, void*, const unsigned char*);
+
+struct FisheyeMember {
+  const char* name;
+  FisheyeBlend blend;
+  FisheyeWarp warp;
+};
+
+class BlendFisheye : public ::testing::TestWithParam<FisheyeMember> {};
+
+TEST_P(BlendFisheye, FirstPictureIntoAnEmptyBandIsItsWarp) {
+  const FisheyeMember m = GetParam();
   const rtest::Image src = rtest::noiseImage(161, 141, 5, 1);
   const double cx = 80, cy = 70, r = 60, fov = 180;
   const int panoH = 200, sw = 400, panoW = 420, y0 = 20, y1 = 180;
   std::vector<uint8_t> band(static_cast<size_t>(panoW) * (y1 - y0) * 3), mask(static_cast<size_t>(panoW) * (y1 - y0));
   Recorder rec;
-  blendOSFE_STCRyn(src.data(), cx, cy, r, src.width, src.height, fov, 20, 5, 3, band.data(), mask.data(),
-                   panoW, panoH, y0, y1, 1, &Recorder::call, &rec, nullptr);
+  m.blend(src.data(), cx, cy, r, src.width, src.height, fov, 20, 5, 3, band.data(), mask.data(), panoW,
+          panoH, y0, y1, 1, &Recorder::call, &rec, nullptr);
   std::vector<uint8_t> strip(static_cast<size_t>(sw) * (y1 - y0) * 3), stripMask(static_cast<size_t>(sw) * (y1 - y0));
   int w = sw, h = panoH;
   // The lens field of 180 degrees covers strip columns 100 to 299.
-  ASSERT_TRUE(unwrapFEPart_STCRyn(src.data(), cx, cy, r, src.width, src.height, fov, 0, 5, 3, strip.data(), &w,
-                                  &h, 100, 300, y0, y1, stripMask.data(), 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(m.warp(src.data(), cx, cy, r, src.width, src.height, fov, 0, 5, 3, strip.data(), &w, &h, 100,
+                     300, y0, y1, stripMask.data(), 0, nullptr, nullptr, nullptr));
   const int shift = static_cast<int>(std::lround(-sw / 2.0 + (fov / 2 + 20) * sw / 360.0));
   int covered = 0;
   for (int row = 0; row < y1 - y0; ++row) {
@@ -510,5 +526,30 @@ TEST(BlendOSFE, FirstFisheyePictureIntoAnEmptyBandIsItsWarp) {
   EXPECT_GT(covered, 5000);
   EXPECT_EQ(rec.percents.back(), 100);
 }
+
+TEST_P(BlendFisheye, SecondPictureBlendsAcrossItsLeftHalf) {
+  // Two shots of one fisheye picture 120 degrees apart overlap by 60 degrees.
+  const FisheyeMember m = GetParam();
+  const rtest::Image src = rtest::noiseImage(161, 141, 6, 2);
+  const int panoH = 200, panoW = 400, y0 = 30, y1 = 170;
+  std::vector<uint8_t> band(static_cast<size_t>(panoW) * (y1 - y0) * 3), mask(static_cast<size_t>(panoW) * (y1 - y0));
+  m.blend(src.data(), 80, 70, 60, src.width, src.height, 180, 0, 0, 0, band.data(), mask.data(), panoW,
+          panoH, y0, y1, 0, nullptr, nullptr, nullptr);
+  const std::vector<uint8_t> before = mask;
+  Recorder rec;
+  m.blend(src.data(), 80, 70, 60, src.width, src.height, 180, 120, 0, 0, band.data(), mask.data(), panoW,
+          panoH, y0, y1, 1, &Recorder::call, &rec, nullptr);
+  int grown = 0;
+  for (size_t i = 0; i < mask.size(); ++i) grown += !before[i] && mask[i];
+  EXPECT_GT(grown, 1000);
+  ASSERT_GE(rec.percents.size(), 3u);
+  EXPECT_EQ(rec.percents.back(), 100);
+  EXPECT_EQ(rec.percents[rec.percents.size() - 2], 70);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, BlendFisheye,
+                         ::testing::Values(FisheyeMember{"equidistant", &blendOSFE_STCRyn, &unwrapFEPart_STCRyn},
+                                           FisheyeMember{"converterLens", &blendOSFER_STCRyn, &unwrapFERPart_STCRyn}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

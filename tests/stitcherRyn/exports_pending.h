@@ -6,5 +6,4 @@
 #include <string>
 
 inline const std::set<std::string> kStitcherRynNotYetBuilt = {
-    "blendOSFER_STCRyn",
 };

@@ -53,4 +53,14 @@ void blendOSFE_STCRyn(const unsigned char* source, double cx, double cy, double 
                cancel);
 }
 
+void blendOSFER_STCRyn(const unsigned char* source, double cx, double cy, double radius, int W,
+                       int H, double lensFov, double yaw, double pitch, double roll,
+                       unsigned char* panorama, unsigned char* panoramaMask, int panoW, int panoH,
+                       int y0, int y1, int colourCorrection, ProgressCallback progress, void* user,
+                       const unsigned char* cancel) {
+  blendFisheye(&unwrapFERPart_STCRyn, source, cx, cy, radius, W, H, lensFov, yaw, pitch, roll,
+               panorama, panoramaMask, panoW, panoH, y0, y1, colourCorrection, progress, user,
+               cancel);
+}
+
 }  // extern "C"
