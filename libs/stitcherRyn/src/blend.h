@@ -1,0 +1,91 @@
+// The blend family's shared core: a picture warped into a strip of the
+// panorama's scale is cropped, toned towards the panorama, blended across a
+// seam in its overlap and merged into the band under construction.
+#pragma once
+
+#include "frame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace stitcherRyn {
+
+// ---- progress relay (module state: one blend at a time) ----
+
+// Stores the caller's callback and the share of the whole blend its warp takes.
+void armBlendRelay(ProgressCallback progress, int first, int last);
+// Passed to the warp: maps the warp's 0..100 into the stored share.
+void blendProgressRelay(void* user, int percent);
+
+// ---- seam and multi-band blend ----
+
+// Per overlap row: where the first run of pixels both pictures cover starts
+// (from the overlap's left column) and how long it is; 0 for a row without one.
+struct OverlapRuns {
+  std::vector<int> start, length;
+};
+
+// Three ints per pixel (Y, Cb, Cr), or the weight of the newcomer in the first.
+struct Plane3 {
+  int w = 0, h = 0;
+  std::vector<int> v;
+  Plane3() = default;
+  Plane3(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height * 3) {}
+  int* at(int x, int y) { return v.data() + (static_cast<size_t>(y) * w + x) * 3; }
+  const int* at(int x, int y) const { return v.data() + (static_cast<size_t>(y) * w + x) * 3; }
+};
+
+struct LaplacianPyramid {
+  std::vector<Plane3> levels;  // full size first, the Gaussian top last
+  int Wp = 0, Hp = 0;
+  std::vector<uint8_t> mask;   // Wp x Hp
+};
+
+// Side of a pyramid for an overlap of n pixels: 2^k + 1, never below the overlap.
+int pyramidSide(int n);
+
+// Where two pictures agree best in each overlap row, from the smoothed
+// similarity of their luminance deviations.
+std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns& runs, int ow,
+                                 int oh);
+
+LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh);
+Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp);
+Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp);
+
+// Blends the overlap of the panorama A with the newcomer B (Bc, its toned
+// copy, only guides the seam). O receives the result where M is set and zero
+// elsewhere, moved down one row.
+void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const uint8_t* M, int ow,
+                  int oh, const OverlapRuns& runs, uint8_t* O);
+
+// ---- core ----
+
+struct WarpBounds {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+// Footprint of a picture warped at yaw 0 into a strip sw columns wide.
+WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg);
+
+// A tone curve (one table for all three channels) bringing the pixels of N
+// towards those of P, chosen among gamma and contrast curves.
+std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n);
+
+// The band of panorama rows a blend adds its picture to.
+struct BlendBand {
+  uint8_t* pixels;  // rows x panoW x 3
+  uint8_t* mask;    // rows x panoW
+  int panoW;
+  int rows;
+};
+
+// Steps after the warp, shared by every member of the family: the strip
+// (sw x band rows) holds the picture warped at yaw 0; it is released once
+// the footprint is cut out of it.
+void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
+                        double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
+                        ProgressCallback progress, void* user, const unsigned char* cancel);
+
+}  // namespace stitcherRyn

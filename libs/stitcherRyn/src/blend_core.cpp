@@ -1,0 +1,461 @@
+// The blend core every member of the blend family runs after its own warp,
+// and the blend of two pictures already warped for the aligning windows.
+#include "blend.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace stitcherRyn {
+namespace {
+
+struct BlendRelay {
+  ProgressCallback callback = nullptr;
+  int first = 0;
+  int last = 0;
+};
+BlendRelay gBlendRelay;
+
+// Luminance weights of the tone fit, in 1/1024.
+int toneLuma(const uint8_t* p) { return (117 * p[0] + 601 * p[1] + 306 * p[2]) >> 10; }
+
+// Applies the tone curve fully at column 0 and not at all from halfW on.
+inline void rampPixel(const uint8_t* from, uint8_t* to, const std::vector<uint8_t>& curve, int t) {
+  for (int ch = 0; ch < 3; ++ch) to[ch] = static_cast<uint8_t>((curve[from[ch]] * t + from[ch] * (1024 - t)) >> 10);
+}
+
+// Clears the first six set bytes seen from each end of every row, then of
+// every column: the ring where the blended overlap meets unblended pixels.
+template <class IsSet, class Clear>
+void clearBorderRing(int ow, int oh, const unsigned char* cancel, IsSet isSet, Clear clear) {
+  for (int y = 0; y < oh && !isCancelled(cancel); ++y) {
+    for (int x = 0, n = 0; x < ow && n < 6; ++x)
+      if (isSet(x, y)) clear(x, y), ++n;
+    for (int x = ow - 1, n = 0; x >= 0 && n < 6; --x)
+      if (isSet(x, y)) clear(x, y), ++n;
+  }
+  for (int x = 0; x < ow && !isCancelled(cancel); ++x) {
+    for (int y = 0, n = 0; y < oh && n < 6; ++y)
+      if (isSet(x, y)) clear(x, y), ++n;
+    for (int y = oh - 1, n = 0; y >= 0 && n < 6; --y)
+      if (isSet(x, y)) clear(x, y), ++n;
+  }
+}
+
+// A picture cut to its footprint: pixels and coverage, w x h.
+struct Crop {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels, mask;
+  uint8_t* px(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * w + x) * 3; }
+  uint8_t& m(int x, int y) { return mask[static_cast<size_t>(y) * w + x]; }
+};
+
+// The band, read through its column bounds: columns outside it do not exist.
+struct BandView {
+  const BlendBand& b;
+  bool inside(int col) const { return col >= 0 && col < b.panoW; }
+  bool covered(int row, int col) const {
+    return inside(col) && b.mask[static_cast<size_t>(row) * b.panoW + col] != 0;
+  }
+  uint8_t* px(int row, int col) const { return b.pixels + (static_cast<size_t>(row) * b.panoW + col) * 3; }
+};
+
+}  // namespace
+
+void armBlendRelay(ProgressCallback progress, int first, int last) {
+  gBlendRelay = BlendRelay{progress, first, last};
+}
+
+void blendProgressRelay(void* user, int percent) {
+  const BlendRelay& r = gBlendRelay;
+  if (r.callback) r.callback(user, r.first + (r.last - r.first) * percent / 100);
+}
+
+WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) {
+  WarpBounds b;
+  const size_t n = static_cast<size_t>(sw) * rows;
+  size_t firstSet = n, lastSet = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (mask[i]) {
+      firstSet = i;
+      break;
+    }
+  }
+  if (firstSet == n) return b;  // nothing warped: an empty footprint
+  for (size_t i = n; i-- > 0;) {
+    if (mask[i]) {
+      lastSet = i;
+      break;
+    }
+  }
+  b.top = static_cast<int>(firstSet / sw);
+  b.bottom = static_cast<int>(lastSet / sw) + 1;
+
+  const int halfSpan = roundHalfAway(sw * fovDeg / 720.0);
+  const int cx = sw / 2;
+  const auto columnEmpty = [&](int c) {
+    if (c < 0 || c >= sw) return true;
+    for (int r = b.top; r < b.bottom; ++r)
+      if (mask[static_cast<size_t>(r) * sw + c]) return false;
+    return true;
+  };
+  b.left = cx - halfSpan;
+  for (int i = 0; i < halfSpan; ++i) {
+    if (columnEmpty(cx - i)) {
+      b.left = cx - i + 1;
+      break;
+    }
+  }
+  b.right = cx + halfSpan;
+  for (int i = 0; i < halfSpan; ++i) {
+    if (columnEmpty(cx + i)) {
+      b.right = cx + i;
+      break;
+    }
+  }
+  b.left = std::clamp(b.left, 0, sw);
+  b.right = std::clamp(b.right, b.left, sw);
+  return b;
+}
+
+std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) {
+  uint8_t gamma[9][256], contrast[9][256];
+  const auto clampByte = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+  for (int j = 0; j < 9; ++j) {
+    const double g = 0.5 + 0.125 * j;
+    gamma[j][0] = 0;
+    for (int i = 1; i < 256; ++i) gamma[j][i] = clampByte(roundHalfAway(255.0 * std::pow(i / 255.0, g)));
+  }
+  for (int k = 0; k < 9; ++k) {
+    const double s = 0.5 + 0.125 * k;
+    const int offset = roundHalfAway(127.5 - 127.5 * s);
+    for (int i = 0; i < 256; ++i) contrast[k][i] = clampByte(roundHalfAway(i * s + offset));
+  }
+
+  int chosenK = 4, chosenJ = 4;
+  if (n > 0) {
+    std::vector<int> lumP(n), lumT(n);
+    long long sumP = 0;
+    for (size_t i = 0; i < n; ++i) sumP += lumP[i] = toneLuma(P + i * 3);
+    const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
+
+    double best = 1000000000.0;
+    uint8_t lut[256];
+    int lumB[256], lumG[256], lumR[256];
+    for (int k = 0; k < 9; ++k) {
+      for (int j = 0; j < 9; ++j) {
+        for (int v = 0; v < 256; ++v) {
+          lut[v] = gamma[j][contrast[k][v]];
+          lumB[v] = 117 * lut[v];
+          lumG[v] = 601 * lut[v];
+          lumR[v] = 306 * lut[v];
+        }
+        long long sumT = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const uint8_t* p = N + i * 3;
+          sumT += lumT[i] = (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10;
+        }
+        const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
+        // Judged where both sets deviate from their means the same way, so
+        // the curve follows the structure and not a flat patch. Counted
+        // without a branch: which pixels qualify is as good as random.
+        long long diff = 0, count = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const long long agree = static_cast<long long>(lumT[i] - meanT) * (lumP[i] - meanP) > 16;
+          const uint8_t* p = N + i * 3;
+          const uint8_t* q = P + i * 3;
+          diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
+          count += agree;
+        }
+        if (count == 0) continue;
+        const double e = static_cast<double>(diff) / static_cast<double>(count);
+        if (e < best) {
+          best = e;
+          chosenK = k;
+          chosenJ = j;
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> curve(256);
+  for (int v = 0; v < 256; ++v) curve[v] = gamma[chosenJ][contrast[chosenK][v]];
+  return curve;
+}
+
+void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
+                        double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
+                        ProgressCallback progress, void* user, const unsigned char* cancel) {
+  cancel = cancelOrNever(cancel);
+  const BandView bv{band};
+
+  // Footprint of the warp, cut out of the strip.
+  const WarpBounds fp = findWarpBounds(stripMask.data(), sw, band.rows, fovDeg);
+  if (fp.empty()) {
+    report(progress, user, 100);
+    return;
+  }
+  Crop crop;
+  crop.w = fp.right - fp.left;
+  crop.h = fp.bottom - fp.top;
+  crop.pixels.resize(static_cast<size_t>(crop.w) * crop.h * 3);
+  crop.mask.resize(static_cast<size_t>(crop.w) * crop.h);
+  for (int r = 0; r < crop.h; ++r) {
+    const size_t from = static_cast<size_t>(fp.top + r) * sw + fp.left;
+    std::memcpy(crop.px(0, r), strip.data() + from * 3, static_cast<size_t>(crop.w) * 3);
+    std::memcpy(&crop.m(0, r), stripMask.data() + from, crop.w);
+  }
+  std::vector<uint8_t>().swap(strip);
+  std::vector<uint8_t>().swap(stripMask);
+
+  const int top = fp.top;
+  const int placeX = roundHalfAway(fp.left - sw / 2.0 + (fovDeg / 2.0 + yawDeg) * sw / 360.0);
+  const int halfW = std::min(roundHalfAway(crop.w / 2.0), crop.w);
+
+  // The newcomer meets the panorama on its left: look for the overlap there only.
+  const auto overlapAt = [&](int r, int c) { return crop.m(c, r) && bv.covered(top + r, placeX + c); };
+  int oT = -1, oB = -1, oL = INT_MAX, oR = -1;
+  for (int r = 0; r < crop.h; ++r) {
+    for (int c = 0; c < halfW; ++c) {
+      if (!overlapAt(r, c)) continue;
+      if (oT < 0) oT = r;
+      oB = r + 1;
+      oL = std::min(oL, c);
+      oR = std::max(oR, c + 1);
+    }
+  }
+  const int ow = oR - oL;
+  const int oh = oB - oT;
+
+  if (oT >= 0 && ow >= 1 && oh >= 1) {
+    OverlapRuns runs{std::vector<int>(oh, 0), std::vector<int>(oh, 0)};
+    std::vector<uint8_t> runN, runP;
+    for (int i = 0; i < oh; ++i) {
+      const int r = oT + i;
+      int c = oL;
+      while (c < oR && !overlapAt(r, c)) ++c;
+      if (c == oR) continue;
+      const int start = c;
+      while (c < oR && overlapAt(r, c)) ++c;
+      runs.start[i] = start - oL;
+      runs.length[i] = c - start;
+      runN.insert(runN.end(), crop.px(start, r), crop.px(start, r) + (c - start) * 3);
+      runP.insert(runP.end(), bv.px(top + r, placeX + start), bv.px(top + r, placeX + start) + (c - start) * 3);
+    }
+    const std::vector<uint8_t> curve = fitToneCurve(runN.data(), runP.data(), runN.size() / 3);
+    std::vector<uint8_t>().swap(runN);
+    std::vector<uint8_t>().swap(runP);
+
+    // With colour correction the crop itself is toned and merged; without,
+    // a toned copy only guides the seam.
+    std::vector<uint8_t> correctedCopy;
+    if (!colourCorrection) correctedCopy = crop.pixels;
+    uint8_t* target = colourCorrection ? crop.pixels.data() : correctedCopy.data();
+    for (int r = 0; r < crop.h; ++r) {
+      for (int c = 0; c < halfW; ++c) {
+        if (!crop.m(c, r)) continue;
+        const int t = ((halfW - c) * 1024) / halfW;
+        rampPixel(crop.px(c, r), target + (crop.px(c, r) - crop.pixels.data()), curve, t);
+      }
+    }
+
+    const size_t on = static_cast<size_t>(ow) * oh;
+    std::vector<uint8_t> overlapMask(on, 0), newcomer(on * 3, 0), corrected(on * 3, 0), panorama(on * 3, 0);
+    for (int i = 0; i < oh; ++i) {
+      const int r = oT + i;
+      for (int k = 0; k < runs.length[i]; ++k) {
+        const int x = runs.start[i] + k;
+        const int c = oL + x;
+        const size_t o = static_cast<size_t>(i) * ow + x;
+        overlapMask[o] = band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c];
+        std::memcpy(&newcomer[o * 3], crop.px(c, r), 3);
+        std::memcpy(&corrected[o * 3], target + (crop.px(c, r) - crop.pixels.data()), 3);
+        std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), 3);
+      }
+    }
+    std::vector<uint8_t>().swap(correctedCopy);
+    report(progress, user, 70);
+
+    std::vector<uint8_t> blended(on * 3, 0);
+    if (!isCancelled(cancel)) {
+      blendOverlap(panorama.data(), corrected.data(), newcomer.data(), overlapMask.data(), ow, oh,
+                   runs, blended.data());
+      clearBorderRing(
+          ow, oh, cancel, [&](int x, int y) { return overlapMask[static_cast<size_t>(y) * ow + x] != 0; },
+          [&](int x, int y) { overlapMask[static_cast<size_t>(y) * ow + x] = 0; });
+    }
+
+    // The blended part is what the ring leaves of each run.
+    for (int i = 0; i < oh; ++i) {
+      runs.start[i] += runs.length[i] / 2;
+      const uint8_t* m = overlapMask.data() + static_cast<size_t>(i) * ow;
+      int x = 0;
+      while (x < ow && !m[x]) ++x;
+      if (x == ow) {
+        runs.length[i] = 0;
+        continue;
+      }
+      int e = x;
+      while (e < ow && m[e]) ++e;
+      runs.start[i] = x;
+      runs.length[i] = e - x;
+      std::memcpy(crop.px(oL + x, oT + i), &blended[(static_cast<size_t>(i) * ow + x) * 3],
+                  static_cast<size_t>(e - x) * 3);
+    }
+
+    // Above and below the overlap a straight line through the seam's ends
+    // decides: the panorama keeps its pixels left of it.
+    const int sxTop = roundHalfAway(runs.length[0] / 2.0 + runs.start[0]) + oL + placeX;
+    const int syTop = top + oT;
+    const int sxBot = roundHalfAway(runs.length[oh - 1] / 2.0 + runs.start[oh - 1]) + oL + placeX;
+    const int syBot = top + oB - 1;
+    for (int r = 0; r < crop.h; ++r) {
+      if (r >= oT && r < oB) continue;
+      // A one-row overlap gives the line no slope: it stands upright.
+      const int x = syBot == syTop ? sxTop : (sxBot - sxTop) * (top + r - syTop) / (syBot - syTop) + sxTop;
+      if (!(placeX < x && x < placeX + halfW)) continue;
+      for (int c = placeX; c < x; ++c)
+        if (bv.covered(top + r, c)) crop.m(c - placeX, r) = 0;
+    }
+    for (int i = 0; i < oh; ++i) {
+      const int last = std::min(oL + runs.start[i], crop.w - 1);
+      for (int c = 0; c <= last; ++c)
+        if (bv.covered(top + oT + i, placeX + c)) crop.m(c, oT + i) = 0;
+    }
+  }
+
+  for (int r = 0; r < crop.h && top + r < band.rows; ++r) {
+    for (int c = std::max(0, -placeX); c < crop.w && placeX + c < band.panoW; ++c) {
+      if (!crop.m(c, r)) continue;
+      band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c] = 255;
+      std::memcpy(bv.px(top + r, placeX + c), crop.px(c, r), 3);
+    }
+  }
+  report(progress, user, 100);
+}
+
+}  // namespace stitcherRyn
+
+using namespace stitcherRyn;
+
+extern "C" {
+
+void getBlendedRegion(const unsigned char* A, const unsigned char* maskA, const unsigned char* B,
+                      const unsigned char* maskB, int leftA, int topA, int rightA, int bottomA,
+                      int leftB, int topB, int rightB, int bottomB, unsigned char* out,
+                      unsigned char* outMask, RynRect* resultRect, unsigned char* colourOut) {
+  const int wA = rightA - leftA;
+  const int wB = rightB - leftB;
+  const int hB = bottomB - topB;
+  const size_t bBytes = wB > 0 && hB > 0 ? static_cast<size_t>(wB) * hB * 3 : 0;
+  const int iL = std::max(leftA, leftB), iT = std::max(topA, topB);
+  const int iR = std::min(rightA, rightB), iB = std::min(bottomA, bottomB);
+
+  const auto coveredA = [&](int x, int y) { return maskA[static_cast<size_t>(y - topA) * wA + (x - leftA)] != 0; };
+  const auto coveredB = [&](int x, int y) { return maskB[static_cast<size_t>(y - topB) * wB + (x - leftB)] != 0; };
+  const auto pxA = [&](int x, int y) { return A + (static_cast<size_t>(y - topA) * wA + (x - leftA)) * 3; };
+  const auto pxB = [&](int x, int y) { return B + (static_cast<size_t>(y - topB) * wB + (x - leftB)) * 3; };
+
+  const auto nothingToBlend = [&] {
+    *resultRect = RynRect{0, 0, 0, 0};
+    if (colourOut && bBytes) std::memcpy(colourOut, B, bBytes);
+  };
+  if (iR <= iL || iB <= iT) return nothingToBlend();
+
+  // Runs of pixels both pictures cover, one per row of the intersection.
+  std::vector<int> start, length;
+  RynRect r{iR, iB, iL, iT};
+  bool anyRun = false;
+  for (int y = iT; y < iB; ++y) {
+    int x = iL;
+    while (x < iR && !(coveredA(x, y) && coveredB(x, y))) ++x;
+    int e = x;
+    while (e < iR && coveredA(e, y) && coveredB(e, y)) ++e;
+    start.push_back(x);
+    length.push_back(e - x);
+    if (e == x) continue;
+    anyRun = true;
+    r.top = std::min(r.top, y);
+    r.bottom = std::max(r.bottom, y + 1);
+    r.left = std::min(r.left, x);
+    r.right = std::max(r.right, e);
+  }
+  // Rectangles that overlap where the pictures share no pixel get the answer
+  // of rectangles that only touch, never the inverted starting rectangle.
+  if (!anyRun) return nothingToBlend();
+  *resultRect = r;
+  const int ow = r.right - r.left;
+  const int oh = r.bottom - r.top;
+
+  OverlapRuns runs{std::vector<int>(oh), std::vector<int>(oh)};
+  std::vector<uint8_t> runN, runP;
+  for (int i = 0; i < oh; ++i) {
+    const int y = r.top + i;
+    const int s = start[y - iT];
+    const int n = length[y - iT];
+    runs.start[i] = n ? s - r.left : 0;
+    runs.length[i] = n;
+    if (!n) continue;
+    runN.insert(runN.end(), pxB(s, y), pxB(s, y) + n * 3);
+    runP.insert(runP.end(), pxA(s, y), pxA(s, y) + n * 3);
+  }
+  const std::vector<uint8_t> curve = fitToneCurve(runN.data(), runP.data(), runN.size() / 3);
+
+  std::vector<uint8_t> correctedCopy;
+  uint8_t* corrected = colourOut;
+  if (!corrected) {
+    correctedCopy.resize(bBytes);
+    corrected = correctedCopy.data();
+  }
+  std::memcpy(corrected, B, bBytes);
+  const int halfW = wB / 2;
+  for (int y = 0; y < hB; ++y) {
+    for (int c = 0; c < halfW; ++c) {
+      if (!maskB[static_cast<size_t>(y) * wB + c]) continue;
+      const size_t o = (static_cast<size_t>(y) * wB + c) * 3;
+      rampPixel(B + o, corrected + o, curve, ((halfW - c) * 1024) / halfW);
+    }
+  }
+  const auto pxCorrected = [&](int x, int y) {
+    return corrected + (static_cast<size_t>(y - topB) * wB + (x - leftB)) * 3;
+  };
+
+  const size_t on = static_cast<size_t>(ow) * oh;
+  std::vector<uint8_t> imgA(on * 3, 0), imgB(on * 3, 0), imgC(on * 3, 0);
+  std::memset(outMask, 0, on);
+  for (int i = 0; i < oh; ++i) {
+    const int y = r.top + i;
+    for (int k = 0; k < runs.length[i]; ++k) {
+      const int x = r.left + runs.start[i] + k;
+      const size_t o = static_cast<size_t>(i) * ow + runs.start[i] + k;
+      outMask[o] = 255;
+      std::memcpy(&imgA[o * 3], pxA(x, y), 3);
+      std::memcpy(&imgB[o * 3], pxB(x, y), 3);
+      std::memcpy(&imgC[o * 3], pxCorrected(x, y), 3);
+    }
+  }
+
+  blendOverlap(imgA.data(), imgC.data(), colourOut ? imgC.data() : imgB.data(), outMask, ow, oh,
+               runs, out);
+
+  // The ring is marked 1 and filled from one picture or the other by a
+  // straight seam line.
+  static const unsigned char never = 0;
+  clearBorderRing(
+      ow, oh, &never, [&](int x, int y) { return outMask[static_cast<size_t>(y) * ow + x] == 255; },
+      [&](int x, int y) { outMask[static_cast<size_t>(y) * ow + x] = 1; });
+  const int sxTop = roundHalfAway(runs.length[0] / 2.0 + runs.start[0]);
+  const int sxBot = roundHalfAway(runs.length[oh - 1] / 2.0 + runs.start[oh - 1]);
+  for (int i = 0; i < oh; ++i) {
+    const int xr = (i * (sxBot - sxTop)) / oh + sxTop;
+    for (int x = 0; x < ow; ++x) {
+      const size_t o = static_cast<size_t>(i) * ow + x;
+      if (outMask[o] != 1) continue;
+      const int px = r.left + x, py = r.top + i;
+      std::memcpy(out + o * 3, x < xr ? pxA(px, py) : colourOut ? pxCorrected(px, py) : pxB(px, py), 3);
+      outMask[o] = 255;
+    }
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,202 @@
+// Ordinary photographs and the equirectangular panorama: point mappings both
+// ways, the warp with its size query, and the band of rows a picture reaches.
+#include "fisheye_model.h"
+#include "rectilinear_model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace stitcherRyn {
+namespace {
+
+// Keeps the resolution of the picture: its pixels spread over the solid angle
+// it sees, enlarged a little so that no detail is lost in the warp.
+bool rectilinearPanoramaSize(int width, int height, double hfovDeg, int* panoW, int* panoH) {
+  if (!panoW || !panoH) return false;
+  const double hfov = degToRad(hfovDeg);
+  const double halfV = std::atan(std::tan(hfov / 2.0) * height / width);
+  const double k = 1.2 * std::sqrt(static_cast<double>(width) * height / (2.0 * halfV * hfov));
+  *panoW = roundHalfAway(2.0 * kPi * k);
+  *panoH = roundHalfAway(kPi * k);
+  return true;
+}
+
+// One output row: the camera directions of the window's columns, sampled
+// bilinearly where all four neighbours exist.
+struct WarpRow {
+  const unsigned char* source;
+  int width, height;
+  double halfW, halfH, focal;
+  RectRotation rot;
+  const double* negSinLon;  // window columns only
+  const double* cosLon;
+  bool withAlpha;
+};
+
+void warpRow(const WarpRow& w, double sinLat, double cosLat, int x0, int x1, unsigned char* outRow,
+             unsigned char* maskRow) {
+  const RectRotation& r = w.rot;
+  const int bpp = w.withAlpha ? 4 : 3;
+  const double maxX = w.width - 1;
+  const double maxY = w.height - 1;
+  // The latitude's share of R and S is the same along the whole row.
+  const double yCosPitch = sinLat * r.cosPitch;
+  const double ySinPitch = sinLat * r.sinPitch;
+  for (int x = x0; x < x1; ++x) {
+    const double X = w.negSinLon[x - x0] * cosLat;
+    const double Z = w.cosLon[x - x0] * cosLat;
+    const double P = Z * r.sinYaw + X * r.cosYaw;
+    const double Q = Z * r.cosYaw - X * r.sinYaw;
+    const double S = Q * r.cosPitch + ySinPitch;
+    if (S <= 0.0001) continue;
+    const double R = yCosPitch - Q * r.sinPitch;
+    const double U = P * r.cosRoll - R * r.sinRoll;
+    const double V = R * r.cosRoll + P * r.sinRoll;
+    const double scale = w.focal / S;
+    const double xs = w.halfW - scale * U;
+    const double ys = w.halfH - scale * V;
+    if (!(xs >= 0 && xs < maxX && ys >= 0 && ys < maxY)) continue;
+    unsigned char rgb[3];
+    sampleBilinear1024(w.source, w.width, xs, ys, rgb);
+    unsigned char* px = outRow + static_cast<size_t>(bpp) * x;
+    if (w.withAlpha) {
+      px[0] = 255;
+      px[1] = rgb[0];
+      px[2] = rgb[1];
+      px[3] = rgb[2];
+    } else {
+      px[0] = rgb[0];
+      px[1] = rgb[1];
+      px[2] = rgb[2];
+    }
+    if (maskRow) maskRow[x] = 255;
+  }
+}
+
+bool rectilinearWarp(const unsigned char* source, int width, int height, double hfovDeg,
+                     double yawDeg, double pitchDeg, double rollDeg, unsigned char* out,
+                     int panoW, int panoH, unsigned char* mask, bool withAlpha, int x0, int x1,
+                     int y0, int y1, ProgressCallback progress, void* user,
+                     const unsigned char* cancel) {
+  cancel = cancelOrNever(cancel);
+  const int bpp = withAlpha ? 4 : 3;
+  const int rows = y1 > y0 ? y1 - y0 : 0;
+  const int columns = x1 > x0 ? x1 - x0 : 0;
+
+  std::vector<double> negSinLon(columns), cosLon(columns);
+  for (int x = x0; x < x0 + columns; ++x) {
+    const double lon = degToRad(gridLongitudeDeg(x, panoW));
+    negSinLon[x - x0] = -std::sin(lon);
+    cosLon[x - x0] = std::cos(lon);
+  }
+
+  std::memset(out, 0, static_cast<size_t>(rows) * panoW * bpp);
+  if (mask) std::memset(mask, 0, static_cast<size_t>(rows) * panoW);
+
+  const WarpRow w{source,
+                  width,
+                  height,
+                  width / 2.0,
+                  height / 2.0,
+                  rectFocal(width, hfovDeg),
+                  RectRotation::fromDegrees(yawDeg, pitchDeg, rollDeg),
+                  negSinLon.data(),
+                  cosLon.data(),
+                  withAlpha};
+
+  for (int y = y0; y < y0 + rows; ++y) {
+    if (isCancelled(cancel)) break;
+    const double lat = degToRad(gridLatitudeDeg(y, panoH));
+    unsigned char* outRow = out + static_cast<size_t>(y - y0) * panoW * bpp;
+    unsigned char* maskRow = mask ? mask + static_cast<size_t>(y - y0) * panoW : nullptr;
+    warpRow(w, std::sin(lat), std::cos(lat), x0, x0 + columns, outRow, maskRow);
+    report(progress, user, static_cast<int>((static_cast<long>(y - y0) + 1) * 100 / rows));
+  }
+  return !isCancelled(cancel);
+}
+
+}  // namespace
+}  // namespace stitcherRyn
+
+using namespace stitcherRyn;
+
+extern "C" {
+
+void photoORToUnwrapPoints_STCRyn(int W, int H, double hfov, double yaw, double pitch, double roll,
+                                  const double* points, int /*unused*/, double* out, int count) {
+  const double focal = rectFocal(W, hfov);
+  const RectRotation rot = RectRotation::fromDegrees(yaw, pitch, roll);
+  for (int i = 0; i < count; ++i) {
+    const CameraRay ray = pixelRay(points[2 * i], points[2 * i + 1], W, H, focal);
+    const WorldRay world = cameraToWorld(ray.a, ray.b, ray.c, rot);
+    // A unit ray can exceed 1 by a rounding step straight up or down.
+    out[2 * i] = std::atan2(-world.w1, world.w2);
+    out[2 * i + 1] = std::asin(std::clamp(world.u, -1.0, 1.0));
+  }
+}
+
+void unwrapORToPhotoPoints_STCRyn(double hfov, double yaw, double pitch, double roll,
+                                  const double* points, int count, int W, int H, double* out,
+                                  int /*unused*/) {
+  const double focal = rectFocal(W, hfov);
+  const RectRotation rot = RectRotation::fromDegrees(yaw, pitch, roll);
+  for (int i = 0; i < count; ++i) {
+    const double lon = degToRad(points[2 * i]);
+    const double lat = degToRad(points[2 * i + 1]);
+    const double cosLat = std::cos(lat);
+    const CameraDirection d =
+        worldToCamera(-std::sin(lon) * cosLat, std::sin(lat), std::cos(lon) * cosLat, rot);
+    if (d.S <= 0.1) {
+      out[2 * i] = 0.0;
+      out[2 * i + 1] = 0.0;
+      continue;
+    }
+    out[2 * i] = W / 2.0 - focal * d.U / d.S;
+    out[2 * i + 1] = H / 2.0 - focal * d.V / d.S;
+  }
+}
+
+bool unwrapORPart_STCRyn(const unsigned char* source, int W, int H, double hfov, double yaw,
+                         double pitch, double roll, unsigned char* out, int* panoW, int* panoH,
+                         unsigned char* mask, int withAlpha, int x0, int x1, int y0, int y1,
+                         ProgressCallback progress, void* user, const unsigned char* cancel) {
+  if (!out) return rectilinearPanoramaSize(W, H, hfov, panoW, panoH);
+  if (!panoW || !panoH) return false;
+  return rectilinearWarp(source, W, H, hfov, yaw, pitch, roll, out, *panoW, *panoH, mask,
+                         flagSet(withAlpha), x0, x1, y0, y1, progress, user, cancel);
+}
+
+bool unwrapOR_STCRyn(const unsigned char* source, int W, int H, double hfov, double yaw,
+                     double pitch, double roll, unsigned char* out, int* panoW, int* panoH,
+                     unsigned char* mask, int withAlpha, ProgressCallback progress, void* user,
+                     const unsigned char* cancel) {
+  if (!panoW || !panoH) return false;
+  const int w = *panoW;
+  const int h = *panoH;
+  return unwrapORPart_STCRyn(source, W, H, hfov, yaw, pitch, roll, out, panoW, panoH, mask,
+                             withAlpha, 0, w, 0, h, progress, user, cancel);
+}
+
+void getUnwrapYRange_STCRyn(int W, int H, double hfov, double yaw, double pitch, double roll,
+                            int* first, int* last) {
+  const double focal = rectFocal(W, hfov);
+  const RectRotation rot = RectRotation::fromDegrees(yaw, pitch, roll);
+  SampleHits hits;
+  for (int i = 0; i < 200; ++i) {
+    const double lon = degToRad(i * 360.0 / 199.0 - 180.0);
+    const double negSinLon = -std::sin(lon);
+    const double cosLon = std::cos(lon);
+    for (int j = 0; j < 100; ++j) {
+      const double lat = degToRad(90.0 - j * 180.0 / 99.0);
+      const double cosLat = std::cos(lat);
+      const CameraDirection d =
+          worldToCamera(negSinLon * cosLat, std::sin(lat), cosLon * cosLat, rot);
+      if (sampleLandsInPicture(d, W, H, focal)) hits.add(i, j);
+    }
+  }
+  *first = hits.firstRow;
+  *last = hits.lastRow + 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,209 @@
+// Fine tuning of one ordinary photograph against its neighbours: grey renders
+// of the three pictures are compared by correlation while the middle picture
+// is turned a little in roll, pitch and yaw and its right neighbour in yaw.
+#include "rectilinear_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace stitcherRyn {
+namespace {
+
+constexpr int kPreviewW = 1000;
+constexpr int kPreviewH = 500;
+
+struct TuningTables {
+  std::vector<double> cosLon, sinLon, cosLat, sinLat;
+  TuningTables() : cosLon(kPreviewW), sinLon(kPreviewW), cosLat(kPreviewH), sinLat(kPreviewH) {
+    for (int i = 0; i < kPreviewW; ++i) {
+      const double lon = degToRad(gridLongitudeDeg(i, kPreviewW));
+      cosLon[i] = std::cos(lon);
+      sinLon[i] = std::sin(lon);
+    }
+    for (int j = 0; j < kPreviewH; ++j) {
+      const double lat = degToRad(gridLatitudeDeg(j, kPreviewH));
+      cosLat[j] = std::cos(lat);
+      sinLat[j] = std::sin(lat);
+    }
+  }
+};
+
+struct Window {
+  int x0, y0, x1, y1;
+};
+
+// A preview of two bytes per pixel: coverage, then the picture's first byte.
+using GreyRender = std::vector<unsigned char>;
+
+// The tables hold the plain sine of the longitude, so the render is the
+// panorama seen mirrored: larger yaws land further left.
+void renderTuningGrey(const unsigned char* picture, int width, int height, const TuningTables& t,
+                      double hfovDeg, const RynOrientation& o, GreyRender& render,
+                      const Window& win) {
+  render.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
+  const double focal = rectFocal(width, hfovDeg);
+  const double halfW = width / 2.0;
+  const double halfH = height / 2.0;
+  const RectRotation rot = RectRotation::fromDegrees(o.yaw, o.pitch, o.roll);
+  for (int y = win.y0; y < win.y1; ++y) {
+    const double cosLat = t.cosLat[y];
+    const double sinLat = t.sinLat[y];
+    unsigned char* row = render.data() + static_cast<size_t>(y) * kPreviewW * 2;
+    for (int x = win.x0; x < win.x1; ++x) {
+      const CameraDirection d =
+          worldToCamera(cosLat * t.sinLon[x], sinLat, cosLat * t.cosLon[x], rot);
+      if (d.S <= 0.1) continue;
+      const int ix = static_cast<int>(std::floor(halfW - focal * d.U / d.S + 0.5));
+      const int iy = static_cast<int>(std::floor(halfH - focal * d.V / d.S + 0.5));
+      if (ix < 0 || ix >= width || iy < 0 || iy >= height) continue;
+      row[2 * x] = 255;
+      row[2 * x + 1] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
+    }
+  }
+}
+
+// Correlation of two renders over the window, each read with its own column
+// shift, mapped to 0..1 (0.5 for no correlation); 0 when they share no pixel.
+double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB,
+                      const Window& win) {
+  // Columns whose shifted reads stay inside the preview.
+  const int xFirst = std::max({win.x0, -shiftA, -shiftB});
+  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB});
+  int64_t n = 0, sumA = 0, sumB = 0, sumAB = 0;
+  for (int y = win.y0; y < win.y1; ++y) {
+    const unsigned char* ra = a.data() + static_cast<size_t>(y) * kPreviewW * 2;
+    const unsigned char* rb = b.data() + static_cast<size_t>(y) * kPreviewW * 2;
+    for (int x = xFirst; x < xEnd; ++x) {
+      const unsigned char* pa = ra + 2 * (x + shiftA);
+      const unsigned char* pb = rb + 2 * (x + shiftB);
+      if (!pa[0] || !pb[0]) continue;
+      const int va = pa[1];
+      const int vb = pb[1];
+      ++n;
+      sumA += va;
+      sumB += vb;
+      sumAB += va * vb;
+    }
+  }
+  if (n == 0) return 0.0;
+  const int64_t ma = sumA / n;
+  const int64_t mb = sumB / n;
+  // Sum of (a - ma)(b - mb), expanded so one pass over the pixels suffices.
+  const int64_t c = sumAB - mb * sumA - ma * sumB + n * ma * mb;
+  return static_cast<double>(c) / (130050.0 * static_cast<double>(n)) + 0.5;
+}
+
+// Repeated addition from first while the value does not pass last; the half
+// step of slack keeps the upper end when the sums round just past it.
+template <class Body>
+bool walk(double first, double last, double step, const unsigned char* cancel, Body body) {
+  for (double v = first; v <= last + step / 2.0; v += step) {
+    if (isCancelled(cancel)) return false;
+    if (!body(v)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace stitcherRyn
+
+using namespace stitcherRyn;
+
+extern "C" {
+
+void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middlePicture,
+                   const unsigned char* rightPicture, int W, int H, double wLeft, double wRight,
+                   double hfov, RynOrientation* orientations, RynOrientation* middleOut,
+                   double* rightYawOut, ProgressCallback progress, void* user,
+                   const unsigned char* cancel) {
+  cancel = cancelOrNever(cancel);
+  const TuningTables tables;
+
+  const double hfovRad = degToRad(hfov);
+  const double vfovRad = 2.0 * std::atan(std::tan(hfovRad / 2.0) * H / W);
+  const int wPx = std::min(roundHalfAway((hfovRad + 0.2) * kPreviewW / (2.0 * kPi)), kPreviewW);
+  const int hPx = std::min(roundHalfAway((vfovRad + 0.2) * kPreviewW / (2.0 * kPi)), kPreviewH);
+  const int left = roundHalfAway((kPreviewW - wPx) / 2.0);
+  const int top = roundHalfAway((kPreviewH - hPx) / 2.0);
+  const Window win{left, top, left + wPx, top + hPx};
+
+  // Yaws relative to the middle picture, which then sits in the window's middle.
+  const double yawMiddle = orientations[1].yaw;
+  const RynOrientation middle = orientations[1];
+  RynOrientation leftO = orientations[0];
+  RynOrientation rightO = orientations[2];
+  leftO.yaw -= yawMiddle;
+  rightO.yaw -= yawMiddle;
+
+  GreyRender leftRender, rightRender, middleRender;
+  if (leftPicture) {
+    renderTuningGrey(leftPicture, W, H, tables, hfov, leftO, leftRender, win);
+  } else {
+    leftRender.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
+  }
+  if (rightPicture) {
+    renderTuningGrey(rightPicture, W, H, tables, hfov, rightO, rightRender, win);
+  } else {
+    rightRender.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
+  }
+
+  const double rFirst = middle.roll - 1.8, rLast = middle.roll + 1.8;
+  const double pFirst = middle.pitch - 1.8, pLast = middle.pitch + 1.8;
+  const double yFirst = -3.0, yLast = 3.0;
+  const double y2Start = rightPicture ? rightO.yaw : 0.0;
+
+  double best = 0.0;
+  double recY1 = 0, recP = 0, recR = 0, recY2 = 0;
+  std::vector<double> leftScores;
+
+  walk(rFirst, rLast, 0.3, cancel, [&](double r) {
+    return walk(pFirst, pLast, 0.3, cancel, [&](double p) {
+      renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender,
+                       win);
+      return walk(yFirst, yLast, 0.5, cancel, [&](double y1) {
+        const int s1 = roundHalfAway(y1 * kPreviewW / 360.0);
+        // The left comparison does not depend on the right neighbour's yaw.
+        const double leftScore =
+            leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
+        const bool done = walk(y2Start - 3.0, y2Start + 3.0, 0.5, cancel, [&](double y2) {
+          const int s2 = roundHalfAway((y2 - y2Start) * kPreviewW / 360.0);
+          const double rightScore =
+              rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
+          const double total = wLeft * leftScore + wRight * rightScore;
+          if (total > best) {
+            best = total;
+            recY1 = y1;
+            recP = p;
+            recR = r;
+            recY2 = y2;
+          }
+          return true;
+        });
+        if (progress) {
+          const double pSpan = pLast + 0.3 - pFirst;
+          const double rSpan = rLast + 0.3 - rFirst;
+          const double pDone = (p - pFirst) * 100.0 / pSpan;
+          const double rDone = (r - rFirst) * 100.0 / rSpan;
+          const double share =
+              ((y1 + 0.5 - yFirst) * 100.0 / (yLast + 0.5 - yFirst) * (0.3 / pSpan) + pDone) *
+                  (0.3 / rSpan) +
+              rDone;
+          progress(user, truncToInt(share));
+        }
+        return done;
+      });
+    });
+  });
+
+  if (best > 0.0) {
+    *middleOut = RynOrientation{recY1 + yawMiddle, recP, recR};
+    *rightYawOut = recY2 + yawMiddle;
+  } else {
+    *middleOut = middle;
+    *rightYawOut = rightPicture ? orientations[2].yaw : yawMiddle;
+  }
+}
+
+}  // extern "C"

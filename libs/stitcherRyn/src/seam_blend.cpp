@@ -1,0 +1,442 @@
+// Seam search and multi-band blend of an overlap: the two pictures meet where
+// their luminance agrees best, and Laplacian pyramids in YCbCr blend low
+// frequencies over a wide zone and fine detail over a narrow one.
+#include "blend.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace stitcherRyn {
+namespace {
+
+constexpr int kKernel[5] = {1, 5, 8, 5, 1};
+
+constexpr uint8_t kUndecided = 0, kPanoramaSide = 1, kNewcomerSide = 2, kWaiting = 3;
+
+int lumaOf(const uint8_t* p) { return truncToInt(0.587 * p[1] + 0.299 * p[2] + 0.114 * p[0]); }
+
+// Smooths along rows, then along columns, with (13, 64, 102, 64, 13) / 256;
+// the outer two columns and rows keep their values.
+std::vector<int> smoothSimilarity(const std::vector<int>& sim, int ow, int oh) {
+  std::vector<int> rowPass = sim;
+  if (ow > 4) {
+    for (int y = 0; y < oh; ++y) {
+      const int* s = sim.data() + static_cast<size_t>(y) * ow;
+      int* d = rowPass.data() + static_cast<size_t>(y) * ow;
+      for (int x = 2; x < ow - 2; ++x)
+        d[x] = (13 * s[x - 2] + 64 * s[x - 1] + 102 * s[x] + 64 * s[x + 1] + 13 * s[x + 2]) >> 8;
+    }
+  }
+  std::vector<int> colPass = rowPass;
+  if (oh > 4) {
+    for (int y = 2; y < oh - 2; ++y) {
+      for (int x = 0; x < ow; ++x) {
+        const auto s = [&](int yy) { return rowPass[static_cast<size_t>(yy) * ow + x]; };
+        colPass[static_cast<size_t>(y) * ow + x] =
+            (13 * s(y - 2) + 64 * s(y - 1) + 102 * s(y) + 64 * s(y + 1) + 13 * s(y + 2)) >> 8;
+      }
+    }
+  }
+  return colPass;
+}
+
+struct BandEntry {
+  int value, x, y;
+};
+
+// In-place heap sort, ascending by value. The order of equal values is the
+// heap's, which fixes where equally good seam pixels are decided.
+void heapSortByValue(std::vector<BandEntry>& e) {
+  const auto siftDown = [&](size_t root, size_t end) {
+    while (true) {
+      size_t child = 2 * root + 1;
+      if (child >= end) return;
+      if (child + 1 < end && e[child].value < e[child + 1].value) ++child;
+      if (!(e[root].value < e[child].value)) return;
+      std::swap(e[root], e[child]);
+      root = child;
+    }
+  };
+  const size_t n = e.size();
+  if (n < 2) return;
+  for (size_t i = n / 2; i-- > 0;) siftDown(i, n);
+  for (size_t end = n - 1; end > 0; --end) {
+    std::swap(e[0], e[end]);
+    siftDown(0, end);
+  }
+}
+
+// Hands a decided label on to every waiting pixel connected to (x, y).
+void propagateSeamLabel(std::vector<uint8_t>& labels, int ow, int oh, int x, int y, uint8_t label,
+                        std::vector<int>& stack) {
+  stack.clear();
+  stack.push_back(y * ow + x);
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const int px = i % ow;
+    const int py = i / ow;
+    const int next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[0] >= ow || n[1] < 0 || n[1] >= oh) continue;
+      const int j = n[1] * ow + n[0];
+      if (labels[j] != kWaiting) continue;
+      labels[j] = label;
+      stack.push_back(j);
+    }
+  }
+}
+
+Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp) {
+  Plane3 img(Wp, Hp);
+  for (int y = 0; y < Hp; ++y) {
+    for (int x = 0; x < Wp; ++x) {
+      double b = 0, g = 0, r = 0;
+      if (x < ow && y < oh) {
+        const uint8_t* p = rgb + (static_cast<size_t>(y) * ow + x) * 3;
+        b = p[0];
+        g = p[1];
+        r = p[2];
+      }
+      int* d = img.at(x, y);
+      d[0] = truncToInt(0.587 * g + 0.299 * r + 0.114 * b + 0.5);
+      d[1] = truncToInt(0.5 * b - (0.1687 * r + 0.3313 * g) + 128.5);
+      d[2] = truncToInt(0.5 * r - 0.4187 * g - 0.0813 * b + 128.5);
+    }
+  }
+  return img;
+}
+
+std::vector<uint8_t> fullSizeMask(const uint8_t* M, int ow, int oh, int Wp, int Hp) {
+  std::vector<uint8_t> mask(static_cast<size_t>(Wp) * Hp, 0);
+  for (int y = 0; y < oh; ++y)
+    std::memcpy(mask.data() + static_cast<size_t>(y) * Wp, M + static_cast<size_t>(y) * ow, ow);
+  return mask;
+}
+
+// The top of every pyramid of one overlap lies where this stops, so the
+// image and weight pyramids always have the same number of levels.
+bool reducesFurther(const Plane3& level) { return level.w > 17 && level.h >= 18; }
+
+// newcomer * weight + panorama * (64 - weight), in 64ths.
+Plane3 blendLevel(const Plane3& a, const Plane3& b, const Plane3& weight) {
+  Plane3 out(a.w, a.h);
+  const size_t n = static_cast<size_t>(a.w) * a.h;
+  for (size_t i = 0; i < n; ++i) {
+    const int w = weight.v[i * 3];
+    for (int c = 0; c < 3; ++c)
+      out.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
+  }
+  return out;
+}
+
+void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
+                   const std::vector<int>& seam, int ow, int oh, uint8_t* O) {
+  const int Wp = pa.Wp, Hp = pa.Hp;
+  const std::vector<uint8_t>& mask = pa.mask;
+
+  Plane3 weight(Wp, Hp);
+  for (int y = 0; y < Hp; ++y) {
+    int c, e;
+    if (y < oh) {
+      c = std::max(seam[y] - 2, 0);
+      e = std::min(c + 4, ow);
+    } else {
+      c = e = seam[oh - 1];
+    }
+    for (int x = 0; x < Wp; ++x) {
+      int w;
+      if (x < c) {
+        w = 0;
+      } else if (x < e) {
+        w = ((x - c + 1) * 64) / (e - c);
+      } else {
+        w = 64;
+      }
+      weight.at(x, y)[0] = w;
+    }
+  }
+
+  const size_t levels = pa.levels.size();
+  std::vector<Plane3> weights;
+  weights.reserve(levels);
+  weights.push_back(std::move(weight));
+  while (weights.size() < levels) weights.push_back(reducePyramidLevel(weights.back(), mask, Wp, Hp));
+
+  Plane3 result = blendLevel(pa.levels[levels - 1], pb.levels[levels - 1], weights[levels - 1]);
+  for (size_t i = levels - 1; i-- > 0;) {
+    const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp);
+    result = blendLevel(pa.levels[i], pb.levels[i], weights[i]);
+    for (size_t k = 0; k < result.v.size(); ++k) result.v[k] += up.v[k];
+  }
+
+  std::memset(O, 0, static_cast<size_t>(ow) * oh * 3);
+  const auto clamp255 = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  for (int y = 0; y < oh; ++y) {
+    for (int x = 0; x < ow; ++x) {
+      if (!mask[static_cast<size_t>(y) * Wp + x]) continue;
+      const int* p = result.at(x, y);
+      const double Y = p[0];
+      const double cb = p[1] - 128;
+      const double cr = p[2] - 128;
+      uint8_t* o = O + (static_cast<size_t>(y) * ow + x) * 3;
+      o[0] = clamp255(truncToInt(1.772 * cb + Y + 0.5));
+      o[1] = clamp255(truncToInt(Y - 0.34414 * cb - 0.71414 * cr + 0.5));
+      o[2] = clamp255(truncToInt(1.402 * cr + Y + 0.5));
+    }
+  }
+}
+
+}  // namespace
+
+int pyramidSide(int n) {
+  // Three pixels are the smallest level that reduces and expands onto
+  // itself; from four on the sides are 2^k + 1 with k >= 2.
+  if (n <= 3) return 3;
+  int side = 5;
+  while (side < n) side = 2 * (side - 1) + 1;
+  return side;
+}
+
+std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns& runs, int ow,
+                                 int oh) {
+  std::vector<int> a(oh), b(oh);
+  int bMax = 0;
+  for (int y = 0; y < oh; ++y) {
+    a[y] = roundHalfAway(runs.start[y] + 0.3 * runs.length[y]);
+    b[y] = roundHalfAway(0.4 * runs.length[y]);
+    bMax = std::max(bMax, b[y]);
+  }
+  const int shifts = std::max(bMax / 20, 2);
+
+  // The band of a row for shift q, kept inside the overlap.
+  const auto band = [&](int y, int q, int* first, int* end) {
+    int f, e;
+    if (b[y] <= 20) {
+      f = a[y];
+      e = a[y] + b[y];
+    } else {
+      f = a[y] + (b[y] - 20) * q / (shifts - 1);
+      e = f + 20;
+    }
+    *first = std::clamp(f, 0, ow);
+    *end = std::clamp(e, *first, ow);
+  };
+
+  int chosen = 0;
+  int64_t bestScore = 0;
+  for (int q = 0; q < shifts; ++q) {
+    int64_t score = 0;
+    for (int y = 0; y < oh; ++y) {
+      int f, e;
+      band(y, q, &f, &e);
+      for (int x = f; x < e; ++x) score += sim[static_cast<size_t>(y) * ow + x];
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      chosen = q;
+    }
+  }
+
+  std::vector<uint8_t> labels(static_cast<size_t>(ow) * oh);
+  std::vector<BandEntry> entries;
+  for (int y = 0; y < oh; ++y) {
+    int f, e;
+    band(y, chosen, &f, &e);
+    uint8_t* row = labels.data() + static_cast<size_t>(y) * ow;
+    for (int x = 0; x < ow; ++x) row[x] = x < f ? kPanoramaSide : x >= e ? kNewcomerSide : kUndecided;
+    for (int x = f; x < e; ++x) entries.push_back({sim[static_cast<size_t>(y) * ow + x], x, y});
+  }
+  heapSortByValue(entries);
+
+  // Both sides grow into the band from its edges, least similar pixels
+  // first, and meet where the pictures agree best.
+  std::vector<int> stack;
+  const auto decided = [&](int x, int y) -> uint8_t {
+    if (x < 0 || x >= ow || y < 0 || y >= oh) return kUndecided;
+    const uint8_t l = labels[static_cast<size_t>(y) * ow + x];
+    return l == kPanoramaSide || l == kNewcomerSide ? l : kUndecided;
+  };
+  for (const BandEntry& en : entries) {
+    uint8_t label = decided(en.x - 1, en.y);
+    if (!label) label = decided(en.x + 1, en.y);
+    if (!label) label = decided(en.x, en.y - 1);
+    if (!label) label = decided(en.x, en.y + 1);
+    uint8_t& own = labels[static_cast<size_t>(en.y) * ow + en.x];
+    if (label) {
+      own = label;
+      propagateSeamLabel(labels, ow, oh, en.x, en.y, label, stack);
+    } else {
+      own = kWaiting;
+    }
+  }
+
+  std::vector<int> seam(oh);
+  for (int y = 0; y < oh; ++y) {
+    seam[y] = a[y];
+    for (int x = std::max(a[y], 0); x < ow; ++x) {
+      if (labels[static_cast<size_t>(y) * ow + x] != kPanoramaSide) {
+        seam[y] = x;
+        break;
+      }
+    }
+  }
+  return seam;
+}
+
+Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+  const int w = src.w, h = src.h;
+  const int nw = w / 2 + 1, nh = h / 2 + 1;
+
+  Plane3 rows(nw, h);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(r * Hp / h) * Wp;
+    for (int X = 0; X < nw; ++X) {
+      int sum[3] = {0, 0, 0};
+      int weights = 0;
+      for (int k = 0; k < 5; ++k) {
+        const int col = 2 * X - 2 + k;
+        if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
+        const int* s = src.at(col, r);
+        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+        weights += kKernel[k];
+      }
+      int* d = rows.at(X, r);
+      for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : 0;
+    }
+  }
+
+  Plane3 out(nw, nh);
+  for (int Y = 0; Y < nh; ++Y) {
+    for (int X = 0; X < nw; ++X) {
+      const int maskCol = X * Wp / nw;
+      int sum[3] = {0, 0, 0};
+      int weights = 0;
+      for (int k = 0; k < 5; ++k) {
+        const int row = 2 * Y - 2 + k;
+        if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
+        const int* s = rows.at(X, row);
+        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+        weights += kKernel[k];
+      }
+      int* d = out.at(X, Y);
+      if (weights) {
+        for (int c = 0; c < 3; ++c) d[c] = sum[c] / weights;
+      } else {
+        d[0] = 0;
+        d[1] = 128;
+        d[2] = 128;
+      }
+    }
+  }
+  return out;
+}
+
+Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+  const int w = src.w, h = src.h;
+  const int nw = 2 * w - 1, nh = 2 * h - 1;
+
+  Plane3 cols(w, nh);
+  for (int Y = 0; Y < nh; ++Y) {
+    for (int x = 0; x < w; ++x) {
+      const int maskCol = x * Wp / w;
+      int sum[3] = {0, 0, 0};
+      int weights = 0;
+      for (int k = 0; k < 5; ++k) {
+        const int t = Y - 2 + k;
+        if (t & 1) continue;
+        const int row = t / 2;
+        if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
+        const int* s = src.at(x, row);
+        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+        weights += kKernel[k];
+      }
+      int* d = cols.at(x, Y);
+      for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : 0;
+    }
+  }
+
+  Plane3 out(nw, nh);
+  for (int Y = 0; Y < nh; ++Y) {
+    const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(Y * Hp / nh) * Wp;
+    for (int X = 0; X < nw; ++X) {
+      int sum[3] = {0, 0, 0};
+      int weights = 0;
+      for (int k = 0; k < 5; ++k) {
+        const int t = X - 2 + k;
+        if (t & 1) continue;
+        const int col = t / 2;
+        if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
+        const int* s = cols.at(col, Y);
+        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+        weights += kKernel[k];
+      }
+      int* d = out.at(X, Y);
+      if (weights) {
+        for (int c = 0; c < 3; ++c) d[c] = sum[c] / weights;
+      } else {
+        d[0] = 0;
+        d[1] = 128;
+        d[2] = 128;
+      }
+    }
+  }
+  return out;
+}
+
+LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh) {
+  LaplacianPyramid p;
+  p.Wp = pyramidSide(ow);
+  p.Hp = pyramidSide(oh);
+  p.mask = fullSizeMask(mask, ow, oh, p.Wp, p.Hp);
+
+  std::vector<Plane3> gauss;
+  gauss.push_back(toYCbCr(rgb, ow, oh, p.Wp, p.Hp));
+  while (reducesFurther(gauss.back())) gauss.push_back(reducePyramidLevel(gauss.back(), p.mask, p.Wp, p.Hp));
+
+  p.levels.resize(gauss.size());
+  p.levels.back() = gauss.back();
+  for (size_t i = 0; i + 1 < gauss.size(); ++i) {
+    const Plane3 up = expandPyramidLevel(gauss[i + 1], p.mask, p.Wp, p.Hp);
+    Plane3& lap = p.levels[i];
+    lap = std::move(gauss[i]);
+    for (size_t k = 0; k < lap.v.size(); ++k) lap.v[k] -= up.v[k];
+  }
+  return p;
+}
+
+void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const uint8_t* M, int ow,
+                  int oh, const OverlapRuns& runs, uint8_t* O) {
+  if (ow < 1 || oh < 1) return;
+  const size_t n = static_cast<size_t>(ow) * oh;
+
+  std::vector<int> lumA(n), lumB(n);
+  long long sumA = 0, sumB = 0, count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!M[i]) continue;
+    lumA[i] = lumaOf(A + i * 3);
+    lumB[i] = lumaOf(Bc + i * 3);
+    sumA += lumA[i];
+    sumB += lumB[i];
+    ++count;
+  }
+  const int meanA = count ? roundHalfAway(static_cast<double>(sumA) / count) : 0;
+  const int meanB = count ? roundHalfAway(static_cast<double>(sumB) / count) : 0;
+
+  std::vector<int> sim(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (M[i]) sim[i] = 255 - std::abs((lumA[i] - meanA) - (lumB[i] - meanB));
+  }
+  sim = smoothSimilarity(sim, ow, oh);
+
+  const std::vector<int> seam = findSeamColumns(sim, runs, ow, oh);
+  const LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
+  const LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
+  blendPyramids(pa, pb, seam, ow, oh, O);
+
+  // The blended overlap is handed on one row low; the merge places it so.
+  const size_t rowBytes = static_cast<size_t>(ow) * 3;
+  for (int r = oh - 1; r >= 1; --r) std::memcpy(O + r * rowBytes, O + (r - 1) * rowBytes, rowBytes);
+}
+
+}  // namespace stitcherRyn
