@@ -2,7 +2,6 @@
 #include "stitcherRyn_exports.h"
 
 #include "elf_symbols.h"
-#include "exports_pending.h"
 #include "frame.h"
 
 #include <dlfcn.h>
@@ -42,9 +41,7 @@ TEST(StitcherRynExports, TableHoldsEveryDecoratedNameOnce) {
 
 TEST(StitcherRynExports, SharedLibraryExportsExactlyTheTable) {
   std::set<std::string> expected;
-  for (const RynExport& e : kStitcherRynExports) {
-    if (!kStitcherRynNotYetBuilt.count(e.name)) expected.insert(e.name);
-  }
+  for (const RynExport& e : kStitcherRynExports) expected.insert(e.name);
   EXPECT_EQ(rtest::exportedSymbols(STITCHERRYN_SO), expected);
 }
 
@@ -52,7 +49,6 @@ TEST(StitcherRynExports, EveryNameResolvesThroughTheLoader) {
   void* lib = dlopen(STITCHERRYN_SO, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const RynExport& e : kStitcherRynExports) {
-    if (kStitcherRynNotYetBuilt.count(e.name)) continue;
     EXPECT_NE(dlsym(lib, e.name), nullptr) << e.name;
   }
   dlclose(lib);
