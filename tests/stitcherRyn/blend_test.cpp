@@ -2,6 +2,7 @@
 
 #include "blend.h"
 #include "rectilinear_fixtures.h"
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@
 
 namespace {
 
-struct Recorder {
-  std::vector<int> percents;
-  unsigned char* cancelAt = nullptr;
-  int cancelAfter = -1;
-  static void call(void* user, int percent) {
-    auto* r = static_cast<Recorder*>(user);
-    r->percents.push_back(percent);
-    if (r->cancelAt && static_cast<int>(r->percents.size()) == r->cancelAfter) *r->cancelAt = 1;
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 // ---- tone curve ----
 

@@ -1,5 +1,6 @@
 #include "stitcherRyn.h"
 
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The caps report the percentage first.
-struct Recorder {
-  std::vector<int> percents;
-  static void call(int percent, void* user) {
-    static_cast<Recorder*>(user)->percents.push_back(percent);
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 struct CapSize {
   int panoW;
@@ -201,13 +197,13 @@ TEST(CapProgress, ReportsPercentFirstAndAOneRowStripReportsHundredOnce) {
   int h = 5;
   Recorder rec;
   ASSERT_TRUE(createCap_STCRyn(400, 200, cap.data(), 50, 50, 30, 0, 0, 0, rgb.data(), alpha.data(),
-                               &w, &h, &Recorder::call, &rec, nullptr));
+                               &w, &h, &Recorder::callPercentFirst, &rec, nullptr));
   EXPECT_EQ(rec.percents, (std::vector<int>{0, 25, 50, 75, 100}));
 
   h = 1;
   Recorder one;
   ASSERT_TRUE(createCap_STCRyn(400, 200, cap.data(), 50, 50, 30, 0, 0, 0, rgb.data(), alpha.data(),
-                               &w, &h, &Recorder::call, &one, nullptr));
+                               &w, &h, &Recorder::callPercentFirst, &one, nullptr));
   EXPECT_EQ(one.percents, std::vector<int>{100});
 }
 
@@ -219,7 +215,7 @@ TEST(CapCancel, SetBeforeTheCallLeavesTheBuffersAndReturnsFalse) {
   Recorder rec;
   const unsigned char cancel = 1;
   EXPECT_FALSE(createCap_STCRyn(400, 200, cap.data(), 50, 50, 30, 0, 0, 0, rgb.data(), alpha.data(),
-                                &w, &h, &Recorder::call, &rec, &cancel));
+                                &w, &h, &Recorder::callPercentFirst, &rec, &cancel));
   EXPECT_TRUE(rec.percents.empty());
   for (unsigned char b : rgb) ASSERT_EQ(b, 0xAB);
   for (unsigned char b : alpha) ASSERT_EQ(b, 0xAB);

@@ -1,5 +1,6 @@
 #include "stitcherRyn.h"
 
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 double rad(double deg) { return deg * kPi / 180.0; }
 
-struct Recorder {
-  std::vector<int> percents;
-  static void call(void* user, int percent) {
-    static_cast<Recorder*>(user)->percents.push_back(percent);
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 struct FaceAxis {
   double cosYaw, sinYaw, cosPitch, sinPitch;

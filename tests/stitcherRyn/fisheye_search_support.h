@@ -4,6 +4,8 @@
 
 #include "stitcherRyn.h"
 
+#include "progress_recorder.h"
+
 #include <cmath>
 #include <vector>
 
@@ -66,11 +68,7 @@ inline Points sharedDirections(const Lens& lens, bool converter, double fov,
 
 inline int count(const Points& p) { return static_cast<int>(p.size() / 2); }
 
-struct ProgressLog {
-  std::vector<int> percents;
-  static void call(void* user, int percent) {
-    static_cast<ProgressLog*>(user)->percents.push_back(percent);
-  }
-};
+using ProgressLog = rtest::ProgressRecorder;
 
 }  // namespace ftest
+

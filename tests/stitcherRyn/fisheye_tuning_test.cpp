@@ -2,6 +2,7 @@
 
 #include "converter_lens.h"
 
+#include "progress_recorder.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,10 +64,7 @@ struct Shot {
   const unsigned char* data() const { return pixels.data(); }
 };
 
-struct Progress {
-  std::vector<int> percents;
-  static void call(void* user, int p) { static_cast<Progress*>(user)->percents.push_back(p); }
-};
+using Progress = rtest::ProgressRecorder;
 
 struct Tuning {
   bool converter = false;

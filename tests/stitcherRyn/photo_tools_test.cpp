@@ -1,5 +1,6 @@
 #include "stitcherRyn.h"
 
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The photo strip reports the percentage first.
-struct Recorder {
-  std::vector<int> percents;
-  static void call(int percent, void* user) {
-    static_cast<Recorder*>(user)->percents.push_back(percent);
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 // ---- Cylindrical strip and its mask ----
 
@@ -157,12 +153,12 @@ TEST(PhotoStripProgress, ReportsPercentFirstAndAOneRowStripReportsHundredOnce) {
   int h = 5;
   std::vector<unsigned char> strip(static_cast<size_t>(w) * h * 3);
   Recorder rec;
-  ASSERT_TRUE(unwrapPhoto_STCRyn(photo.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::call,
+  ASSERT_TRUE(unwrapPhoto_STCRyn(photo.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::callPercentFirst,
                                  &rec, nullptr));
   EXPECT_EQ(rec.percents, (std::vector<int>{0, 25, 50, 75, 100}));
   h = 1;
   Recorder one;
-  ASSERT_TRUE(unwrapPhoto_STCRyn(photo.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::call,
+  ASSERT_TRUE(unwrapPhoto_STCRyn(photo.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::callPercentFirst,
                                  &one, nullptr));
   EXPECT_EQ(one.percents, std::vector<int>{100});
 }
@@ -174,7 +170,7 @@ TEST(PhotoStripCancel, StopsAfterTheCurrentRowAndReturnsFalse) {
   std::vector<unsigned char> strip(static_cast<size_t>(w) * h * 3, 0xAB);
   const unsigned char cancel = 1;
   Recorder rec;
-  EXPECT_FALSE(unwrapPhoto_STCRyn(white.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::call,
+  EXPECT_FALSE(unwrapPhoto_STCRyn(white.data(), 80, 60, 70, strip.data(), &w, &h, &Recorder::callPercentFirst,
                                   &rec, &cancel));
   EXPECT_EQ(rec.percents, std::vector<int>{0});
   EXPECT_NE(strip[0], 0xAB);

@@ -1,6 +1,7 @@
 #include "stitcherRyn.h"
 
 #include "rectilinear_fixtures.h"
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,7 @@ namespace {
 
 using rtest::kPiD;
 
-struct Recorder {
-  std::vector<int> percents;
-  unsigned char* cancelAt = nullptr;
-  int cancelAfter = -1;
-  static void call(void* user, int percent) {
-    auto* r = static_cast<Recorder*>(user);
-    r->percents.push_back(percent);
-    if (r->cancelAt && static_cast<int>(r->percents.size()) == r->cancelAfter) *r->cancelAt = 1;
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 // ---- size query ----
 

@@ -2,6 +2,7 @@
 
 #include "rectilinear_fixtures.h"
 
+#include "progress_recorder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,10 +14,7 @@ namespace {
 
 using rtest::kPiD;
 
-struct Recorder {
-  std::vector<int> percents;
-  static void call(void* user, int percent) { static_cast<Recorder*>(user)->percents.push_back(percent); }
-};
+using Recorder = rtest::ProgressRecorder;
 
 // A row of pictures with known orientations and the matched points of each
 // neighbouring pair; for a full row the closing pair links the last picture

@@ -1,6 +1,7 @@
 #include "stitcherRyn.h"
 
 #include "rectilinear_fixtures.h"
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@
 
 namespace {
 
-struct Recorder {
-  std::vector<int> percents;
-  static void call(void* user, int percent) { static_cast<Recorder*>(user)->percents.push_back(percent); }
-};
+using Recorder = rtest::ProgressRecorder;
 
 // Three neighbouring photographs of one textured scene, 40 degrees apart.
 struct Trio {
