@@ -19,6 +19,7 @@
 //   TThread::Synchronize. TBitmap alone is safe to use on any thread.
 #pragma once
 
+#include "Bars.h"
 #include "Classes.h"
 #include "ComCtrls.h"
 #include "Controls.h"
