@@ -20,6 +20,7 @@
 #pragma once
 
 #include "Bars.h"
+#include "Browser.h"
 #include "Classes.h"
 #include "ComCtrls.h"
 #include "Controls.h"

@@ -1,0 +1,102 @@
+#include "Browser.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+
+#include "VclWidget.h"
+
+namespace {
+
+TLinkOpener& Opener() {
+  static TLinkOpener opener;
+  return opener;
+}
+
+// A text without a scheme is a path; Windows drive letters do not occur here.
+QUrl UrlOf(const String& target) {
+  const QString text = QString::fromStdString(target);
+  const QUrl url(text);
+  if (url.isValid() && !url.scheme().isEmpty()) return url;
+  return QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
+}
+
+bool ShownInside(const QUrl& url) { return url.isLocalFile() || url.scheme().isEmpty(); }
+
+class PageView : public QTextBrowser {
+ public:
+  PageView() {
+    // Links are ours to route: local pages here, the rest outside.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+      const QUrl target = source().resolved(link);
+      if (ShownInside(target)) {
+        setSource(target);
+      } else {
+        try {
+          OpenLinkTarget(target.toString().toStdString());
+        } catch (...) {
+          HandleEventException();
+        }
+      }
+    });
+  }
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override {
+    QVariant data = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::HtmlResource) return data;
+    if (data.isValid() && !data.toByteArray().isEmpty()) return data;
+    const QString where = name.isLocalFile() ? name.toLocalFile() : name.toString();
+    return QStringLiteral("<html><body><h3>Page not found</h3><p>%1 cannot be read.</p></body></html>")
+        .arg(where.toHtmlEscaped());
+  }
+};
+
+PageView* ViewOf(const TCppWebBrowser* b) { return static_cast<PageView*>(static_cast<QTextBrowser*>(b->Widget())); }
+
+}  // namespace
+
+bool OpenLinkTarget(const String& target) {
+  if (Opener()) return Opener()(target);
+  return QDesktopServices::openUrl(UrlOf(target));
+}
+
+void SetLinkOpener(TLinkOpener opener) { Opener() = std::move(opener); }
+
+// ---------------------------------------------------------------------------
+
+TLinkLabel::TLinkLabel(TComponent* AOwner) : TLabel(AOwner) {
+  Font()->SetColor(clBlue);
+  Font()->SetStyle(fsUnderline);
+  SetCursor(crHandPoint);
+}
+
+void TLinkLabel::Click() {
+  TLabel::Click();
+  if (url_.empty()) return;
+  if (!OpenLinkTarget(url_)) throw Exception("Cannot open \"" + url_ + "\"");
+}
+
+// ---------------------------------------------------------------------------
+
+TCppWebBrowser::TCppWebBrowser(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<PageView>()) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 300, 150);
+}
+
+void TCppWebBrowser::Navigate(const String& URL) {
+  const QUrl url = UrlOf(URL);
+  if (ShownInside(url))
+    ViewOf(this)->setSource(url);
+  else if (!OpenLinkTarget(url.toString().toStdString()))
+    throw Exception("Cannot open \"" + URL + "\"");
+}
+
+String TCppWebBrowser::LocationURL() const { return ViewOf(this)->source().toString().toStdString(); }
+
+String TCppWebBrowser::DocumentText() const { return ViewOf(this)->toPlainText().toStdString(); }
