@@ -404,6 +404,7 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
       auto* me = static_cast<QMouseEvent*>(e);
+      NoteMousePos(me->globalPosition().toPoint());
       base(e);
       e->accept();
       TMouseButton button;
@@ -428,6 +429,7 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
     }
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(e);
+      NoteMousePos(me->globalPosition().toPoint());
       base(e);
       e->accept();
       if (enabled_) {

@@ -80,6 +80,12 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 
 class TWinControl;
 
+// Drag and drop between the controls of this program (DragDrop.cpp).
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
 // A rectangle on its parent that draws itself and hears the mouse. Each
 // control owns one Qt widget that forwards its events here.
 //
@@ -167,6 +173,24 @@ class TControl : public TComponent {
   TNotifyEvent OnMouseLeave;
   TNotifyEvent OnResize;
 
+  // Drag and drop, as the VCL's: BeginDrag (usually from a mouse event)
+  // starts a drag at once, or once the pointer has moved Threshold pixels
+  // (5 when negative) with the button held. While it lasts the control under
+  // the pointer hears OnDragOver (enter, move, leave; Accept starts true when
+  // it has a handler, false without one) and the pointer shows DragCursor or
+  // crNoDrop; the release drops on a control that accepted (OnDragDrop), and
+  // the source then hears OnEndDrag with that control, or null when the drag
+  // was refused or cancelled with Escape. Mouse events of the drag itself go
+  // to no control.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  void EndDrag(bool Drop);
+  bool Dragging() const;
+  TCursor DragCursor() const { return dragCursor_; }
+  void SetDragCursor(TCursor value) { dragCursor_ = value; }
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
   // The layer's side: the widget, and the event and paint entries it calls.
   QWidget* Widget() const { return widget_; }
   virtual bool HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base);
@@ -187,6 +211,9 @@ class TControl : public TComponent {
   virtual void MouseEnter();
   virtual void MouseLeave();
   virtual void Resize();
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  virtual void DoEndDrag(TObject* Target, int X, int Y);
   // After a size change: a windowed control moves its anchored controls and
   // realigns first; then OnResize.
   virtual void SizeChanged(int oldWidth, int oldHeight);
@@ -203,6 +230,7 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend class TDragSession;
   void ApplyGeometry();
   void ApplyVisibility();
   void InheritColor(TColor value);
@@ -232,6 +260,7 @@ class TControl : public TComponent {
   String hint_;
   bool showHint_ = true;
   String caption_;
+  TCursor dragCursor_ = crDrag;
 };
 
 // A control that holds other controls, takes the focus and hears keys.

@@ -48,6 +48,10 @@ QWidget* MakeWidget(Args&&... args) {
   return new VclWidget<Base>(std::forward<Args>(args)...);
 }
 
+// Each mouse event a control hears leaves its screen position here: a drag
+// starts from it, whatever the window system reports as the pointer.
+void NoteMousePos(const QPoint& global);
+
 inline TControl* ControlOfWidget(QWidget* w) {
   auto* link = dynamic_cast<WidgetLink*>(w);
   return link ? link->control : nullptr;
