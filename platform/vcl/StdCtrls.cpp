@@ -203,6 +203,12 @@ void TCheckBox::SetChecked(bool value) {
 
 void TCheckBox::TextChanged() { static_cast<QCheckBox*>(Widget())->setText(q(Caption())); }
 
+void TCheckBox::FontChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::WindowText, ColorToQColor(Font()->Color()));
+  Widget()->setPalette(pal);
+}
+
 // ---------------------------------------------------------------------------
 
 class TComboBox::ItemList : public TStringList {
@@ -270,6 +276,13 @@ void TComboBox::SetStyle(TComboBoxStyle value) {
 void TComboBox::SetDropDownCount(int value) {
   dropDownCount_ = value;
   static_cast<QComboBox*>(Widget())->setMaxVisibleItems(value);
+}
+
+void TComboBox::ColorChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Base, ColorToQColor(Color()));
+  pal.setColor(QPalette::Button, ColorToQColor(Color()));
+  Widget()->setPalette(pal);
 }
 
 void TComboBox::TextChanged() {

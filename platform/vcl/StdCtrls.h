@@ -74,6 +74,8 @@ class TCheckBox : public TWinControl {
  protected:
   void Click() override {}
   void TextChanged() override;
+  // The caption is drawn in the font's colour (skinned windows are dark).
+  void FontChanged() override;
 
  private:
   void StateChanged(bool value);
@@ -106,6 +108,7 @@ class TComboBox : public TWinControl {
 
  protected:
   void TextChanged() override;
+  void ColorChanged() override;
 
  private:
   class ItemList;
