@@ -1,0 +1,28 @@
+#include "CloseRequestForm.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+TCloseRequestListener::TCloseRequestListener(TForm* AOwner) : TComponent(AOwner), form_(AOwner) {
+  receiver_ = std::make_unique<CloseRequestReceiver>([this](std::uint32_t word) {
+    if (word != kCloseRequestWord) return false;
+    // The form's widget dies with the form, and the call with it.
+    QTimer::singleShot(0, form_->Widget(), [form = form_] {
+      try {
+        form->Close();
+      } catch (...) {
+        HandleEventException();
+      }
+    });
+    return true;
+  });
+}
+
+TCloseRequestListener::~TCloseRequestListener() = default;
+
+bool TCloseRequestListener::Listen(const String& windowClass) { return receiver_->listen(windowClass); }
+
+bool TCloseRequestListener::Listening() const { return receiver_->isListening(); }
+
+String TCloseRequestListener::ErrorString() const { return receiver_->errorString(); }
