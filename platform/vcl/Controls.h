@@ -343,3 +343,14 @@ void SetEventExceptionHandler(std::function<void()> handler);
 
 // The form, frame or other top-level control that holds control, or null.
 TWinControl* GetParentForm(TControl* control);
+
+// The pointer, as window code reads it (a drag's auto-scroll, for one).
+class TMouse {
+ public:
+  // Screen coordinates: where the last mouse event of any control put it, so
+  // that window tests, which move no real pointer, read what they sent.
+  TPoint CursorPos() const;
+  int DragThreshold() const { return 5; }
+};
+
+extern TMouse* Mouse;

@@ -4,6 +4,7 @@
 // filter on the application sees every mouse event, finds the control under
 // the pointer and keeps the event from the controls.
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -15,8 +16,7 @@
 namespace {
 
 QPoint gLastMouse;
-
-constexpr int kDefaultThreshold = 5;
+bool gMouseSeen = false;
 
 // A control and its widget: the control is alive while its widget is and
 // still names it.
@@ -73,7 +73,7 @@ class TDragSession final : public QObject {
     switch (e->type()) {
       case QEvent::MouseMove: {
         const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-        gLastMouse = global;
+        NoteMousePos(global);
         if (!started_) {
           const QPoint d = global - start_;
           if (std::max(std::abs(d.x()), std::abs(d.y())) < threshold_) return false;
@@ -89,7 +89,7 @@ class TDragSession final : public QObject {
           Finish(false);
           return false;
         }
-        gLastMouse = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        NoteMousePos(static_cast<QMouseEvent*>(e)->globalPosition().toPoint());
         Finish(true);
         return true;
       }
@@ -211,12 +211,23 @@ TDragSession* TDragSession::current_ = nullptr;
 
 void TDragSession::Begin(TControl* source, bool immediate, int threshold) {
   if (current_) return;
-  current_ = new TDragSession(source, threshold < 0 ? kDefaultThreshold : threshold);
+  current_ = new TDragSession(source, threshold < 0 ? Mouse->DragThreshold() : threshold);
   qApp->installEventFilter(current_);
   if (immediate) Guarded([] { current_->Start(); });
 }
 
-void NoteMousePos(const QPoint& global) { gLastMouse = global; }
+void NoteMousePos(const QPoint& global) {
+  gLastMouse = global;
+  gMouseSeen = true;
+}
+
+TPoint TMouse::CursorPos() const {
+  const QPoint p = gMouseSeen ? gLastMouse : QCursor::pos();
+  return {p.x(), p.y()};
+}
+
+static TMouse gMouse;
+TMouse* Mouse = &gMouse;
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
   if (Widget()) TDragSession::Begin(this, Immediate, Threshold);

@@ -103,6 +103,8 @@ TEST(DragDrop, ThumbnailDraggedOntoAnotherDropsOnTheControlUnderThePointer) {
   MoveTo(s.b.image, Point(5, 5));
   MoveTo(s.b.image, Point(8, 5));
   EXPECT_EQ(DragCursorShape(), Qt::DragCopyCursor);
+  // What an auto-scroll timer reads while the drag lasts.
+  EXPECT_EQ(Mouse->CursorPos(), s.b.image->ClientToScreen(Point(8, 5)));
   MoveTo(s.c.frame, Point(1, 1));  // the frame's rim, outside the picture
   Release(s.c.frame, Point(1, 1));
   EXPECT_EQ(s.log, (Strings{"enter:ImageB@5,5", "move:ImageB@8,5", "leave:ImageB", "enter:FrameC@1,1",
