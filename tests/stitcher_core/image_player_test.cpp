@@ -133,7 +133,7 @@ TEST(ImagePlayers, GifFirstFrameOnItsScreen) {
   imgtest::ScratchFolder dir;
   struct Case {
     const char* name;
-    imgtest::GifSpec spec;
+    imgtest::GifSpec layout;
     Bytes indices;
     std::vector<int> red;  // red byte of every screen pixel, rows top to bottom
   };
@@ -162,10 +162,10 @@ TEST(ImagePlayers, GifFirstFrameOnItsScreen) {
   };
   for (const Case& c : cases) {
     const std::string path = dir / (std::string(c.name) + ".gif");
-    ASSERT_TRUE(imgtest::writeGif(path, c.spec, c.indices)) << c.name;
+    ASSERT_TRUE(imgtest::writeGif(path, c.layout, c.indices)) << c.name;
     auto player = CreateImagePlayer(path);
-    ASSERT_EQ(player->Width(), c.spec.screenWidth) << c.name;
-    ASSERT_EQ(player->Height(), c.spec.screenHeight) << c.name;
+    ASSERT_EQ(player->Width(), c.layout.screenWidth) << c.name;
+    ASSERT_EQ(player->Height(), c.layout.screenHeight) << c.name;
     const rtest::Image got = pixelsOf(*player->Bitmap());
     std::vector<int> red;
     for (int i = 0; i < got.width * got.height; ++i) red.push_back(got.pixels[3 * i + 2]);
@@ -232,7 +232,7 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
   tiled.tiled = true;
   const struct {
     const char* file;
-    imgtest::TiffSpec spec;
+    imgtest::TiffSpec layout;
     const char* reason;
   } cases[] = {
       {"grey.tif", sixteen, "unsupported bits per sample"},
@@ -244,8 +244,8 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
       {"tiled.tif", tiled, "error reading TIFF input"},
   };
   for (const auto& c : cases) {
-    const int bytes = c.spec.width * c.spec.height * c.spec.samples * c.spec.bits / 8;
-    ASSERT_TRUE(imgtest::writeTiff(dir / c.file, c.spec, Bytes(static_cast<std::size_t>(bytes), 100))) << c.file;
+    const int bytes = c.layout.width * c.layout.height * c.layout.samples * c.layout.bits / 8;
+    ASSERT_TRUE(imgtest::writeTiff(dir / c.file, c.layout, Bytes(static_cast<std::size_t>(bytes), 100))) << c.file;
     EXPECT_EQ(failureOf(dir / c.file), std::string("Error loading TIFF image ") + c.file + ". " + c.reason);
   }
 }

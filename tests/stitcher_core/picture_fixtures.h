@@ -26,7 +26,7 @@ struct JpegSpec {
 };
 
 // Samples are interleaved rows in the input colour space.
-inline Bytes encodeJpeg(const JpegSpec& spec, const Bytes& samples) {
+inline Bytes encodeJpeg(const JpegSpec& layout, const Bytes& samples) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -34,16 +34,16 @@ inline Bytes encodeJpeg(const JpegSpec& spec, const Bytes& samples) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-  cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-  cinfo.input_components = spec.components;
-  cinfo.in_color_space = spec.input;
+  cinfo.image_width = static_cast<JDIMENSION>(layout.width);
+  cinfo.image_height = static_cast<JDIMENSION>(layout.height);
+  cinfo.input_components = layout.components;
+  cinfo.in_color_space = layout.input;
   jpeg_set_defaults(&cinfo);
-  if (spec.stored != JCS_UNKNOWN || spec.input == JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, spec.stored);
-  jpeg_set_quality(&cinfo, spec.quality, TRUE);
-  if (spec.progressive) jpeg_simple_progression(&cinfo);
+  if (layout.stored != JCS_UNKNOWN || layout.input == JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, layout.stored);
+  jpeg_set_quality(&cinfo, layout.quality, TRUE);
+  if (layout.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * spec.components;
+  const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.components;
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + cinfo.next_scanline * rowBytes);
     jpeg_write_scanlines(&cinfo, &row, 1);
@@ -69,32 +69,32 @@ struct TiffSpec {
 
 // data holds the samples: interleaved rows for contiguous files, whole planes
 // one after the other for separate ones. 16-bit samples are native words.
-inline bool writeTiff(const std::string& path, const TiffSpec& spec, const Bytes& data) {
+inline bool writeTiff(const std::string& path, const TiffSpec& layout, const Bytes& data) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return false;
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(spec.width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(spec.height));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spec.samples));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(spec.bits));
-  if (spec.photometric >= 0) TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(spec.photometric));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(spec.planar));
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(spec.compression));
-  const int bytesPerSample = spec.bits / 8;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.height));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(layout.samples));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(layout.bits));
+  if (layout.photometric >= 0) TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(layout.photometric));
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(layout.planar));
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(layout.compression));
+  const int bytesPerSample = layout.bits / 8;
   bool ok = true;
-  if (spec.tiled) {
+  if (layout.tiled) {
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
     TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
     Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
     ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
   } else {
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(spec.rowsPerStrip));
-    const int planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samples : 1;
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(layout.rowsPerStrip));
+    const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
     const std::size_t rowBytes =
-        static_cast<std::size_t>(spec.width) * bytesPerSample * (planes == 1 ? spec.samples : 1);
+        static_cast<std::size_t>(layout.width) * bytesPerSample * (planes == 1 ? layout.samples : 1);
     for (int p = 0; p < planes && ok; ++p) {
-      for (int y = 0; y < spec.height && ok; ++y) {
-        Bytes row(data.begin() + (static_cast<std::size_t>(p) * spec.height + y) * rowBytes,
-                  data.begin() + (static_cast<std::size_t>(p) * spec.height + y + 1) * rowBytes);
+      for (int y = 0; y < layout.height && ok; ++y) {
+        Bytes row(data.begin() + (static_cast<std::size_t>(p) * layout.height + y) * rowBytes,
+                  data.begin() + (static_cast<std::size_t>(p) * layout.height + y + 1) * rowBytes);
         ok = TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(p)) >= 0;
       }
     }
@@ -139,39 +139,39 @@ struct GifSpec {
 };
 
 // indices: one byte per frame pixel, rows top to bottom.
-inline bool writeGif(const std::string& path, const GifSpec& spec, const Bytes& indices) {
+inline bool writeGif(const std::string& path, const GifSpec& layout, const Bytes& indices) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (gif == nullptr) return false;
   int size = 2;
-  while (size < static_cast<int>(spec.colours.size())) size *= 2;
-  std::vector<GifColorType> table(spec.colours);
+  while (size < static_cast<int>(layout.colours.size())) size *= 2;
+  std::vector<GifColorType> table(layout.colours);
   table.resize(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
   ColorMapObject* map = GifMakeMapObject(size, table.data());
-  bool ok = EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, spec.background,
-                              spec.localColours ? nullptr : map) == GIF_OK;
-  if (ok && spec.transparent != NO_TRANSPARENT_COLOR) {
-    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, spec.transparent};
+  bool ok = EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, layout.background,
+                              layout.localColours ? nullptr : map) == GIF_OK;
+  if (ok && layout.transparent != NO_TRANSPARENT_COLOR) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, layout.transparent};
     GifByteType ext[4];
     EGifGCBToExtension(&gcb, ext);
     ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
   }
-  ok = ok && EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced,
-                              spec.localColours ? map : nullptr) == GIF_OK;
+  ok = ok && EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height, layout.interlaced,
+                              layout.localColours ? map : nullptr) == GIF_OK;
   std::vector<int> order;
-  if (spec.interlaced) {
+  if (layout.interlaced) {
     const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
     for (int p = 0; p < 4; ++p) {
-      for (int y = start[p]; y < spec.height; y += step[p]) order.push_back(y);
+      for (int y = start[p]; y < layout.height; y += step[p]) order.push_back(y);
     }
   } else {
-    for (int y = 0; y < spec.height; ++y) order.push_back(y);
+    for (int y = 0; y < layout.height; ++y) order.push_back(y);
   }
   for (int y : order) {
     if (!ok) break;
-    Bytes line(indices.begin() + static_cast<std::ptrdiff_t>(y) * spec.width,
-               indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * spec.width);
-    ok = EGifPutLine(gif, line.data(), spec.width) == GIF_OK;
+    Bytes line(indices.begin() + static_cast<std::ptrdiff_t>(y) * layout.width,
+               indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * layout.width);
+    ok = EGifPutLine(gif, line.data(), layout.width) == GIF_OK;
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);

@@ -219,7 +219,7 @@ TEST(SmartJpg, PictureTooWideForJpegIsAnErrorNotAnExit) {
 TEST(JpegDecoding, ColourSpacesBecomeBlueGreenRed) {
   struct Case {
     const char* name;
-    imgtest::JpegSpec spec;
+    imgtest::JpegSpec layout;
     Bytes samples;        // one pixel, repeated over the picture
     int blue, green, red;
   };
@@ -235,7 +235,7 @@ TEST(JpegDecoding, ColourSpacesBecomeBlueGreenRed) {
   for (const Case& c : cases) {
     Bytes samples;
     for (int i = 0; i < 64; ++i) samples.insert(samples.end(), c.samples.begin(), c.samples.end());
-    const Bytes file = imgtest::encodeJpeg(c.spec, samples);
+    const Bytes file = imgtest::encodeJpeg(c.layout, samples);
     struct Sink : JpegRowSink {
       rtest::Image image;
       bool Begin(int w, int h) override {
@@ -253,7 +253,7 @@ TEST(JpegDecoding, ColourSpacesBecomeBlueGreenRed) {
       ASSERT_NEAR(p[1], c.green, 3) << c.name;
       ASSERT_NEAR(p[2], c.red, 3) << c.name;
     }
-    if (c.spec.components == 1) {
+    if (c.layout.components == 1) {
       for (int i = 0; i < 64; ++i) ASSERT_TRUE(sink.image.pixels[3 * i] == sink.image.pixels[3 * i + 1] &&
                                                sink.image.pixels[3 * i] == sink.image.pixels[3 * i + 2]);
     }
@@ -301,9 +301,9 @@ struct CountingSink : JpegRowSink {
 TEST(JpegDecoding, TruncatedStreamInMemoryEndsInsteadOfLooping) {
   const rtest::Image source = rtest::noiseImage(64, 64, 3, 1);
   for (bool progressive : {false, true}) {
-    imgtest::JpegSpec spec{64, 64, 3, JCS_RGB};
-    spec.progressive = progressive;
-    const Bytes file = imgtest::encodeJpeg(spec, source.pixels);
+    imgtest::JpegSpec layout{64, 64, 3, JCS_RGB};
+    layout.progressive = progressive;
+    const Bytes file = imgtest::encodeJpeg(layout, source.pixels);
     for (std::size_t keep : {file.size() / 2, file.size() - 2, file.size() / 5}) {
       CountingSink sink;
       const auto start = std::chrono::steady_clock::now();
