@@ -186,6 +186,21 @@ void FishEyePSDSaverImage::Unwrap(const unsigned char* picture, const Orientatio
                       coverage, 0, nullptr, nullptr, nullptr);
 }
 
+RaynoxFishEyePSDSaverImage::RaynoxFishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber,
+                                                       int panoWidth, int panoHeight,
+                                                       const Orientation& orientation, const PSDFisheyeLens& lens)
+    : PSDSaverImage(LayerRaynoxFishEye, project, pictureNumber, panoWidth, panoHeight, orientation,
+                    LayerRect(panoWidth, panoHeight, orientation.yaw, orientation.pitch, lens.fov, lens.fov)),
+      lens_(lens) {}
+
+void RaynoxFishEyePSDSaverImage::Unwrap(const unsigned char* picture, const Orientation& o, unsigned char* out,
+                                        unsigned char* coverage, int x0, int x1, int y0, int y1) {
+  int W = PanoramaWidth(), H = PanoramaHeight();
+  unwrapFERPart_STCRyn(picture, lens_.centerX, lens_.centerY, lens_.radius, GetProject().GetWidth(),
+                       GetProject().GetHeight(), lens_.fov, o.yaw, o.pitch, o.roll, out, &W, &H, x0, x1, y0, y1,
+                       coverage, 0, nullptr, nullptr, nullptr);
+}
+
 // ---- PSDSaver -----------------------------------------------------------------
 
 PSDSaver::PSDSaver(int panoWidth, int panoHeight) : panoWidth_(panoWidth), panoHeight_(panoHeight) {}
@@ -436,6 +451,23 @@ std::unique_ptr<FishEyePSDSaver> FishEyePSDSaver::Create(FEStitchingProject& pro
   return saver;
 }
 
+std::unique_ptr<RaynoxFishEyePSDSaver> RaynoxFishEyePSDSaver::Create(FEStitchingProject& project) {
+  PSDFisheyeLens lens;
+  LayerPlan plan;
+  if (!PlanFisheye(project, &unwrapFER_STCRyn, &lens, &plan)) return nullptr;
+  if (project.IsFull360()) {
+    Orientation closing = plan.orientations.front();
+    if (const auto* three = dynamic_cast<const ThreeFEStitchingProject*>(&project)) {
+      three->GetLoopClosingYaw(&closing.yaw);
+    }
+    plan.orientations.push_back(closing);
+  }
+  std::unique_ptr<RaynoxFishEyePSDSaver> saver(new RaynoxFishEyePSDSaver(plan.panoWidth, plan.panoHeight));
+  saver->Build(FisheyeLayers<RaynoxFishEyePSDSaverImage>(project, lens, plan), project.GetShotCount() == 3,
+               project.IsFull360(), true);
+  return saver;
+}
+
 std::unique_ptr<PSDSaver> CreatePSDSaver(StitchingProject* project) {
   if (project == nullptr) return nullptr;
   switch (project->GetKind()) {
@@ -448,7 +480,9 @@ std::unique_ptr<PSDSaver> CreatePSDSaver(StitchingProject* project) {
       // A converter-lens shot follows its own radius law, alone or in three.
       const auto* one = dynamic_cast<const OneFEStitchingProject*>(fisheye);
       const auto* three = dynamic_cast<const ThreeFEStitchingProject*>(fisheye);
-      if ((one != nullptr && one->IsRaynox()) || (three != nullptr && three->IsRaynox())) return nullptr;
+      if ((one != nullptr && one->IsRaynox()) || (three != nullptr && three->IsRaynox())) {
+        return RaynoxFishEyePSDSaver::Create(*fisheye);
+      }
       return FishEyePSDSaver::Create(*fisheye);
     }
     default:

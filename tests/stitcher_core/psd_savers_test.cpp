@@ -92,11 +92,11 @@ class PsdSavers : public rtest::ProjectTest {
  protected:
   // A fisheye project whose shots are the pictures given, placed at the yaws given.
   std::unique_ptr<FEStitchingProject> Fisheye(const std::vector<rtest::Image>& shots, const std::vector<double>& yaws,
-                                              double fov = 180, double pitch = 0) {
+                                              double fov = 180, double pitch = 0, bool raynox = false) {
     std::unique_ptr<FEStitchingProject> project;
-    if (shots.size() == 1) project = std::make_unique<OneFEStitchingProject>(false);
+    if (shots.size() == 1) project = std::make_unique<OneFEStitchingProject>(raynox);
     if (shots.size() == 2) project = std::make_unique<TwoFEStitchingProject>();
-    if (shots.size() == 3) project = std::make_unique<ThreeFEStitchingProject>(false);
+    if (shots.size() == 3) project = std::make_unique<ThreeFEStitchingProject>(raynox);
     for (std::size_t i = 0; i < shots.size(); ++i) {
       EXPECT_EQ(project->SetImage("s", Picture("shot" + std::to_string(i), shots[i]), static_cast<int>(i)), 0);
     }
@@ -235,6 +235,47 @@ TEST_F(PsdSavers, FisheyeLayerIsThePanoramaOfItsShotCutToItsRectangle) {
     EXPECT_LE(mismatches, layer.Width() * layer.Height() / 200) << "layer " << i + 1;
     EXPECT_GT(coveredPixels, layer.Width() * layer.Height() / 2);
   }
+}
+
+// Converter-lens shots are sized and projected by the converter's radius law,
+// and the loop closes where the aligning found the first shot again.
+TEST_F(PsdSavers, ConverterLensShotsFollowTheirOwnRadiusLaw) {
+  const auto shots = NoiseShots(3);
+  auto project = Fisheye(shots, {0, 120, 240}, 180, 0, true);
+  auto* three = dynamic_cast<ThreeFEStitchingProject*>(project.get());
+  three->SetLoopClosingYaw(355);
+  auto saver = CreatePSDSaver(project.get());
+  ASSERT_NE(dynamic_cast<RaynoxFishEyePSDSaver*>(saver.get()), nullptr);
+  // 213 × 106 is the converter lens's own size for this circle.
+  ASSERT_EQ(saver->GetPanoramaWidth(), 213);
+  ASSERT_EQ(saver->GetPanoramaHeight(), 106);
+  ASSERT_EQ(saver->GetLayerCount(), 4);
+  EXPECT_EQ(saver->GetLayer(3).GetRect().left, 210);
+  EXPECT_TRUE(SameRect(saver->GetCanvas(), {53, 0, 263, 106}));
+
+  int W = 213, H = 106;
+  Bytes converter(static_cast<std::size_t>(W) * H * 3), equidistant(converter.size());
+  ASSERT_TRUE(unwrapFER_STCRyn(shots[0].data(), kShot / 2, kShot / 2, kRadius, kShot, kShot, 180, 0, 0, 0,
+                               converter.data(), &W, &H, nullptr, 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(unwrapFE_STCRyn(shots[0].data(), kShot / 2, kShot / 2, kRadius, kShot, kShot, 180, 0, 0, 0,
+                              equidistant.data(), &W, &H, nullptr, 0, nullptr, nullptr, nullptr));
+  PSDSaverImage& first = saver->GetLayer(0);
+  const Bytes colour = Colour(first);
+  const int x0 = (W - first.Width()) / 2;
+  Bytes cut, cutEquidistant;
+  for (int y = 0; y < first.Height(); ++y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * W + x0) * 3;
+    cut.insert(cut.end(), converter.begin() + at, converter.begin() + at + first.Width() * 3);
+    cutEquidistant.insert(cutEquidistant.end(), equidistant.begin() + at, equidistant.begin() + at + first.Width() * 3);
+  }
+  EXPECT_EQ(colour, cut);
+  EXPECT_NE(colour, cutEquidistant);
+
+  // A single converter-lens shot keeps its lens too.
+  auto single = Fisheye({shots[0]}, {}, 180, 0, true);
+  auto one = CreatePSDSaver(single.get());
+  ASSERT_NE(dynamic_cast<RaynoxFishEyePSDSaver*>(one.get()), nullptr);
+  EXPECT_EQ(Colour(one->GetLayer(0)), colour);
 }
 
 // An overlap of 100 columns: the layer hides over its first 25 where the
