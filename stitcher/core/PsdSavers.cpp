@@ -155,6 +155,31 @@ OneRowPSDSaverImage::OneRowPSDSaverImage(ORStitchingProject& project, int pictur
                                          double hfov)
     : PSDSaverImage(LayerOneRow, project, pictureNumber, panoWidth, panoHeight, orientation, rect), hfov_(hfov) {}
 
+namespace {
+
+// Vertical field of view of a rectilinear picture from its horizontal one.
+double RectilinearVFOV(double hfov, int width, int height) {
+  if (width <= 0) return 0.0;
+  return 2.0 * std::atan(std::tan(hfov * kDegrees / 2.0) * height / width) / kDegrees;
+}
+
+}  // namespace
+
+StandardOneRowPSDSaverImage::StandardOneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber,
+                                                         int panoWidth, int panoHeight,
+                                                         const Orientation& orientation, double hfov)
+    : OneRowPSDSaverImage(project, pictureNumber, panoWidth, panoHeight, orientation,
+                          LayerRect(panoWidth, panoHeight, orientation.yaw, orientation.pitch, hfov,
+                                    RectilinearVFOV(hfov, project.GetWidth(), project.GetHeight())),
+                          hfov) {}
+
+void StandardOneRowPSDSaverImage::Unwrap(const unsigned char* picture, const Orientation& o, unsigned char* out,
+                                         unsigned char* coverage, int x0, int x1, int y0, int y1) {
+  int W = PanoramaWidth(), H = PanoramaHeight();
+  unwrapORPart_STCRyn(picture, GetProject().GetWidth(), GetProject().GetHeight(), LensHFOV(), o.yaw, o.pitch, o.roll,
+                      out, &W, &H, coverage, 0, x0, x1, y0, y1, nullptr, nullptr, nullptr);
+}
+
 SigmaOneRowPSDSaverImage::SigmaOneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber, int panoWidth,
                                                    int panoHeight, const Orientation& orientation,
                                                    const PSDFisheyeLens& lens)
@@ -369,10 +394,13 @@ std::unique_ptr<OneRowPSDSaver> OneRowPSDSaver::Create(ORStitchingProject& proje
     sigma = nullptr;
   }
 
-  if (sigma == nullptr) return nullptr;
   int W = 0, H = 0;
-  const bool sized = unwrapFE_STCRyn(nullptr, lens.centerX, lens.centerY, lens.radius, width, height, hfov, 0, 0, 0,
-                                     nullptr, &W, &H, nullptr, 0, nullptr, nullptr, nullptr);
+  const bool sized =
+      sigma != nullptr
+          ? unwrapFE_STCRyn(nullptr, lens.centerX, lens.centerY, lens.radius, width, height, hfov, 0, 0, 0, nullptr,
+                            &W, &H, nullptr, 0, nullptr, nullptr, nullptr)
+          : unwrapOR_STCRyn(nullptr, width, height, hfov, 0, 0, 0, nullptr, &W, &H, nullptr, 0, nullptr, nullptr,
+                            nullptr);
   if (!sized || !PanoramaSizeUsable(W, H)) return nullptr;
 
   std::vector<Orientation> orientations(static_cast<std::size_t>(count));
@@ -388,8 +416,13 @@ std::unique_ptr<OneRowPSDSaver> OneRowPSDSaver::Create(ORStitchingProject& proje
   std::unique_ptr<OneRowPSDSaver> saver(new OneRowPSDSaver(W, H));
   std::vector<std::unique_ptr<PSDSaverImage>> layers;
   for (std::size_t i = 0; i < orientations.size(); ++i) {
-    layers.push_back(
-        std::make_unique<SigmaOneRowPSDSaverImage>(project, static_cast<int>(i), W, H, orientations[i], lens));
+    if (sigma != nullptr) {
+      layers.push_back(
+          std::make_unique<SigmaOneRowPSDSaverImage>(project, static_cast<int>(i), W, H, orientations[i], lens));
+    } else {
+      layers.push_back(
+          std::make_unique<StandardOneRowPSDSaverImage>(project, static_cast<int>(i), W, H, orientations[i], hfov));
+    }
   }
   saver->Build(std::move(layers), true, project.IsFull360(), false);
   return saver;

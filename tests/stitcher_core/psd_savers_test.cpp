@@ -87,6 +87,7 @@ rtest::Image Levels(int size, unsigned seed, int lo, int hi) {
 constexpr int kShot = 120;
 constexpr double kRadius = 60;
 constexpr int kPanoW = 254, kPanoH = 127;
+constexpr double kDegree = 3.14159265358979323846 / 180;
 
 class PsdSavers : public rtest::ProjectTest {
  protected:
@@ -109,15 +110,32 @@ class PsdSavers : public rtest::ProjectTest {
   // A row of fisheye pictures, 45° apart, each seeing 90°.
   std::unique_ptr<SigmaORStitchingProject> FisheyeRow(int count, bool full) {
     auto project = std::make_unique<SigmaORStitchingProject>(false);
-    for (int i = 0; i < count; ++i) {
-      EXPECT_EQ(project->SetImage("p", Picture("p" + std::to_string(i), rtest::noiseImage(48, 48, 10 + i, 1)), i), 0);
-    }
-    project->SetFullPanorama(full);
+    FillRow(*project, count, full, 48, 48);
     project->SetCircle(24, 24, 24);
-    project->SetLensHFOV(90);
-    for (int i = 0; i < count; ++i) project->SetImageParameters(i, 45.0 * i, 0, 0);
-    if (full) project->SetLoopClosingYaw(360);
+    PlaceRow(*project, 90, 0, full);
     return project;
+  }
+
+  // A row of ordinary pictures, 45° apart, each seeing 60° across.
+  std::unique_ptr<StandardORStitchingProject> OrdinaryRow(int count, bool full, double pitch = 0) {
+    auto project = std::make_unique<StandardORStitchingProject>();
+    FillRow(*project, count, full, 64, 48);
+    PlaceRow(*project, 60, pitch, full);
+    return project;
+  }
+
+  void FillRow(ORStitchingProject& project, int count, bool full, int width, int height) {
+    for (int i = 0; i < count; ++i) {
+      const auto picture = rtest::noiseImage(width, height, 10 + i, 1);
+      EXPECT_EQ(project.SetImage("p", Picture("p" + std::to_string(i), picture), i), 0);
+    }
+    project.SetFullPanorama(full);
+  }
+
+  void PlaceRow(ORStitchingProject& project, double hfov, double pitch, bool full) {
+    project.SetLensHFOV(hfov);
+    for (int i = 0; i < project.GetImageCount(); ++i) project.SetImageParameters(i, 45.0 * i, pitch, 0);
+    if (full) project.SetLoopClosingYaw(360);
   }
 
   std::vector<rtest::Image> NoiseShots(int n) {
@@ -235,6 +253,37 @@ TEST_F(PsdSavers, FisheyeLayerIsThePanoramaOfItsShotCutToItsRectangle) {
     EXPECT_LE(mismatches, layer.Width() * layer.Height() / 200) << "layer " << i + 1;
     EXPECT_GT(coveredPixels, layer.Width() * layer.Height() / 2);
   }
+}
+
+// An ordinary picture's layer is as high as the picture's vertical field of
+// view and holds the panorama of the picture at its pitch.
+TEST_F(PsdSavers, OrdinaryLayerIsThePanoramaOfItsPictureCutToItsRectangle) {
+  auto project = OrdinaryRow(3, false, 10);
+  auto saver = CreatePSDSaver(project.get());
+  ASSERT_NE(saver, nullptr);
+  PSDSaverImage& layer = saver->GetLayer(0);
+  const RynRect r = layer.GetRect();
+  int W = saver->GetPanoramaWidth(), H = saver->GetPanoramaHeight();
+  ASSERT_GT(r.top, 0);
+  ASSERT_LT(r.bottom, H);
+
+  const Bytes picture = rtest::ImageOf(*project, 0);
+  Bytes panorama(static_cast<std::size_t>(W) * H * 3), covered(static_cast<std::size_t>(W) * H);
+  ASSERT_TRUE(unwrapOR_STCRyn(picture.data(), 64, 48, 60, 0, 10, 0, panorama.data(), &W, &H, covered.data(), 0,
+                              nullptr, nullptr, nullptr));
+  const int x0 = (W - layer.Width()) / 2;
+  Bytes cut, cutCoverage;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * W + x0;
+    cut.insert(cut.end(), panorama.begin() + at * 3, panorama.begin() + (at + layer.Width()) * 3);
+    cutCoverage.insert(cutCoverage.end(), covered.begin() + at, covered.begin() + at + layer.Width());
+  }
+  EXPECT_EQ(Colour(layer), cut);
+  EXPECT_EQ(Coverage(layer), cutCoverage);
+  // The picture's centre column reaches from the layer's top row to its bottom row.
+  const int mid = layer.Width() / 2;
+  EXPECT_NE(cutCoverage[static_cast<std::size_t>(1) * layer.Width() + mid], 0);
+  EXPECT_NE(cutCoverage[static_cast<std::size_t>(layer.Height() - 2) * layer.Width() + mid], 0);
 }
 
 // Converter-lens shots are sized and projected by the converter's radius law,
@@ -409,54 +458,83 @@ TEST_F(PsdSavers, LayerRowsStayInsideThePanorama) {
     std::unique_ptr<unsigned char[]> composite(saver->GetCompositeRGB());
     EXPECT_NE(composite, nullptr);
   }
+  // Ordinary pictures too: left as they were, their rows would run past the
+  // panorama's and the unwrap would be asked for rows that do not exist.
+  for (const double pitch : {75.0, -75.0}) {
+    auto project = OrdinaryRow(3, false, pitch);
+    auto saver = CreatePSDSaver(project.get());
+    ASSERT_NE(saver, nullptr);
+    const int H = saver->GetPanoramaHeight();
+    const double halfHeight = std::atan(std::tan(30 * kDegree) * 48 / 64) / kDegree;
+    const double top = (90 - (halfHeight + pitch)) * H / 180;
+    EXPECT_TRUE(top < 0 || top + 2 * halfHeight * H / 180 > H) << "the picture reaches past a pole";
+    for (int i = 0; i < saver->GetLayerCount(); ++i) {
+      const RynRect r = saver->GetLayer(i).GetRect();
+      EXPECT_GE(r.top, 0);
+      EXPECT_LE(r.bottom, H);
+      EXPECT_GT(r.bottom, r.top);
+      EXPECT_NE(saver->GetLayer(i).GetColorRGB(), nullptr);
+    }
+    EXPECT_TRUE(saver->Save(temp / "steep.psd"));
+  }
 }
 
 // The acceptance loop: eight pictures make nine layers, the ninth the first
 // picture again, one full turn wide, and a real image tool reads every layer.
 TEST_F(PsdSavers, FullRowOfEightPicturesMakesNineLayers) {
-  auto project = FisheyeRow(8, true);
-  project->SetAutoColorCorrection(false);
-  auto saver = CreatePSDSaver(project.get());
-  ASSERT_NE(saver, nullptr);
-  ASSERT_EQ(saver->GetLayerCount(), 9);
-  EXPECT_EQ(saver->GetLayer(8).GetPictureNumber() % project->GetImageCount(), 0);
-  EXPECT_EQ(Colour(saver->GetLayer(8)), Colour(saver->GetLayer(0)));
-  EXPECT_EQ(saver->GetWidth(), saver->GetPanoramaWidth());
-  const RynRect first = saver->GetLayer(0).GetRect();
-  EXPECT_EQ(saver->GetCanvas().left, (first.left + first.right) / 2);
-
-  const std::string path = temp / "row.psd";
-  ASSERT_TRUE(saver->Save(path));
-  const Bytes file = imgtest::readFile(path);
-  EXPECT_EQ(static_cast<std::int64_t>(file.size()), saver->GetFileSize());
-  const auto layers = ReadLayers(file);
-  ASSERT_EQ(layers.size(), 9u);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(layers[i].name, "Layer " + std::to_string(i + 1));
-
-  if (!imgtest::programOnPath("convert")) GTEST_SKIP() << "ImageMagick is not installed";
-  for (const int i : {0, 4, 8}) {
-    PSDSaverImage& layer = saver->GetLayer(i);
-    const std::string png = temp / ("layer" + std::to_string(i + 1) + ".png");
-    ASSERT_EQ(imgtest::runProgram({"convert", path + "[" + std::to_string(i + 1) + "]", png}), 0);
-    QImage image(QString::fromStdString(png));
-    ASSERT_FALSE(image.isNull());
-    ASSERT_EQ(image.width(), layer.Width());
-    ASSERT_EQ(image.height(), layer.Height());
-    const Bytes colour = Colour(layer), coverage = Coverage(layer), mask = Mask(layer);
-    int compared = 0;
-    for (int y = 0; y < layer.Height(); ++y) {
-      for (int x = 0; x < layer.Width(); ++x) {
-        const std::size_t k = static_cast<std::size_t>(y) * layer.Width() + x;
-        if (coverage[k] != 255 || mask[k] != 255) continue;
-        const QRgb p = image.pixel(x, y);
-        ASSERT_EQ(qBlue(p), colour[k * 3]) << "layer " << i + 1 << " at " << x << "," << y;
-        ASSERT_EQ(qGreen(p), colour[k * 3 + 1]);
-        ASSERT_EQ(qRed(p), colour[k * 3 + 2]);
-        ++compared;
-      }
+  const bool canConvert = imgtest::programOnPath("convert");
+  for (const bool fisheye : {false, true}) {
+    SCOPED_TRACE(fisheye ? "fisheye row" : "ordinary row");
+    std::unique_ptr<ORStitchingProject> project;
+    if (fisheye) {
+      project = FisheyeRow(8, true);
+    } else {
+      project = OrdinaryRow(8, true);
     }
-    EXPECT_GT(compared, layer.Width() * layer.Height() / 4);
+    project->SetAutoColorCorrection(false);
+    auto saver = CreatePSDSaver(project.get());
+    ASSERT_NE(saver, nullptr);
+    ASSERT_EQ(saver->GetLayerCount(), 9);
+    EXPECT_EQ(saver->GetLayer(8).GetPictureNumber() % project->GetImageCount(), 0);
+    EXPECT_EQ(Colour(saver->GetLayer(8)), Colour(saver->GetLayer(0)));
+    EXPECT_EQ(saver->GetWidth(), saver->GetPanoramaWidth());
+    const RynRect first = saver->GetLayer(0).GetRect();
+    EXPECT_EQ(saver->GetCanvas().left, (first.left + first.right) / 2);
+
+    const std::string path = temp / "row.psd";
+    ASSERT_TRUE(saver->Save(path));
+    const Bytes file = imgtest::readFile(path);
+    EXPECT_EQ(static_cast<std::int64_t>(file.size()), saver->GetFileSize());
+    const auto layers = ReadLayers(file);
+    ASSERT_EQ(layers.size(), 9u);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(layers[i].name, "Layer " + std::to_string(i + 1));
+
+    if (!canConvert) continue;
+    for (const int i : {0, 4, 8}) {
+      PSDSaverImage& layer = saver->GetLayer(i);
+      const std::string png = temp / ("layer" + std::to_string(i + 1) + ".png");
+      ASSERT_EQ(imgtest::runProgram({"convert", path + "[" + std::to_string(i + 1) + "]", png}), 0);
+      QImage image(QString::fromStdString(png));
+      ASSERT_FALSE(image.isNull());
+      ASSERT_EQ(image.width(), layer.Width());
+      ASSERT_EQ(image.height(), layer.Height());
+      const Bytes colour = Colour(layer), coverage = Coverage(layer), mask = Mask(layer);
+      int compared = 0;
+      for (int y = 0; y < layer.Height(); ++y) {
+        for (int x = 0; x < layer.Width(); ++x) {
+          const std::size_t k = static_cast<std::size_t>(y) * layer.Width() + x;
+          if (coverage[k] != 255 || mask[k] != 255) continue;
+          const QRgb p = image.pixel(x, y);
+          ASSERT_EQ(qBlue(p), colour[k * 3]) << "layer " << i + 1 << " at " << x << "," << y;
+          ASSERT_EQ(qGreen(p), colour[k * 3 + 1]);
+          ASSERT_EQ(qRed(p), colour[k * 3 + 2]);
+          ++compared;
+        }
+      }
+      EXPECT_GT(compared, layer.Width() * layer.Height() / 4);
+    }
   }
+  if (!canConvert) GTEST_SKIP() << "ImageMagick is not installed";
 }
 
 TEST_F(PsdSavers, PartialRowKeepsTheUnionOfItsLayers) {
