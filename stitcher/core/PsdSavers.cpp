@@ -37,8 +37,7 @@ bool Overlap(const RynRect& a, const RynRect& b, RynRect* out) {
 }
 
 RynRect Union(const RynRect& a, const RynRect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -142,17 +141,14 @@ void PSDSaverImage::ApplyColorMatch(const unsigned char* tables) {
 
 unsigned char* PSDSaverImage::ColorSource(void* layer) { return static_cast<PSDSaverImage*>(layer)->GetColorRGB(); }
 
-unsigned char* PSDSaverImage::CoverageSource(void* layer) {
-  return static_cast<PSDSaverImage*>(layer)->GetCoverage();
-}
+unsigned char* PSDSaverImage::CoverageSource(void* layer) { return static_cast<PSDSaverImage*>(layer)->GetCoverage(); }
 
 unsigned char* PSDSaverImage::MaskSource(void* layer) { return static_cast<PSDSaverImage*>(layer)->GetMask(); }
 
 // ---- layer kinds --------------------------------------------------------------
 
-OneRowPSDSaverImage::OneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber, int panoWidth,
-                                         int panoHeight, const Orientation& orientation, const RynRect& rect,
-                                         double hfov)
+OneRowPSDSaverImage::OneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber, int panoWidth, int panoHeight,
+                                         const Orientation& orientation, const RynRect& rect, double hfov)
     : PSDSaverImage(LayerOneRow, project, pictureNumber, panoWidth, panoHeight, orientation, rect), hfov_(hfov) {}
 
 namespace {
@@ -165,9 +161,8 @@ double RectilinearVFOV(double hfov, int width, int height) {
 
 }  // namespace
 
-StandardOneRowPSDSaverImage::StandardOneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber,
-                                                         int panoWidth, int panoHeight,
-                                                         const Orientation& orientation, double hfov)
+StandardOneRowPSDSaverImage::StandardOneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber, int panoWidth,
+                                                         int panoHeight, const Orientation& orientation, double hfov)
     : OneRowPSDSaverImage(project, pictureNumber, panoWidth, panoHeight, orientation,
                           LayerRect(panoWidth, panoHeight, orientation.yaw, orientation.pitch, hfov,
                                     RectilinearVFOV(hfov, project.GetWidth(), project.GetHeight())),
@@ -197,8 +192,7 @@ void SigmaOneRowPSDSaverImage::Unwrap(const unsigned char* picture, const Orient
 }
 
 FishEyePSDSaverImage::FishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber, int panoWidth,
-                                           int panoHeight, const Orientation& orientation,
-                                           const PSDFisheyeLens& lens)
+                                           int panoHeight, const Orientation& orientation, const PSDFisheyeLens& lens)
     : PSDSaverImage(LayerFishEye, project, pictureNumber, panoWidth, panoHeight, orientation,
                     LayerRect(panoWidth, panoHeight, orientation.yaw, orientation.pitch, lens.fov, lens.fov)),
       lens_(lens) {}
@@ -211,9 +205,9 @@ void FishEyePSDSaverImage::Unwrap(const unsigned char* picture, const Orientatio
                       coverage, 0, nullptr, nullptr, nullptr);
 }
 
-RaynoxFishEyePSDSaverImage::RaynoxFishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber,
-                                                       int panoWidth, int panoHeight,
-                                                       const Orientation& orientation, const PSDFisheyeLens& lens)
+RaynoxFishEyePSDSaverImage::RaynoxFishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber, int panoWidth,
+                                                       int panoHeight, const Orientation& orientation,
+                                                       const PSDFisheyeLens& lens)
     : PSDSaverImage(LayerRaynoxFishEye, project, pictureNumber, panoWidth, panoHeight, orientation,
                     LayerRect(panoWidth, panoHeight, orientation.yaw, orientation.pitch, lens.fov, lens.fov)),
       lens_(lens) {}
@@ -339,7 +333,8 @@ void PSDSaver::FillLayersFromPanorama(const unsigned char* panorama, int width, 
       const unsigned char* src =
           panorama + (static_cast<std::size_t>(y - top) * static_cast<std::size_t>(width) + (o.left - left)) * 3;
       unsigned char* dst =
-          colour + (static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(layer->Width()) + (o.left - r.left)) * 3;
+          colour +
+          (static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(layer->Width()) + (o.left - r.left)) * 3;
       for (int x = o.left; x < o.right; ++x, src += 3, dst += 3) {
         // The stitcher paints what no picture covers in this grey.
         if (src[0] == 126 && src[1] == 126 && src[2] == 126) continue;
@@ -356,8 +351,8 @@ void PSDSaver::AdjustColors(double contrast, double brightness, double gamma, do
   for (const auto& layer : layers_) {
     unsigned char* colour = layer->GetColorRGB();
     if (colour == nullptr || Pixels(layer->Width(), layer->Height()) == 0) continue;
-    AdjustColorsRGB(colour, layer->Width(), layer->Height(), contrast, brightness, gamma, saturation, red, green,
-                    blue, colour);
+    AdjustColorsRGB(colour, layer->Width(), layer->Height(), contrast, brightness, gamma, saturation, red, green, blue,
+                    colour);
   }
 }
 
@@ -367,7 +362,7 @@ bool PSDSaver::Save(const String& path) { return document_.Save(path); }
 
 namespace {
 
-// Everything a saver places its layers by; false when the project lacks any of it.
+// What the fisheye savers place their layers by.
 struct LayerPlan {
   int panoWidth = 0;
   int panoHeight = 0;
@@ -395,12 +390,11 @@ std::unique_ptr<OneRowPSDSaver> OneRowPSDSaver::Create(ORStitchingProject& proje
   }
 
   int W = 0, H = 0;
-  const bool sized =
-      sigma != nullptr
-          ? unwrapFE_STCRyn(nullptr, lens.centerX, lens.centerY, lens.radius, width, height, hfov, 0, 0, 0, nullptr,
-                            &W, &H, nullptr, 0, nullptr, nullptr, nullptr)
-          : unwrapOR_STCRyn(nullptr, width, height, hfov, 0, 0, 0, nullptr, &W, &H, nullptr, 0, nullptr, nullptr,
-                            nullptr);
+  const bool sized = sigma != nullptr
+                         ? unwrapFE_STCRyn(nullptr, lens.centerX, lens.centerY, lens.radius, width, height, hfov, 0, 0,
+                                           0, nullptr, &W, &H, nullptr, 0, nullptr, nullptr, nullptr)
+                         : unwrapOR_STCRyn(nullptr, width, height, hfov, 0, 0, 0, nullptr, &W, &H, nullptr, 0, nullptr,
+                                           nullptr, nullptr);
   if (!sized || !PanoramaSizeUsable(W, H)) return nullptr;
 
   std::vector<Orientation> orientations(static_cast<std::size_t>(count));

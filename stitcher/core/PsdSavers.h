@@ -120,8 +120,8 @@ class StandardOneRowPSDSaverImage : public OneRowPSDSaverImage {
                               const Orientation& orientation, double hfov);
 
  protected:
-  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out,
-              unsigned char* coverage, int x0, int x1, int y0, int y1) override;
+  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out, unsigned char* coverage,
+              int x0, int x1, int y0, int y1) override;
 };
 
 // A fisheye picture in a row: a square of the lens field of view.
@@ -131,8 +131,8 @@ class SigmaOneRowPSDSaverImage : public OneRowPSDSaverImage {
                            const Orientation& orientation, const PSDFisheyeLens& lens);
 
  protected:
-  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out,
-              unsigned char* coverage, int x0, int x1, int y0, int y1) override;
+  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out, unsigned char* coverage,
+              int x0, int x1, int y0, int y1) override;
 
  private:
   PSDFisheyeLens lens_;
@@ -144,8 +144,8 @@ class FishEyePSDSaverImage : public PSDSaverImage {
                        const Orientation& orientation, const PSDFisheyeLens& lens);
 
  protected:
-  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out,
-              unsigned char* coverage, int x0, int x1, int y0, int y1) override;
+  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out, unsigned char* coverage,
+              int x0, int x1, int y0, int y1) override;
 
  private:
   PSDFisheyeLens lens_;
@@ -158,8 +158,8 @@ class RaynoxFishEyePSDSaverImage : public PSDSaverImage {
                              const Orientation& orientation, const PSDFisheyeLens& lens);
 
  protected:
-  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out,
-              unsigned char* coverage, int x0, int x1, int y0, int y1) override;
+  void Unwrap(const unsigned char* picture, const Orientation& orientation, unsigned char* out, unsigned char* coverage,
+              int x0, int x1, int y0, int y1) override;
 
  private:
   PSDFisheyeLens lens_;
@@ -205,8 +205,7 @@ class PSDSaver {
   // loopCanvas makes the canvas span from the middle of the first layer to
   // the middle of the last (a full turn when the last shows the first
   // picture again); fullHeight makes it as high as the panorama.
-  void Build(std::vector<std::unique_ptr<PSDSaverImage>> layers, bool matchColours, bool loopCanvas,
-             bool fullHeight);
+  void Build(std::vector<std::unique_ptr<PSDSaverImage>> layers, bool matchColours, bool loopCanvas, bool fullHeight);
 
  private:
   void MaskAndMatch(PSDSaverImage& previous, PSDSaverImage& layer, bool matchColours);

@@ -1,12 +1,10 @@
-#include "PsdSavers.h"
-
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -14,6 +12,7 @@
 #include "FEStitchingProject.h"
 #include "ORStitchingProject.h"
 #include "OSStitchingProject.h"
+#include "PsdSavers.h"
 #include "image_files_support.h"
 #include "project_fixture.h"
 
@@ -235,8 +234,8 @@ TEST_F(PsdSavers, FisheyeLayerIsThePanoramaOfItsShotCutToItsRectangle) {
 
     int W = kPanoW, H = kPanoH;
     Bytes panorama(static_cast<std::size_t>(W) * H * 3), covered(static_cast<std::size_t>(W) * H);
-    ASSERT_TRUE(unwrapFE_STCRyn(shots[i].data(), kShot / 2, kShot / 2, kRadius, kShot, kShot, 180, 180.0 * i, 10,
-                                0, panorama.data(), &W, &H, covered.data(), 0, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(unwrapFE_STCRyn(shots[i].data(), kShot / 2, kShot / 2, kRadius, kShot, kShot, 180, 180.0 * i, 10, 0,
+                                panorama.data(), &W, &H, covered.data(), 0, nullptr, nullptr, nullptr));
     const Bytes colour = Colour(layer), coverage = Coverage(layer);
     const int x0 = (kPanoW - layer.Width()) / 2;
     int coveredPixels = 0, mismatches = 0;
@@ -269,8 +268,8 @@ TEST_F(PsdSavers, OrdinaryLayerIsThePanoramaOfItsPictureCutToItsRectangle) {
 
   const Bytes picture = rtest::ImageOf(*project, 0);
   Bytes panorama(static_cast<std::size_t>(W) * H * 3), covered(static_cast<std::size_t>(W) * H);
-  ASSERT_TRUE(unwrapOR_STCRyn(picture.data(), 64, 48, 60, 0, 10, 0, panorama.data(), &W, &H, covered.data(), 0,
-                              nullptr, nullptr, nullptr));
+  ASSERT_TRUE(unwrapOR_STCRyn(picture.data(), 64, 48, 60, 0, 10, 0, panorama.data(), &W, &H, covered.data(), 0, nullptr,
+                              nullptr, nullptr));
   const int x0 = (W - layer.Width()) / 2;
   Bytes cut, cutCoverage;
   for (int y = r.top; y < r.bottom; ++y) {
@@ -430,18 +429,16 @@ TEST_F(PsdSavers, LayerRowsStayInsideThePanorama) {
     double yaw, pitch, hfov, vfov;
     RynRect rect;
   } cases[] = {
-      {0, 0, 90, 90, {0, 50, 100, 150}},
-      {90, 0, 90, 60, {100, 66, 200, 132}},
-      {-45, 0, 90, 90, {-50, 50, 50, 150}},
-      {0, 70, 90, 90, {0, 0, 100, 73}},      // reaches past the zenith
-      {0, -70, 90, 90, {0, 127, 100, 200}},  // reaches past the nadir
-      {0, 200, 90, 90, {0, 0, 100, 0}},      // no row left at all
+      {0, 0, 90, 90, {0, 50, 100, 150}},     {90, 0, 90, 60, {100, 66, 200, 132}},
+      {-45, 0, 90, 90, {-50, 50, 50, 150}},  {0, 70, 90, 90, {0, 0, 100, 73}},  // reaches past the zenith
+      {0, -70, 90, 90, {0, 127, 100, 200}},                                     // reaches past the nadir
+      {0, 200, 90, 90, {0, 0, 100, 0}},                                         // no row left at all
       {0, -200, 90, 90, {0, 200, 100, 200}},
   };
   for (const auto& c : cases) {
     const RynRect r = PSDSaverImage::LayerRect(400, 200, c.yaw, c.pitch, c.hfov, c.vfov);
-    EXPECT_TRUE(SameRect(r, c.rect)) << c.yaw << " " << c.pitch << ": " << r.left << "," << r.top << ","
-                                     << r.right << "," << r.bottom;
+    EXPECT_TRUE(SameRect(r, c.rect)) << c.yaw << " " << c.pitch << ": " << r.left << "," << r.top << "," << r.right
+                                     << "," << r.bottom;
   }
 
   // Shots looking almost straight up and down render within their rows.
@@ -618,8 +615,8 @@ TEST_F(PsdSavers, ColourSettingsApplyToEveryLayer) {
   std::vector<Bytes> expected;
   for (int i = 0; i < saver->GetLayerCount(); ++i) {
     PSDSaverImage& layer = saver->GetLayer(i);
-    expected.push_back(rtest::Adjusted(Colour(layer), layer.Width(), layer.Height(), 0.6, 0.7, 0.4, 0.3, 0.5, 0.55,
-                                       0.45));
+    expected.push_back(
+        rtest::Adjusted(Colour(layer), layer.Width(), layer.Height(), 0.6, 0.7, 0.4, 0.3, 0.5, 0.55, 0.45));
   }
   saver->AdjustColors(0.6, 0.7, 0.4, 0.3, 0.5, 0.55, 0.45);
   for (int i = 0; i < saver->GetLayerCount(); ++i) EXPECT_EQ(Colour(saver->GetLayer(i)), expected[i]) << i;
