@@ -1,0 +1,34 @@
+#include "LibraryTable.h"
+
+#include <atomic>
+
+namespace {
+
+StitchingLibraries MakeDefaults() {
+  StitchingLibraries t{};
+  t.unwrapFE = &unwrapFE_STCRyn;
+  t.panoToPhotoPoints = &panoToPhotoPoints_STCRyn;
+  t.getUnwrapYRangeFE = &getUnwrapYRangeFE_STCRyn;
+  t.unwrapPhoto = &unwrapPhoto_STCRyn;
+  t.getUnwrapMask = &getUnwrapMask_STCRyn;
+  t.unwrapAnnular = &unwrap_STCRyn;
+  t.getVerticalCrop = &getVerticalCrop_STCRyn;
+  t.unwrapCubic = &unwrapCubic_STCRyn;
+  return t;
+}
+
+std::atomic<const StitchingLibraries*> gCurrent{nullptr};
+
+}  // namespace
+
+const StitchingLibraries& DefaultStitchingLibraries() {
+  static const StitchingLibraries defaults = MakeDefaults();
+  return defaults;
+}
+
+const StitchingLibraries& CurrentStitchingLibraries() {
+  const StitchingLibraries* table = gCurrent.load();
+  return table ? *table : DefaultStitchingLibraries();
+}
+
+void SetStitchingLibraries(const StitchingLibraries* table) { gCurrent.store(table); }
