@@ -6,9 +6,16 @@ namespace {
 
 StitchingLibraries MakeDefaults() {
   StitchingLibraries t{};
+  t.detectCircle = &detectCircle_STCRyn;
   t.unwrapFE = &unwrapFE_STCRyn;
+  t.unwrapFER = &unwrapFER_STCRyn;
   t.panoToPhotoPoints = &panoToPhotoPoints_STCRyn;
   t.getUnwrapYRangeFE = &getUnwrapYRangeFE_STCRyn;
+  t.getBestParameters2FE = &getBestParameters2FE_STCRyn;
+  t.getBestParameters3FE = &getBestParameters3FE_STCRyn;
+  t.getBestParametersFEOneSense = &getBestParametersFEOneSense_STCRyn;
+  t.getBestParametersFEROneSense = &getBestParametersFEROneSense_STCRyn;
+  t.tuneOSFE = &tuneOSFE_STCRyn;
   t.unwrapPhoto = &unwrapPhoto_STCRyn;
   t.getUnwrapMask = &getUnwrapMask_STCRyn;
   t.unwrapAnnular = &unwrap_STCRyn;
