@@ -127,4 +127,26 @@ TEST_F(FEEndToEnd, OneShotGivesTheWindowOfItsLens) {
   EXPECT_LT(sum / covered, 6.0);
 }
 
+TEST_F(FEEndToEnd, CancelStopsTheRealUnwrapAtItsNextRow) {
+  // The window thread writes the terminate byte while the library polls it,
+  // outside any synchronized call: under the thread sanitizer this is the
+  // access that must be race-free.
+  OneFEStitchingProject project(false);
+  const std::string a = Picture("shot", rtest::FisheyeShot(rtest::MoonPanorama(), kW, kH, kCx, kCy, kRadius, 180,
+                                                           0, 0, 0));
+  ASSERT_EQ(project.SetImage(a, a, 0), 0);
+  project.SetCircle(kCx, kCy, kRadius);
+  project.SetFisheyeFOV(180);
+  int lastShown = 0;
+  const rtest::RunOutcome run = rtest::RunThread(
+      CreateStitchingThread(&project, StitchStepCreate),
+      [&](StitchingThread*, const std::string&, int percent) { lastShown = percent; }, std::chrono::milliseconds(30));
+  EXPECT_EQ(run.finishes, 1);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_FALSE(run.hadResult);
+  EXPECT_TRUE(run.freed);
+  EXPECT_LT(lastShown, 70);
+  EXPECT_FALSE(project.HasCrop());
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 // against the orientation and lens the shot was made with.
 #pragma once
 
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>

@@ -39,8 +39,11 @@ struct RunOutcome {
 };
 
 // `onProgress` runs on this thread after each shown report, with the thread.
+// With `cancelAfter`, this thread cancels the run that long after its start,
+// outside any synchronized call, as a Cancel button would.
 inline RunOutcome RunThread(StitchingThread* thread,
                             std::function<void(StitchingThread*, const std::string&, int)> onProgress = {},
+                            std::chrono::milliseconds cancelAfter = std::chrono::milliseconds(-1),
                             std::chrono::seconds limit = std::chrono::seconds(120)) {
   RunOutcome out;
   thread->OnProgress = [&, thread](const String& text, int percent) {
@@ -65,8 +68,16 @@ inline RunOutcome RunThread(StitchingThread* thread,
   };
   thread->SetFreeOnTerminate(true);
   thread->Resume();
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + limit;
+  bool cancelSent = false;
   while (StitchingThread::LiveCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    // The thread frees itself only after its finish event, which runs here.
+    if (cancelAfter.count() >= 0 && !cancelSent && out.finishes == 0 &&
+        std::chrono::steady_clock::now() - started >= cancelAfter) {
+      thread->Terminate();
+      cancelSent = true;
+    }
     if (!CheckSynchronize()) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   out.freed = StitchingThread::LiveCount() == 0;
