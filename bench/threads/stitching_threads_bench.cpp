@@ -63,10 +63,6 @@ struct TwoShotFiles {
 // From the two files to a delivered panorama: circle, 21 rolls, panorama
 // with seam correction.
 void BM_TwoFisheyeRunFromScratch(benchmark::State& state) {
-  if (!DefaultStitchingLibraries().matches) {
-    state.SkipWithError("the matching library is not linked in");
-    return;
-  }
   TwoShotFiles files(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     TwoFEStitchingProject project;
@@ -90,7 +86,7 @@ void BM_TwoFisheyePanorama(benchmark::State& state) {
     project.SetImageParameters(0, 0, 0, 0);
     project.SetImageParameters(1, 180, 1, -2);
     project.SetFisheyeFOV(190);
-    project.SetAutoColorCorrection(state.range(2) != 0 && DefaultStitchingLibraries().seamCorrection);
+    project.SetAutoColorCorrection(state.range(2) != 0);
     if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
   }
 }

@@ -171,8 +171,8 @@ void TwoFEStitchingThread::MatchAndSearch() {
     const Orientation orientations[2] = {{0, 0, 0}, {0, 0, roll}};
 
     int Wp = 0, Hp = 0;
-    lib_.unwrapFE(nullptr, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, nullptr, &Wp, &Hp, nullptr, 0, nullptr,
-                  nullptr, nullptr);
+    lib_.unwrapFE(nullptr, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, nullptr, &Wp, &Hp, nullptr, 0, nullptr, nullptr,
+                  nullptr);
     int fw = 0, fh = 0;
     FitSizeInside(kMatchBox, kMatchBox, static_cast<int>(Wp * 180 / 360.0), Hp, fw, fh);
     Hp = fh;
@@ -185,8 +185,8 @@ void TwoFEStitchingThread::MatchAndSearch() {
       for (int i = 0; i < shots && !Terminated(); ++i) {
         const unsigned char* shot = FetchShot(project_, i, shotBuffer);
         const Orientation& o = orientations[i];
-        lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, o.yaw, o.pitch, o.roll, work.get(), &Wp, &Hp, nullptr,
-                      1, nullptr, nullptr, nullptr);
+        lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, o.yaw, o.pitch, o.roll, work.get(), &Wp, &Hp, nullptr, 1,
+                      nullptr, nullptr, nullptr);
         crops[i] = NewBytes(4LL * fw * fh);
         const int from = (Wp - fw) / 2;
         for (int y = 0; y < fh; ++y)
@@ -236,8 +236,8 @@ void TwoFEStitchingThread::MatchAndSearch() {
       const double score =
           lib_.getBestParameters2FE(c.x, c.y, c.r, W, H, Coordinates(right1), nR, Coordinates(right2), nR,
                                     Coordinates(left1), nL, Coordinates(left2), nL, project_->GetForceLens(),
-                                    project_->GetLensValue(), project_->GetFindPitch(), project_->GetFindRoll(),
-                                    &fov, &found, nullptr, nullptr, nullptr) /
+                                    project_->GetLensValue(), project_->GetFindPitch(), project_->GetFindRoll(), &fov,
+                                    &found, nullptr, nullptr, nullptr) /
           count;
       if (score < best) {
         best = score;
@@ -282,8 +282,7 @@ void TwoFEStitchingThread::CreatePanorama() {
   project_->GetImageParameters(1, &o[1]);
 
   int Wp = 0, Hp = 0;
-  lib_.unwrapFE(nullptr, c.x, c.y, c.r, W, H, fov, 0, 0, 0, nullptr, &Wp, &Hp, nullptr, 0, nullptr, nullptr,
-                nullptr);
+  lib_.unwrapFE(nullptr, c.x, c.y, c.r, W, H, fov, 0, 0, 0, nullptr, &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
   const std::size_t pixels = static_cast<std::size_t>(Wp) * static_cast<std::size_t>(Hp);
 
   const bool colourCorrection = project_->GetAutoColorCorrection();
@@ -295,8 +294,8 @@ void TwoFEStitchingThread::CreatePanorama() {
       SetStageRange(start + (end - start) * i / 2, start + (end - start) * (i + 1) / 2);
       layers[i] = NewBytes(4LL * Wp * Hp);
       const unsigned char* shot = FetchShot(project_, i, shotBuffer);
-      lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll, layers[i].get(), &Wp, &Hp,
-                    nullptr, 1, &ProgressRelay, this, CancelFlag());
+      lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll, layers[i].get(), &Wp, &Hp, nullptr,
+                    1, &ProgressRelay, this, CancelFlag());
     }
   }
   if (colourCorrection && !Terminated()) {
@@ -378,7 +377,8 @@ void TwoFEStitchingThread::CreatePanorama() {
           continue;
         }
         const int newWeight = 1024 - oldWeight;
-        for (int ch = 0; ch < 3; ++ch) dst[ch] = static_cast<unsigned char>((dst[ch] * oldWeight + src[ch + 1] * newWeight) >> 10);
+        for (int ch = 0; ch < 3; ++ch)
+          dst[ch] = static_cast<unsigned char>((dst[ch] * oldWeight + src[ch + 1] * newWeight) >> 10);
       }
       ReportProgress(StatusText(), a + (y + 1) * (b - a) / Hp);
     }

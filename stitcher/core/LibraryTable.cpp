@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "kafre.h"
+
 namespace {
 
 StitchingLibraries MakeDefaults() {
@@ -21,6 +23,16 @@ StitchingLibraries MakeDefaults() {
   t.unwrapAnnular = &unwrap_STCRyn;
   t.getVerticalCrop = &getVerticalCrop_STCRyn;
   t.unwrapCubic = &unwrapCubic_STCRyn;
+
+  t.matches = &matches;
+  t.matchesOneSense = &matchesOneSense;
+  t.matchesSigma = &matchesSigma;
+  t.matchesOneRow = &matchesOneRow;
+  t.getLensScore = &getLensScore;
+  t.seamCorrection = &seamCorrection;
+  t.getHFOVPointsSigma = &getHFOVPointsSigma;
+  t.getResolutionPointsSigma = &getResolutionPointsSigma;
+  t.getNoBlackPointsSigma = &getNoBlackPointsSigma;
   return t;
 }
 

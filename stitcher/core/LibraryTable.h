@@ -41,15 +41,15 @@ struct StitchingLibraries {
   int (*matchesOneSense)(int mode, const unsigned char* picture1, const unsigned char* picture2, int w, int h,
                          int fourBytes, int* x1, int* x2, int* y1, int* y2, int* count);
   int (*matchesSigma)(const unsigned char* picture1, const unsigned char* picture2, const unsigned char* aligner1,
-                      const unsigned char* aligner2, int w, int h, int alignerW, int alignerH, int fourBytes,
-                      int* x1, int* x2, int* y1, int* y2, int* count, double fov);
+                      const unsigned char* aligner2, int w, int h, int alignerW, int alignerH, int fourBytes, int* x1,
+                      int* x2, int* y1, int* y2, int* count, double fov);
   int (*matchesOneRow)(const unsigned char* picture1, const unsigned char* picture2, const unsigned char* aligner1,
-                       const unsigned char* aligner2, int w, int h, int alignerW, int alignerH, int fourBytes,
-                       int* x1, int* x2, int* y1, int* y2, int* count, double hfov);
+                       const unsigned char* aligner2, int w, int h, int alignerW, int alignerH, int fourBytes, int* x1,
+                       int* x2, int* y1, int* y2, int* count, double hfov);
   void (*getLensScore)(const unsigned char* const* pictures, int w, int h, double hfov, int closedRing, int n,
                        double* score, double* correction);
-  int (*seamCorrection)(unsigned char* picture1, const unsigned char* picture2, int w, int h,
-                        SeamStepCallback progress, void* user, const int* cancel);
+  int (*seamCorrection)(unsigned char* picture1, const unsigned char* picture2, int w, int h, SeamStepCallback progress,
+                        void* user, const int* cancel);
   int (*getHFOVPointsSigma)();
   int (*getResolutionPointsSigma)();
   bool (*getNoBlackPointsSigma)();

@@ -30,8 +30,7 @@ int ZerosInColumn(const unsigned char* mask, int width, int column, int from, in
 
 }  // namespace
 
-StitchingThread::StitchingThread(int steps)
-    : TThread(true), lib_(CurrentStitchingLibraries()), steps_(steps) {
+StitchingThread::StitchingThread(int steps) : TThread(true), lib_(CurrentStitchingLibraries()), steps_(steps) {
   ++gLiveThreads;
 }
 
@@ -66,8 +65,7 @@ void StitchingThread::DeliverResult(StitchingProject* project) {
 
 void StitchingThread::SyncStoreResult() {
   if (deliveryProject_ && resultBuffer_)
-    deliveryProject_->StoreResult(resultBuffer_, resultWidth_, resultHeight_, resultHFOV_, resultVFOV_,
-                                  resultPitch_);
+    deliveryProject_->StoreResult(resultBuffer_, resultWidth_, resultHeight_, resultHFOV_, resultVFOV_, resultPitch_);
 }
 
 void StitchingThread::SyncFinish() {
@@ -107,14 +105,14 @@ void StitchingThread::SeamCorrectionStepRelay(void* user, int step, int total) {
   thread->ReportProgress(thread->statusText_, start + (end - start) * percent / 100);
 }
 
-bool StitchingThread::DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx,
-                                                 double* cy, double* r) {
+bool StitchingThread::DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx, double* cy,
+                                                 double* r) {
   BeginStage(50519);
   SetStageRange(0, 100);
   std::unique_ptr<unsigned char[]> picture(project->GetImageRGB(0, nullptr));
   if (!picture) throw std::runtime_error("the first picture cannot be read");
-  lib_.detectCircle(picture.get(), project->GetWidth(), project->GetHeight(), 300, 300, mayLeaveFrame ? 1 : 0, cx,
-                    cy, r, &ProgressRelay, this, CancelFlag());
+  lib_.detectCircle(picture.get(), project->GetWidth(), project->GetHeight(), 300, 300, mayLeaveFrame ? 1 : 0, cx, cy,
+                    r, &ProgressRelay, this, CancelFlag());
   return !Terminated();
 }
 
@@ -133,8 +131,8 @@ void StitchingThread::AllocateResult(int width, int height) {
   resultHeight_ = height;
 }
 
-void StitchingThread::FindAutoCrop(bool horizontalOnly, const unsigned char* mask, int width, int height,
-                                   double* top, double* bottom, double* left, double* right) {
+void StitchingThread::FindAutoCrop(bool horizontalOnly, const unsigned char* mask, int width, int height, double* top,
+                                   double* bottom, double* left, double* right) {
   auto write = [&](double t, double b, double l, double r) {
     if (top) *top = t;
     if (bottom) *bottom = b;
@@ -191,10 +189,18 @@ void StitchingThread::FindAutoCrop(bool horizontalOnly, const unsigned char* mas
       if (!recount[s]) continue;
       recount[s] = false;
       switch (s) {
-        case kBottom: counts[s] = ZerosInRow(mask, width, b, l, r); break;
-        case kTop: counts[s] = ZerosInRow(mask, width, t, l, r); break;
-        case kLeft: counts[s] = ZerosInColumn(mask, width, l, t, b); break;
-        default: counts[s] = ZerosInColumn(mask, width, r, t, b); break;
+        case kBottom:
+          counts[s] = ZerosInRow(mask, width, b, l, r);
+          break;
+        case kTop:
+          counts[s] = ZerosInRow(mask, width, t, l, r);
+          break;
+        case kLeft:
+          counts[s] = ZerosInColumn(mask, width, l, t, b);
+          break;
+        default:
+          counts[s] = ZerosInColumn(mask, width, r, t, b);
+          break;
       }
     }
     int winner = -1;
@@ -206,10 +212,18 @@ void StitchingThread::FindAutoCrop(bool horizontalOnly, const unsigned char* mas
       }
     if (winner < 0 || !(t < b && l < r)) break;
     switch (winner) {
-      case kBottom: --b; break;
-      case kTop: ++t; break;
-      case kLeft: ++l; break;
-      default: --r; break;
+      case kBottom:
+        --b;
+        break;
+      case kTop:
+        ++t;
+        break;
+      case kLeft:
+        ++l;
+        break;
+      default:
+        --r;
+        break;
     }
     recount[winner] = true;
   }
@@ -231,6 +245,7 @@ StitchingThread* CreateStitchingThread(StitchingProject* project, int steps) {
       if (auto* two = dynamic_cast<TwoFEStitchingProject*>(project)) return new TwoFEStitchingThread(two, steps);
       return nullptr;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }

@@ -109,8 +109,7 @@ class StitchingThread : public TThread {
   // Detects the lens circle (or the annular ring) on picture 0 within a
   // 300 x 300 box, stage range 0..100, through the relay and the terminate
   // byte. False when terminated or the picture could not be had.
-  bool DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx, double* cy,
-                                  double* r);
+  bool DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx, double* cy, double* r);
 
   // Drops the result buffer and zeroes the size.
   void FreeResult();

@@ -1,5 +1,3 @@
-#include "FEStitchingThreads.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "FEStitchingProject.h"
+#include "FEStitchingThreads.h"
 #include "library_fake.h"
 #include "project_fixture.h"
 #include "thread_runner.h"
@@ -93,9 +92,9 @@ TEST_F(FEThreadTest, TwoShotRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
       expected.push_back(s);
   }
   const double fov = 190 + 7;
-  for (const std::string& s : {Call("unwrapFE size", {fov, 0, 0, 0, 0}), Call("unwrapFE", {fov, 0, 0, 0, 1}, true, true),
-                               Call("unwrapFE", {fov, 180, 0, 0, 1}, true, true),
-                               Call("seamCorrection", {360, 180}, true, true)})
+  for (const std::string& s :
+       {Call("unwrapFE size", {fov, 0, 0, 0, 0}), Call("unwrapFE", {fov, 0, 0, 0, 1}, true, true),
+        Call("unwrapFE", {fov, 180, 0, 0, 1}, true, true), Call("seamCorrection", {360, 180}, true, true)})
     expected.push_back(s);
   EXPECT_EQ(fake_.Texts(), expected);
 
@@ -126,8 +125,8 @@ TEST_F(FEThreadTest, TwoShotRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
   // (100 - 90) * 180 / 180 degrees, shifted by the fake's point mapping.
   EXPECT_DOUBLE_EQ(right1[0].x, 10 + 1000);
   EXPECT_DOUBLE_EQ(right2[0].x, -70 + 1000);
-  EXPECT_DOUBLE_EQ(left1[0].x, 60 + 1000);   // the second shot's point of a left pair
-  EXPECT_DOUBLE_EQ(left2[0].y, 20 + 1000);   // (90 - 70) on the first shot
+  EXPECT_DOUBLE_EQ(left1[0].x, 60 + 1000);  // the second shot's point of a left pair
+  EXPECT_DOUBLE_EQ(left2[0].y, 20 + 1000);  // (90 - 70) on the first shot
 
   // The result went to the project's result file, and a crop was found.
   unsigned char* stored = nullptr;
@@ -352,9 +351,9 @@ TEST_P(OneFEThreadTest, ResultIsTheCentredWindowOfTheLensFieldOfView) {
   const RunOutcome run = RunThread(CreateStitchingThread(&one, StitchStepCreate));
 
   const char* unwrap = c.raynox ? "unwrapFER" : "unwrapFE";
-  EXPECT_EQ(fake_.Texts(), (std::vector<std::string>{Call((std::string(unwrap) + " size").c_str(),
-                                                          {c.fov, 0, 0, 0, 0}, true, true),
-                                                     Call(unwrap, {c.fov, 0, 0, 0, 0}, true, true)}));
+  EXPECT_EQ(fake_.Texts(),
+            (std::vector<std::string>{Call((std::string(unwrap) + " size").c_str(), {c.fov, 0, 0, 0, 0}, true, true),
+                                      Call(unwrap, {c.fov, 0, 0, 0, 0}, true, true)}));
   ASSERT_TRUE(run.hadResult);
   EXPECT_EQ(run.width, c.width);
   EXPECT_EQ(run.height, c.height);

@@ -48,8 +48,8 @@ TEST_F(FEEndToEnd, SyntheticShotUnwrapsBackIntoItsPanorama) {
   const int Wp = pano.width, Hp = pano.height;
   std::vector<unsigned char> out(size_t(Wp) * Hp * 3), mask(size_t(Wp) * Hp);
   int w = Wp, h = Hp;
-  ASSERT_TRUE(unwrapFE_STCRyn(shot.data(), kCx, kCy, kRadius, kW, kH, 190, 30, 5, 3, out.data(), &w, &h,
-                              mask.data(), 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(unwrapFE_STCRyn(shot.data(), kCx, kCy, kRadius, kW, kH, 190, 30, 5, 3, out.data(), &w, &h, mask.data(), 0,
+                              nullptr, nullptr, nullptr));
   int covered = 0;
   const double difference = MeanDifference(out.data(), pano.data(), mask.data(), mask.size(), &covered);
   EXPECT_GT(covered, Wp * Hp / 3);
@@ -57,9 +57,6 @@ TEST_F(FEEndToEnd, SyntheticShotUnwrapsBackIntoItsPanorama) {
 }
 
 TEST_F(FEEndToEnd, TwoShotsOfAKnownPanoramaStitchWithTheirLensAndYaw) {
-  const StitchingLibraries& real = DefaultStitchingLibraries();
-  if (!real.matches || !real.seamCorrection) GTEST_SKIP() << "the matching library is not linked in";
-
   const Image& pano = rtest::MoonPanorama();
   const double trueFov = 190, trueYaw = 180, truePitch = 1.0, trueRoll = -2.0;
   TwoFEStitchingProject project;
@@ -78,10 +75,11 @@ TEST_F(FEEndToEnd, TwoShotsOfAKnownPanoramaStitchWithTheirLensAndYaw) {
   ASSERT_TRUE(project.GetCircle(&cx, &cy, &r));
   ASSERT_TRUE(project.GetFisheyeFOV(&fov));
   ASSERT_TRUE(project.GetImageParameters(1, &found));
-  std::printf("two shots %dx%d: %.2f s; circle (%.1f, %.1f, %.1f) of (%.0f, %.0f, %.0f); fov %.2f of %.0f; "
-              "second shot (%.2f, %.2f, %.2f) of (%.0f, %.0f, %.0f)\n",
-              kW, kH, seconds, cx, cy, r, kCx, kCy, kRadius, fov, trueFov, found.yaw, found.pitch, found.roll,
-              trueYaw, truePitch, trueRoll);
+  std::printf(
+      "two shots %dx%d: %.2f s; circle (%.1f, %.1f, %.1f) of (%.0f, %.0f, %.0f); fov %.2f of %.0f; "
+      "second shot (%.2f, %.2f, %.2f) of (%.0f, %.0f, %.0f)\n",
+      kW, kH, seconds, cx, cy, r, kCx, kCy, kRadius, fov, trueFov, found.yaw, found.pitch, found.roll, trueYaw,
+      truePitch, trueRoll);
   EXPECT_NEAR(fov, trueFov, 1.0);
   EXPECT_NEAR(found.yaw, trueYaw, 1.0);
 
@@ -132,8 +130,8 @@ TEST_F(FEEndToEnd, CancelStopsTheRealUnwrapAtItsNextRow) {
   // outside any synchronized call: under the thread sanitizer this is the
   // access that must be race-free.
   OneFEStitchingProject project(false);
-  const std::string a = Picture("shot", rtest::FisheyeShot(rtest::MoonPanorama(), kW, kH, kCx, kCy, kRadius, 180,
-                                                           0, 0, 0));
+  const std::string a =
+      Picture("shot", rtest::FisheyeShot(rtest::MoonPanorama(), kW, kH, kCx, kCy, kRadius, 180, 0, 0, 0));
   ASSERT_EQ(project.SetImage(a, a, 0), 0);
   project.SetCircle(kCx, kCy, kRadius);
   project.SetFisheyeFOV(180);

@@ -58,8 +58,8 @@ class FakeLibraries {
 
   // What the calls answer.
   double circle[3] = {50, 40, 35};
-  int panoW = 360, panoH = 180;              // fisheye unwrap size
-  int firstCoveredRow = 0, endCoveredRow = -1;  // fisheye unwraps cover these rows (-1: to the end)
+  int panoW = 360, panoH = 180;                             // fisheye unwrap size
+  int firstCoveredRow = 0, endCoveredRow = -1;              // fisheye unwraps cover these rows (-1: to the end)
   std::function<std::vector<MatchedPair>(int call)> pairs;  // by matching call, from 0
   std::function<double(int call)> score = [](int) { return 1.0; };
   double foundFov = 190;
@@ -107,8 +107,10 @@ class FakeLibraries {
 
   static bool DetectCircle(const unsigned char*, int W, int H, int maxW, int maxH, int mode, double* cx, double* cy,
                            double* r, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    Record({"detectCircle", cb != nullptr, cancel != nullptr, {double(W), double(H), double(maxW), double(maxH),
-                                                                double(mode)}});
+    Record({"detectCircle",
+            cb != nullptr,
+            cancel != nullptr,
+            {double(W), double(H), double(maxW), double(maxH), double(mode)}});
     const FakeLibraries& f = *current();
     *cx = f.circle[0];
     *cy = f.circle[1];
@@ -120,10 +122,12 @@ class FakeLibraries {
   // Covered where the longitude lies within half the field of view of the
   // yaw; the colour bytes are the source's first byte, the column and the row.
   static bool FisheyeUnwrap(const char* name, const unsigned char* source, double lensFov, double yaw, double pitch,
-                            double roll, unsigned char* out, int* panoW, int* panoH, unsigned char* mask,
-                            int withAlpha, ProgressCallback cb, void* user, const unsigned char* cancel) {
+                            double roll, unsigned char* out, int* panoW, int* panoH, unsigned char* mask, int withAlpha,
+                            ProgressCallback cb, void* user, const unsigned char* cancel) {
     const FakeLibraries& f = *current();
-    Record({out ? name : std::string(name) + " size", cb != nullptr, cancel != nullptr,
+    Record({out ? name : std::string(name) + " size",
+            cb != nullptr,
+            cancel != nullptr,
             {lensFov, yaw, pitch, roll, double(withAlpha)}});
     if (!out) {
       *panoW = f.panoW;
@@ -161,8 +165,8 @@ class FakeLibraries {
   static bool UnwrapFER(const unsigned char* source, double, double, double, int, int, double lensFov, double yaw,
                         double pitch, double roll, unsigned char* out, int* panoW, int* panoH, unsigned char* mask,
                         int withAlpha, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    return FisheyeUnwrap("unwrapFER", source, lensFov, yaw, pitch, roll, out, panoW, panoH, mask, withAlpha, cb,
-                         user, cancel);
+    return FisheyeUnwrap("unwrapFER", source, lensFov, yaw, pitch, roll, out, panoW, panoH, mask, withAlpha, cb, user,
+                         cancel);
   }
 
   static void PanoToPhoto(double, double, double, int, int, double lensFov, double yaw, double pitch, double roll,
@@ -173,11 +177,13 @@ class FakeLibraries {
   }
 
   static double Search2FE(double, double, double, int, int, const double*, int countA, const double*, int,
-                          const double*, int countB2, const double*, int, int forceLens, double lensFov,
-                          int findPitch, int findRoll, double* fovOut, RynOrientation* orientationOut,
-                          ProgressCallback cb, void* user, const unsigned char* cancel) {
+                          const double*, int countB2, const double*, int, int forceLens, double lensFov, int findPitch,
+                          int findRoll, double* fovOut, RynOrientation* orientationOut, ProgressCallback cb, void* user,
+                          const unsigned char* cancel) {
     FakeLibraries& f = *current();
-    Record({"getBestParameters2FE", cb != nullptr, cancel != nullptr,
+    Record({"getBestParameters2FE",
+            cb != nullptr,
+            cancel != nullptr,
             {double(countA), double(countB2), double(forceLens), lensFov, double(findPitch), double(findRoll)}});
     const int call = f.searchCalls++;
     *fovOut = f.foundFov + call;
@@ -186,8 +192,8 @@ class FakeLibraries {
     return f.score(call);
   }
 
-  static int Matches(const unsigned char*, const unsigned char*, int w, int h, int fourBytes, int* x1, int* x2,
-                     int* y1, int* y2, int* count) {
+  static int Matches(const unsigned char*, const unsigned char*, int w, int h, int fourBytes, int* x1, int* x2, int* y1,
+                     int* y2, int* count) {
     FakeLibraries& f = *current();
     Record({"matches", false, false, {double(w), double(h), double(fourBytes)}});
     const auto list = f.pairs ? f.pairs(f.matchCalls) : std::vector<MatchedPair>{};
@@ -203,8 +209,8 @@ class FakeLibraries {
     return 1;
   }
 
-  static int SeamCorrection(unsigned char*, const unsigned char*, int w, int h, SeamStepCallback progress,
-                            void* user, const int* cancel) {
+  static int SeamCorrection(unsigned char*, const unsigned char*, int w, int h, SeamStepCallback progress, void* user,
+                            const int* cancel) {
     FakeLibraries& f = *current();
     Record({"seamCorrection", progress != nullptr, cancel != nullptr, {double(w), double(h)}});
     for (int step = 1; step <= f.seamSteps; ++step) {

@@ -1,5 +1,3 @@
-#include "StitchingThread.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,8 @@
 
 #include "FEStitchingProject.h"
 #include "FEStitchingThreads.h"
+#include "StitchingThread.h"
+#include "kafre.h"
 #include "library_fake.h"
 #include "project_fixture.h"
 #include "thread_runner.h"
@@ -76,21 +76,37 @@ const std::vector<std::string> kCorner = {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, AutoCropTest,
-    ::testing::Values(
-        AutoCropCase{"covered rectangle", false, kRectangle, {1 / 8.0, 5 / 8.0, 2 / 10.0, 6 / 10.0}},
-        // Every row has empty ends the columns never cut off: the rows collapse.
-        AutoCropCase{"rectangle, rows only", true, kRectangle, {1 / 8.0, 1 / 8.0, 0, 9 / 10.0}},
-        AutoCropCase{"nothing empty", false, {"####", "####", "####"}, {0, 2 / 3.0, 0, 3 / 4.0}},
-        AutoCropCase{"all empty resets", false, {"....", "....", "...."}, {0, 2 / 3.0, 0, 3 / 4.0}},
-        AutoCropCase{"all empty, rows only collapse", true, {"....", "....", "...."}, {0, 0, 0, 3 / 4.0}},
-        AutoCropCase{"bottom before left, stale counts", false, kCorner, {0, 2 / 5.0, 1 / 6.0, 5 / 6.0}},
-        AutoCropCase{"corner, rows only", true, kCorner, {0, 2 / 5.0, 0, 5 / 6.0}}));
+    ::testing::Values(AutoCropCase{"covered rectangle", false, kRectangle, {1 / 8.0, 5 / 8.0, 2 / 10.0, 6 / 10.0}},
+                      // Every row has empty ends the columns never cut off: the rows collapse.
+                      AutoCropCase{"rectangle, rows only", true, kRectangle, {1 / 8.0, 1 / 8.0, 0, 9 / 10.0}},
+                      AutoCropCase{"nothing empty", false, {"####", "####", "####"}, {0, 2 / 3.0, 0, 3 / 4.0}},
+                      AutoCropCase{"all empty resets", false, {"....", "....", "...."}, {0, 2 / 3.0, 0, 3 / 4.0}},
+                      AutoCropCase{"all empty, rows only collapse", true, {"....", "....", "...."}, {0, 0, 0, 3 / 4.0}},
+                      AutoCropCase{"bottom before left, stale counts", false, kCorner, {0, 2 / 5.0, 1 / 6.0, 5 / 6.0}},
+                      AutoCropCase{"corner, rows only", true, kCorner, {0, 2 / 5.0, 0, 5 / 6.0}}));
 
 TEST(AutoCrop, NullOutputsAreSkipped) {
   const auto mask = Mask(kRectangle);
   double top = -1;
   StitchingThread::FindAutoCrop(false, mask.data(), 10, 8, &top, nullptr, nullptr, nullptr);
   EXPECT_DOUBLE_EQ(top, 1 / 8.0);
+}
+
+TEST(LibraryTable, DefaultsAreTheLibrariesOwnExportsUntilATestReplacesThem) {
+  const StitchingLibraries& real = DefaultStitchingLibraries();
+  EXPECT_EQ(real.detectCircle, &detectCircle_STCRyn);
+  EXPECT_EQ(real.unwrapFE, &unwrapFE_STCRyn);
+  EXPECT_EQ(real.unwrapFER, &unwrapFER_STCRyn);
+  EXPECT_EQ(real.panoToPhotoPoints, &panoToPhotoPoints_STCRyn);
+  EXPECT_EQ(real.getBestParameters2FE, &getBestParameters2FE_STCRyn);
+  EXPECT_EQ(real.matches, &matches);
+  EXPECT_EQ(real.seamCorrection, &seamCorrection);
+  EXPECT_EQ(&CurrentStitchingLibraries(), &real);
+  {
+    FakeLibraries fake;
+    EXPECT_NE(CurrentStitchingLibraries().unwrapFE, &unwrapFE_STCRyn);
+  }
+  EXPECT_EQ(&CurrentStitchingLibraries(), &real);
 }
 
 class StitchingThreadTest : public rtest::ProjectTest {

@@ -3,7 +3,6 @@
 // against the orientation and lens the shot was made with.
 #pragma once
 
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -84,8 +83,8 @@ inline void LensToPanorama(double u, double v, double w, double yaw, double pitc
 
 // A circular equidistant fisheye shot: the circle's rim lies at half the
 // lens field of view from the axis; outside the circle the shot is black.
-inline Image FisheyeShot(const Image& pano, int width, int height, double cx, double cy, double radius,
-                         double lensFov, double yaw, double pitch, double roll) {
+inline Image FisheyeShot(const Image& pano, int width, int height, double cx, double cy, double radius, double lensFov,
+                         double yaw, double pitch, double roll) {
   const double kPi = 3.14159265358979323846;
   Image shot(width, height);
   for (int y = 0; y < height; ++y) {
@@ -96,8 +95,8 @@ inline Image FisheyeShot(const Image& pano, int width, int height, double cx, do
       const double theta = rho / radius * lensFov / 2 * kPi / 180;
       const double alpha = std::atan2(-dy, dx);
       double lambda, phi;
-      LensToPanorama(std::sin(theta) * std::cos(alpha), std::sin(theta) * std::sin(alpha), std::cos(theta), yaw,
-                     pitch, roll, &lambda, &phi);
+      LensToPanorama(std::sin(theta) * std::cos(alpha), std::sin(theta) * std::sin(alpha), std::cos(theta), yaw, pitch,
+                     roll, &lambda, &phi);
       SamplePanorama(pano, lambda, phi, shot.at(x, y));
     }
   }
