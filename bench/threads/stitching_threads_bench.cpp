@@ -1,0 +1,100 @@
+// Whole stitching runs with the real libraries on shots cut out of the moon
+// panorama of tests/data: the wall time a user waits for in the progress
+// window.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Classes.h"
+#include "FEStitchingProject.h"
+#include "Graphics.h"
+#include "LibraryTable.h"
+#include "SettingsStore.h"
+#include "StitchingThread.h"
+#include "synthetic_shots.h"
+#include "temp_folder.h"
+
+namespace {
+
+using rtest::Image;
+
+void WriteBmp(const std::string& path, const Image& img) {
+  TBitmap bitmap(img.width, img.height, pf24bit);
+  for (int y = 0; y < img.height; ++y)
+    std::copy(img.at(0, y), img.at(0, y) + img.width * 3, static_cast<unsigned char*>(bitmap.ScanLine(y)));
+  bitmap.SaveToFile(path);
+}
+
+// Runs the thread to its end, serving its synchronized calls on this thread
+// as promptly as a window thread that does nothing else would.
+bool RunToEnd(StitchingThread* thread) {
+  bool result = false;
+  thread->OnFinish = [&](bool cancelled) {
+    result = !cancelled && thread->GetResultBuffer();
+    delete[] thread->GetResultBuffer();
+  };
+  thread->SetFreeOnTerminate(true);
+  thread->Resume();
+  while (StitchingThread::LiveCount() > 0)
+    if (!CheckSynchronize()) std::this_thread::yield();
+  return result;
+}
+
+struct TwoShotFiles {
+  rtest::TempFolder folder;
+  rtest::ScopedEnv settings{ryn::settings::kFolderVariable, folder / "settings"};
+  rtest::ScopedEnv tmpdir{"TMPDIR", folder.path()};
+  std::string front, back;
+  int width, height;
+
+  TwoShotFiles(int w, int h) : width(w), height(h) {
+    const Image& pano = rtest::MoonPanorama();
+    const double cx = w / 2.0, cy = h / 2.0, r = h / 2.0 - 10;
+    front = folder / "front.bmp";
+    back = folder / "back.bmp";
+    WriteBmp(front, rtest::FisheyeShot(pano, w, h, cx, cy, r, 190, 0, 0, 0));
+    WriteBmp(back, rtest::FisheyeShot(pano, w, h, cx, cy, r, 190, 180, 1, -2));
+  }
+};
+
+// From the two files to a delivered panorama: circle, 21 rolls, panorama
+// with seam correction.
+void BM_TwoFisheyeRunFromScratch(benchmark::State& state) {
+  TwoShotFiles files(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    TwoFEStitchingProject project;
+    project.SetImage(files.front, files.front, 0);
+    project.SetImage(files.back, files.back, 1);
+    if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+  }
+}
+BENCHMARK(BM_TwoFisheyeRunFromScratch)->Args({3000, 2000})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The panorama stage alone, parameters known.
+void BM_TwoFisheyePanorama(benchmark::State& state) {
+  TwoShotFiles files(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    TwoFEStitchingProject project;
+    project.SetImage(files.front, files.front, 0);
+    project.SetImage(files.back, files.back, 1);
+    project.SetCircle(files.width / 2.0, files.height / 2.0, files.height / 2.0 - 10);
+    const MatchPoint p[3] = {{0, 0}, {1, 1}, {2, 2}};
+    project.SetControlPoints(p, 3, p, 3, p, 3, p, 3);
+    project.SetImageParameters(0, 0, 0, 0);
+    project.SetImageParameters(1, 180, 1, -2);
+    project.SetFisheyeFOV(190);
+    project.SetAutoColorCorrection(state.range(2) != 0);
+    if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+  }
+}
+BENCHMARK(BM_TwoFisheyePanorama)
+    ->Args({3000, 2000, 0})
+    ->Args({3000, 2000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+}  // namespace

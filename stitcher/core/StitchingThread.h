@@ -1,0 +1,147 @@
+// A stitching run on a worker thread, so the wizard stays responsive and the
+// user can cancel. The base owns what every run shares: the result (pixels,
+// size, angles), the steps mask, the progress rule, the hand-over of the
+// result to the project, the automatic crop, and the factory that picks the
+// worker class for a project.
+//
+// The progress window creates the thread with CreateStitchingThread (it comes
+// back suspended), sets OnProgress, OnFinish and free-on-terminate, and
+// resumes it. OnFinish runs exactly once per run, on the window thread, as the
+// last thing the run does; a run that was not cancelled leaves its result
+// buffer to whoever takes it from GetResultBuffer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "Classes.h"
+#include "LibraryTable.h"
+#include "SysUtils.h"
+
+class StitchingProject;
+
+// The mask a thread is created with.
+enum StitchingSteps : int {
+  StitchStepCircles = 1,  // carried only
+  StitchStepCreate = 2,   // build the panorama once the parameters are known
+};
+
+// Status text and percentage 0 to 100.
+using TStitchingProgressEvent = std::function<void(const String& text, int percent)>;
+// True when the run was cancelled.
+using TStitchingFinishEvent = std::function<void(bool cancelled)>;
+
+class StitchingThread : public TThread {
+ public:
+  // Suspended, with an empty status text, no events and no result.
+  explicit StitchingThread(int steps);
+  ~StitchingThread() override;
+
+  int GetResultWidth() const { return resultWidth_; }
+  int GetResultHeight() const { return resultHeight_; }
+  // Null when no panorama was built or the run was cancelled.
+  unsigned char* GetResultBuffer() const { return resultBuffer_; }
+  double GetResultHFOV() const { return resultHFOV_; }
+  double GetResultVFOV() const { return resultVFOV_; }
+  // Elevation of the result's centre row, degrees, up positive.
+  double GetResultPitch() const { return resultPitch_; }
+  int GetSteps() const { return steps_; }
+  // What ended the run early when a stage failed (out of memory, a picture
+  // that could not be read); empty otherwise.
+  const String& GetErrorText() const { return errorText_; }
+
+  // Cancel: the stages test it between library calls, and the libraries read
+  // the same byte through CancelFlag at their own check points. These hide
+  // TThread's so the byte the libraries read is the one the window writes.
+  void Terminate();
+  bool Terminated() const;
+  // The terminate byte, as the libraries' cancel argument.
+  const unsigned char* CancelFlag() const { return &cancel_; }
+
+  // On the worker: a lower percentage with an unchanged text is dropped;
+  // anything else is stored and shown, the worker waiting for the window.
+  void ReportProgress(const String& text, int percent);
+  // Hands a copy of the result to the project on the window thread.
+  void DeliverResult(StitchingProject* project);
+
+  // The crop a greedy inward walk reaches when no side of the rectangle
+  // touches an empty mask byte any more, as fractions of the size (index /
+  // size). With horizontalOnly only the top and bottom move. Every output
+  // may be null.
+  static void FindAutoCrop(bool horizontalOnly, const unsigned char* mask, int width, int height, double* top,
+                           double* bottom, double* left, double* right);
+
+  // How many stitching threads exist right now: one run at a time is the
+  // rule, and a run's thread is gone once it freed itself.
+  static int LiveCount();
+
+  TStitchingProgressEvent OnProgress;
+  TStitchingFinishEvent OnFinish;
+
+ protected:
+  // Runs the worker's stages, then the finish step; a stage that throws ends
+  // the run without a result, and the finish event is still raised once.
+  void Execute() final;
+  virtual void RunStages() = 0;
+
+  // The library's progress callback: maps the library's percentage into the
+  // current stage range and reports it with the current status text.
+  static void ProgressRelay(void* user, int percent);
+  // Seam correction's step callback: refreshes the seam cancel value from the
+  // terminate byte, then reports like ProgressRelay.
+  static void SeamCorrectionStepRelay(void* user, int step, int total);
+  void SetStageRange(int start, int end) {
+    stageStart_ = start;
+    stageEnd_ = end;
+  }
+  int StageStart() const { return stageStart_; }
+  int StageEnd() const { return stageEnd_; }
+  const int* SeamCancelValue() { return &seamCancel_; }
+  void RefreshSeamCancel() { seamCancel_ = Terminated() ? 1 : 0; }
+  const String& StatusText() const { return statusText_; }
+  // Sets the status text without showing it, so the stage's reports pass
+  // only once they reach the highest percentage shown so far.
+  void SetStatusTextQuietly(const String& text) { statusText_ = text; }
+  // Status `message` from the string table, reported with 0.
+  void BeginStage(int message);
+
+  // Detects the lens circle (or the annular ring) on picture 0 within a
+  // 300 x 300 box, stage range 0..100, through the relay and the terminate
+  // byte. False when terminated or the picture could not be had.
+  bool DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx, double* cy, double* r);
+
+  // Drops the result buffer and zeroes the size.
+  void FreeResult();
+  // A new result of width x height x 3 bytes, cleared.
+  void AllocateResult(int width, int height);
+
+  const StitchingLibraries lib_;
+  unsigned char* resultBuffer_ = nullptr;
+  int resultWidth_ = 0;
+  int resultHeight_ = 0;
+  double resultHFOV_ = 0.0;
+  double resultVFOV_ = 0.0;
+  double resultPitch_ = 0.0;
+
+ private:
+  void SyncProgress();
+  void SyncStoreResult();
+  void SyncFinish();
+
+  int steps_;
+  String statusText_;
+  int lastPercent_ = 0;
+  StitchingProject* deliveryProject_ = nullptr;
+  String errorText_;
+  int stageStart_ = 0;
+  int stageEnd_ = 100;
+  std::int32_t seamCancel_ = 0;
+  // Written by the window thread, read by the worker and the libraries, each
+  // with an atomic access on the byte itself.
+  unsigned char cancel_ = 0;
+};
+
+// The suspended worker that fits the project's kind; null for a kind or
+// subkind no worker handles (the caller must not resume anything then).
+StitchingThread* CreateStitchingThread(StitchingProject* project, int steps);

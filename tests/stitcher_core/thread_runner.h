@@ -1,0 +1,87 @@
+// Runs a stitching thread the way the progress window does (events set,
+// free-on-terminate, resumed) while this test thread stands in for the
+// window thread, serving its synchronized calls until the thread has freed
+// itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Classes.h"
+#include "StitchingThread.h"
+
+namespace rtest {
+
+struct RunOutcome {
+  int finishes = 0;
+  bool cancelled = false;
+  bool windowThreadOnly = true;
+  bool freed = false;
+  // Taken from the thread during the finish event, as the window would.
+  std::vector<unsigned char> result;
+  bool hadResult = false;
+  int width = 0, height = 0;
+  double hfov = 0, vfov = 0, pitch = 0;
+  std::vector<std::pair<std::string, int>> progress;
+
+  std::vector<int> Percents(const std::string& text) const {
+    std::vector<int> out;
+    for (const auto& p : progress)
+      if (p.first == text) out.push_back(p.second);
+    return out;
+  }
+};
+
+// `onProgress` runs on this thread after each shown report, with the thread.
+// With `cancelAfter`, this thread cancels the run that long after its start,
+// outside any synchronized call, as a Cancel button would.
+inline RunOutcome RunThread(StitchingThread* thread,
+                            std::function<void(StitchingThread*, const std::string&, int)> onProgress = {},
+                            std::chrono::milliseconds cancelAfter = std::chrono::milliseconds(-1),
+                            std::chrono::seconds limit = std::chrono::seconds(120)) {
+  RunOutcome out;
+  thread->OnProgress = [&, thread](const String& text, int percent) {
+    out.windowThreadOnly &= TThread::IsWindowThread();
+    out.progress.emplace_back(text, percent);
+    if (onProgress) onProgress(thread, text, percent);
+  };
+  thread->OnFinish = [&, thread](bool cancelled) {
+    out.windowThreadOnly &= TThread::IsWindowThread();
+    ++out.finishes;
+    out.cancelled = cancelled;
+    out.width = thread->GetResultWidth();
+    out.height = thread->GetResultHeight();
+    out.hfov = thread->GetResultHFOV();
+    out.vfov = thread->GetResultVFOV();
+    out.pitch = thread->GetResultPitch();
+    if (unsigned char* buffer = thread->GetResultBuffer()) {
+      out.hadResult = true;
+      out.result.assign(buffer, buffer + static_cast<size_t>(out.width) * out.height * 3);
+      delete[] buffer;
+    }
+  };
+  thread->SetFreeOnTerminate(true);
+  thread->Resume();
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + limit;
+  bool cancelSent = false;
+  while (StitchingThread::LiveCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    // The thread frees itself only after its finish event, which runs here.
+    if (cancelAfter.count() >= 0 && !cancelSent && out.finishes == 0 &&
+        std::chrono::steady_clock::now() - started >= cancelAfter) {
+      thread->Terminate();
+      cancelSent = true;
+    }
+    if (!CheckSynchronize()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  out.freed = StitchingThread::LiveCount() == 0;
+  return out;
+}
+
+}  // namespace rtest
