@@ -18,6 +18,13 @@ StitchingLibraries MakeDefaults() {
   t.getBestParametersFEOneSense = &getBestParametersFEOneSense_STCRyn;
   t.getBestParametersFEROneSense = &getBestParametersFEROneSense_STCRyn;
   t.tuneOSFE = &tuneOSFE_STCRyn;
+  t.blendOSFE = &blendOSFE_STCRyn;
+  t.blendOSFER = &blendOSFER_STCRyn;
+  t.unwrapOR = &unwrapOR_STCRyn;
+  t.getUnwrapYRange = &getUnwrapYRange_STCRyn;
+  t.getBestParametersOR = &getBestParametersOR_STCRyn;
+  t.tuneOR = &tuneOR_STCRyn;
+  t.blendOR = &blendOR_STCRyn;
   t.unwrapPhoto = &unwrapPhoto_STCRyn;
   t.getUnwrapMask = &getUnwrapMask_STCRyn;
   t.unwrapAnnular = &unwrap_STCRyn;
