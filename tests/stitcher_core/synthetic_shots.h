@@ -103,4 +103,51 @@ inline Image FisheyeShot(const Image& pano, int width, int height, double cx, do
   return shot;
 }
 
+// An ordinary photograph of `hfov` degrees across, turned by yaw, pitch and
+// roll (degrees) as the projection library turns rectilinear pictures: the
+// camera ray of pixel (x, y) is (W/2 - x, H/2 - y, f), left, up, forward.
+inline Image RectilinearShot(const Image& pano, int width, int height, double hfov, double yaw, double pitch,
+                             double roll) {
+  const double d = 3.14159265358979323846 / 180;
+  const double f = width / (2 * std::tan(hfov * d / 2));
+  const double cr = std::cos(roll * d), sr = std::sin(roll * d);
+  const double cp = std::cos(pitch * d), sp = std::sin(pitch * d);
+  const double cy = std::cos(yaw * d), sy = std::sin(yaw * d);
+  Image shot(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double a = width / 2.0 - x, b = height / 2.0 - y, c = f;
+      const double n = std::sqrt(a * a + b * b + c * c);
+      a /= n;
+      b /= n;
+      c /= n;
+      const double t1 = a * cr + b * sr, t2 = b * cr - a * sr;
+      const double u = t2 * cp + c * sp, v = c * cp - t2 * sp;
+      const double w1 = t1 * cy - v * sy, w2 = v * cy + t1 * sy;
+      SamplePanorama(pano, std::atan2(-w1, w2), std::asin(std::fmax(-1.0, std::fmin(1.0, u))), shot.at(x, y));
+    }
+  }
+  return shot;
+}
+
+// A picture through an annular optic whose radius falls linearly from the
+// rim (elevation `top` degrees) to the centre (`top` - `extent`): the
+// direction around the ring is the longitude, 180° at the ring's right.
+inline Image AnnularPicture(const Image& pano, int width, int height, double cx, double cy, double radius, double top,
+                            double extent) {
+  const double d = 3.14159265358979323846 / 180;
+  Image picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double dx = x - cx, dy = y - cy;
+      const double rho = std::sqrt(dx * dx + dy * dy) / radius;
+      if (rho >= 1) continue;
+      const double around = std::atan2(-dy, dx);
+      const double elevation = top - (1 - rho) * extent;
+      SamplePanorama(pano, around - 180 * d, elevation * d, picture.at(x, y));
+    }
+  }
+  return picture;
+}
+
 }  // namespace rtest
