@@ -201,8 +201,8 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
 
   if (!row_->HasCrop()) {
     double top, bottom, left, right;
-    FindAutoCrop(row_->IsFull360(), cutWeights.data() + static_cast<std::size_t>(band.top) * cutWidth, cutWidth,
-                 height, &top, &bottom, &left, &right);
+    FindAutoCrop(row_->IsFull360(), cutWeights.data() + static_cast<std::size_t>(band.top) * cutWidth, cutWidth, height,
+                 &top, &bottom, &left, &right);
     row_->SetCrop(top, bottom, left, right);
   }
   ReportProgress(StatusText(), 100);
@@ -246,8 +246,8 @@ SigmaORStitchingThread::MatchWindow SigmaORStitchingThread::GetMatchWindow(const
     Bytes pano = NewBytes(3LL * Wp * Hp);
     Bytes mask = NewBytes(1LL * Wp * Hp);
     int w = Wp, h = Hp;
-    lib_.unwrapFE(firstPicture, cx, cy, r, project_->GetWidth(), project_->GetHeight(), window.fov, 0, 0, 0,
-                  pano.get(), &w, &h, mask.get(), 0, nullptr, nullptr, nullptr);
+    lib_.unwrapFE(firstPicture, cx, cy, r, project_->GetWidth(), project_->GetHeight(), window.fov, 0, 0, 0, pano.get(),
+                  &w, &h, mask.get(), 0, nullptr, nullptr, nullptr);
     pano.reset();
     if (lib_.getNoBlackPointsSigma()) {
       double top, bottom, left, right;
@@ -371,13 +371,13 @@ void SigmaORStitchingThread::FindParameters() {
 
   if (tuning) {
     TuningWalk(o, [&](int k, const unsigned char* prev, const unsigned char* cur, const unsigned char* next,
-            Orientation* local) {
-          // Weights lean towards the neighbour already tuned: 2/3 and 1/3
-          // for the first picture tuned, 1/3 and 2/3 for the last.
-          const double a0 = n < 3 ? 0.5 : static_cast<double>((n - 2) - k) / (n - 2);
-          const double a = a0 + 1, b = 2 - a0;
-          lib_.tuneOSFE(prev, cur, next, cx, cy, r, W, H, a / (a + b), b / (a + b), 0, fov, local, &o[k + 1],
-                        nullptr, &ProgressRelay, this, CancelFlag());
+                      Orientation* local) {
+      // Weights lean towards the neighbour already tuned: 2/3 and 1/3
+      // for the first picture tuned, 1/3 and 2/3 for the last.
+      const double a0 = n < 3 ? 0.5 : static_cast<double>((n - 2) - k) / (n - 2);
+      const double a = a0 + 1, b = 2 - a0;
+      lib_.tuneOSFE(prev, cur, next, cx, cy, r, W, H, a / (a + b), b / (a + b), 0, fov, local, &o[k + 1], nullptr,
+                    &ProgressRelay, this, CancelFlag());
     });
     closingYaw = project_->IsFull360() ? o[n].yaw : o[n - 1].yaw;
   }

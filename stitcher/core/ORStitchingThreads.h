@@ -92,8 +92,8 @@ class StandardORStitchingThread : public RowStitchingThread {
   // strips of size x size pixels: the best lens score and its field of
   // view, reporting from pf to pt percent. With `scores`, every score is
   // kept in scan order.
-  void ScanLensRange(int size, double from, double to, double step, double* bestFov, double* bestScore, int pf,
-                     int pt, std::vector<double>* scores = nullptr);
+  void ScanLensRange(int size, double from, double to, double step, double* bestFov, double* bestScore, int pf, int pt,
+                     std::vector<double>* scores = nullptr);
 
  protected:
   void RunStages() override;

@@ -53,13 +53,13 @@ void OSStitchingThread::CreatePanorama() {
   resultHFOV_ = 360;
   resultPitch_ = OpticPitch(kind);
   int width = 0, height = 0;
-  if (!lib_.unwrapAnnular(kind, picture.get(), W, H, d[0], d[1], d[2], d[3], nullptr, &width, &height, nullptr,
-                          nullptr, nullptr))
+  if (!lib_.unwrapAnnular(kind, picture.get(), W, H, d[0], d[1], d[2], d[3], nullptr, &width, &height, nullptr, nullptr,
+                          nullptr))
     throw std::runtime_error("the optic is not known");
   AllocateResult(width, height);
   resultVFOV_ = height * 360.0 / width;
-  lib_.unwrapAnnular(kind, picture.get(), W, H, d[0], d[1], d[2], d[3], resultBuffer_, &width, &height,
-                     &ProgressRelay, this, CancelFlag());
+  lib_.unwrapAnnular(kind, picture.get(), W, H, d[0], d[1], d[2], d[3], resultBuffer_, &width, &height, &ProgressRelay,
+                     this, CancelFlag());
   picture.reset();
 
   if (!project_->HasCrop() && !Terminated()) {

@@ -42,7 +42,7 @@ unsigned char* CutWindow(const unsigned char* pixels, int width, int bytesPerPix
   const std::size_t rowBytes = static_cast<std::size_t>(newWidth) * bytesPerPixel;
   auto* out = new unsigned char[rowBytes * static_cast<std::size_t>(std::max(bottom - top, 0))];
   for (int y = top; y < bottom; ++y)
-    std::memcpy(out + (y - top) * rowBytes,
-                pixels + (static_cast<std::size_t>(y) * width + x0) * bytesPerPixel, rowBytes);
+    std::memcpy(out + (y - top) * rowBytes, pixels + (static_cast<std::size_t>(y) * width + x0) * bytesPerPixel,
+                rowBytes);
   return out;
 }

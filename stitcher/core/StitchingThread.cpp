@@ -274,12 +274,14 @@ StitchingThread* CreateStitchingThread(StitchingProject* project, int steps) {
             return three->IsRaynox() ? new RaynoxThreeFEStitchingThread(three, steps)
                                      : new ThreeFEStitchingThread(three, steps);
           return nullptr;
-        default: return nullptr;
+        default:
+          return nullptr;
       }
     }
     case ProjectKindCubic:
       if (auto* cube = dynamic_cast<CubicStitchingProject*>(project)) return new CubicStitchingThread(cube, steps);
       return nullptr;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }

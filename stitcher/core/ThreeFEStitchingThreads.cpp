@@ -84,7 +84,7 @@ void ThreeFEStitchingThread::FindMatches() {
 
   int Wp = 0, Hp = 0;
   (project_->IsRaynox() ? lib_.unwrapFER : lib_.unwrapFE)(nullptr, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, nullptr,
-                                                           &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
+                                                          &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
   int fw = 0, fh = 0;
   FitSizeInside(kMatchBox, kMatchBox, static_cast<int>(Wp * 180 / 360.0), Hp, fw, fh);
   Hp = fh;
@@ -125,8 +125,8 @@ void ThreeFEStitchingThread::FindMatches() {
     ReportProgress(StatusText(), (100 * k + 100) / 3);
   }
   auto n = [&](int i) { return static_cast<int>(lists[i].size()); };
-  project_->SetControlPoints(lists[0].data(), n(0), lists[1].data(), n(1), lists[2].data(), n(2), lists[3].data(),
-                             n(3), lists[4].data(), n(4), lists[5].data(), n(5));
+  project_->SetControlPoints(lists[0].data(), n(0), lists[1].data(), n(1), lists[2].data(), n(2), lists[3].data(), n(3),
+                             lists[4].data(), n(4), lists[5].data(), n(5));
   ReportProgress(StatusText(), 100);
 }
 
@@ -142,8 +142,8 @@ void ThreeFEStitchingThread::FindParameters() {
   lib_.getBestParameters3FE(c.x, c.y, c.r, project_->GetWidth(), project_->GetHeight(), Coordinates(l[0]), n(0),
                             Coordinates(l[1]), n(1), Coordinates(l[2]), n(2), Coordinates(l[3]), n(3),
                             Coordinates(l[4]), n(4), Coordinates(l[5]), n(5), project_->GetForceLens(),
-                            project_->GetLensValue(), project_->GetFindPitch(), project_->GetFindRoll(), &fov,
-                            &second, &third, &ProgressRelay, this, CancelFlag());
+                            project_->GetLensValue(), project_->GetFindPitch(), project_->GetFindRoll(), &fov, &second,
+                            &third, &ProgressRelay, this, CancelFlag());
   if (Terminated()) return;
   project_->SetImageParameters(0, 0, 0, 0);
   project_->SetImageParameters(1, second.yaw, second.pitch, second.roll);
@@ -166,8 +166,8 @@ void ThreeFEStitchingThread::CreatePanorama() {
 
   const bool raynox = project_->IsRaynox();
   int Wp = 0, Hp = 0;
-  (raynox ? lib_.unwrapFER : lib_.unwrapFE)(nullptr, c.x, c.y, c.r, W, H, fov, o[0].yaw, o[0].pitch, o[0].roll,
-                                            nullptr, &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
+  (raynox ? lib_.unwrapFER : lib_.unwrapFE)(nullptr, c.x, c.y, c.r, W, H, fov, o[0].yaw, o[0].pitch, o[0].roll, nullptr,
+                                            &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
   const int width = static_cast<int>((360 + fov) * Wp / 360);
   AllocateResult(width, Hp);
   std::vector<unsigned char> weights(static_cast<std::size_t>(width) * Hp, 0);
@@ -178,9 +178,9 @@ void ThreeFEStitchingThread::CreatePanorama() {
     project_->ReleasePixels();
     SetStageRange(static_cast<int>((i + 0.05) * 100 / (n + 1)), (i + 1) * 100 / (n + 1));
     ReportProgress(StatusText(), StageStart());
-    (raynox ? lib_.blendOSFER : lib_.blendOSFE)(shot.get(), c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch,
-                                                o[i].roll, resultBuffer_, weights.data(), width, Hp, 0, Hp, colour,
-                                                &ProgressRelay, this, CancelFlag());
+    (raynox ? lib_.blendOSFER : lib_.blendOSFE)(shot.get(), c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll,
+                                                resultBuffer_, weights.data(), width, Hp, 0, Hp, colour, &ProgressRelay,
+                                                this, CancelFlag());
     ReportProgress(StatusText(), StageEnd());
   }
   shot.reset();

@@ -250,8 +250,8 @@ class FakeLibraries {
     return list;
   }
 
-  static int MatchesOneSense(int mode, const unsigned char*, const unsigned char*, int w, int h, int fourBytes,
-                             int* x1, int* x2, int* y1, int* y2, int* count) {
+  static int MatchesOneSense(int mode, const unsigned char*, const unsigned char*, int w, int h, int fourBytes, int* x1,
+                             int* x2, int* y1, int* y2, int* count) {
     Record({"matchesOneSense", false, false, {double(mode), double(w), double(h), double(fourBytes)}});
     *count = MatchArrays(NextPairs(), x1, x2, y1, y2);
     return 1;
@@ -259,7 +259,9 @@ class FakeLibraries {
   static int MatchesSigma(const unsigned char* a, const unsigned char* b, const unsigned char* a2,
                           const unsigned char* b2, int w, int h, int aw, int ah, int fourBytes, int* x1, int* x2,
                           int* y1, int* y2, int* count, double fov) {
-    Record({"matchesSigma", false, false,
+    Record({"matchesSigma",
+            false,
+            false,
             {double(a == a2 && b == b2), double(w), double(h), double(aw), double(ah), double(fourBytes), fov}});
     *count = MatchArrays(NextPairs(), x1, x2, y1, y2);
     return *count > 0;
@@ -267,7 +269,9 @@ class FakeLibraries {
   static int MatchesOneRow(const unsigned char*, const unsigned char*, const unsigned char*, const unsigned char*,
                            int w, int h, int aw, int ah, int fourBytes, int* x1, int* x2, int* y1, int* y2, int* count,
                            double hfov) {
-    Record({"matchesOneRow", false, false,
+    Record({"matchesOneRow",
+            false,
+            false,
             {double(w), double(h), double(aw), double(ah), double(fourBytes), std::round(hfov)}});
     *count = MatchArrays(NextPairs(), x1, x2, y1, y2);
     return 1;
@@ -287,7 +291,9 @@ class FakeLibraries {
                         double lensFov, int, int, double* fovOut, RynOrientation* o2, RynOrientation* o3,
                         ProgressCallback cb, void* user, const unsigned char* cancel) {
     FakeLibraries& f = *current();
-    Record({"getBestParameters3FE", cb != nullptr, cancel != nullptr,
+    Record({"getBestParameters3FE",
+            cb != nullptr,
+            cancel != nullptr,
             {double(c1), double(c2), double(c3), double(forceLens), lensFov}});
     *fovOut = f.foundFov;
     *o2 = {120, 0, 0};
@@ -298,8 +304,8 @@ class FakeLibraries {
                           RynOrientation* orientations, int forceLens, double lensFov, double* closingYawOut,
                           ProgressCallback cb, void* user, const unsigned char* cancel) {
     FakeLibraries& f = *current();
-    LibraryCall call{name, cb != nullptr, cancel != nullptr, {double(n), double(full360), double(forceLens),
-                                                               std::round(lensFov)}};
+    LibraryCall call{
+        name, cb != nullptr, cancel != nullptr, {double(n), double(full360), double(forceLens), std::round(lensFov)}};
     for (int i = 0; i < (full360 ? n : n - 1); ++i) call.numbers.push_back(pairs[i].count);
     Record(call);
     *fovOut = f.foundFov;
@@ -311,8 +317,8 @@ class FakeLibraries {
   static double SearchFEOneSense(double, double, double, int, int, const RynPicturePairPoints* pairs, int n,
                                  int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov, int,
                                  int, double* closing, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    return RowSearch("getBestParametersFEOneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, closing, cb,
-                     user, cancel);
+    return RowSearch("getBestParametersFEOneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, closing, cb, user,
+                     cancel);
   }
   static double SearchFEROneSense(double, double, double, int, int, const RynPicturePairPoints* pairs, int n,
                                   int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov, int,
@@ -329,7 +335,9 @@ class FakeLibraries {
   static void TuneOSFE(const unsigned char*, const unsigned char*, const unsigned char* next, double, double, double,
                        int, int, double wPrev, double wNext, int whole, double lensFov, RynOrientation* o,
                        RynOrientation* out, void*, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    Record({"tuneOSFE", cb != nullptr, cancel != nullptr,
+    Record({"tuneOSFE",
+            cb != nullptr,
+            cancel != nullptr,
             {o[1].yaw, std::round(wPrev * 900) / 900, std::round(wNext * 900) / 900, double(next != nullptr),
              double(whole), lensFov}});
     *out = {o[1].yaw + 1, o[1].pitch, o[1].roll};
@@ -338,7 +346,9 @@ class FakeLibraries {
   static void TuneOR(const unsigned char*, const unsigned char*, const unsigned char* right, int, int, double wLeft,
                      double wRight, double hfov, RynOrientation* o, RynOrientation* middle, double* rightYaw,
                      ProgressCallback cb, void* user, const unsigned char* cancel) {
-    Record({"tuneOR", cb != nullptr, cancel != nullptr,
+    Record({"tuneOR",
+            cb != nullptr,
+            cancel != nullptr,
             {o[1].yaw, o[2].yaw, wLeft, wRight, double(right != nullptr), std::round(hfov)}});
     *middle = o[1];
     *rightYaw = o[2].yaw + current()->tuneRightShift;
@@ -358,7 +368,9 @@ class FakeLibraries {
   static bool UnwrapOR(const unsigned char*, int, int, double hfov, double yaw, double, double, unsigned char* out,
                        int* panoW, int* panoH, unsigned char*, int withAlpha, ProgressCallback cb, void*,
                        const unsigned char* cancel) {
-    Record({out ? "unwrapOR" : "unwrapOR size", cb != nullptr, cancel != nullptr,
+    Record({out ? "unwrapOR" : "unwrapOR size",
+            cb != nullptr,
+            cancel != nullptr,
             {std::round(hfov), yaw, double(withAlpha)}});
     if (!out) {
       *panoW = current()->panoW;
@@ -373,7 +385,9 @@ class FakeLibraries {
                     unsigned char* mask, int panoW, int panoH, int y0, int y1, int colour, ProgressCallback cb,
                     void* user, const unsigned char* cancel) {
     FakeLibraries& f = *current();
-    Record({name, cb != nullptr, cancel != nullptr,
+    Record({name,
+            cb != nullptr,
+            cancel != nullptr,
             {yaw, double(panoW), double(panoH), double(y0), double(y1), double(colour)}});
     const auto rows = f.blendRows(f.blendCalls++);
     const int endRow = rows.second < 0 ? y1 : std::min(rows.second, y1);
@@ -404,7 +418,9 @@ class FakeLibraries {
 
   static bool UnwrapPhoto(const unsigned char* photo, int W, int H, double hfov, unsigned char* strip, int* outW,
                           int* outH, ProgressCallbackPercentFirst cb, void*, const unsigned char* cancel) {
-    Record({strip ? "unwrapPhoto" : "unwrapPhoto size", cb != nullptr, cancel != nullptr,
+    Record({strip ? "unwrapPhoto" : "unwrapPhoto size",
+            cb != nullptr,
+            cancel != nullptr,
             {std::round(hfov), double(*outW * !!strip), double(*outH * !!strip)}});
     if (!strip) {
       *outW = W;
@@ -448,7 +464,8 @@ class FakeLibraries {
   static bool UnwrapCubic(const unsigned char* picture, int, int, double fov, int face, unsigned char* out, int* Wp,
                           int* Hp, unsigned char* mask, ProgressCallback cb, void* user, const unsigned char* cancel) {
     const FakeLibraries& f = *current();
-    Record({out ? "unwrapCubic" : "unwrapCubic size", cb != nullptr, cancel != nullptr, {std::round(fov), double(face)}});
+    Record(
+        {out ? "unwrapCubic" : "unwrapCubic size", cb != nullptr, cancel != nullptr, {std::round(fov), double(face)}});
     if (!out) {
       *Wp = f.cubeW;
       *Hp = f.cubeH;

@@ -1,5 +1,3 @@
-#include "ORStitchingThreads.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "ORStitchingProject.h"
+#include "ORStitchingThreads.h"
 #include "library_fake.h"
 #include "project_fixture.h"
 #include "thread_runner.h"
@@ -69,9 +68,9 @@ TEST_F(RowThreadTest, FisheyeRowRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
   for (int i = 0; i < 2; ++i)
     for (const char* name : {"unwrapFE", "unwrapFE", "matchesSigma", "panoToPhotoPoints", "panoToPhotoPoints"})
       expected.push_back(name);
-  for (const char* name : {"getBestParametersFEOneSense", "tuneOSFE", "tuneOSFE", "getUnwrapYRangeFE",
-                           "getUnwrapYRangeFE", "getUnwrapYRangeFE", "unwrapFE size", "blendOSFE", "blendOSFE",
-                           "blendOSFE"})
+  for (const char* name :
+       {"getBestParametersFEOneSense", "tuneOSFE", "tuneOSFE", "getUnwrapYRangeFE", "getUnwrapYRangeFE",
+        "getUnwrapYRangeFE", "unwrapFE size", "blendOSFE", "blendOSFE", "blendOSFE"})
     expected.push_back(name);
   EXPECT_EQ(fake_.Names(), expected);
 

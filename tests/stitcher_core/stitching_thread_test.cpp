@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FEStitchingProject.h"
+#include "CubicStitchingProject.h"
 #include "FEStitchingThreads.h"
+#include "OSCubicStitchingThreads.h"
+#include "OSStitchingProject.h"
+#include "ThreeFEStitchingThreads.h"
 #include "StitchingThread.h"
 #include "kafre.h"
 #include "library_fake.h"
@@ -109,6 +115,17 @@ TEST(LibraryTable, DefaultsAreTheLibrariesOwnExportsUntilATestReplacesThem) {
   EXPECT_EQ(&CurrentStitchingLibraries(), &real);
 }
 
+TEST(LibraryTable, EveryDefaultEntryIsFilled) {
+  // The table is nothing but function pointers: none of them may be left
+  // empty, or a run would jump to nowhere.
+  static_assert(sizeof(StitchingLibraries) % sizeof(std::uintptr_t) == 0);
+  std::vector<std::uintptr_t> entries(sizeof(StitchingLibraries) / sizeof(std::uintptr_t));
+  std::memcpy(entries.data(), &DefaultStitchingLibraries(), sizeof(StitchingLibraries));
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_NE(entries[i], 0u) << "entry " << i;
+  EXPECT_EQ(DefaultStitchingLibraries().blendOR, &blendOR_STCRyn);
+  EXPECT_EQ(DefaultStitchingLibraries().matchesOneRow, &matchesOneRow);
+}
+
 class StitchingThreadTest : public rtest::ProjectTest {
  protected:
   // A two-shot project whose thread is never started: its reports run
@@ -158,10 +175,19 @@ TEST_F(StitchingThreadTest, StartsWithoutResultAndKeepsItsSteps) {
 
 TEST_F(StitchingThreadTest, FactoryPicksTheWorkerByKindAndShotCount) {
   OneFEStitchingProject one(false);
-  std::unique_ptr<StitchingThread> a(CreateStitchingThread(&one, 0));
+  ThreeFEStitchingProject three(false), raynox(true);
+  OSStitchingProject annular(0);
+  CubicStitchingProject cube;
+  auto make = [](StitchingProject& p) { return std::unique_ptr<StitchingThread>(CreateStitchingThread(&p, 0)); };
+  EXPECT_NE(dynamic_cast<OneFEStitchingThread*>(make(one).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TwoFEStitchingThread*>(make(project_).get()), nullptr);
+  auto plain = make(three);
+  EXPECT_NE(dynamic_cast<ThreeFEStitchingThread*>(plain.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<RaynoxThreeFEStitchingThread*>(plain.get()), nullptr);
+  EXPECT_NE(dynamic_cast<RaynoxThreeFEStitchingThread*>(make(raynox).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OSStitchingThread*>(make(annular).get()), nullptr);
+  EXPECT_NE(dynamic_cast<CubicStitchingThread*>(make(cube).get()), nullptr);
   std::unique_ptr<StitchingThread> b(CreateStitchingThread(&project_, StitchStepCircles | StitchStepCreate));
-  EXPECT_NE(dynamic_cast<OneFEStitchingThread*>(a.get()), nullptr);
-  EXPECT_NE(dynamic_cast<TwoFEStitchingThread*>(b.get()), nullptr);
   EXPECT_EQ(b->GetSteps(), StitchStepCircles | StitchStepCreate);
   EXPECT_EQ(CreateStitchingThread(nullptr, 0), nullptr);
 }

@@ -78,7 +78,7 @@ inline RunOutcome RunThread(StitchingThread* thread,
       thread->Terminate();
       cancelSent = true;
     }
-    if (!CheckSynchronize()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!CheckSynchronize()) std::this_thread::yield();
   }
   out.freed = StitchingThread::LiveCount() == 0;
   return out;

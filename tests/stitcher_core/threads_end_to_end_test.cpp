@@ -66,8 +66,8 @@ TEST_F(EndToEnd, RowOfEightOrdinaryPicturesFindsLensAndYaws) {
   const double trueFov = 65;
   StandardORStitchingProject project;
   for (int i = 0; i < 8; ++i) {
-    const std::string path = Picture("row" + std::to_string(i), rtest::RectilinearShot(pano_, 400, 300, trueFov,
-                                                                                       45.0 * i, 0, 0));
+    const std::string path =
+        Picture("row" + std::to_string(i), rtest::RectilinearShot(pano_, 400, 300, trueFov, 45.0 * i, 0, 0));
     ASSERT_EQ(project.SetImage(path, path, i), 0);
   }
   project.SetFullPanorama(true);
@@ -105,8 +105,8 @@ TEST_F(EndToEnd, RowOfFourFisheyePicturesFindsLensAndYaws) {
   const double trueFov = 150;
   SigmaORStitchingProject project(false);
   for (int i = 0; i < 4; ++i) {
-    const std::string path = Picture("fe" + std::to_string(i),
-                                     rtest::FisheyeShot(pano_, 600, 600, 300, 300, 290, trueFov, 90.0 * i, 0, 0));
+    const std::string path =
+        Picture("fe" + std::to_string(i), rtest::FisheyeShot(pano_, 600, 600, 300, 300, 290, trueFov, 90.0 * i, 0, 0));
     ASSERT_EQ(project.SetImage(path, path, i), 0);
   }
   project.SetFullPanorama(true);
@@ -121,9 +121,10 @@ TEST_F(EndToEnd, RowOfFourFisheyePicturesFindsLensAndYaws) {
   project.GetCircle(&cx, &cy, &r);
   ASSERT_TRUE(project.GetLensHFOV(&fov));
   ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
-  std::printf("row of 4 fisheye 600x600: %.2f s; circle (%.1f, %.1f, %.1f) of (300, 300, 290); lens %.2f of %.0f; "
-              "closing yaw %.2f of 360; yaws",
-              seconds, cx, cy, r, fov, trueFov, closing);
+  std::printf(
+      "row of 4 fisheye 600x600: %.2f s; circle (%.1f, %.1f, %.1f) of (300, 300, 290); lens %.2f of %.0f; "
+      "closing yaw %.2f of 360; yaws",
+      seconds, cx, cy, r, fov, trueFov, closing);
   Orientation first{};
   project.GetImageParameters(0, &first);
   double worst = 0;
@@ -165,10 +166,11 @@ TEST_F(EndToEnd, ThreeFisheyeShotsFindLensAndYaws) {
   ASSERT_TRUE(run.hadResult);
   double turn = 0;
   const double difference = DifferenceFromTruth(run, pano_, &turn);
-  std::printf("three fisheye 900x600: %.2f s; circle (%.1f, %.1f, %.1f) of (450, 300, 290); fov %.2f of %.0f; "
-              "yaws %.2f, %.2f (pitch %.2f, %.2f, roll %.2f, %.2f) of 120, 240; result %dx%d, mean difference %.1f\n",
-              seconds, cx, cy, r, fov, trueFov, o[1].yaw, o[2].yaw, o[1].pitch, o[2].pitch, o[1].roll, o[2].roll,
-              run.width, run.height, difference);
+  std::printf(
+      "three fisheye 900x600: %.2f s; circle (%.1f, %.1f, %.1f) of (450, 300, 290); fov %.2f of %.0f; "
+      "yaws %.2f, %.2f (pitch %.2f, %.2f, roll %.2f, %.2f) of 120, 240; result %dx%d, mean difference %.1f\n",
+      seconds, cx, cy, r, fov, trueFov, o[1].yaw, o[2].yaw, o[1].pitch, o[2].pitch, o[1].roll, o[2].roll, run.width,
+      run.height, difference);
   EXPECT_NEAR(fov, trueFov, 2.0);
   EXPECT_NEAR(o[1].yaw, 120, 1.5);
   EXPECT_NEAR(o[2].yaw, 240, 1.5);
@@ -191,9 +193,10 @@ TEST_F(EndToEnd, AnnularPictureUnwrapsIntoItsBandOfThePanorama) {
   ASSERT_TRUE(run.hadResult);
   double turn = 0;
   const double difference = DifferenceFromTruth(run, pano_, &turn);
-  std::printf("annular 800x800: %.2f s; ring (%.1f, %.1f, %.1f) of (%.0f, %.0f, %.0f); strip %dx%d, vfov %.1f, "
-              "pitch %.1f; mean difference %.1f at a turn of %.0f\n",
-              seconds, d[0], d[1], d[2], cx, cy, radius, run.width, run.height, run.vfov, run.pitch, difference, turn);
+  std::printf(
+      "annular 800x800: %.2f s; ring (%.1f, %.1f, %.1f) of (%.0f, %.0f, %.0f); strip %dx%d, vfov %.1f, "
+      "pitch %.1f; mean difference %.1f at a turn of %.0f\n",
+      seconds, d[0], d[1], d[2], cx, cy, radius, run.width, run.height, run.vfov, run.pitch, difference, turn);
   EXPECT_NEAR(d[0], cx, 3);
   EXPECT_NEAR(d[1], cy, 3);
   EXPECT_NEAR(d[2], radius, 6);

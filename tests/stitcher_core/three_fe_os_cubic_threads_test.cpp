@@ -69,17 +69,16 @@ TEST_F(ThreadKindsTest, ThreeShotRunFromAnEmptyProjectCallsTheLibrariesInOrder) 
                                        Call("unwrapFE size", {180, 0, 0, 0, 0})};
   const int stored[3] = {10, 3, 5};
   for (int k = 0; k < 3; ++k)
-    for (const std::string& s : {Call("unwrapFE", {180, 0, 0, 0, 1}), Call("unwrapFE", {180, 0, 0, 0, 1}),
-                                 Call("matchesOneSense", {0, 180, 180, 1}),
-                                 Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])}),
-                                 Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])})})
+    for (const std::string& s :
+         {Call("unwrapFE", {180, 0, 0, 0, 1}), Call("unwrapFE", {180, 0, 0, 0, 1}),
+          Call("matchesOneSense", {0, 180, 180, 1}), Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])}),
+          Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])})})
       expected.push_back(s);
   expected.push_back(Call("getBestParameters3FE", {10, 3, 5, 0, 185}, true, true));
   expected.push_back(Call("unwrapFE size", {190, 0, 0, 0, 0}));
   // One layer per shot and the first once more a turn further on, into a
   // panorama 360 + 190 degrees wide.
-  for (double yaw : {0, 120, 240, 360})
-    expected.push_back(Call("blendOSFE", {yaw, 550, 180, 0, 180, 1}, true, true));
+  for (double yaw : {0, 120, 240, 360}) expected.push_back(Call("blendOSFE", {yaw, 550, 180, 0, 180, 1}, true, true));
   EXPECT_EQ(fake_.Texts(), expected);
 
   MatchPointList l[6];
@@ -141,17 +140,16 @@ TEST_P(ThreeShotBandTest, RowsAreTrimmedToOneCoveredBand) {
   EXPECT_DOUBLE_EQ(run.pitch, c.pitch) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Coverage, ThreeShotBandTest,
-    ::testing::Values(
-        // Rows 20 to 119: 100 rows of 180 over 360 columns, centre 70 rows
-        // above the bottom half: (90 - 20) * 100 / 100 - 50.
-        BandCase{"one band", {{20, 120}}, 100, 100, 20},
-        BandCase{"touching the zenith", {{0, 90}}, 90, 90, 45},
-        BandCase{"touching the nadir", {{45, 180}}, 135, 135, -22.5},
-        // Two runs of rows: the end is found before the start; all rows stay.
-        BandCase{"ends before it starts", {{0, 30}, {0, 30}, {100, 180}, {100, 180}}, 180, 180, 0},
-        BandCase{"two bands", {{10, 30}, {60, 80}}, 180, 180, 0}));
+INSTANTIATE_TEST_SUITE_P(Coverage, ThreeShotBandTest,
+                         ::testing::Values(
+                             // Rows 20 to 119: 100 rows of 180 over 360 columns, centre 70 rows
+                             // above the bottom half: (90 - 20) * 100 / 100 - 50.
+                             BandCase{"one band", {{20, 120}}, 100, 100, 20},
+                             BandCase{"touching the zenith", {{0, 90}}, 90, 90, 45},
+                             BandCase{"touching the nadir", {{45, 180}}, 135, 135, -22.5},
+                             // Two runs of rows: the end is found before the start; all rows stay.
+                             BandCase{"ends before it starts", {{0, 30}, {0, 30}, {100, 180}, {100, 180}}, 180, 180, 0},
+                             BandCase{"two bands", {{10, 30}, {60, 80}}, 180, 180, 0}));
 
 TEST_F(ThreadKindsTest, ConverterThreeShotsSearchAsARowAndMapTheClosingSpanOntoOneTurn) {
   ThreeFEStitchingProject project(true);
@@ -171,8 +169,7 @@ TEST_F(ThreadKindsTest, ConverterThreeShotsSearchAsARowAndMapTheClosingSpanOntoO
   EXPECT_EQ(fake_.calls[search - names.begin()].Text(),
             Call("getBestParametersFEROneSense", {3, 1, 0, 185, 4, 4, 4}, true, true));
   const std::vector<std::string> tail(search + 1, names.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"unwrapFER size", "blendOSFER", "blendOSFER", "blendOSFER",
-                                            "blendOSFER"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"unwrapFER size", "blendOSFER", "blendOSFER", "blendOSFER", "blendOSFER"}));
   EXPECT_EQ(fake_.calls.back().numbers[0], 350);  // the first shot again at the closing yaw
 
   double closing = 0;
@@ -194,10 +191,10 @@ TEST_F(ThreadKindsTest, AnnularRunDetectsTheRingUnwrapsAndCrops) {
   const std::string path = Shot("ring", 77);
   ASSERT_EQ(project.SetImage(path, path, 0), 0);
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
-  EXPECT_EQ(fake_.Texts(), (std::vector<std::string>{Call("detectCircle", {100, 80, 300, 300, 0}, true, true),
-                                                     Call("unwrap size", {3, 50, 40, 35, 0}),
-                                                     Call("unwrap", {3, 50, 40, 35, 0}, true, true),
-                                                     Call("getVerticalCrop", {3, 360, 100, 1})}));
+  EXPECT_EQ(fake_.Texts(),
+            (std::vector<std::string>{
+                Call("detectCircle", {100, 80, 300, 300, 0}, true, true), Call("unwrap size", {3, 50, 40, 35, 0}),
+                Call("unwrap", {3, 50, 40, 35, 0}, true, true), Call("getVerticalCrop", {3, 360, 100, 1})}));
   double d[4];
   ASSERT_TRUE(project.GetDonut(&d[0], &d[1], &d[2], &d[3]));
   EXPECT_EQ(d[3], 0);
