@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Classes.h"
 #include "FEStitchingProject.h"
 #include "Graphics.h"
 #include "LibraryTable.h"
+#include "ORStitchingProject.h"
 #include "SettingsStore.h"
 #include "StitchingThread.h"
 #include "synthetic_shots.h"
@@ -96,5 +98,46 @@ BENCHMARK(BM_TwoFisheyePanorama)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// Eight ordinary pictures of 65° around a full turn, from the files to a
+// delivered panorama: lens detection, matching, row search, tuning, blend.
+void BM_RowOfEightFromScratch(benchmark::State& state) {
+  rtest::TempFolder folder;
+  rtest::ScopedEnv settings{ryn::settings::kFolderVariable, folder / "settings"};
+  rtest::ScopedEnv tmpdir{"TMPDIR", folder.path()};
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i) {
+    files.push_back(folder / ("row" + std::to_string(i) + ".bmp"));
+    WriteBmp(files.back(), rtest::RectilinearShot(rtest::MoonPanorama(), w, h, 65, 45.0 * i, 0, 0));
+  }
+  for (auto _ : state) {
+    StandardORStitchingProject project;
+    for (int i = 0; i < 8; ++i) project.SetImage(files[i], files[i], i);
+    project.SetFullPanorama(true);
+    if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+  }
+}
+BENCHMARK(BM_RowOfEightFromScratch)->Args({1600, 1200})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Three 190° shots 120° apart, from the files to a delivered panorama.
+void BM_ThreeFisheyeFromScratch(benchmark::State& state) {
+  rtest::TempFolder folder;
+  rtest::ScopedEnv settings{ryn::settings::kFolderVariable, folder / "settings"};
+  rtest::ScopedEnv tmpdir{"TMPDIR", folder.path()};
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  std::vector<std::string> files;
+  for (int i = 0; i < 3; ++i) {
+    files.push_back(folder / ("shot" + std::to_string(i) + ".bmp"));
+    WriteBmp(files.back(),
+             rtest::FisheyeShot(rtest::MoonPanorama(), w, h, w / 2.0, h / 2.0, h / 2.0 - 10, 190, 120.0 * i, 0, 0));
+  }
+  for (auto _ : state) {
+    ThreeFEStitchingProject project(false);
+    for (int i = 0; i < 3; ++i) project.SetImage(files[i], files[i], i);
+    if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+  }
+}
+BENCHMARK(BM_ThreeFisheyeFromScratch)->Args({3000, 2000})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

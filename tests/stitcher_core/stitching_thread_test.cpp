@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "FEStitchingProject.h"
 #include "CubicStitchingProject.h"
+#include "FEStitchingProject.h"
 #include "FEStitchingThreads.h"
 #include "OSCubicStitchingThreads.h"
 #include "OSStitchingProject.h"
-#include "ThreeFEStitchingThreads.h"
 #include "StitchingThread.h"
+#include "ThreeFEStitchingThreads.h"
 #include "kafre.h"
 #include "library_fake.h"
 #include "project_fixture.h"

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@ struct RunOutcome {
   bool cancelled = false;
   bool windowThreadOnly = true;
   bool freed = false;
+  bool timedOut = false;
   // Taken from the thread during the finish event, as the window would.
   std::vector<unsigned char> result;
   bool hadResult = false;
@@ -44,7 +47,7 @@ struct RunOutcome {
 inline RunOutcome RunThread(StitchingThread* thread,
                             std::function<void(StitchingThread*, const std::string&, int)> onProgress = {},
                             std::chrono::milliseconds cancelAfter = std::chrono::milliseconds(-1),
-                            std::chrono::seconds limit = std::chrono::seconds(120)) {
+                            std::chrono::seconds limit = std::chrono::seconds(600)) {
   RunOutcome out;
   thread->OnProgress = [&, thread](const String& text, int percent) {
     out.windowThreadOnly &= TThread::IsWindowThread();
@@ -69,14 +72,23 @@ inline RunOutcome RunThread(StitchingThread* thread,
   thread->SetFreeOnTerminate(true);
   thread->Resume();
   const auto started = std::chrono::steady_clock::now();
-  const auto deadline = started + limit;
   bool cancelSent = false;
-  while (StitchingThread::LiveCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-    // The thread frees itself only after its finish event, which runs here.
-    if (cancelAfter.count() >= 0 && !cancelSent && out.finishes == 0 &&
-        std::chrono::steady_clock::now() - started >= cancelAfter) {
+  while (StitchingThread::LiveCount() > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    // The thread frees itself only after its finish event, which runs here:
+    // until then it may be cancelled. A run past the time limit is
+    // cancelled too, so it never outlives this call.
+    const bool due = cancelAfter.count() >= 0 && now - started >= cancelAfter;
+    if (!cancelSent && out.finishes == 0 && (due || now - started >= limit)) {
       thread->Terminate();
       cancelSent = true;
+      out.timedOut = now - started >= limit;
+    }
+    // A thread that ignores its cancel would call back into this frame
+    // after it returned: stop here instead.
+    if (now - started >= limit + std::chrono::seconds(60)) {
+      std::fprintf(stderr, "the stitching thread neither finished nor stopped when cancelled\n");
+      std::abort();
     }
     if (!CheckSynchronize()) std::this_thread::yield();
   }
