@@ -71,6 +71,15 @@ void BM_TwoFisheyeRunFromScratch(benchmark::State& state) {
     project.SetImage(files.front, files.front, 0);
     project.SetImage(files.back, files.back, 1);
     if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+    // What the run found, against 190° and a second shot at (180, 1, -2).
+    double fov = 0;
+    Orientation second{};
+    project.GetFisheyeFOV(&fov);
+    project.GetImageParameters(1, &second);
+    state.counters["fov"] = fov;
+    state.counters["yaw"] = second.yaw;
+    state.counters["pitch"] = second.pitch;
+    state.counters["roll"] = second.roll;
   }
 }
 BENCHMARK(BM_TwoFisheyeRunFromScratch)->Args({3000, 2000})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -116,6 +125,15 @@ void BM_RowOfEightFromScratch(benchmark::State& state) {
     for (int i = 0; i < 8; ++i) project.SetImage(files[i], files[i], i);
     project.SetFullPanorama(true);
     if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+    // Against a 65° lens and yaws 45° apart closing at 360°.
+    double fov = 0, closing = 0;
+    Orientation fourth{};
+    project.GetLensHFOV(&fov);
+    project.GetLoopClosingYaw(&closing);
+    project.GetImageParameters(4, &fourth);
+    state.counters["fov"] = fov;
+    state.counters["yaw4"] = fourth.yaw;
+    state.counters["closing"] = closing;
   }
 }
 BENCHMARK(BM_RowOfEightFromScratch)->Args({1600, 1200})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
@@ -136,6 +154,14 @@ void BM_ThreeFisheyeFromScratch(benchmark::State& state) {
     ThreeFEStitchingProject project(false);
     for (int i = 0; i < 3; ++i) project.SetImage(files[i], files[i], i);
     if (!RunToEnd(CreateStitchingThread(&project, StitchStepCreate))) state.SkipWithError("no panorama");
+    // Against 190° and yaws 120 and 240.
+    double fov = 0;
+    Orientation o[3]{};
+    project.GetFisheyeFOV(&fov);
+    for (int i = 1; i < 3; ++i) project.GetImageParameters(i, &o[i]);
+    state.counters["fov"] = fov;
+    state.counters["yaw2"] = o[1].yaw;
+    state.counters["yaw3"] = o[2].yaw;
   }
 }
 BENCHMARK(BM_ThreeFisheyeFromScratch)->Args({3000, 2000})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

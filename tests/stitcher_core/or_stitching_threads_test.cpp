@@ -162,6 +162,21 @@ TEST_F(RowThreadTest, FisheyeRowBandHigherThanHalfItsWidthIsCutEvenly) {
   EXPECT_DOUBLE_EQ(run.vfov, 50 * 360.0 / 100);
 }
 
+TEST_F(RowThreadTest, InterruptedCoverageKeepsEveryRowOfTheBand) {
+  // Band rows 0-19 and 50-78 covered: its end (20) comes before its start
+  // (50), which would make a band of -30 rows.
+  SigmaORStitchingProject project(false);
+  Load(project, 3);
+  project.SetCircle(50, 40, 35);
+  project.SetApplyFineTuning(false);
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.blendRows = [](int call) { return call == 0 ? std::pair<int, int>{50, 70} : std::pair<int, int>{100, -1}; };
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_EQ(run.height, 79);
+  EXPECT_EQ(run.result.size(), static_cast<size_t>(run.width) * 79 * 3);
+}
+
 // ---- ordinary lens ----
 
 TEST_F(RowThreadTest, OrdinaryRowWithAForcedLensMatchesSearchesTunesAndBlends) {

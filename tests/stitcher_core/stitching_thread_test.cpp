@@ -200,6 +200,7 @@ TEST_F(StitchingThreadTest, AFailingStageStillFinishesOnceWithoutResult) {
   EXPECT_FALSE(run.cancelled);
   EXPECT_FALSE(run.hadResult);
   EXPECT_TRUE(run.freed);
+  EXPECT_FALSE(run.errorText.empty());
   EXPECT_TRUE(fake.calls.empty());
 }
 

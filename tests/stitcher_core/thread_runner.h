@@ -26,6 +26,7 @@ struct RunOutcome {
   bool windowThreadOnly = true;
   bool freed = false;
   bool timedOut = false;
+  std::string errorText;
   // Taken from the thread during the finish event, as the window would.
   std::vector<unsigned char> result;
   bool hadResult = false;
@@ -63,6 +64,7 @@ inline RunOutcome RunThread(StitchingThread* thread,
     out.hfov = thread->GetResultHFOV();
     out.vfov = thread->GetResultVFOV();
     out.pitch = thread->GetResultPitch();
+    out.errorText = thread->GetErrorText();
     if (unsigned char* buffer = thread->GetResultBuffer()) {
       out.hadResult = true;
       out.result.assign(buffer, buffer + static_cast<size_t>(out.width) * out.height * 3);
