@@ -9,6 +9,9 @@
 #include "FEStitchingProject.h"
 #include "ImageProcessing.h"
 #include "MessageTexts.h"
+#include "StitchingBuffers.h"
+
+using namespace stitching;
 
 namespace {
 
@@ -22,15 +25,6 @@ constexpr double kMatchFov = 180.0;
 constexpr int kMatchBox = 600;
 constexpr double kFeatherDegrees = 3.0;
 
-using Bytes = std::unique_ptr<unsigned char[]>;
-
-Bytes NewBytes(long long count) {
-  if (count <= 0) throw std::runtime_error("a picture without pixels cannot be unwrapped");
-  return Bytes(new unsigned char[static_cast<std::size_t>(count)]);
-}
-
-double* Coordinates(MatchPointList& list) { return reinterpret_cast<double*>(list.data()); }
-
 struct Circle {
   double x = 0, y = 0, r = 0;
 };
@@ -39,14 +33,6 @@ Circle CircleOf(const FEStitchingProject* project) {
   Circle c;
   project->GetCircle(&c.x, &c.y, &c.r);
   return c;
-}
-
-// The project's shot into `buffer` (allocated on first use).
-unsigned char* FetchShot(FEStitchingProject* project, int index, Bytes& buffer) {
-  unsigned char* shot = project->GetImageRGB(index, buffer.get());
-  if (!shot) throw std::runtime_error("a shot cannot be read");
-  if (!buffer) buffer.reset(shot);
-  return shot;
 }
 
 // Known orientations of every shot and a usable field of view.
@@ -183,7 +169,7 @@ void TwoFEStitchingThread::MatchAndSearch() {
       Bytes work = NewBytes(4LL * Wp * Hp);
       Bytes shotBuffer;
       for (int i = 0; i < shots && !Terminated(); ++i) {
-        const unsigned char* shot = FetchShot(project_, i, shotBuffer);
+        const unsigned char* shot = FetchPicture(project_, i, shotBuffer);
         const Orientation& o = orientations[i];
         lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, o.yaw, o.pitch, o.roll, work.get(), &Wp, &Hp, nullptr, 1,
                       nullptr, nullptr, nullptr);
@@ -293,7 +279,7 @@ void TwoFEStitchingThread::CreatePanorama() {
     for (int i = 0; i < 2 && !Terminated(); ++i) {
       SetStageRange(start + (end - start) * i / 2, start + (end - start) * (i + 1) / 2);
       layers[i] = NewBytes(4LL * Wp * Hp);
-      const unsigned char* shot = FetchShot(project_, i, shotBuffer);
+      const unsigned char* shot = FetchPicture(project_, i, shotBuffer);
       lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll, layers[i].get(), &Wp, &Hp, nullptr,
                     1, &ProgressRelay, this, CancelFlag());
     }

@@ -9,6 +9,9 @@
 #include "MessageTexts.h"
 #include "ORStitchingProject.h"
 #include "PanoramaBand.h"
+#include "StitchingBuffers.h"
+
+using namespace stitching;
 
 namespace {
 
@@ -21,29 +24,6 @@ constexpr int kMatchCapacity = 100;
 constexpr int kPairsKept = 6;
 // Where the parameter search's percentages end when fine tuning follows.
 constexpr int kSearchEndBeforeTuning = 25;
-
-using Bytes = std::unique_ptr<unsigned char[]>;
-
-Bytes NewBytes(long long count) {
-  if (count <= 0) throw std::runtime_error("a picture without pixels cannot be unwrapped");
-  return Bytes(new unsigned char[static_cast<std::size_t>(count)]);
-}
-
-double* Coordinates(MatchPointList& list) { return reinterpret_cast<double*>(list.data()); }
-
-// Picture `index` into `buffer`, allocated on first use.
-unsigned char* FetchPicture(ORStitchingProject* project, int index, Bytes& buffer) {
-  unsigned char* picture = project->GetImageRGB(index, buffer.get());
-  if (!picture) throw std::runtime_error("a picture cannot be read");
-  if (!buffer) buffer.reset(picture);
-  return picture;
-}
-
-Bytes NewPicture(ORStitchingProject* project, int index) {
-  Bytes picture(project->GetImageRGB(index, nullptr));
-  if (!picture) throw std::runtime_error("a picture cannot be read");
-  return picture;
-}
 
 int OverlapCount(const ORStitchingProject* project) {
   const int n = project->GetImageCount();

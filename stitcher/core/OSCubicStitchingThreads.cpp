@@ -7,12 +7,13 @@
 
 #include "CubicStitchingProject.h"
 #include "OSStitchingProject.h"
+#include "StitchingBuffers.h"
+
+using namespace stitching;
 
 namespace {
 
 constexpr int kMsgCreatingPanorama = 50508;
-
-using Bytes = std::unique_ptr<unsigned char[]>;
 
 }  // namespace
 

@@ -10,6 +10,9 @@
 #include "FEStitchingThreads.h"
 #include "ImageProcessing.h"
 #include "PanoramaBand.h"
+#include "StitchingBuffers.h"
+
+using namespace stitching;
 
 namespace {
 
@@ -21,22 +24,6 @@ constexpr double kMatchFov = 180.0;
 constexpr int kMatchBox = 500;
 constexpr int kFewestPairs = 3;
 constexpr int kMostPairs = 10;
-
-using Bytes = std::unique_ptr<unsigned char[]>;
-
-Bytes NewBytes(long long count) {
-  if (count <= 0) throw std::runtime_error("a picture without pixels cannot be unwrapped");
-  return Bytes(new unsigned char[static_cast<std::size_t>(count)]);
-}
-
-double* Coordinates(MatchPointList& list) { return reinterpret_cast<double*>(list.data()); }
-
-unsigned char* FetchShot(FEStitchingProject* project, int index, Bytes& buffer) {
-  unsigned char* shot = project->GetImageRGB(index, buffer.get());
-  if (!shot) throw std::runtime_error("a shot cannot be read");
-  if (!buffer) buffer.reset(shot);
-  return shot;
-}
 
 struct Circle {
   double x = 0, y = 0, r = 0;
@@ -96,7 +83,7 @@ void ThreeFEStitchingThread::FindMatches() {
   int x1[kMatchCapacity], x2[kMatchCapacity], y1[kMatchCapacity], y2[kMatchCapacity];
   for (int k = 0; k < 3; ++k) {
     for (int j = 0; j < 2 && !Terminated(); ++j) {
-      const unsigned char* shot = FetchShot(project_, (k + j) % 3, shotBuffer);
+      const unsigned char* shot = FetchPicture(project_, (k + j) % 3, shotBuffer);
       // The matching unwraps use the plain lens model for both lenses.
       lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, work.get(), &Wp, &Hp, nullptr, 1, nullptr, nullptr,
                     nullptr);
@@ -174,7 +161,7 @@ void ThreeFEStitchingThread::CreatePanorama() {
   const bool colour = project_->GetAutoColorCorrection();
   Bytes shot;
   for (int i = 0; i <= n && !Terminated(); ++i) {
-    FetchShot(project_, i % n, shot);
+    FetchPicture(project_, i % n, shot);
     project_->ReleasePixels();
     SetStageRange(static_cast<int>((i + 0.05) * 100 / (n + 1)), (i + 1) * 100 / (n + 1));
     ReportProgress(StatusText(), StageStart());
@@ -261,7 +248,7 @@ void RaynoxThreeFEStitchingThread::CreatePanorama() {
   const bool colour = project_->GetAutoColorCorrection();
   Bytes shot;
   for (int i = 0; i < layers && !Terminated(); ++i) {
-    FetchShot(project_, i % n, shot);
+    FetchPicture(project_, i % n, shot);
     project_->ReleasePixels();
     SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
     ReportProgress(StatusText(), StageStart());
