@@ -194,7 +194,7 @@ SigmaORStitchingThread::SigmaORStitchingThread(SigmaORStitchingProject* project,
     : RowStitchingThread(project, steps), project_(project) {}
 
 void SigmaORStitchingThread::RunStages() {
-  if (!project_->HasCircle()) DetectCircle();
+  if (!Terminated() && !project_->HasCircle()) DetectCircle();
   if (Terminated() || !project_->HasCircle()) return;
   if (!project_->HasAllMatches()) {
     FindMatches();

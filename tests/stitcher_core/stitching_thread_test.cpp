@@ -9,6 +9,7 @@
 #include "CubicStitchingProject.h"
 #include "FEStitchingProject.h"
 #include "FEStitchingThreads.h"
+#include "ORStitchingProject.h"
 #include "OSCubicStitchingThreads.h"
 #include "OSStitchingProject.h"
 #include "StitchingThread.h"
@@ -190,6 +191,26 @@ TEST_F(StitchingThreadTest, FactoryPicksTheWorkerByKindAndShotCount) {
   std::unique_ptr<StitchingThread> b(CreateStitchingThread(&project_, StitchStepCircles | StitchStepCreate));
   EXPECT_EQ(b->GetSteps(), StitchStepCircles | StitchStepCreate);
   EXPECT_EQ(CreateStitchingThread(nullptr, 0), nullptr);
+}
+
+TEST_F(StitchingThreadTest, AThreadCancelledBeforeItStartsCallsNoLibrary) {
+  // Only the one-shot and annular detections run regardless of a cancel.
+  ThreeFEStitchingProject three(false), raynox(true);
+  SigmaORStitchingProject sigma(false);
+  StandardORStitchingProject standard;
+  CubicStitchingProject cube;
+  for (StitchingProject* project :
+       std::initializer_list<StitchingProject*>{&project_, &three, &raynox, &sigma, &standard, &cube}) {
+    FakeLibraries fake;
+    StitchingThread* thread = CreateStitchingThread(project, StitchStepCreate);
+    thread->Terminate();
+    const rtest::RunOutcome run = rtest::RunThread(thread);
+    EXPECT_TRUE(fake.calls.empty()) << project->GetKind();
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_TRUE(run.errorText.empty()) << run.errorText;
+    EXPECT_TRUE(run.progress.empty());
+  }
 }
 
 TEST_F(StitchingThreadTest, AFailingStageStillFinishesOnceWithoutResult) {
