@@ -78,8 +78,7 @@ void OneFEStitchingThread::CreatePanorama() {
   project_->GetFisheyeFOV(&fov);
   const Circle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
-  Bytes shot(project_->GetImageRGB(0, nullptr));
-  if (!shot) throw std::runtime_error("the shot cannot be read");
+  Bytes shot = NewPicture(project_, 0);
   const auto unwrap = project_->IsRaynox() ? lib_.unwrapFER : lib_.unwrapFE;
 
   int Wp = 0, Hp = 0;

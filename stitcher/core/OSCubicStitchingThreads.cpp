@@ -43,8 +43,7 @@ void OSStitchingThread::DetectCircle() {
 void OSStitchingThread::CreatePanorama() {
   BeginStage(kMsgCreatingPanorama);
   SetStageRange(0, 100);
-  Bytes picture(project_->GetImageRGB(0, nullptr));
-  if (!picture) throw std::runtime_error("the picture cannot be read");
+  Bytes picture = NewPicture(project_, 0);
   project_->ReleasePixels();
   double d[4] = {0, 0, 0, 0};
   project_->GetDonut(&d[0], &d[1], &d[2], &d[3]);

@@ -1,8 +1,5 @@
 #include "StitchingThread.h"
 
-#include <cstring>
-#include <memory>
-#include <new>
 #include <stdexcept>
 
 #include "CubicStitchingProject.h"
@@ -13,6 +10,7 @@
 #include "ORStitchingThreads.h"
 #include "OSCubicStitchingThreads.h"
 #include "OSStitchingProject.h"
+#include "StitchingBuffers.h"
 #include "StitchingProject.h"
 #include "ThreeFEStitchingThreads.h"
 
@@ -115,8 +113,7 @@ bool StitchingThread::DetectCircleOnFirstPicture(StitchingProject* project, bool
                                                  double* r) {
   BeginStage(50519);
   SetStageRange(0, 100);
-  std::unique_ptr<unsigned char[]> picture(project->GetImageRGB(0, nullptr));
-  if (!picture) throw std::runtime_error("the first picture cannot be read");
+  const stitching::Bytes picture = stitching::NewPicture(project, 0);
   lib_.detectCircle(picture.get(), project->GetWidth(), project->GetHeight(), 300, 300, mayLeaveFrame ? 1 : 0, cx, cy,
                     r, &ProgressRelay, this, CancelFlag());
   return !Terminated();
