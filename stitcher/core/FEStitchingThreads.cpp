@@ -9,6 +9,7 @@
 #include "FEStitchingProject.h"
 #include "ImageProcessing.h"
 #include "MessageTexts.h"
+#include "PanoramaBand.h"
 #include "StitchingBuffers.h"
 
 using namespace stitching;
@@ -20,32 +21,41 @@ constexpr int kMsgCreatingPanorama = 50508;
 
 // Entries of each of the matching library's four pair arrays.
 constexpr int kMatchCapacity = 100;
-// The matching unwraps place the circle's rim 90° from the axis.
-constexpr double kMatchFov = 180.0;
 constexpr int kMatchBox = 600;
 constexpr double kFeatherDegrees = 3.0;
-
-struct Circle {
-  double x = 0, y = 0, r = 0;
-};
-
-Circle CircleOf(const FEStitchingProject* project) {
-  Circle c;
-  project->GetCircle(&c.x, &c.y, &c.r);
-  return c;
-}
-
-// Known orientations of every shot and a usable field of view.
-bool ParametersComplete(const FEStitchingProject* project) {
-  double fov = 0;
-  return project->HasAllImageParameters() && project->GetFisheyeFOV(&fov) && fov > 0;
-}
 
 }  // namespace
 
 void SnapCropToPoles(double* top, double* bottom) {
   if (*top < 0.01) *top = 0;
   if (*bottom > 0.99) *bottom = 1;
+}
+
+FisheyeCircle CircleOf(const FEStitchingProject* project) {
+  FisheyeCircle c;
+  project->GetCircle(&c.x, &c.y, &c.r);
+  return c;
+}
+
+bool ParametersComplete(const FEStitchingProject* project) {
+  double fov = 0;
+  return project->HasAllImageParameters() && project->GetFisheyeFOV(&fov) && fov > 0;
+}
+
+MatchCrop FitMatchCrop(int box, int panoW, int panoH) {
+  MatchCrop crop{};
+  FitSizeInside(box, box, static_cast<int>(panoW * 180 / 360.0), panoH, crop.cropW, crop.cropH);
+  crop.panoH = crop.cropH;
+  crop.panoW = static_cast<int>(crop.cropW * 360 / 180.0);
+  return crop;
+}
+
+unsigned char* CutMatchCrop(const unsigned char* unwrap, const MatchCrop& crop) {
+  return CutWindow(unwrap, crop.panoW, 4, (crop.panoW - crop.cropW) / 2, crop.cropW, 0, crop.cropH);
+}
+
+MatchPoint CropPixelToDegrees(int x, int y, const MatchCrop& crop) {
+  return {(x - crop.cropW * 0.5) * 180 / crop.cropW, (crop.cropH * 0.5 - y) * 180 / crop.cropW};
 }
 
 // ---- one shot ----
@@ -76,7 +86,7 @@ void OneFEStitchingThread::CreatePanorama() {
 
   double fov = 0;
   project_->GetFisheyeFOV(&fov);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   Bytes shot = NewPicture(project_, 0);
   const auto unwrap = project_->IsRaynox() ? lib_.unwrapFER : lib_.unwrapFE;
@@ -145,7 +155,7 @@ void TwoFEStitchingThread::DetectCircle() {
 
 void TwoFEStitchingThread::MatchAndSearch() {
   BeginStage(kMsgDetectingParameters);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   const int shots = std::min(project_->GetShotCount(), 2);
 
@@ -158,10 +168,9 @@ void TwoFEStitchingThread::MatchAndSearch() {
     int Wp = 0, Hp = 0;
     lib_.unwrapFE(nullptr, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, nullptr, &Wp, &Hp, nullptr, 0, nullptr, nullptr,
                   nullptr);
-    int fw = 0, fh = 0;
-    FitSizeInside(kMatchBox, kMatchBox, static_cast<int>(Wp * 180 / 360.0), Hp, fw, fh);
-    Hp = fh;
-    Wp = static_cast<int>(fw * 360 / 180.0);
+    const MatchCrop crop = FitMatchCrop(kMatchBox, Wp, Hp);
+    Wp = crop.panoW;
+    Hp = crop.panoH;
 
     Bytes crops[2];
     {
@@ -172,18 +181,14 @@ void TwoFEStitchingThread::MatchAndSearch() {
         const Orientation& o = orientations[i];
         lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, o.yaw, o.pitch, o.roll, work.get(), &Wp, &Hp, nullptr, 1,
                       nullptr, nullptr, nullptr);
-        crops[i] = NewBytes(4LL * fw * fh);
-        const int from = (Wp - fw) / 2;
-        for (int y = 0; y < fh; ++y)
-          std::memcpy(crops[i].get() + static_cast<std::size_t>(y) * fw * 4,
-                      work.get() + (static_cast<std::size_t>(y) * Wp + from) * 4, static_cast<std::size_t>(fw) * 4);
+        crops[i].reset(CutMatchCrop(work.get(), crop));
         ReportProgress(StatusText(), (100 * k + 25 * (i + 1)) / 21);
       }
     }
 
     int count = 0;
     if (!Terminated() && crops[0] && crops[1]) {
-      lib_.matches(crops[0].get(), crops[1].get(), fw, fh, 1, x1, x2, y1, y2, &count);
+      lib_.matches(crops[0].get(), crops[1].get(), crop.cropW, crop.cropH, 1, x1, x2, y1, y2, &count);
       count = std::clamp(count, 0, kMatchCapacity);
       ReportProgress(StatusText(), (100 * k + 75) / 21);
     }
@@ -194,8 +199,8 @@ void TwoFEStitchingThread::MatchAndSearch() {
     // those right of the first shot's axis form one overlap, the rest the other.
     MatchPointList right1, right2, left1, left2;
     for (int j = 0; j < count; ++j) {
-      const MatchPoint p{(x1[j] - fw * 0.5) * 180 / fw, (fh * 0.5 - y1[j]) * 180 / fw};
-      const MatchPoint q{(x2[j] - fw * 0.5) * 180 / fw, (fh * 0.5 - y2[j]) * 180 / fw};
+      const MatchPoint p = CropPixelToDegrees(x1[j], y1[j], crop);
+      const MatchPoint q = CropPixelToDegrees(x2[j], y2[j], crop);
       if (p.x > 0) {
         right1.push_back(p);
         right2.push_back(q);
@@ -242,7 +247,7 @@ void TwoFEStitchingThread::SearchFromControlPoints() {
   SetStageRange(0, 100);
   MatchPointList lists[4];
   project_->GetControlPoints(&lists[0], &lists[1], &lists[2], &lists[3]);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   auto n = [&](int i) { return static_cast<int>(lists[i].size()); };
   double fov = 0;
   Orientation found{0, 0, 0};
@@ -258,7 +263,7 @@ void TwoFEStitchingThread::SearchFromControlPoints() {
 
 void TwoFEStitchingThread::CreatePanorama() {
   BeginStage(kMsgCreatingPanorama);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   double fov = 0;
   project_->GetFisheyeFOV(&fov);

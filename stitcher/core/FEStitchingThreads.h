@@ -4,6 +4,7 @@
 // roll 0.
 #pragma once
 
+#include "SourceImage.h"
 #include "StitchingThread.h"
 
 class FEStitchingProject;
@@ -45,6 +46,30 @@ class TwoFEStitchingThread : public StitchingThread {
   TwoFEStitchingProject* project_;
 };
 
+// ---- what the runs of one, two and three shots share ----
+
 // The top and bottom crop fractions of a full-turn fisheye panorama snap to
 // the frame's edges when within a hundredth of them.
 void SnapCropToPoles(double* top, double* bottom);
+
+struct FisheyeCircle {
+  double x = 0, y = 0, r = 0;
+};
+FisheyeCircle CircleOf(const FEStitchingProject* project);
+
+// Known orientations of every shot and a usable field of view.
+bool ParametersComplete(const FEStitchingProject* project);
+
+// The matching unwraps place the circle's rim 90° from the axis; the pairs
+// are matched in the middle half of such an unwrap, fitted into a box.
+constexpr double kMatchFov = 180.0;
+struct MatchCrop {
+  int panoW, panoH;  // the unwrap, shrunk so that its middle half is the crop
+  int cropW, cropH;
+};
+MatchCrop FitMatchCrop(int box, int panoW, int panoH);
+// The crop (cropW x cropH x 4 bytes, delete[]) of an unwrap with alpha.
+unsigned char* CutMatchCrop(const unsigned char* unwrap, const MatchCrop& crop);
+// A crop pixel as degrees from the crop's centre, both axes scaled by its
+// width.
+MatchPoint CropPixelToDegrees(int x, int y, const MatchCrop& crop);

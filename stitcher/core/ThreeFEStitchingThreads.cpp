@@ -1,7 +1,6 @@
 #include "ThreeFEStitchingThreads.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -20,20 +19,9 @@ constexpr int kMsgDetectingParameters = 50514;
 constexpr int kMsgCreatingPanorama = 50508;
 
 constexpr int kMatchCapacity = 100;
-constexpr double kMatchFov = 180.0;
 constexpr int kMatchBox = 500;
 constexpr int kFewestPairs = 3;
 constexpr int kMostPairs = 10;
-
-struct Circle {
-  double x = 0, y = 0, r = 0;
-};
-
-Circle CircleOf(const FEStitchingProject* project) {
-  Circle c;
-  project->GetCircle(&c.x, &c.y, &c.r);
-  return c;
-}
 
 }  // namespace
 
@@ -50,9 +38,7 @@ void ThreeFEStitchingThread::RunStages() {
   if (Terminated()) return;
   if (project_->HasControlPoints() && !project_->HasAllImageParameters()) FindParameters();
   if (Terminated()) return;
-  double fov = 0;
-  if (project_->HasAllImageParameters() && project_->GetFisheyeFOV(&fov) && fov > 0 &&
-      (GetSteps() & StitchStepCreate)) {
+  if (ParametersComplete(project_) && (GetSteps() & StitchStepCreate)) {
     CreatePanorama();
     if (!Terminated() && resultBuffer_) DeliverResult(project_);
   }
@@ -65,20 +51,19 @@ void ThreeFEStitchingThread::DetectCircle() {
 
 void ThreeFEStitchingThread::FindMatches() {
   BeginStage(kMsgDetectingParameters);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   MatchPointList lists[6];
 
   int Wp = 0, Hp = 0;
   (project_->IsRaynox() ? lib_.unwrapFER : lib_.unwrapFE)(nullptr, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, nullptr,
                                                           &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
-  int fw = 0, fh = 0;
-  FitSizeInside(kMatchBox, kMatchBox, static_cast<int>(Wp * 180 / 360.0), Hp, fw, fh);
-  Hp = fh;
-  Wp = static_cast<int>(fw * 360 / 180.0);
+  const MatchCrop crop = FitMatchCrop(kMatchBox, Wp, Hp);
+  Wp = crop.panoW;
+  Hp = crop.panoH;
 
   Bytes work = NewBytes(4LL * Wp * Hp);
-  Bytes crops[2] = {NewBytes(4LL * fw * fh), NewBytes(4LL * fw * fh)};
+  Bytes crops[2];
   Bytes shotBuffer;
   int x1[kMatchCapacity], x2[kMatchCapacity], y1[kMatchCapacity], y2[kMatchCapacity];
   for (int k = 0; k < 3; ++k) {
@@ -87,15 +72,12 @@ void ThreeFEStitchingThread::FindMatches() {
       // The matching unwraps use the plain lens model for both lenses.
       lib_.unwrapFE(shot, c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, work.get(), &Wp, &Hp, nullptr, 1, nullptr, nullptr,
                     nullptr);
-      const int from = (Wp - fw) / 2;
-      for (int y = 0; y < fh; ++y)
-        std::memcpy(crops[j].get() + static_cast<std::size_t>(y) * fw * 4,
-                    work.get() + (static_cast<std::size_t>(y) * Wp + from) * 4, static_cast<std::size_t>(fw) * 4);
+      crops[j].reset(CutMatchCrop(work.get(), crop));
     }
     ReportProgress(StatusText(), static_cast<int>((k + 0.2) * 100 / 3));
     if (Terminated()) return;
     int count = 0;
-    lib_.matchesOneSense(0, crops[0].get(), crops[1].get(), fw, fh, 1, x1, x2, y1, y2, &count);
+    lib_.matchesOneSense(0, crops[0].get(), crops[1].get(), crop.cropW, crop.cropH, 1, x1, x2, y1, y2, &count);
     count = std::min(count, kMostPairs);
     if (count < kFewestPairs) return;
 
@@ -103,8 +85,8 @@ void ThreeFEStitchingThread::FindMatches() {
     MatchPointList& here = lists[2 * k];
     MatchPointList& next = lists[2 * k + 1];
     for (int i = 0; i < count; ++i) {
-      here.push_back({(x2[i] - fw * 0.5) * 180 / fw, (fh * 0.5 - y2[i]) * 180 / fw});
-      next.push_back({(x1[i] - fw * 0.5) * 180 / fw, (fh * 0.5 - y1[i]) * 180 / fw});
+      here.push_back(CropPixelToDegrees(x2[i], y2[i], crop));
+      next.push_back(CropPixelToDegrees(x1[i], y1[i], crop));
     }
     for (MatchPointList* list : {&here, &next})
       lib_.panoToPhotoPoints(c.x, c.y, c.r, W, H, kMatchFov, 0, 0, 0, Coordinates(*list), count, Coordinates(*list),
@@ -122,7 +104,7 @@ void ThreeFEStitchingThread::FindParameters() {
   SetStageRange(0, 100);
   MatchPointList l[6];
   project_->GetControlPoints(&l[0], &l[1], &l[2], &l[3], &l[4], &l[5]);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   auto n = [&](int i) { return static_cast<int>(l[i].size()); };
   double fov = 0;
   Orientation second{0, 0, 0}, third{0, 0, 0};
@@ -141,7 +123,7 @@ void ThreeFEStitchingThread::FindParameters() {
 void ThreeFEStitchingThread::CreatePanorama() {
   BeginStage(kMsgCreatingPanorama);
   const int n = project_->GetImageCount();
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   double fov = 0;
   project_->GetFisheyeFOV(&fov);
@@ -204,7 +186,7 @@ void RaynoxThreeFEStitchingThread::FindParameters() {
   BeginStage(kMsgDetectingParameters);
   MatchPointList l[6];
   project_->GetControlPoints(&l[0], &l[1], &l[2], &l[3], &l[4], &l[5]);
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   std::vector<Orientation> o(4, Orientation{0, 0, 0});
   SetStageRange(0, project_->GetApplyFineTuning() ? 50 : 100);
   RynPicturePairPoints records[3];
@@ -226,7 +208,7 @@ void RaynoxThreeFEStitchingThread::FindParameters() {
 void RaynoxThreeFEStitchingThread::CreatePanorama() {
   BeginStage(kMsgCreatingPanorama);
   const int n = project_->GetImageCount();
-  const Circle c = CircleOf(project_);
+  const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   double fov = 0, closingYaw = 0;
   project_->GetFisheyeFOV(&fov);
