@@ -120,44 +120,63 @@ void ThreeFEStitchingThread::FindParameters() {
   project_->SetFisheyeFOV(fov);
 }
 
-void ThreeFEStitchingThread::CreatePanorama() {
-  BeginStage(kMsgCreatingPanorama);
+namespace {
+
+// The shots' orientations, and the first shot's once more at `closingYaw`.
+std::vector<Orientation> LoopOrientations(const FEStitchingProject* project, double closingYaw) {
+  const int n = project->GetImageCount();
+  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
+  for (int i = 0; i < n; ++i) project->GetImageParameters(i, &o[i]);
+  o[n] = o[0];
+  o[n].yaw = closingYaw;
+  return o;
+}
+
+}  // namespace
+
+std::vector<unsigned char> ThreeFEStitchingThread::BlendTurn(const std::vector<Orientation>& o, int layers, double span,
+                                                             bool raynox, int* x0, int* turn) {
   const int n = project_->GetImageCount();
   const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   double fov = 0;
   project_->GetFisheyeFOV(&fov);
-  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
-  for (int i = 0; i < n; ++i) project_->GetImageParameters(i, &o[i]);
-  // The first shot once more a turn further on, so the last overlap blends.
-  o[n] = o[0];
-  o[n].yaw = 360;
 
-  const bool raynox = project_->IsRaynox();
   int Wp = 0, Hp = 0;
   (raynox ? lib_.unwrapFER : lib_.unwrapFE)(nullptr, c.x, c.y, c.r, W, H, fov, o[0].yaw, o[0].pitch, o[0].roll, nullptr,
                                             &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
-  const int width = static_cast<int>((360 + fov) * Wp / 360);
+  const int width = static_cast<int>((span + fov) * Wp / 360);
   AllocateResult(width, Hp);
   std::vector<unsigned char> weights(static_cast<std::size_t>(width) * Hp, 0);
   const bool colour = project_->GetAutoColorCorrection();
   Bytes shot;
-  for (int i = 0; i <= n && !Terminated(); ++i) {
+  for (int i = 0; i < layers && !Terminated(); ++i) {
     FetchPicture(project_, i % n, shot);
     project_->ReleasePixels();
-    SetStageRange(static_cast<int>((i + 0.05) * 100 / (n + 1)), (i + 1) * 100 / (n + 1));
+    SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
     ReportProgress(StatusText(), StageStart());
     (raynox ? lib_.blendOSFER : lib_.blendOSFE)(shot.get(), c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll,
                                                 resultBuffer_, weights.data(), width, Hp, 0, Hp, colour, &ProgressRelay,
                                                 this, CancelFlag());
     ReportProgress(StatusText(), StageEnd());
   }
-  shot.reset();
+
+  *turn = std::clamp(static_cast<int>(width * span / (span + fov) + 0.5), 1, width);
+  *x0 = std::clamp(static_cast<int>(width * fov * 0.5 / (span + fov) + 0.5), 0, width - *turn);
+  return weights;
+}
+
+void ThreeFEStitchingThread::CreatePanorama() {
+  BeginStage(kMsgCreatingPanorama);
+  // The first shot once more a turn further on, so the last overlap blends.
+  const std::vector<Orientation> o = LoopOrientations(project_, 360);
+  const int layers = static_cast<int>(o.size());
+  int x0 = 0, turn = 0;
+  const std::vector<unsigned char> weights = BlendTurn(o, layers, 360, project_->IsRaynox(), &x0, &turn);
   if (Terminated()) return;
 
   // One turn out of the layers, then the band of rows they cover.
-  const int turn = std::clamp(static_cast<int>(width * 360 / (360 + fov) + 0.5), 1, width);
-  const int x0 = std::clamp(static_cast<int>(width * fov * 0.5 / (360 + fov) + 0.5), 0, width - turn);
+  const int width = resultWidth_, Hp = resultHeight_;
   std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, turn, 0, Hp));
   const RowBand band = FindCoveredBand(cutWeights.get(), turn, Hp);
   const int height = band.bottom - band.top;
@@ -207,44 +226,19 @@ void RaynoxThreeFEStitchingThread::FindParameters() {
 
 void RaynoxThreeFEStitchingThread::CreatePanorama() {
   BeginStage(kMsgCreatingPanorama);
-  const int n = project_->GetImageCount();
-  const FisheyeCircle c = CircleOf(project_);
-  const int W = project_->GetWidth(), H = project_->GetHeight();
-  double fov = 0, closingYaw = 0;
-  project_->GetFisheyeFOV(&fov);
+  double closingYaw = 0;
   // Without the search's closing yaw the turn has no width to map.
   if (!project_->GetLoopClosingYaw(&closingYaw) || closingYaw <= 0) return;
-  const bool full = project_->IsFull360();
-  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
-  for (int i = 0; i < n; ++i) project_->GetImageParameters(i, &o[i]);
-  o[n] = o[0];
-  o[n].yaw = closingYaw;
-  const int layers = full ? n + 1 : n;
-
-  int Wp = 0, Hp = 0;
-  lib_.unwrapFER(nullptr, c.x, c.y, c.r, W, H, fov, o[0].yaw, o[0].pitch, o[0].roll, nullptr, &Wp, &Hp, nullptr, 0,
-                 nullptr, nullptr, nullptr);
-  const int width = static_cast<int>((closingYaw + fov) * Wp / 360);
-  AllocateResult(width, Hp);
-  std::vector<unsigned char> weights(static_cast<std::size_t>(width) * Hp, 0);
-  const bool colour = project_->GetAutoColorCorrection();
-  Bytes shot;
-  for (int i = 0; i < layers && !Terminated(); ++i) {
-    FetchPicture(project_, i % n, shot);
-    project_->ReleasePixels();
-    SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
-    ReportProgress(StatusText(), StageStart());
-    lib_.blendOSFER(shot.get(), c.x, c.y, c.r, W, H, fov, o[i].yaw, o[i].pitch, o[i].roll, resultBuffer_,
-                    weights.data(), width, Hp, 0, Hp, colour, &ProgressRelay, this, CancelFlag());
-    ReportProgress(StatusText(), StageEnd());
-  }
-  shot.reset();
+  const std::vector<Orientation> o = LoopOrientations(project_, closingYaw);
+  const int n = project_->GetImageCount();
+  const int layers = project_->IsFull360() ? n + 1 : n;
+  int x0 = 0, turn = 0;
+  const std::vector<unsigned char> weights = BlendTurn(o, layers, closingYaw, true, &x0, &turn);
   if (Terminated()) return;
 
   // The closing yaw's span becomes one turn: cut it out and squeeze the
   // rows to half its width.
-  const int turn = std::clamp(static_cast<int>(width * closingYaw / (closingYaw + fov) + 0.5), 1, width);
-  const int x0 = std::clamp(static_cast<int>(width * fov * 0.5 / (closingYaw + fov) + 0.5), 0, width - turn);
+  const int width = resultWidth_, Hp = resultHeight_;
   if (!project_->HasCrop()) {
     std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, turn, 0, Hp));
     double top, bottom, left, right;

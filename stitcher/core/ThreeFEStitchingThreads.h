@@ -3,6 +3,9 @@
 // the parameter search and the panorama.
 #pragma once
 
+#include <vector>
+
+#include "SourceImage.h"
 #include "StitchingThread.h"
 
 class ThreeFEStitchingProject;
@@ -20,6 +23,12 @@ class ThreeFEStitchingThread : public StitchingThread {
 
  protected:
   void RunStages() override;
+
+  // Blends `layers` layers, shot i mod the shot count at orientation o[i],
+  // into a cleared result as wide as span + the lens field of view; gives
+  // the weights and the columns [x0, x0 + turn) that map span degrees.
+  std::vector<unsigned char> BlendTurn(const std::vector<Orientation>& o, int layers, double span, bool raynox, int* x0,
+                                       int* turn);
 
   ThreeFEStitchingProject* project_;
 };
