@@ -142,11 +142,8 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
 
   // The rows: the covered band, no higher than half the width (a band
   // reaching past the poles is cut evenly at both ends).
-  std::vector<unsigned char> cutWeights(static_cast<std::size_t>(cutWidth) * rows);
-  for (int y = 0; y < rows; ++y)
-    std::memcpy(cutWeights.data() + static_cast<std::size_t>(y) * cutWidth,
-                weights.data() + static_cast<std::size_t>(y) * width + x0, cutWidth);
-  RowBand band = FindCoveredBand(cutWeights.data(), cutWidth, rows);
+  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
+  RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
   int height = band.bottom - band.top;
   if (!lens.rectilinear && height > cutWidth * 0.5) {
     band.top += static_cast<int>((height - cutWidth * 0.5) * 0.5);
@@ -181,7 +178,7 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
 
   if (!row_->HasCrop()) {
     double top, bottom, left, right;
-    FindAutoCrop(row_->IsFull360(), cutWeights.data() + static_cast<std::size_t>(band.top) * cutWidth, cutWidth, height,
+    FindAutoCrop(row_->IsFull360(), cutWeights.get() + static_cast<std::size_t>(band.top) * cutWidth, cutWidth, height,
                  &top, &bottom, &left, &right);
     row_->SetCrop(top, bottom, left, right);
   }
@@ -332,7 +329,6 @@ void SigmaORStitchingThread::FindMatches() {
 
 void SigmaORStitchingThread::FindParameters() {
   BeginStage(kMsgDetectingParameters);
-  SetStageRange(0, 100);
   const int n = project_->GetImageCount();
   std::vector<MatchPointList> lists;
   std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
@@ -565,7 +561,6 @@ void StandardORStitchingThread::FindMatches() {
 
 void StandardORStitchingThread::FindParameters() {
   BeginStage(kMsgDetectingParameters);
-  SetStageRange(0, 100);
   const int n = project_->GetImageCount();
   std::vector<MatchPointList> lists;
   std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
