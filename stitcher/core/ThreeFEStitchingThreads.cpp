@@ -137,6 +137,9 @@ std::vector<Orientation> LoopOrientations(const FEStitchingProject* project, dou
 std::vector<unsigned char> ThreeFEStitchingThread::BlendTurn(const std::vector<Orientation>& o, int layers, double span,
                                                              bool raynox, int* x0, int* turn) {
   const int n = project_->GetImageCount();
+  // The layers take the shots in turn; orientations can be known while no
+  // shot is loaded.
+  if (n <= 0) throw std::runtime_error("no shot is loaded");
   const FisheyeCircle c = CircleOf(project_);
   const int W = project_->GetWidth(), H = project_->GetHeight();
   double fov = 0;

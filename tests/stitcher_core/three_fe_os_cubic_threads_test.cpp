@@ -42,9 +42,12 @@ class ThreadKindsTest : public rtest::ProjectTest {
       ASSERT_EQ(project.SetImage(path, path, i), 0);
     }
   }
-  // Circle, control points, orientations 0, 120, 240 and a 190° lens.
   void PrepareThree(ThreeFEStitchingProject& project) {
     LoadThree(project);
+    GiveThreeParameters(project);
+  }
+  // Circle, control points, orientations 0, 120, 240 and a 190° lens.
+  void GiveThreeParameters(ThreeFEStitchingProject& project) {
     project.SetCircle(50, 40, 35);
     const MatchPoint p[3] = {{1, 2}, {3, 4}, {5, 6}};
     project.SetControlPoints(p, 3, p, 3, p, 3, p, 3, p, 3, p, 3);
@@ -116,6 +119,20 @@ TEST_F(ThreadKindsTest, ThreeShotMatchingStopsAtAnOverlapWithFewerThanThreePairs
   EXPECT_EQ(run.finishes, 1);
   EXPECT_FALSE(run.cancelled);
   EXPECT_FALSE(run.hadResult);
+}
+
+TEST_F(ThreadKindsTest, ThreeShotPanoramaWithoutAnyShotEndsWithoutResult) {
+  // Everything but the shots: the layers have no picture to blend.
+  for (bool raynox : {false, true}) {
+    ThreeFEStitchingProject project(raynox);
+    GiveThreeParameters(project);
+    project.SetLoopClosingYaw(360);
+    const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+    EXPECT_EQ(run.finishes, 1) << raynox;
+    EXPECT_FALSE(run.cancelled) << raynox;
+    EXPECT_FALSE(run.hadResult) << raynox;
+    EXPECT_FALSE(run.errorText.empty()) << raynox;
+  }
 }
 
 struct BandCase {
