@@ -214,18 +214,8 @@ class FakeLibraries {
 
   static int Matches(const unsigned char*, const unsigned char*, int w, int h, int fourBytes, int* x1, int* x2, int* y1,
                      int* y2, int* count) {
-    FakeLibraries& f = *current();
     Record({"matches", false, false, {double(w), double(h), double(fourBytes)}});
-    const auto list = f.pairs ? f.pairs(f.matchCalls) : std::vector<MatchedPair>{};
-    ++f.matchCalls;
-    const int n = std::min<int>(static_cast<int>(list.size()), 100);
-    for (int i = 0; i < n; ++i) {
-      x1[i] = list[i].x1;
-      y1[i] = list[i].y1;
-      x2[i] = list[i].x2;
-      y2[i] = list[i].y2;
-    }
-    *count = n;
+    *count = MatchArrays(NextPairs(), x1, x2, y1, y2);
     return 1;
   }
 
