@@ -108,7 +108,8 @@ class StitchingThread : public TThread {
 
   // Detects the lens circle (or the annular ring) on picture 0 within a
   // 300 x 300 box, stage range 0..100, through the relay and the terminate
-  // byte. False when terminated or the picture could not be had.
+  // byte. False when terminated, so nothing found is stored; a picture that
+  // cannot be read throws and ends the run.
   bool DetectCircleOnFirstPicture(StitchingProject* project, bool mayLeaveFrame, double* cx, double* cy, double* r);
 
   // Drops the result buffer and zeroes the size.
