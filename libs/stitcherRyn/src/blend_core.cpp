@@ -440,9 +440,8 @@ void getBlendedRegion(const unsigned char* A, const unsigned char* maskA, const 
 
   // The ring is marked 1 and filled from one picture or the other by a
   // straight seam line.
-  static const unsigned char never = 0;
   clearBorderRing(
-      ow, oh, &never, [&](int x, int y) { return outMask[static_cast<size_t>(y) * ow + x] == 255; },
+      ow, oh, cancelOrNever(nullptr), [&](int x, int y) { return outMask[static_cast<size_t>(y) * ow + x] == 255; },
       [&](int x, int y) { outMask[static_cast<size_t>(y) * ow + x] = 1; });
   const int sxTop = roundHalfAway(runs.length[0] / 2.0 + runs.start[0]);
   const int sxBot = roundHalfAway(runs.length[oh - 1] / 2.0 + runs.start[oh - 1]);
