@@ -15,19 +15,6 @@ constexpr double kRadPerDeg = 0.017453292519943295;
 // Longitude span of the strip in radians: 2 pi for a panorama twice as wide as high.
 double stripSpan(int panoW, int panoH) { return panoW * kPi / panoH; }
 
-// One byte per pixel, weighted like the colour channels.
-unsigned char sampleKey1024(const unsigned char* key, int width, double x, double y) {
-  const int ix = static_cast<int>(x);
-  const int iy = static_cast<int>(y);
-  const int wx = static_cast<int>((x - ix) * 1024);
-  const int wy = static_cast<int>((y - iy) * 1024);
-  const unsigned char* p00 = key + static_cast<long>(iy) * width + ix;
-  const unsigned char* p01 = p00 + width;
-  return static_cast<unsigned char>((p00[0] * (1024 - wx) * (1024 - wy) + p00[1] * wx * (1024 - wy) +
-                                     p01[0] * (1024 - wx) * wy + p01[1] * wx * wy) >>
-                                    20);
-}
-
 bool fillCap(int panoW, int panoH, const unsigned char* cap, int capW, int capH,
              double capAngleDeg, double rotation, bool bottom, bool keyColour,
              unsigned char* out, unsigned char* transparency, int W, int H,
@@ -80,7 +67,8 @@ bool fillCap(int panoW, int panoH, const unsigned char* cap, int capW, int capH,
       unsigned char* px = row + static_cast<size_t>(j) * 3;
       if (x > 0 && x < maxX && y > 0 && y < maxY) {
         sampleBilinear1024(cap, capW, x, y, px);
-        alpha[j] = sampleKey1024(key.data(), capW, x, y);
+        // Sampled like the pixel, so the cut-out's edge follows the picture's.
+        sampleBilinear1024<1>(key.data(), capW, x, y, &alpha[j]);
       } else {
         px[0] = px[1] = px[2] = 0;
         alpha[j] = 255;

@@ -66,10 +66,12 @@ inline PhotoOffset photoOffset(const LensAngles& la, const RadiusLaw& law) {
   return {rho * std::cos(la.alpha), -rho * std::sin(la.alpha)};
 }
 
-// Bilinear sample in 1/1024 steps, shared by every exact fisheye warp.
-// sx, sy must lie strictly inside the picture (0 < sx < W-1, 0 < sy < H-1).
+// Bilinear sample in 1/1024 steps, shared by every warp that works in them:
+// Channels interleaved bytes per pixel, the four neighbours of (sx, sy) inside
+// the picture (0 <= sx < W-1, 0 <= sy < H-1).
+template <int Channels = 3>
 inline void sampleBilinear1024(const unsigned char* src, int width, double sx, double sy,
-                               unsigned char out[3]) {
+                               unsigned char* out) {
   const int ix = static_cast<int>(sx);
   const int iy = static_cast<int>(sy);
   const int wx = static_cast<int>((sx - ix) * 1024);
@@ -78,12 +80,21 @@ inline void sampleBilinear1024(const unsigned char* src, int width, double sx, d
   const int w10 = wx * (1024 - wy);
   const int w01 = (1024 - wx) * wy;
   const int w11 = wx * wy;
-  const unsigned char* p00 = src + (static_cast<long>(iy) * width + ix) * 3;
-  const unsigned char* p01 = p00 + static_cast<long>(width) * 3;
-  for (int ch = 0; ch < 3; ++ch) {
-    out[ch] = static_cast<unsigned char>(
-        (p00[ch] * w00 + p00[3 + ch] * w10 + p01[ch] * w01 + p01[3 + ch] * w11) >> 20);
+  const unsigned char* p00 = src + (static_cast<long>(iy) * width + ix) * Channels;
+  const unsigned char* p01 = p00 + static_cast<long>(width) * Channels;
+  for (int ch = 0; ch < Channels; ++ch) {
+    out[ch] = static_cast<unsigned char>((p00[ch] * w00 + p00[Channels + ch] * w10 +
+                                          p01[ch] * w01 + p01[Channels + ch] * w11) >>
+                                         20);
   }
+}
+
+// One pixel of an unwrap's output: the sample, after an opaque alpha byte
+// when the output carries one.
+inline void storeWarpedSample(const unsigned char* src, int width, double sx, double sy,
+                              unsigned char* px, bool withAlpha) {
+  if (withAlpha) *px++ = 255;
+  sampleBilinear1024(src, width, sx, sy, px);
 }
 
 }  // namespace stitcherRyn

@@ -86,19 +86,8 @@ bool unwrapFisheyeWindow(const unsigned char* source, const FisheyeLens& lens, c
       const double sy = lens.cy + off.dy;
       if (!(sx > 0 && sx < maxX && sy > 0 && sy < maxY)) continue;
 
-      unsigned char rgb[3];
-      sampleBilinear1024(source, lens.width, sx, sy, rgb);
-      unsigned char* px = outRow + static_cast<size_t>(bpp) * x;
-      if (withAlpha) {
-        px[0] = 255;
-        px[1] = rgb[0];
-        px[2] = rgb[1];
-        px[3] = rgb[2];
-      } else {
-        px[0] = rgb[0];
-        px[1] = rgb[1];
-        px[2] = rgb[2];
-      }
+      storeWarpedSample(source, lens.width, sx, sy, outRow + static_cast<size_t>(bpp) * x,
+                        withAlpha);
       if (maskRow) maskRow[x] = 255;
     }
     if (progress) progress(user, static_cast<int>((static_cast<long>(y - y0) + 1) * 100 / rows));

@@ -57,19 +57,8 @@ void warpRow(const WarpRow& w, double sinLat, double cosLat, int x0, int x1, uns
     const double xs = w.halfW - scale * U;
     const double ys = w.halfH - scale * V;
     if (!(xs >= 0 && xs < maxX && ys >= 0 && ys < maxY)) continue;
-    unsigned char rgb[3];
-    sampleBilinear1024(w.source, w.width, xs, ys, rgb);
-    unsigned char* px = outRow + static_cast<size_t>(bpp) * x;
-    if (w.withAlpha) {
-      px[0] = 255;
-      px[1] = rgb[0];
-      px[2] = rgb[1];
-      px[3] = rgb[2];
-    } else {
-      px[0] = rgb[0];
-      px[1] = rgb[1];
-      px[2] = rgb[2];
-    }
+    storeWarpedSample(w.source, w.width, xs, ys, outRow + static_cast<size_t>(bpp) * x,
+                      w.withAlpha);
     if (maskRow) maskRow[x] = 255;
   }
 }
