@@ -5,7 +5,9 @@
 
 #include "frame.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace stitcherRyn {
@@ -87,5 +89,32 @@ struct BlendBand {
 void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
                         double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
                         ProgressCallback progress, void* user, const unsigned char* cancel);
+
+// A whole blend: the member's warp draws its picture at yaw 0 into a strip one
+// turn wide at the panorama's scale, then the core adds it to rows [y0, y1).
+// warp(strip, stripMask, &stripW, &stripH, x0, x1, y0, y1, cancel) fills the
+// columns [x0, x1) the lens reaches around the strip's middle and reports
+// through blendProgressRelay, which gives it the first 70 % of the progress.
+template <class Warp>
+void blendPicture(const Warp& warp, double fovDeg, double yawDeg, unsigned char* panorama,
+                  unsigned char* panoramaMask, int panoW, int panoH, int y0, int y1,
+                  int colourCorrection, ProgressCallback progress, void* user,
+                  const unsigned char* cancel) {
+  cancel = cancelOrNever(cancel);
+  const int sw = 2 * panoH;
+  const int rows = y1 > y0 ? y1 - y0 : 0;
+  std::vector<uint8_t> strip(static_cast<size_t>(sw) * rows * 3);
+  std::vector<uint8_t> stripMask(static_cast<size_t>(sw) * rows);
+
+  armBlendRelay(progress, 0, 70);
+  const int x0 = std::clamp(roundHalfAway((180.0 - fovDeg / 2.0) * sw / 360.0), 0, sw);
+  const int x1 = std::clamp(roundHalfAway((180.0 + fovDeg / 2.0) * sw / 360.0), x0, sw);
+  int stripW = sw, stripH = panoH;
+  warp(strip.data(), stripMask.data(), &stripW, &stripH, x0, x1, y0, y0 + rows, cancel);
+
+  const BlendBand band{panorama, panoramaMask, panoW, rows};
+  blendStripIntoBand(std::move(strip), std::move(stripMask), sw, fovDeg, yawDeg, band,
+                     flagSet(colourCorrection), progress, user, cancel);
+}
 
 }  // namespace stitcherRyn

@@ -2,8 +2,6 @@
 // warp, then the blend core of the ordinary photographs.
 #include "blend.h"
 
-#include <algorithm>
-
 namespace stitcherRyn {
 namespace {
 
@@ -12,28 +10,18 @@ using FisheyeWindowWarp = bool (*)(const unsigned char*, double, double, double,
                                    int, int, unsigned char*, int, ProgressCallback, void*,
                                    const unsigned char*);
 
-void blendFisheye(FisheyeWindowWarp warp, const unsigned char* source, double cx, double cy,
+void blendFisheye(FisheyeWindowWarp unwrapPart, const unsigned char* source, double cx, double cy,
                   double radius, int W, int H, double lensFov, double yaw, double pitch,
                   double roll, unsigned char* panorama, unsigned char* panoramaMask, int panoW,
                   int panoH, int y0, int y1, int colourCorrection, ProgressCallback progress,
                   void* user, const unsigned char* cancel) {
-  cancel = cancelOrNever(cancel);
-  armBlendRelay(progress, 0, 70);
-  const int sw = 2 * panoH;
-  const int rows = y1 > y0 ? y1 - y0 : 0;
-  std::vector<uint8_t> strip(static_cast<size_t>(sw) * rows * 3);
-  std::vector<uint8_t> stripMask(static_cast<size_t>(sw) * rows);
-
-  // At yaw 0 the lens axis lies on the strip's middle column.
-  const int x0 = std::clamp(roundHalfAway((180.0 - lensFov / 2.0) * sw / 360.0), 0, sw);
-  const int x1 = std::clamp(roundHalfAway((180.0 + lensFov / 2.0) * sw / 360.0), x0, sw);
-  int stripW = sw, stripH = panoH;
-  warp(source, cx, cy, radius, W, H, lensFov, 0.0, pitch, roll, strip.data(), &stripW, &stripH, x0,
-       x1, y0, y0 + rows, stripMask.data(), 0, &blendProgressRelay, user, cancel);
-
-  const BlendBand band{panorama, panoramaMask, panoW, rows};
-  blendStripIntoBand(std::move(strip), std::move(stripMask), sw, lensFov, yaw, band,
-                     flagSet(colourCorrection), progress, user, cancel);
+  const auto warp = [&](uint8_t* strip, uint8_t* stripMask, int* stripW, int* stripH, int x0,
+                        int x1, int from, int to, const unsigned char* stop) {
+    unwrapPart(source, cx, cy, radius, W, H, lensFov, 0.0, pitch, roll, strip, stripW, stripH, x0,
+               x1, from, to, stripMask, 0, &blendProgressRelay, user, stop);
+  };
+  blendPicture(warp, lensFov, yaw, panorama, panoramaMask, panoW, panoH, y0, y1, colourCorrection,
+               progress, user, cancel);
 }
 
 }  // namespace
