@@ -56,6 +56,15 @@ struct ThreeShotRays {
     raysOf(law, lists[4].points, n3, picture3, n2);
     raysOf(law, lists[5].points, n3, references3, n2);
   }
+
+  // Picture 3's set-2 rays meet picture 2's as the current yaw has turned them.
+  void meetTurnedPicture2(const Rays& turned2) {
+    for (int i = 0; i < n2; ++i) {
+      references3.x[i] = turned2.x[n1 + i];
+      references3.y[i] = turned2.y[n1 + i];
+      references3.z[i] = turned2.z[n1 + i];
+    }
+  }
 };
 
 template <class RayLaw>
@@ -95,11 +104,7 @@ void searchThreeShots(const ThreeShotGrid& grid, double cx, double cy, double ra
         if (isCancelled(cancel)) break;
         yawRays(rays.picture2, yawTable[j], turned2);
         const double e1 = sumPairErrors(rays.set1Picture1, turned2, 0, n1);
-        for (int i = 0; i < n2; ++i) {
-          rays.references3.x[i] = turned2.x[n1 + i];
-          rays.references3.y[i] = turned2.y[n1 + i];
-          rays.references3.z[i] = turned2.z[n1 + i];
-        }
+        rays.meetTurnedPicture2(turned2);
         const int from = grid.yaw3From < 0 ? j : grid.yaw3From;
         const int count = grid.yaw3To - from + 1;
         yawErrors(rays.picture3, 0, m3, rays.references3, 0, yawTable.data() + from, count, e1,
@@ -155,11 +160,7 @@ void searchThreeShots(const ThreeShotGrid& grid, double cx, double cy, double ra
               for (int k2 = 0; k2 < yaws2.size(); ++k2) {
                 yawRays(pitched2, yaws2.sc[k2], turned2);
                 const double e1 = sumPairErrors(rays.set1Picture1, turned2, 0, n1);
-                for (int i = 0; i < n2; ++i) {
-                  rays.references3.x[i] = turned2.x[n1 + i];
-                  rays.references3.y[i] = turned2.y[n1 + i];
-                  rays.references3.z[i] = turned2.z[n1 + i];
-                }
+                rays.meetTurnedPicture2(turned2);
                 yawErrors(pitched3, 0, m3, rays.references3, 0, yaws3.sc.data(), yaws3.size(),
                           e1, errors.data());
                 for (int k3 = 0; k3 < yaws3.size(); ++k3) {
