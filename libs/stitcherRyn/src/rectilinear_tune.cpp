@@ -137,17 +137,10 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   leftO.yaw -= yawMiddle;
   rightO.yaw -= yawMiddle;
 
+  // A missing neighbour is never compared, so it needs no render.
   GreyRender leftRender, rightRender, middleRender;
-  if (leftPicture) {
-    renderTuningGrey(leftPicture, W, H, tables, hfov, leftO, leftRender, win);
-  } else {
-    leftRender.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
-  }
-  if (rightPicture) {
-    renderTuningGrey(rightPicture, W, H, tables, hfov, rightO, rightRender, win);
-  } else {
-    rightRender.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
-  }
+  if (leftPicture) renderTuningGrey(leftPicture, W, H, tables, hfov, leftO, leftRender, win);
+  if (rightPicture) renderTuningGrey(rightPicture, W, H, tables, hfov, rightO, rightRender, win);
 
   const double rFirst = middle.roll - 1.8, rLast = middle.roll + 1.8;
   const double pFirst = middle.pitch - 1.8, pLast = middle.pitch + 1.8;
