@@ -81,17 +81,21 @@ class SampleAngles {
   long total_ = 0;
 };
 
-// The literal rule: keep the angle whose radius lies nearest to the index,
-// the first of equal residuals staying.
-inline void offer(double theta, int onlyFrom) {
-  const double x = kConverterLens(theta) * kConverterLensTableScale;
-  const int i = roundHalfAway(x);
-  if (i < onlyFrom) return;
+// Entry i keeps the angle whose scaled radius x lies nearest to i, the first
+// of equal residuals staying.
+inline void keepIfNearer(int i, double x, double theta) {
   const double e = std::fabs(x - i);
   if (e < g_residual[i]) {
     g_residual[i] = e;
     g_angle[i] = theta;
   }
+}
+
+// The literal rule for a sample whose radius rounds to onlyFrom or beyond.
+inline void offer(double theta, int onlyFrom) {
+  const double x = kConverterLens(theta) * kConverterLensTableScale;
+  const int i = roundHalfAway(x);
+  if (i >= onlyFrom) keepIfNearer(i, x, theta);
 }
 
 }  // namespace
@@ -123,12 +127,7 @@ void buildConverterLensTable() {
     for (long k = std::max(0L, centre - 3); k <= centre + 3 && k < samples.total(); ++k) {
       const double theta = samples.at(k);
       const double x = law(theta) * kConverterLensTableScale;
-      if (roundHalfAway(x) != i) continue;
-      const double e = std::fabs(x - i);
-      if (e < g_residual[i]) {
-        g_residual[i] = e;
-        g_angle[i] = theta;
-      }
+      if (roundHalfAway(x) == i) keepIfNearer(i, x, theta);
     }
     // Samples before the last index's own angle lie below index kSweepFrom.
     sweepStart = std::max(0L, centre - 3);
