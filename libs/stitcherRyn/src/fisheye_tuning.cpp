@@ -3,7 +3,7 @@
 // which its pixels correlate best with its neighbours' in the middle of each
 // overlap is kept.
 #include "fisheye_fast.h"
-#include "frame.h"
+#include "fisheye_unwrap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,12 +30,6 @@ const TuneGrid kEquidistantTune{720, 360, 360.0 / 719, 180.0 / 359, 2, 130050.0,
 const TuneGrid kConverterTune{600, 300, 360.0 / 599, 180.0 / 299, 1.6666666666666667, 32512.5,
                               &greyPreviewFER};
 
-struct Lens {
-  double cx, cy, radius;
-  int width, height;
-  double fov;
-};
-
 class TuningPanorama {
  public:
   explicit TuningPanorama(const TuneGrid& grid)
@@ -58,11 +52,11 @@ class TuningPanorama {
   }
 
   // columns, when given, marks the only columns anything will read.
-  void render(const unsigned char* source, const Lens& lens, double yaw, double pitch,
+  void render(const unsigned char* source, const FisheyeLens& lens, double yaw, double pitch,
               double roll, std::vector<unsigned char>& out,
               const std::vector<unsigned char>* columns = nullptr) const {
     grid_.render(source, lens.cx, lens.cy, lens.radius, lens.width, lens.height, cosLon_.data(),
-                 sinLon_.data(), cosLat_.data(), sinLat_.data(), lens.fov, yaw, pitch, roll,
+                 sinLon_.data(), cosLat_.data(), sinLat_.data(), lens.lensFovDeg, yaw, pitch, roll,
                  out.data(), grid_.width, grid_.height, columns ? columns->data() : nullptr);
   }
 
@@ -169,7 +163,7 @@ struct TuneCall {
   const unsigned char* previous;
   const unsigned char* current;
   const unsigned char* next;
-  Lens lens;
+  FisheyeLens lens;
   double weightPrevious, weightNext;
   bool wholeOverlap;
   RynOrientation* orientations;
@@ -203,7 +197,7 @@ void tune(const TuneGrid& grid, const TuneCall& call, Search search) {
     next = pano.split(rendering);
   }
 
-  const double half = call.lens.fov / 2;
+  const double half = call.lens.lensFovDeg / 2;
   const int c1 = pano.column(o[0].yaw + 180 + half);  // the previous picture's right edge
   const int c2 = pano.column(o[2].yaw + 180 - half);  // the next picture's left edge
   const double w1 = call.wholeOverlap ? 0.0 : 0.35;
