@@ -1,7 +1,6 @@
 #include "CubicStitchingProject.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "ORStitchingProject.h"
 #include "Settings.h"
@@ -48,13 +47,7 @@ unsigned char* CubicStitchingProject::GetImageRGB(int face, unsigned char* buffe
   // The buffer is sized by the project's size; a face whose file changed
   // size since it was added must not be copied into it.
   if (!pixels || image->GetWidth() != GetWidth() || image->GetHeight() != GetHeight()) return nullptr;
-  const int width = GetWidth(), height = GetHeight();
-  if (!AreColorParametersNeutral(image->GetColorParameters()))
-    return ApplyColorParameters(pixels, width, height, image->GetColorParameters(), buffer);
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-  if (!buffer) buffer = new unsigned char[bytes];
-  std::memcpy(buffer, pixels, bytes);
-  return buffer;
+  return ApplyColorParameters(pixels, GetWidth(), GetHeight(), image->GetColorParameters(), buffer);
 }
 
 int CubicStitchingProject::GetSourceWidth() const {

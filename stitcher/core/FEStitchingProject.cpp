@@ -1,7 +1,6 @@
 #include "FEStitchingProject.h"
 
 #include <algorithm>
-#include <cstring>
 
 // ---- FEStitchingProject ----
 
@@ -45,13 +44,7 @@ unsigned char* FEStitchingProject::GetImageRGB(int index, unsigned char* buffer)
   // The buffer is sized by the project's size; a shot whose file changed
   // size since it was added must not be copied into it.
   if (!turned || shot->GetWidth() != GetSourceWidth() || shot->GetHeight() != GetSourceHeight()) return nullptr;
-  const int width = GetWidth(), height = GetHeight();
-  if (!AreColorParametersNeutral(shot->GetColorParameters()))
-    return ApplyColorParameters(turned, width, height, shot->GetColorParameters(), buffer);
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-  if (!buffer) buffer = new unsigned char[bytes];
-  std::memcpy(buffer, turned, bytes);
-  return buffer;
+  return ApplyColorParameters(turned, GetWidth(), GetHeight(), shot->GetColorParameters(), buffer);
 }
 
 int FEStitchingProject::GetSourceWidth() const {

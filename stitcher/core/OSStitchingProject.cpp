@@ -1,7 +1,5 @@
 #include "OSStitchingProject.h"
 
-#include <cstring>
-
 OSStitchingProject::OSStitchingProject(int opticType) : StitchingProject(ProjectKindOS), opticType_(opticType) {
   colors_.fill(0.5);
 }
@@ -24,12 +22,7 @@ int OSStitchingProject::SetImage(const String& displayName, const String& filePa
 unsigned char* OSStitchingProject::GetImageRGB(int, unsigned char* buffer) {
   const unsigned char* pixels = GetPixels();
   if (!pixels) return nullptr;
-  const int width = GetWidth(), height = GetHeight();
-  if (!AreColorParametersNeutral(colors_)) return ApplyColorParameters(pixels, width, height, colors_, buffer);
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
-  if (!buffer) buffer = new unsigned char[bytes];
-  std::memcpy(buffer, pixels, bytes);
-  return buffer;
+  return ApplyColorParameters(pixels, GetWidth(), GetHeight(), colors_, buffer);
 }
 
 int OSStitchingProject::GetWidth() const { return picture_ ? picture_->GetWidth() : 0; }

@@ -44,6 +44,13 @@ bool AreColorParametersNeutral(const ColorParameters& parameters) {
 
 unsigned char* ApplyColorParameters(const unsigned char* source, int width, int height,
                                     const ColorParameters& parameters, unsigned char* target) {
+  if (AreColorParametersNeutral(parameters)) {
+    const std::size_t bytes =
+        width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3 : 0;
+    if (!target) target = new unsigned char[bytes];
+    if (bytes != 0 && target != source) std::memcpy(target, source, bytes);
+    return target;
+  }
   return AdjustColorsRGB(source, width, height, parameters[ColorContrast], parameters[ColorBrightness],
                          parameters[ColorGamma], parameters[ColorSaturation], parameters[ColorRed],
                          parameters[ColorGreen], parameters[ColorBlue], target);

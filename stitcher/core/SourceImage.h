@@ -41,8 +41,9 @@ using ColorParameters = std::array<double, kColorParameterCount>;
 // Parameters outside 0 to 1 stop at the nearer end (NaN at 0).
 double ClampColorParameter(double value);
 bool AreColorParametersNeutral(const ColorParameters& parameters);
-// AdjustColorsRGB with a picture's seven parameters; `target` may be the
-// source, null allocates.
+// AdjustColorsRGB with a picture's seven parameters, or a plain copy when
+// they are all 0.5 (which the correction leaves unchanged anyway); `target`
+// may be the source, null allocates.
 unsigned char* ApplyColorParameters(const unsigned char* source, int width, int height,
                                     const ColorParameters& parameters, unsigned char* target);
 
