@@ -170,8 +170,7 @@ const unsigned char* ORSourceImage::GetRGB(int turn, bool mirrorHorizontal, bool
   const unsigned char* turned = SourceImage::GetRGB(turn, mirrorHorizontal, mirrorVertical);
   if (!turned || AreColorParametersNeutral(GetColorParameters())) return turned;
   if (!corrected_) {
-    auto corrected = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[
-        static_cast<std::size_t>(TurnedWidth()) * static_cast<std::size_t>(TurnedHeight()) * 3]);
+    auto corrected = NewPixels(TurnedWidth(), TurnedHeight());
     if (!corrected) return nullptr;
     ApplyColorParameters(turned, TurnedWidth(), TurnedHeight(), GetColorParameters(), corrected.get());
     corrected_ = std::move(corrected);
