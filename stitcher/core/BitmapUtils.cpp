@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "ImageProcessing.h"
 
 namespace {
 
@@ -66,15 +67,6 @@ unsigned char ClampByte(std::int64_t value) {
 }
 
 double Clamp255(double value) { return value > 255 ? 255 : value < 0 ? 0 : value; }
-
-// A 24-bit view of any bitmap: the bitmap itself when it already is one.
-const TBitmap* As24Bit(TBitmap* bitmap, std::unique_ptr<TBitmap>& holder) {
-  if (bitmap->PixelFormat() == pf24bit) return bitmap;
-  holder = std::make_unique<TBitmap>();
-  holder->Assign(bitmap);
-  holder->SetPixelFormat(pf24bit);
-  return holder.get();
-}
 
 }  // namespace
 

@@ -228,17 +228,17 @@ TBitmap* BitmapFromRGB(const unsigned char* buffer, int width, int height) {
   return bitmap.release();
 }
 
+const TBitmap* As24Bit(TBitmap* bitmap, std::unique_ptr<TBitmap>& holder) {
+  if (bitmap->PixelFormat() == pf24bit) return bitmap;
+  holder = std::make_unique<TBitmap>();
+  holder->Assign(bitmap);
+  holder->SetPixelFormat(pf24bit);
+  return holder.get();
+}
+
 unsigned char* RGBFromBitmap(TBitmap* bitmap) {
-  // Rows of another depth are read through a 24-bit copy instead of being
-  // misread as 3 bytes per pixel.
   std::unique_ptr<TBitmap> converted;
-  const TBitmap* source = bitmap;
-  if (bitmap->PixelFormat() != pf24bit) {
-    converted = std::make_unique<TBitmap>();
-    converted->Assign(bitmap);
-    converted->SetPixelFormat(pf24bit);
-    source = converted.get();
-  }
+  const TBitmap* source = As24Bit(bitmap, converted);
   const int width = source->Width();
   const int height = source->Height();
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;

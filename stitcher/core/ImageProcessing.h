@@ -30,6 +30,10 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
 
 TBitmap* BitmapFromRGB(const unsigned char* buffer, int width, int height);
 unsigned char* RGBFromBitmap(TBitmap* bitmap);
+// The bitmap itself when its rows are 24-bit, else a 24-bit copy that
+// `holder` owns, so unlike the rest of this file it hands the caller nothing
+// to free. Rows of another depth would be misread as 3 bytes per pixel.
+const TBitmap* As24Bit(TBitmap* bitmap, std::unique_ptr<TBitmap>& holder);
 
 // Output column i samples the source at sourceWidth * i / targetWidth, row j
 // at sourceHeight * j / targetHeight; no half-pixel offset. Null when a size

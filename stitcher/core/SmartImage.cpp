@@ -27,15 +27,6 @@ std::uint32_t GetU32(const std::uint8_t* at) {
          (std::uint32_t{at[3]} << 24);
 }
 
-// The bitmap itself when it has 24-bit rows, else a 24-bit copy held in spare.
-const TBitmap& TwentyFourBit(const TBitmap& bitmap, std::unique_ptr<TBitmap>& spare) {
-  if (bitmap.PixelFormat() == pf24bit) return bitmap;
-  spare = std::make_unique<TBitmap>();
-  spare->Assign(const_cast<TBitmap*>(&bitmap));
-  spare->SetPixelFormat(pf24bit);
-  return *spare;
-}
-
 // Refuses a BMP whose header asks for more pixels than any picture may have,
 // before the bitmap reader allocates them.
 void CheckBmpSize(const String& fileName) {
@@ -176,7 +167,7 @@ void TSmartBMP_SIRyn::LoadFromFile(const String& FileName) {
 void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
   try {
     std::unique_ptr<TBitmap> spare;
-    const TBitmap& rows = TwentyFourBit(*this, spare);
+    const TBitmap& rows = *As24Bit(this, spare);
     AtomicFileWriter file(FileName);
     bool ok = file.Open() && WriteBmp(file.Stream(), rows);
     if (ok && HasSmartData()) {
@@ -226,7 +217,7 @@ void TSmartJPG_SIRyn::CompressToMemory() {
   JpegStream stream;
   bool ok = false;
   try {
-    BitmapSource rows(TwentyFourBit(*this, spare));
+    BitmapSource rows(*As24Bit(this, spare));
     ok = EncodeJpeg(Width(), Height(), Quality, rows, stream);
   } catch (const std::exception&) {
     ok = false;
