@@ -85,7 +85,6 @@ void LoadSmart(std::unique_ptr<TSmartImage_SIRyn> image, const String& fileName,
     image->LoadFromFile(fileName);
     height = image->Height();
     width = image->Width();
-    bitmap->SetPixelFormat(pf24bit);
     bitmap->Assign(image.get());
     if (image->HasSmartData()) {
       horizontalFOV = image->HorizontalFOV;

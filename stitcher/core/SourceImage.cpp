@@ -72,7 +72,6 @@ bool SourceImage::Load() {
     if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return false;
     // The buffer is read from the bitmap's rows, so the bitmap's own size is
     // the one that describes it.
-    if (bitmap->PixelFormat() != pf24bit) bitmap->SetPixelFormat(pf24bit);
     std::unique_ptr<unsigned char[]> pixels(RGBFromBitmap(bitmap));
     if (!pixels) return false;
     pixels_ = std::move(pixels);
