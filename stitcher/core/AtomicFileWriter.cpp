@@ -7,8 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <utility>
+#include <climits>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -22,9 +23,13 @@ String TemporaryNameFor(const String& path, unsigned attempt) {
   const auto ticks = static_cast<unsigned long long>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.%u.tmp", static_cast<long>(getpid()),
-                temporaryCounter.fetch_add(1), ticks & 0xFFFFFFull, attempt);
-  return folder + "." + name + suffix;
+  const int suffixLength = std::snprintf(suffix, sizeof suffix, ".%ld.%u.%llx.%u.tmp", static_cast<long>(getpid()),
+                                         temporaryCounter.fetch_add(1), ticks & 0xFFFFFFull, attempt);
+  // The suffix alone keeps the name unique, so the target's name is cut:
+  // a target whose own name fits the file system's limit must not fail
+  // for want of a temporary name that fits too.
+  const std::size_t room = NAME_MAX - 1 - static_cast<std::size_t>(suffixLength);
+  return folder + "." + name.substr(0, room) + suffix;
 }
 
 }  // namespace
