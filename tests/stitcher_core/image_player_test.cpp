@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 #include "ImageProcessing.h"
@@ -12,16 +11,10 @@
 #include "synthetic_images.h"
 
 using imgtest::Bytes;
+using imgtest::fillBitmap;
+using imgtest::pixelsOf;
 
 namespace {
-
-rtest::Image pixelsOf(const TBitmap& bitmap) {
-  rtest::Image image(bitmap.Width(), bitmap.Height());
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(image.at(0, y), bitmap.ScanLine(y), static_cast<std::size_t>(image.width) * 3);
-  }
-  return image;
-}
 
 // The message of the exception a player raises for the file.
 template <typename E = PlayerException>
@@ -38,10 +31,7 @@ std::string failureOf(const std::string& path) {
 
 void saveSmartBmp(const std::string& path, const rtest::Image& image, float hfov = -1, float vfov = -1) {
   TSmartBMP_SIRyn bmp;
-  bmp.SetSize(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(bmp.ScanLine(y), image.at(0, y), static_cast<std::size_t>(image.width) * 3);
-  }
+  fillBitmap(bmp, image);
   bmp.HorizontalFOV = hfov;
   bmp.VerticalFOV = vfov;
   bmp.SaveToFile(path);
@@ -49,10 +39,7 @@ void saveSmartBmp(const std::string& path, const rtest::Image& image, float hfov
 
 void saveSmartJpg(const std::string& path, const rtest::Image& image, float hfov, float vfov, std::uint8_t extra = 0) {
   TSmartJPG_SIRyn jpg;
-  jpg.SetSize(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(jpg.ScanLine(y), image.at(0, y), static_cast<std::size_t>(image.width) * 3);
-  }
+  fillBitmap(jpg, image);
   jpg.HorizontalFOV = hfov;
   jpg.VerticalFOV = vfov;
   jpg.Extra = extra;
@@ -133,23 +120,23 @@ TEST(ImagePlayers, GifFirstFrameOnItsScreen) {
   imgtest::ScratchFolder dir;
   struct Case {
     const char* name;
-    imgtest::GifSpec layout;
+    imgtest::GifLayout layout;
     Bytes indices;
     std::vector<int> red;  // red byte of every screen pixel, rows top to bottom
   };
-  imgtest::GifSpec plain;
-  imgtest::GifSpec offset;
+  imgtest::GifLayout plain;
+  imgtest::GifLayout offset;
   offset.screenWidth = 4, offset.screenHeight = 3, offset.left = 1, offset.top = 1, offset.width = 2,
   offset.height = 2, offset.background = 1;
-  imgtest::GifSpec transparent = plain;
+  imgtest::GifLayout transparent = plain;
   transparent.transparent = 2;
   transparent.background = 1;
-  imgtest::GifSpec interlaced;
+  imgtest::GifLayout interlaced;
   interlaced.screenWidth = 1, interlaced.screenHeight = 10, interlaced.width = 1, interlaced.height = 10;
   interlaced.interlaced = true;
   interlaced.colours.clear();
   for (int i = 0; i < 10; ++i) interlaced.colours.push_back({static_cast<GifByteType>(i * 20), 0, 0});
-  imgtest::GifSpec local = plain;
+  imgtest::GifLayout local = plain;
   local.localColours = true;
 
   const Case cases[] = {
@@ -188,21 +175,21 @@ TEST(ImagePlayers, TiffLayouts) {
   }
   const rtest::Image grey = rtest::noiseImage(5, 7, 22, 0, 1);
 
-  imgtest::TiffSpec contigSpec{5, 7};
-  imgtest::TiffSpec separateSpec{5, 7};
-  separateSpec.planar = PLANARCONFIG_SEPARATE;
-  separateSpec.compression = COMPRESSION_LZW;
-  imgtest::TiffSpec packedSpec = contigSpec;
-  packedSpec.compression = COMPRESSION_ADOBE_DEFLATE;
-  packedSpec.rowsPerStrip = 7;
-  imgtest::TiffSpec greySpec{5, 7, 1, 8, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffSpec untaggedSpec{5, 7, 1, 8, -1};
+  imgtest::TiffLayout contigLayout{5, 7};
+  imgtest::TiffLayout separateLayout{5, 7};
+  separateLayout.planar = PLANARCONFIG_SEPARATE;
+  separateLayout.compression = COMPRESSION_LZW;
+  imgtest::TiffLayout packedLayout = contigLayout;
+  packedLayout.compression = COMPRESSION_ADOBE_DEFLATE;
+  packedLayout.rowsPerStrip = 7;
+  imgtest::TiffLayout greyLayout{5, 7, 1, 8, PHOTOMETRIC_MINISBLACK};
+  imgtest::TiffLayout untaggedLayout{5, 7, 1, 8, -1};
 
-  ASSERT_TRUE(imgtest::writeTiff(dir / "contiguous.tif", contigSpec, contiguous));
-  ASSERT_TRUE(imgtest::writeTiff(dir / "separate.tiff", separateSpec, planes));
-  ASSERT_TRUE(imgtest::writeTiff(dir / "deflate.tif", packedSpec, contiguous));
-  ASSERT_TRUE(imgtest::writeTiff(dir / "grey.tif", greySpec, grey.pixels));
-  ASSERT_TRUE(imgtest::writeTiff(dir / "untagged.tif", untaggedSpec, grey.pixels));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "contiguous.tif", contigLayout, contiguous));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "separate.tiff", separateLayout, planes));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "deflate.tif", packedLayout, contiguous));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "grey.tif", greyLayout, grey.pixels));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "untagged.tif", untaggedLayout, grey.pixels));
 
   for (const char* name : {"contiguous.tif", "separate.tiff", "deflate.tif"}) {
     auto player = CreateImagePlayer(dir / name);
@@ -222,17 +209,17 @@ TEST(ImagePlayers, TiffLayouts) {
 
 TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
   imgtest::ScratchFolder dir;
-  imgtest::TiffSpec sixteen{4, 3, 1, 16, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffSpec twoSamples{4, 3, 2, 8, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffSpec fourSamples{4, 3, 4, 8, PHOTOMETRIC_RGB};
-  imgtest::TiffSpec minIsWhite{4, 3, 1, 8, PHOTOMETRIC_MINISWHITE};
-  imgtest::TiffSpec rgbAsGrey{4, 3, 3, 8, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffSpec greyPlanes{4, 3, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_SEPARATE};
-  imgtest::TiffSpec tiled{4, 3, 3, 8, PHOTOMETRIC_RGB};
+  imgtest::TiffLayout sixteen{4, 3, 1, 16, PHOTOMETRIC_MINISBLACK};
+  imgtest::TiffLayout twoSamples{4, 3, 2, 8, PHOTOMETRIC_MINISBLACK};
+  imgtest::TiffLayout fourSamples{4, 3, 4, 8, PHOTOMETRIC_RGB};
+  imgtest::TiffLayout minIsWhite{4, 3, 1, 8, PHOTOMETRIC_MINISWHITE};
+  imgtest::TiffLayout rgbAsGrey{4, 3, 3, 8, PHOTOMETRIC_MINISBLACK};
+  imgtest::TiffLayout greyPlanes{4, 3, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_SEPARATE};
+  imgtest::TiffLayout tiled{4, 3, 3, 8, PHOTOMETRIC_RGB};
   tiled.tiled = true;
   const struct {
     const char* file;
-    imgtest::TiffSpec layout;
+    imgtest::TiffLayout layout;
     const char* reason;
   } cases[] = {
       {"grey.tif", sixteen, "unsupported bits per sample"},
@@ -276,7 +263,7 @@ TEST(ImagePlayers, MalformedFilesAreRefused) {
   saveSmartBmp(dir / "good.bmp", picture);
   saveSmartJpg(dir / "good.jpg", picture, 360, 180);
   imgtest::writeGif(dir / "good.gif", {}, Bytes(12, 1));
-  imgtest::TiffSpec lzw{5, 7};
+  imgtest::TiffLayout lzw{5, 7};
   lzw.compression = COMPRESSION_LZW;
   imgtest::writeTiff(dir / "good.tif", lzw, Bytes(5 * 7 * 3, 50));
   const Bytes bmp = imgtest::readFile(dir / "good.bmp");

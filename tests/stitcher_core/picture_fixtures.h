@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,30 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
+#include "Graphics.h"
 #include "image_files_support.h"
+#include "synthetic_images.h"
 
 namespace imgtest {
 
-struct JpegSpec {
+// A test picture into a 24-bit bitmap of its size, and back.
+inline void fillBitmap(TBitmap& bitmap, const rtest::Image& image) {
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(bitmap.ScanLine(y), image.at(0, y), static_cast<std::size_t>(image.width) * 3);
+  }
+}
+
+inline rtest::Image pixelsOf(const TBitmap& bitmap) {
+  rtest::Image image(bitmap.Width(), bitmap.Height());
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(image.at(0, y), bitmap.ScanLine(y), static_cast<std::size_t>(image.width) * 3);
+  }
+  return image;
+}
+
+struct JpegLayout {
   int width = 8;
   int height = 8;
   int components = 3;
@@ -26,7 +46,7 @@ struct JpegSpec {
 };
 
 // Samples are interleaved rows in the input colour space.
-inline Bytes encodeJpeg(const JpegSpec& layout, const Bytes& samples) {
+inline Bytes encodeJpeg(const JpegLayout& layout, const Bytes& samples) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr err;
   cinfo.err = jpeg_std_error(&err);
@@ -55,7 +75,7 @@ inline Bytes encodeJpeg(const JpegSpec& layout, const Bytes& samples) {
   return result;
 }
 
-struct TiffSpec {
+struct TiffLayout {
   int width = 4;
   int height = 3;
   int samples = 3;
@@ -69,7 +89,7 @@ struct TiffSpec {
 
 // data holds the samples: interleaved rows for contiguous files, whole planes
 // one after the other for separate ones. 16-bit samples are native words.
-inline bool writeTiff(const std::string& path, const TiffSpec& layout, const Bytes& data) {
+inline bool writeTiff(const std::string& path, const TiffLayout& layout, const Bytes& data) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return false;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width));
@@ -127,7 +147,7 @@ inline std::vector<GifColorType> basicColours() {
   return colours;
 }
 
-struct GifSpec {
+struct GifLayout {
   int screenWidth = 4;
   int screenHeight = 3;
   int left = 0, top = 0, width = 4, height = 3;
@@ -139,7 +159,7 @@ struct GifSpec {
 };
 
 // indices: one byte per frame pixel, rows top to bottom.
-inline bool writeGif(const std::string& path, const GifSpec& layout, const Bytes& indices) {
+inline bool writeGif(const std::string& path, const GifLayout& layout, const Bytes& indices) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (gif == nullptr) return false;

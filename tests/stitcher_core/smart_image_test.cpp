@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <memory>
 
 #include "ImageProcessing.h"
@@ -16,24 +15,10 @@
 #include "synthetic_images.h"
 
 using imgtest::Bytes;
+using imgtest::fillBitmap;
+using imgtest::pixelsOf;
 
 namespace {
-
-void fillBitmap(TBitmap& bitmap, const rtest::Image& image) {
-  bitmap.SetPixelFormat(pf24bit);
-  bitmap.SetSize(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(bitmap.ScanLine(y), image.at(0, y), static_cast<std::size_t>(image.width) * 3);
-  }
-}
-
-rtest::Image pixelsOf(const TBitmap& bitmap) {
-  rtest::Image image(bitmap.Width(), bitmap.Height());
-  for (int y = 0; y < image.height; ++y) {
-    std::memcpy(image.at(0, y), bitmap.ScanLine(y), static_cast<std::size_t>(image.width) * 3);
-  }
-  return image;
-}
 
 double meanAbsoluteError(const rtest::Image& a, const rtest::Image& b) {
   double sum = 0;
@@ -219,7 +204,7 @@ TEST(SmartJpg, PictureTooWideForJpegIsAnErrorNotAnExit) {
 TEST(JpegDecoding, ColourSpacesBecomeBlueGreenRed) {
   struct Case {
     const char* name;
-    imgtest::JpegSpec layout;
+    imgtest::JpegLayout layout;
     Bytes samples;        // one pixel, repeated over the picture
     int blue, green, red;
   };
@@ -301,7 +286,7 @@ struct CountingSink : JpegRowSink {
 TEST(JpegDecoding, TruncatedStreamInMemoryEndsInsteadOfLooping) {
   const rtest::Image source = rtest::noiseImage(64, 64, 3, 1);
   for (bool progressive : {false, true}) {
-    imgtest::JpegSpec layout{64, 64, 3, JCS_RGB};
+    imgtest::JpegLayout layout{64, 64, 3, JCS_RGB};
     layout.progressive = progressive;
     const Bytes file = imgtest::encodeJpeg(layout, source.pixels);
     for (std::size_t keep : {file.size() / 2, file.size() - 2, file.size() / 5}) {
