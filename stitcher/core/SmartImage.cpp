@@ -123,7 +123,7 @@ class BitmapSource : public JpegRowSource {
 
 TSmartImage_SIRyn::TSmartImage_SIRyn() { SetPixelFormat(pf24bit); }
 
-bool TSmartImage_SIRyn::HasSmartData() const { return HorizontalFOV != -1.0f && VerticalFOV != -1.0f; }
+bool TSmartImage_SIRyn::HasSmartData() const { return SmartData().Known(); }
 
 void TSmartImage_SIRyn::TakeSmartData(const SmartPanoramaData& data) {
   HorizontalFOV = data.HorizontalFOV;
