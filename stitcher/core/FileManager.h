@@ -12,7 +12,8 @@ String SystemTempPath();
 
 class FileManager {
  public:
-  // Used while no folder name was set.
+  // The stitcher's own folder name, which a project sets before it makes
+  // its working folder; also used while no folder name was set.
   static constexpr const char* kDefaultFolderName = "RynStitcher";
 
   FileManager() = default;

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Folder name of the working folders of projects and the loading window.
-constexpr const char* kWorkingFolderName = "RynStitcher";
-
 // The registry-era names, kept as they are stored ("Tunning" included).
 constexpr const char* kLastLensSelected = "LastLensSelected";
 constexpr const char* kForceLens = "ForceLens";
@@ -190,7 +187,7 @@ String StitchingProject::WriteResultFile(const unsigned char* buffer, int width,
     if (workingFolder_.empty()) {
       if (!fileManager_) fileManager_ = std::make_unique<FileManager>();
       FileManager::SetBaseFolder(SystemTempPath());
-      FileManager::SetFolderName(kWorkingFolderName);
+      FileManager::SetFolderName(FileManager::kDefaultFolderName);
       workingFolder_ = fileManager_->CreateTempFolder();
       resultFileCounter_ = 0;
     }
