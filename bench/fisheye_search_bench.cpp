@@ -61,7 +61,7 @@ struct RowPairs {
       }
       std::vector<double> a(dirs.size()), b(dirs.size());
       const double pitchA = i % 2 ? 0.5 : 0, pitchB = (i + 1) % 2 ? 0.5 : 0;
-      panoToPhotoPoints_STCRyn(kCx, kCy, kR, 0, 0, fov, step * i - 180 + 180, pitchA, 0,
+      panoToPhotoPoints_STCRyn(kCx, kCy, kR, 0, 0, fov, step * i, pitchA, 0,
                                dirs.data(), perPair, a.data(), 0);
       panoToPhotoPoints_STCRyn(kCx, kCy, kR, 0, 0, fov, step * (i + 1), pitchB, 0, dirs.data(),
                                perPair, b.data(), 0);

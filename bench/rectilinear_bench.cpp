@@ -33,11 +33,9 @@ const BigPicture& bigPicture() {
   return p;
 }
 
-// The columns within the picture's field of view around its yaw, as the blend warps them.
-void BM_UnwrapORPartFootprint(benchmark::State& state) {
+// Warps columns x0 .. x1 - 1 of the picture's row band on every iteration.
+void unwrapColumns(benchmark::State& state, int x0, int x1) {
   const BigPicture& p = bigPicture();
-  const int x0 = static_cast<int>((180 - BigPicture::hfov / 2) * p.panoW / 360);
-  const int x1 = static_cast<int>((180 + BigPicture::hfov / 2) * p.panoW / 360) + 1;
   const size_t rows = p.y1 - p.y0;
   std::vector<unsigned char> out(rows * p.panoW * 3), mask(rows * p.panoW);
   for (auto _ : state) {
@@ -53,26 +51,17 @@ void BM_UnwrapORPartFootprint(benchmark::State& state) {
   state.SetLabel("pano " + std::to_string(p.panoW) + "x" + std::to_string(p.panoH) + ", window " +
                  std::to_string(x1 - x0) + "x" + std::to_string(rows));
 }
+
+// The columns within the picture's field of view around its yaw, as the blend warps them.
+void BM_UnwrapORPartFootprint(benchmark::State& state) {
+  const BigPicture& p = bigPicture();
+  unwrapColumns(state, static_cast<int>((180 - BigPicture::hfov / 2) * p.panoW / 360),
+                static_cast<int>((180 + BigPicture::hfov / 2) * p.panoW / 360) + 1);
+}
 BENCHMARK(BM_UnwrapORPartFootprint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every column of the row band: the cost of the directions behind the camera too.
-void BM_UnwrapORPartFullRows(benchmark::State& state) {
-  const BigPicture& p = bigPicture();
-  const size_t rows = p.y1 - p.y0;
-  std::vector<unsigned char> out(rows * p.panoW * 3), mask(rows * p.panoW);
-  for (auto _ : state) {
-    int w = p.panoW, h = p.panoH;
-    benchmark::DoNotOptimize(unwrapORPart_STCRyn(p.src.data(), BigPicture::W, BigPicture::H,
-                                                 BigPicture::hfov, 0, 3, 2, out.data(), &w, &h,
-                                                 mask.data(), 0, 0, p.panoW, p.y0, p.y1, nullptr,
-                                                 nullptr, nullptr));
-    benchmark::ClobberMemory();
-  }
-  state.counters["Mpx_window/s"] = benchmark::Counter(static_cast<double>(rows) * p.panoW / 1e6,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
-  state.SetLabel("pano " + std::to_string(p.panoW) + "x" + std::to_string(p.panoH) + ", rows " +
-                 std::to_string(rows));
-}
+void BM_UnwrapORPartFullRows(benchmark::State& state) { unwrapColumns(state, 0, bigPicture().panoW); }
 BENCHMARK(BM_UnwrapORPartFullRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Eight pictures of a partial row, 50 matched points per pair; argument 0

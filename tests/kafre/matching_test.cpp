@@ -13,20 +13,7 @@
 
 namespace {
 
-// w x h window of scene, columns wrapping round, rows from top; optionally
-// in the four-byte form with a full coverage byte.
-rtest::Image cut(const rtest::Image& scene, int left, int top, int w, int h, bool fourBytes) {
-  rtest::Image out(w, h, fourBytes ? 4 : 3);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* s = scene.at((left + x) % scene.width, top + y);
-      unsigned char* d = out.at(x, y);
-      if (fourBytes) *d++ = 255;
-      std::copy(s, s + 3, d);
-    }
-  }
-  return out;
-}
+using rtest::cutWrapped;
 
 // The caller's four arrays with room past the 100 entries, so that a write
 // beyond them shows.
@@ -49,10 +36,6 @@ struct Pairs {
 TEST(MatchingTolerances, EveryPresetWritesItsPair) {
   const rtest::Image grey(60, 40, 4, 128);
   Pairs p;
-  struct Case {
-    const char* what;
-    double angle, length;
-  };
   matches(grey.data(), grey.data(), 60, 40, 1, p.x1.data(), p.x2.data(), p.y1.data(), p.y2.data(), &p.count);
   EXPECT_EQ(kafre::matchTolerances().angle, 0.15);
   EXPECT_EQ(kafre::matchTolerances().length, 0.05);
@@ -69,8 +52,8 @@ TEST(MatchingTolerances, EveryPresetWritesItsPair) {
 TEST(OffsetEstimate, FindsTheOverlapInEitherSense) {
   const rtest::Image scene = rtest::texturedScene(700, 120, 3);
   // Picture 2 continues picture 1 to the right with 90 of 300 columns shared.
-  const rtest::Image p1 = cut(scene, 0, 0, 300, 120, false);
-  const rtest::Image p2 = cut(scene, 210, 0, 300, 120, false);
+  const rtest::Image p1 = cutWrapped(scene, 0, 0, 300, 120, false);
+  const rtest::Image p2 = cutWrapped(scene, 210, 0, 300, 120, false);
   std::vector<unsigned char> g1(300 * 120), g2(300 * 120);
   for (int i = 0; i < 300 * 120; ++i) {
     g1[i] = p1.pixels[i * 3 + 1];
@@ -248,8 +231,8 @@ TEST_F(ShiftedPair, OneSensePairsHaveTheKnownDisplacement) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " overlap " << c.overlap << " down "
                                     << c.down);
     const int w = 300, h = 200;
-    const rtest::Image p1 = cut(scene, 0, 20, w, h, true);
-    const rtest::Image p2 = cut(scene, w - c.overlap, 20 + c.down, w, h, true);
+    const rtest::Image p1 = cutWrapped(scene, 0, 20, w, h, true);
+    const rtest::Image p2 = cutWrapped(scene, w - c.overlap, 20 + c.down, w, h, true);
     Pairs p;
     EXPECT_EQ(matchesOneSense(c.mode, p1.data(), p2.data(), w, h, 1, p.x1.data(), p.x2.data(),
                               p.y1.data(), p.y2.data(), &p.count),
@@ -269,8 +252,8 @@ TEST_F(ShiftedPair, BothEndsOfAFullTurnMatch) {
   // Picture 1 covers columns 0..399, picture 2 columns 380..779 of a 760
   // column turn: 20 columns shared at either end.
   const int w = 400, h = 200, down = 3;
-  const rtest::Image p1 = cut(scene, 0, 20, w, h, true);
-  const rtest::Image p2 = cut(scene, 380, 20 + down, w, h, true);
+  const rtest::Image p1 = cutWrapped(scene, 0, 20, w, h, true);
+  const rtest::Image p2 = cutWrapped(scene, 380, 20 + down, w, h, true);
   Pairs p;
   EXPECT_EQ(matches(p1.data(), p2.data(), w, h, 1, p.x1.data(), p.x2.data(), p.y1.data(),
                     p.y2.data(), &p.count),
@@ -292,9 +275,9 @@ TEST_F(ShiftedPair, OneEndOnlyGivesThatEndsPairs) {
   // (Corners of unrelated scenes can correlate by chance; a bare wall has none.)
   const int w = 400, h = 200;
   const rtest::Image other(760, 260, 3, 140);
-  rtest::Image p1 = cut(scene, 0, 20, w, h, true);
-  rtest::Image p2 = cut(scene, 380, 20, w, h, true);
-  const rtest::Image p2End = cut(other, 0, 20, w, h, true);
+  rtest::Image p1 = cutWrapped(scene, 0, 20, w, h, true);
+  rtest::Image p2 = cutWrapped(scene, 380, 20, w, h, true);
+  const rtest::Image p2End = cutWrapped(other, 0, 20, w, h, true);
   for (int y = 0; y < h; ++y) {
     for (int x = w / 2; x < w; ++x) std::copy(p2End.at(x, y), p2End.at(x, y) + 4, p2.at(x, y));
   }
@@ -328,8 +311,8 @@ TEST(MatchingWithoutOverlap, ReportsNoPairs) {
 TEST(MatchingSigma, FindsPairsWithinTheMeasuredOverlap) {
   const rtest::Image scene = rtest::texturedScene(700, 260, 8);
   const int w = 300, h = 200;
-  const rtest::Image p1 = cut(scene, 0, 20, w, h, true);
-  const rtest::Image p2 = cut(scene, 180, 22, w, h, true);
+  const rtest::Image p1 = cutWrapped(scene, 0, 20, w, h, true);
+  const rtest::Image p2 = cutWrapped(scene, 180, 22, w, h, true);
   Pairs p;
   EXPECT_EQ(matchesSigma(p1.data(), p2.data(), p1.data(), p2.data(), w, h, w, h, 1, p.x1.data(),
                          p.x2.data(), p.y1.data(), p.y2.data(), &p.count, 0.0),
@@ -344,8 +327,8 @@ TEST(MatchingCap, MoreThanAHundredPairsStopAtIndex99) {
   // A corner-rich pair with half its width shared yields well over 100 pairs.
   const rtest::Image scene = rtest::texturedScene(1300, 560, 12, 9000);
   const int w = 800, h = 500;
-  const rtest::Image p1 = cut(scene, 0, 30, w, h, false);
-  const rtest::Image p2 = cut(scene, 400, 30, w, h, false);
+  const rtest::Image p1 = cutWrapped(scene, 0, 30, w, h, false);
+  const rtest::Image p2 = cutWrapped(scene, 400, 30, w, h, false);
   std::vector<unsigned char> g1(w * h), g2(w * h);
   for (int i = 0; i < w * h; ++i) {
     g1[i] = p1.pixels[i * 3 + 1];

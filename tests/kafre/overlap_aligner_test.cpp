@@ -10,17 +10,7 @@
 
 namespace {
 
-// Cuts a w x h window out of scene, columns wrapping round its width.
-rtest::Image cut(const rtest::Image& scene, int left, int top, int w, int h) {
-  rtest::Image out(w, h, scene.channels);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const unsigned char* s = scene.at((left + x) % scene.width, top + y);
-      std::copy(s, s + scene.channels, out.at(x, y));
-    }
-  }
-  return out;
-}
+using rtest::cutWrapped;
 
 class OverlapMeasurement : public ::testing::Test {
  protected:
@@ -34,8 +24,8 @@ TEST_F(OverlapMeasurement, FindsWidthAndVerticalShiftOfAPairCutFromOnePicture) {
   };
   for (const Case& c : {Case{0, 3}, Case{1, 3}, Case{1, -5}, Case{2, 0}}) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " shift " << c.shiftDown);
-    const rtest::Image p1 = cut(scene, 0, 15, 200, 100);
-    const rtest::Image p2 = cut(scene, 140, 15 + c.shiftDown, 200, 100);
+    const rtest::Image p1 = cutWrapped(scene, 0, 15, 200, 100);
+    const rtest::Image p2 = cutWrapped(scene, 140, 15 + c.shiftDown, 200, 100);
     int width = 0, y = 0;
     EXPECT_EQ(getOverlapParameters(c.mode, p1.data(), p2.data(), 200, 100, 10, 150, 92, 108,
                                    &width, &y),
@@ -47,8 +37,8 @@ TEST_F(OverlapMeasurement, FindsWidthAndVerticalShiftOfAPairCutFromOnePicture) {
 }
 
 TEST_F(OverlapMeasurement, ABandWithoutAnyValidStripStillChooses) {
-  const rtest::Image p1 = cut(scene, 0, 0, 60, 40);
-  const rtest::Image p2 = cut(scene, 30, 0, 60, 40);
+  const rtest::Image p1 = cutWrapped(scene, 0, 0, 60, 40);
+  const rtest::Image p2 = cutWrapped(scene, 30, 0, 60, 40);
   int width = 0, y = 0;
   // Margin 6: candidates 5..8 leave fewer than one row.
   getOverlapParameters(0, p1.data(), p2.data(), 60, 40, 10, 20, 5, 8, &width, &y);
@@ -118,7 +108,7 @@ class LensScore : public ::testing::Test {
   // Four pictures 100 wide, 70 columns apart round a 280-column turn: every
   // neighbour pair overlaps by 30 columns, the last with the first too.
   void SetUp() override {
-    for (int i = 0; i < 4; ++i) pictures.push_back(cut(scene, i * 70, 10, 100, 80));
+    for (int i = 0; i < 4; ++i) pictures.push_back(cutWrapped(scene, i * 70, 10, 100, 80));
     for (const auto& p : pictures) pointers.push_back(p.data());
   }
   rtest::Image scene = rtest::noiseImage(280, 100, 29, 3);

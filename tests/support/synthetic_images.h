@@ -2,6 +2,7 @@
 // came from, so geometric mistakes show up as wrong values.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -65,6 +66,22 @@ inline Image noiseImage(int w, int h, unsigned seed, int blur = 0, int channels 
         }
         out.at(x, y)[c] = static_cast<unsigned char>(sum / n);
       }
+    }
+  }
+  return out;
+}
+
+// A w x h window of scene from (left, top), its columns wrapping round the
+// scene's width so that a window can straddle the seam of a full turn. With
+// coverageByte each pixel gets a leading 255: the four-byte form.
+inline Image cutWrapped(const Image& scene, int left, int top, int w, int h, bool coverageByte = false) {
+  Image out(w, h, scene.channels + (coverageByte ? 1 : 0));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* s = scene.at((left + x) % scene.width, top + y);
+      unsigned char* d = out.at(x, y);
+      if (coverageByte) *d++ = 255;
+      std::copy(s, s + scene.channels, d);
     }
   }
   return out;

@@ -43,4 +43,28 @@ inline unsigned char greyOf(unsigned char first, unsigned char second, unsigned 
 // coverage byte first, which is skipped).
 std::vector<unsigned char> toGrey(const unsigned char* picture, int w, int h, int bytesPerPixel);
 
+// The grey bytes a picture is worked on: a converted copy for 3 or 4 bytes per
+// pixel, the caller's buffer itself for 1. Moving keeps the copy where the
+// pointer leads; a copy of the object would not, so there is none.
+class GreyPicture {
+ public:
+  GreyPicture(const unsigned char* picture, int w, int h, int bytesPerPixel)
+      : grey_(picture) {
+    if (bytesPerPixel != 1) {
+      own_ = toGrey(picture, w, h, bytesPerPixel);
+      grey_ = own_.data();
+    }
+  }
+  GreyPicture(GreyPicture&&) noexcept = default;
+  GreyPicture& operator=(GreyPicture&&) noexcept = default;
+  GreyPicture(const GreyPicture&) = delete;
+  GreyPicture& operator=(const GreyPicture&) = delete;
+
+  const unsigned char* data() const { return grey_; }
+
+ private:
+  std::vector<unsigned char> own_;
+  const unsigned char* grey_;
+};
+
 }  // namespace kafre

@@ -4,6 +4,8 @@
 // further pairs placed consistently with the accepted ones in both pictures.
 #pragma once
 
+#include "kafre_grey.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,9 +31,7 @@ class OffsetEstimator {
   const std::vector<double>& scores() const { return scores_; }
 
  private:
-  std::vector<unsigned char> own1_, own2_;
-  const unsigned char* grey1_;
-  const unsigned char* grey2_;
+  GreyPicture grey1_, grey2_;
   int w_, h_;
   int first_, last_, margin_;
   std::vector<double> scores_;
@@ -96,8 +96,7 @@ using FeatureList = std::vector<std::unique_ptr<MatchFeature>>;
 
 struct MatchImage {
   const MatchSettings* settings = nullptr;
-  std::vector<unsigned char> ownGrey;
-  const unsigned char* grey = nullptr;
+  GreyPicture grey;
   int width = 0, height = 0;
   FeatureList left, right;
 

@@ -3,6 +3,8 @@
 // up or down, by correlating strips of grey values and of edge images.
 #pragma once
 
+#include "kafre_grey.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -11,8 +13,7 @@ namespace kafre {
 // Grey values of one picture and their edge image. A picture that takes part
 // in two measurements (a ring of pictures) is prepared once.
 struct AlignerPicture {
-  std::vector<unsigned char> ownGrey;  // empty when the caller's buffer is grey already
-  const unsigned char* grey = nullptr;
+  GreyPicture grey;
   std::vector<unsigned char> edge;
 };
 

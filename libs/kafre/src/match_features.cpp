@@ -1,5 +1,4 @@
 // Corner features in the band along the touching edge of a picture.
-#include "kafre_grey.h"
 #include "kafre_matching.h"
 
 #include <algorithm>
@@ -173,12 +172,10 @@ bool insideRegion(int x, int y, int W, int H, bool rightBand, double bandWidth,
 }
 
 MatchImage::MatchImage(const MatchSettings& s, const unsigned char* picture)
-    : settings(&s), grey(picture), width(s.width), height(s.height) {
-  if (s.fourBytes) {
-    ownGrey = toGrey(picture, width, height, 4);
-    grey = ownGrey.data();
-  }
-}
+    : settings(&s),
+      grey(picture, s.width, s.height, s.fourBytes ? 4 : 1),
+      width(s.width),
+      height(s.height) {}
 
 void detectFeatures(MatchImage& image, int side) {
   const MatchSettings& s = *image.settings;
@@ -191,9 +188,9 @@ void detectFeatures(MatchImage& image, int side) {
   const int bottom = h - static_cast<int>(h * s.bandBottom / 100) - 1;
 
   FeatureList found;
-  for (const RawFeature& r : cornerFeatures(image.grey, w, x0, top, bw, bottom - top + 1)) {
+  for (const RawFeature& r : cornerFeatures(image.grey.data(), w, x0, top, bw, bottom - top + 1)) {
     auto f = std::make_unique<MatchFeature>();
-    f->grey = image.grey;
+    f->grey = image.grey.data();
     f->bandX = r.bandX;
     f->bandY = r.bandY;
     f->x = x0 + r.bandX;

@@ -11,43 +11,33 @@
 
 namespace kafre {
 
+namespace {
+
+struct Preset {
+  double bandTop, bandBottom, bandWidth, acceptThreshold;
+  int maxFeatures, suppressRadius, duplicateRadius;
+  MatchTolerances tolerances;
+};
+
+// Presets 0, 1, and 2 (which 3 and any other number share).
+constexpr Preset kPresets[] = {
+    {12, 20, 12, 0.7, 30, 3, 20, {0.15, 0.05}},
+    {12, 20, 50, 0.6, 300, 10, 20, {0.1, 0.05}},
+    {5, 5, 75, 0.6, 400, 5, 10, {0.03, 0.03}},
+};
+
+}  // namespace
+
 MatchSettings::MatchSettings(int p) : preset(p) {
-  MatchTolerances& tolerances = matchTolerances();
-  switch (p) {
-    case 0:
-      bandTop = 12;
-      bandBottom = 20;
-      bandWidth = 12;
-      acceptThreshold = 0.7;
-      maxFeatures = 30;
-      suppressRadius = 3;
-      duplicateRadius = 20;
-      tolerances.angle = 0.15;
-      tolerances.length = 0.05;
-      break;
-    case 1:
-      bandTop = 12;
-      bandBottom = 20;
-      bandWidth = 50;
-      acceptThreshold = 0.6;
-      maxFeatures = 300;
-      suppressRadius = 10;
-      duplicateRadius = 20;
-      tolerances.angle = 0.1;
-      tolerances.length = 0.05;
-      break;
-    default:  // 2 and 3 are one preset
-      bandTop = 5;
-      bandBottom = 5;
-      bandWidth = 75;
-      acceptThreshold = 0.6;
-      maxFeatures = 400;
-      suppressRadius = 5;
-      duplicateRadius = 10;
-      tolerances.angle = 0.03;
-      tolerances.length = 0.03;
-      break;
-  }
+  const Preset& values = kPresets[p == 0 ? 0 : p == 1 ? 1 : 2];
+  bandTop = values.bandTop;
+  bandBottom = values.bandBottom;
+  bandWidth = values.bandWidth;
+  acceptThreshold = values.acceptThreshold;
+  maxFeatures = values.maxFeatures;
+  suppressRadius = values.suppressRadius;
+  duplicateRadius = values.duplicateRadius;
+  matchTolerances() = values.tolerances;
 }
 
 MatchPair::MatchPair(MatchFeature* a, MatchFeature* b, double s) : first(a), second(b), score(s) {

@@ -18,19 +18,10 @@ constexpr double kPi = 3.14159265358979323846;
 // The matching pictures as grey bytes, converted once for the estimate and
 // every pass.
 struct GreyPair {
-  std::vector<unsigned char> own1, own2;
-  const unsigned char* grey1;
-  const unsigned char* grey2;
+  GreyPicture grey1, grey2;
 
   GreyPair(const unsigned char* p1, const unsigned char* p2, int w, int h, int fourBytes)
-      : grey1(p1), grey2(p2) {
-    if (fourBytes != 0) {
-      own1 = toGrey(p1, w, h, 4);
-      own2 = toGrey(p2, w, h, 4);
-      grey1 = own1.data();
-      grey2 = own2.data();
-    }
-  }
+      : grey1(p1, w, h, fourBytes != 0 ? 4 : 1), grey2(p2, w, h, fourBytes != 0 ? 4 : 1) {}
 };
 
 // One matching pass; its pairs go to the arrays while the search still holds
@@ -39,8 +30,8 @@ void runPass(int preset, const GreyPair& grey, int w, int h, int direction, doub
              bool swapped, const PairArrays& out) {
   MatchSettings settings(preset);
   settings.fourBytes = false;  // converted above
-  settings.picture1 = grey.grey1;
-  settings.picture2 = grey.grey2;
+  settings.picture1 = grey.grey1.data();
+  settings.picture2 = grey.grey2.data();
   settings.width = w;
   settings.height = h;
   settings.direction = direction;
@@ -134,7 +125,7 @@ extern "C" int matches(const unsigned char* picture1, const unsigned char* pictu
   const PairArrays out{x1, x2, y1, y2, count};
   *count = 0;
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
-  kafre::OffsetEstimator estimator(0, false, grey.grey1, grey.grey2, w, h);
+  kafre::OffsetEstimator estimator(0, false, grey.grey1.data(), grey.grey2.data(), w, h);
   const double e0 = estimator.estimateOffset(0);
   const double e1 = estimator.estimateOffset(1);
   // Pass 1 looks for picture 2 to the left of picture 1, pass 2 to its right;
@@ -150,7 +141,7 @@ extern "C" int matchesOneSense(int mode, const unsigned char* picture1,
   const PairArrays out{x1, x2, y1, y2, count};
   *count = 0;
   const GreyPair grey(picture1, picture2, w, h, fourBytes);
-  kafre::OffsetEstimator estimator(mode == 0 ? 1 : 3, false, grey.grey1, grey.grey2, w, h);
+  kafre::OffsetEstimator estimator(mode == 0 ? 1 : 3, false, grey.grey1.data(), grey.grey2.data(), w, h);
   const double estimate = estimator.estimateOffset(1);
   kafre::runPass(mode == 0 ? 1 : 2, grey, w, h, 1, estimate, false, out);
   return 1;

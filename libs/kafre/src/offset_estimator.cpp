@@ -1,4 +1,3 @@
-#include "kafre_grey.h"
 #include "kafre_matching.h"
 #include "kafre_overlap_aligner.h"
 
@@ -6,13 +5,10 @@ namespace kafre {
 
 OffsetEstimator::OffsetEstimator(int type, bool fourBytes, const unsigned char* picture1,
                                  const unsigned char* picture2, int w, int h)
-    : grey1_(picture1), grey2_(picture2), w_(w), h_(h) {
-  if (fourBytes) {
-    own1_ = toGrey(picture1, w, h, 4);
-    own2_ = toGrey(picture2, w, h, 4);
-    grey1_ = own1_.data();
-    grey2_ = own2_.data();
-  }
+    : grey1_(picture1, w, h, fourBytes ? 4 : 1),
+      grey2_(picture2, w, h, fourBytes ? 4 : 1),
+      w_(w),
+      h_(h) {
   margin_ = h * 30 / 100;
   switch (type) {
     case 0:
@@ -43,8 +39,10 @@ double OffsetEstimator::estimateOffset(int sense) {
   for (int k = first_; k <= last_; ++k) {
     double r = -1.0;
     if (k >= 1 && rows >= 1 && k <= w_ && rows <= h_) {
-      r = sense == 0 ? truncatedCorrelation(grey1_, 0, margin_, grey2_, w_ - k, margin_, w_, k, rows)
-                     : truncatedCorrelation(grey1_, w_ - k, margin_, grey2_, 0, margin_, w_, k, rows);
+      const unsigned char* g1 = grey1_.data();
+      const unsigned char* g2 = grey2_.data();
+      r = sense == 0 ? truncatedCorrelation(g1, 0, margin_, g2, w_ - k, margin_, w_, k, rows)
+                     : truncatedCorrelation(g1, w_ - k, margin_, g2, 0, margin_, w_, k, rows);
       if (r == kFlatStrips) r = -1.0;
     }
     scores_.push_back(r);

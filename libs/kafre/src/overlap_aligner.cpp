@@ -1,10 +1,10 @@
 #include "kafre_overlap_aligner.h"
 
 #include "edge_filter.h"
-#include "kafre_grey.h"
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace kafre {
 
@@ -19,15 +19,10 @@ constexpr float kEdgeHighFraction = 0.5f;
 
 AlignerPicture prepareAlignerPicture(const unsigned char* picture, int w, int h,
                                      int bytesPerPixel) {
-  AlignerPicture p;
-  if (bytesPerPixel == 1) {
-    p.grey = picture;
-  } else {
-    p.ownGrey = toGrey(picture, w, h, bytesPerPixel);
-    p.grey = p.ownGrey.data();
-  }
-  p.edge = ryn::buildEdgeImage(p.grey, w, h, kEdgeSigma, kEdgeLowFraction, kEdgeHighFraction);
-  return p;
+  GreyPicture grey(picture, w, h, bytesPerPixel);
+  std::vector<unsigned char> edge =
+      ryn::buildEdgeImage(grey.data(), w, h, kEdgeSigma, kEdgeLowFraction, kEdgeHighFraction);
+  return {std::move(grey), std::move(edge)};
 }
 
 double truncatedCorrelation(const unsigned char* a, int aLeft, int aTop, const unsigned char* b,
@@ -129,8 +124,8 @@ double OverlapAligner::stripScore(int x, int y, int margin, bool edges) const {
     rows = (H - margin - 1) - top1 + 1;
   }
   if (x < 1 || rows < 1 || x > w_ || rows > H) return -1.0;
-  const unsigned char* a = edges ? p1_.edge.data() : p1_.grey;
-  const unsigned char* b = edges ? p2_.edge.data() : p2_.grey;
+  const unsigned char* a = edges ? p1_.edge.data() : p1_.grey.data();
+  const unsigned char* b = edges ? p2_.edge.data() : p2_.grey.data();
   const double r = truncatedCorrelation(a, w_ - x, top1, b, 0, top2, w_, x, rows);
   return r == kFlatStrips ? 0.0 : r;
 }

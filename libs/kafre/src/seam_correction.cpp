@@ -140,9 +140,7 @@ struct Correction {
   int x0 = 0, x1 = -1;
   unsigned char table[256];
 
-  Correction() {
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<unsigned char>(i);
-  }
+  Correction() { std::memcpy(table, kIdentityTable.v, sizeof table); }
   bool covers(int x) const { return marked && x >= x0 && x <= x1; }
 };
 
@@ -226,16 +224,35 @@ class ColumnTables {
   std::vector<const unsigned char*> tables_;
 };
 
+// The weight of the far seam's side at column x, from the distances to the
+// nearest mark of the near seam and of the far seam: all far when the row has
+// no near mark, all near when it has no far mark.
+auto blendWeight(const int* dNear, const int* dFar) {
+  return [dNear, dFar](int x) {
+    if (dNear[x] < 0) return 1.0;
+    if (dFar[x] < 0) return 0.0;
+    return static_cast<double>(dNear[x]) / static_cast<double>(dNear[x] + dFar[x]);
+  };
+}
+
+// An uncovered pixel keeps its colours; one whose coverage byte is the mark
+// takes the marking copy's, through markTable; the others go through their
+// column's table.
+inline void blendPixel(const unsigned char* src, unsigned char* dst, const unsigned char* markTable,
+                       const unsigned char* columnTable) {
+  dst[0] = src[0];
+  const unsigned char* t = src[0] == 0 ? kIdentityTable.v : src[0] == kMark ? markTable : columnTable;
+  dst[1] = t[src[1]];
+  dst[2] = t[src[2]];
+  dst[3] = t[src[3]];
+}
+
 }  // namespace
 
 }  // namespace kafre
 
 using kafre::Correction;
 using kafre::RowDistances;
-
-namespace {
-const unsigned char* const kIdentity = kafre::kIdentityTable.v;
-}  // namespace
 
 extern "C" int seamCorrection(unsigned char* picture1, const unsigned char* picture2, int w, int h,
                               StepProgressCallback progress, void* user, const int* cancel) {
@@ -268,16 +285,9 @@ extern "C" int seamCorrection(unsigned char* picture1, const unsigned char* pict
   auto blend = [&](double e, int v) {
     return static_cast<unsigned char>(static_cast<int>(e * c2.table[v] + (1.0 - e) * c1.table[v]));
   };
-  auto weightFrom = [](const int* d1, const int* d2) {
-    return [d1, d2](int x) {
-      if (d1[x] < 0) return 1.0;
-      if (d2[x] < 0) return 0.0;
-      return static_cast<double>(d1[x]) / static_cast<double>(d1[x] + d2[x]);
-    };
-  };
   // Rows whose picture holds no coverage byte of 1 all share these tables.
   kafre::ColumnTables plainRows(w), strayRow(w);
-  plainRows.build(w, inSeam, weightFrom(dist1.forRow(nullptr), dist2.forRow(nullptr)), blend);
+  plainRows.build(w, inSeam, kafre::blendWeight(dist1.forRow(nullptr), dist2.forRow(nullptr)), blend);
 
   for (int y = 0; y < h; ++y) {
     const unsigned char* src = picture1 + rowBytes * y;
@@ -285,15 +295,11 @@ extern "C" int seamCorrection(unsigned char* picture1, const unsigned char* pict
     const unsigned char* const* tables = plainRows.tables();
     // Both copies are copies of picture 1, so they carry the same stray marks.
     if (kafre::rowHasMarkByte(src, w)) {
-      strayRow.build(w, inSeam, weightFrom(dist1.forRow(src), dist2.forRow(src)), blend);
+      strayRow.build(w, inSeam, kafre::blendWeight(dist1.forRow(src), dist2.forRow(src)), blend);
       tables = strayRow.tables();
     }
     for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-      dst[0] = src[0];
-      const unsigned char* t = src[0] == 0 ? kIdentity : src[0] == kafre::kMark ? c1.table : tables[x];
-      dst[1] = t[src[1]];
-      dst[2] = t[src[2]];
-      dst[3] = t[src[3]];
+      kafre::blendPixel(src, dst, c1.table, tables[x]);
       if (++counter >= pixelsPerStep) {
         counter = 0;
         kafre::reportStep(progress, user, ++step, kTotal);
@@ -339,15 +345,9 @@ extern "C" int seamCorrectionGeneric(unsigned char* const* pictures, int n, int 
     auto blend = [&](double v, int b) {
       return static_cast<unsigned char>(static_cast<int>((1.0 - v) * own.table[b] + v * b));
     };
-    auto weightFrom = [](const int* dOwn, const int* dPrev) {
-      return [dOwn, dPrev](int x) {
-        if (dOwn[x] < 0) return 1.0;
-        if (dPrev[x] < 0) return 0.0;
-        return static_cast<double>(dOwn[x]) / static_cast<double>(dOwn[x] + dPrev[x]);
-      };
-    };
     kafre::ColumnTables plainRows(w), strayRow(w);
-    plainRows.build(w, inSeam, weightFrom(ownDist.forRow(nullptr), prevDist.forRow(nullptr)), blend);
+    plainRows.build(w, inSeam, kafre::blendWeight(ownDist.forRow(nullptr), prevDist.forRow(nullptr)),
+                    blend);
     for (int y = 0; y < h; ++y) {
       const unsigned char* src = layer + rowBytes * y;
       const unsigned char* prevRow = prevLayer + rowBytes * y;
@@ -358,16 +358,10 @@ extern "C" int seamCorrectionGeneric(unsigned char* const* pictures, int n, int 
       if (ownStray || prevStray) {
         const int* dOwn = ownDist.forRow(ownStray ? src : nullptr);
         const int* dPrev = prevDist.forRow(prevStray ? prevRow : nullptr);
-        strayRow.build(w, inSeam, weightFrom(dOwn, dPrev), blend);
+        strayRow.build(w, inSeam, kafre::blendWeight(dOwn, dPrev), blend);
         tables = strayRow.tables();
       }
-      for (int x = 0; x < w; ++x, src += 4, dst += 4) {
-        dst[0] = src[0];
-        const unsigned char* t = src[0] == 0 ? kIdentity : src[0] == kafre::kMark ? own.table : tables[x];
-        dst[1] = t[src[1]];
-        dst[2] = t[src[2]];
-        dst[3] = t[src[3]];
-      }
+      for (int x = 0; x < w; ++x, src += 4, dst += 4) kafre::blendPixel(src, dst, own.table, tables[x]);
     }
     std::memcpy(layer, blended.get(), layerBytes);
     kafre::reportStep(progress, user, n + k + 1, total);
