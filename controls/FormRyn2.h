@@ -4,38 +4,16 @@
 // header; the caption bar's outer band doubles as the top resize edge; a
 // caption drag moves a box on the desktop and the window only on release; and
 // a window the frame has maximized cannot be resized or dragged.
-//
-// The frame acts on the form that owns it. It lies over the form's whole
-// client area; the window's own controls lie on panels placed over it.
 #pragma once
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "ImageButtonRyn.h"
-#include "StdCtrls.h"
+#include "WindowFrameRyn.h"
 
-class TFormRyn2 : public TPanel {
+// While the caption is dragged, ResizeBox is the window's rectangle with
+// right and bottom exclusive.
+class TFormRyn2 : public TWindowFrameRyn {
  public:
-  // Frame picture order, clockwise from the top-left corner: 0-2 header left,
-  // centre, right; 3-5 right edge top, centre, bottom; 6-8 bottom edge right,
-  // centre, left; 9-11 left edge bottom, centre, top. How each lies in its edge
-  // panel, and whether it takes its picture's size (otherwise it stretches it):
-  static const TAlign ImagesAlign[12];
-  static const bool ImagesAutosize[12];
-  // Header buttons.
-  static constexpr int CloseButton = 0;
-  static constexpr int MinimizeButton = 1;
-  static constexpr int MaximizeButton = 2;
-
   explicit TFormRyn2(TComponent* AOwner);
-  // Sizes the edge panels from the pictures, shows the header buttons that
-  // have a strip, anchors them to the right and gives the owner form the
-  // caption text.
-  void Loaded() override;
 
-  // The caption label's text; the owner form's caption is copied from it once, in Loaded.
-  String GetCaptionRyn() const { return labelCaption_->Caption(); }
-  void SetCaptionRyn(const String& value) { labelCaption_->SetCaption(value); }
   // The caption's distance from the header's left edge; the caption panel
   // keeps the header's whole width.
   int GetCaptionMarginRyn() const { return captionMargin_; }
@@ -44,166 +22,18 @@ class TFormRyn2 : public TPanel {
   // caption panel keeps the header's whole height.
   int GetCaptionTopMarginRyn() const { return captionTopMargin_; }
   void SetCaptionTopMarginRyn(int t);
-  TFont* GetFontRyn() { return labelCaption_->Font(); }
-  void SetFontRyn(TFont* value) { labelCaption_->Font()->Assign(value); }
-  bool ResizeableRyn() const { return resizeable_; }
-  void SetResizeableRyn(bool value) { resizeable_ = value; }
-  // The least size of the owner under the frame's own resizing and maximizing.
-  int MinWidthRyn() const { return minWidth_; }
-  void SetMinWidthRyn(int value) { minWidth_ = value; }
-  int MinHeightRyn() const { return minHeight_; }
-  void SetMinHeightRyn(int value) { minHeight_ = value; }
-  // The minimize button minimizes the whole application instead of the owner.
-  bool MinimizeAppRyn() const { return minimizeApp_; }
-  void SetMinimizeAppRyn(bool value) { minimizeApp_ = value; }
 
-  // Frame picture 0-11: the image's own bitmap, which callers may change in
-  // place. Setting copies the bitmap and, unless it is null, sizes the edge
-  // panel from it at once.
-  TBitmap* GetImageRyn(int index);
-  void SetImageRyn(int index, TBitmap* value);
-  // Header button 0-2: its strip. Setting a bitmap gives the button that strip
-  // and shows it; null hides the button and empties its strip.
-  TBitmap* GetButtonRyn(int index);
-  void SetButtonRyn(int index, TBitmap* value);
-  // Where a header button lies in the caption panel. Reading anchors all three
-  // buttons to the caption panel's top and right first.
-  int GetButtonPosXRyn(int index);
-  void SetButtonPosXRyn(int index, int value);
-  int GetButtonPosYRyn(int index);
-  void SetButtonPosYRyn(int index, int value);
-
-  // The published picture properties, by name.
-  TBitmap* ImageNorthLeftRyn() { return GetImageRyn(0); }
-  void SetImageNorthLeftRyn(TBitmap* b) { SetImageRyn(0, b); }
-  TBitmap* ImageNorthCenterRyn() { return GetImageRyn(1); }
-  void SetImageNorthCenterRyn(TBitmap* b) { SetImageRyn(1, b); }
-  TBitmap* ImageNorthRightRyn() { return GetImageRyn(2); }
-  void SetImageNorthRightRyn(TBitmap* b) { SetImageRyn(2, b); }
-  TBitmap* ImageEastUpRyn() { return GetImageRyn(3); }
-  void SetImageEastUpRyn(TBitmap* b) { SetImageRyn(3, b); }
-  TBitmap* ImageEastCenterRyn() { return GetImageRyn(4); }
-  void SetImageEastCenterRyn(TBitmap* b) { SetImageRyn(4, b); }
-  TBitmap* ImageEastDownRyn() { return GetImageRyn(5); }
-  void SetImageEastDownRyn(TBitmap* b) { SetImageRyn(5, b); }
-  TBitmap* ImageSouthRightRyn() { return GetImageRyn(6); }
-  void SetImageSouthRightRyn(TBitmap* b) { SetImageRyn(6, b); }
-  TBitmap* ImageSouthCenterRyn() { return GetImageRyn(7); }
-  void SetImageSouthCenterRyn(TBitmap* b) { SetImageRyn(7, b); }
-  TBitmap* ImageSouthLeftRyn() { return GetImageRyn(8); }
-  void SetImageSouthLeftRyn(TBitmap* b) { SetImageRyn(8, b); }
-  TBitmap* ImageWestDownRyn() { return GetImageRyn(9); }
-  void SetImageWestDownRyn(TBitmap* b) { SetImageRyn(9, b); }
-  TBitmap* ImageWestCenterRyn() { return GetImageRyn(10); }
-  void SetImageWestCenterRyn(TBitmap* b) { SetImageRyn(10, b); }
-  TBitmap* ImageWestUpRyn() { return GetImageRyn(11); }
-  void SetImageWestUpRyn(TBitmap* b) { SetImageRyn(11, b); }
-  TBitmap* CloseButtonRyn() { return GetButtonRyn(0); }
-  void SetCloseButtonRyn(TBitmap* b) { SetButtonRyn(0, b); }
-  int CloseButtonLeftRyn() { return GetButtonPosXRyn(0); }
-  void SetCloseButtonLeftRyn(int v) { SetButtonPosXRyn(0, v); }
-  int CloseButtonTopRyn() { return GetButtonPosYRyn(0); }
-  void SetCloseButtonTopRyn(int v) { SetButtonPosYRyn(0, v); }
-  TBitmap* MinimizeButtonRyn() { return GetButtonRyn(1); }
-  void SetMinimizeButtonRyn(TBitmap* b) { SetButtonRyn(1, b); }
-  int MinimizeButtonLeftRyn() { return GetButtonPosXRyn(1); }
-  void SetMinimizeButtonLeftRyn(int v) { SetButtonPosXRyn(1, v); }
-  int MinimizeButtonTopRyn() { return GetButtonPosYRyn(1); }
-  void SetMinimizeButtonTopRyn(int v) { SetButtonPosYRyn(1, v); }
-  TBitmap* MaximizeButtonRyn() { return GetButtonRyn(2); }
-  void SetMaximizeButtonRyn(TBitmap* b) { SetButtonRyn(2, b); }
-  int MaximizeButtonLeftRyn() { return GetButtonPosXRyn(2); }
-  void SetMaximizeButtonLeftRyn(int v) { SetButtonPosXRyn(2, v); }
-  int MaximizeButtonTopRyn() { return GetButtonPosYRyn(2); }
-  void SetMaximizeButtonTopRyn(int v) { SetButtonPosYRyn(2, v); }
-
-  // Gives the owner the work area (at least the least size) and remembers its
-  // bounds; nothing when the frame has maximized it already. The owner stays a
-  // normal window that covers the work area.
-  void Maximize();
-  // Gives the owner back the remembered bounds; nothing unless maximized.
-  void Restore();
-  // The owner form, or the application with MinimizeAppRyn.
-  void Minimize();
-  // wsNormal, or wsMaximized between Maximize and Restore.
-  TWindowState WindowStateRyn() const { return windowState_; }
-  // The box on the desktop: while an edge is dragged, screen coordinates with
-  // right and bottom inclusive; while the caption is dragged, the window's
-  // rectangle with right and bottom exclusive. Left is -1 when there is none.
-  TRect ResizeBox() const { return box_; }
-
-  // The frame's parts, for the windows that read them and for tests.
-  TPanel* PanelHeader() const { return panelHeader_; }
-  TPanel* PanelHeaderInner() const { return panelHeaderInner_; }
-  TLabel* LabelCaption() const { return labelCaption_; }
-  TPanel* PanelLeft() const { return panelLeft_; }
-  TPanel* PanelRight() const { return panelRight_; }
-  TPanel* PanelBottom() const { return panelBottom_; }
-  TImage* FrameImage(int index) const;
-  TImageButtonRyn* HeaderButton(int index) const;
-  TImageButtonRyn* ButtonClose() const { return buttons_[0]; }
-  TImageButtonRyn* ButtonMinimize() const { return buttons_[1]; }
-  TImageButtonRyn* ButtonMaximize() const { return buttons_[2]; }
-
-  // Event handlers of the parts.
-  void PanelHeaderResize(TObject* Sender);
-  void PanelHeaderInnerMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void PanelHeaderInnerMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void PanelHeaderInnerMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void PanelHeaderInnerMouseMove(TObject* Sender, TShiftState Shift, int X, int Y) override;
   void PanelHeaderInnerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageNMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageNMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageNMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void ImageEMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageEMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageEMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void ImageSMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageSMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageSMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void ImageWMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageWMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void ImageWMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void OnClickClose(TObject* Sender);
-  void OnClickMinimize(TObject* Sender);
-  void OnClickMaximize(TObject* Sender);
+  void PanelMouseMove(TControl* control, TShiftState Shift, int X, int Y) override;
+  void PanelMouseUp(TControl* control, TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
-  // Edge dragging in frame coordinates; control is the pressed picture, whose
-  // cursor names the edges that move.
-  void PanelMouseDown(TControl* control, TMouseButton Button, TShiftState Shift, int X, int Y);
-  void PanelMouseMove(TControl* control, TShiftState Shift, int X, int Y);
-  void PanelMouseUp(TControl* control, TMouseButton Button, TShiftState Shift, int X, int Y);
+ protected:
+  void LayoutCaption() override;
+  bool EdgesLocked() const override { return TWindowFrameRyn::EdgesLocked() || windowState_ == wsMaximized; }
 
  private:
-  void setCursor(TControl* control, int X, int Y);
-  bool EdgesLocked() const { return !resizeable_ || windowState_ == wsMaximized; }
-  TPanel* EdgePanelOf(int index) const;
-  void SizeEdgeFrom(int index, const TBitmap* picture);
-  void AnchorButtons();
-  static void CheckIndex(int index, int count, const char* what);
-
-  int pressX_ = 0;
-  int pressY_ = 0;
-  bool pressed_ = false;
-  TRect box_{-1, 0, 0, 0};
-  bool resizingFromTop_ = false;
-  bool resizingFromLeft_ = false;
-  TWindowState windowState_ = wsNormal;
-  int rememberedWidth_ = 0;
-  int rememberedHeight_ = 0;
-  int rememberedLeft_ = 0;
-  int rememberedTop_ = 0;
-  int minWidth_ = 100;
-  int minHeight_ = 100;
-  TPanel* panelHeader_ = nullptr;
-  TPanel* panelLeft_ = nullptr;
-  TPanel* panelRight_ = nullptr;
-  TPanel* panelBottom_ = nullptr;
-  TPanel* panelHeaderInner_ = nullptr;
-  TLabel* labelCaption_ = nullptr;
-  TForm* ownerForm_ = nullptr;
-  TImage* images_[12] = {};
-  TImageButtonRyn* buttons_[3] = {};
   int captionMargin_ = 4;
   int captionTopMargin_ = 4;
-  bool resizeable_ = true;
-  bool minimizeApp_ = false;
 };

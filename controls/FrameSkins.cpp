@@ -9,17 +9,16 @@ namespace {
 constexpr int kRightGap = 12;
 constexpr int kButtonGap = 3;
 
-template <class Frame>
-void ApplySkin(Frame* frame, skins::FrameStyle style, bool minimizeButton, bool maximizeButton) {
+void ApplySkin(TWindowFrameRyn* frame, skins::FrameStyle style, bool minimizeButton, bool maximizeButton) {
   for (int i = 0; i < 12; ++i) frame->SetImageRyn(i, SkinBitmap(skins::framePiece(style, i)).get());
   struct Wanted {
     int index;
     skins::HeaderButton which;
     bool shown;
   };
-  const Wanted order[] = {{Frame::CloseButton, skins::HeaderButton::Close, true},
-                          {Frame::MaximizeButton, skins::HeaderButton::Maximize, maximizeButton},
-                          {Frame::MinimizeButton, skins::HeaderButton::Minimize, minimizeButton}};
+  const Wanted order[] = {{TWindowFrameRyn::CloseButton, skins::HeaderButton::Close, true},
+                          {TWindowFrameRyn::MaximizeButton, skins::HeaderButton::Maximize, maximizeButton},
+                          {TWindowFrameRyn::MinimizeButton, skins::HeaderButton::Minimize, minimizeButton}};
   TPanel* inner = frame->PanelHeaderInner();
   int right = frame->Width() - kRightGap;
   for (const Wanted& w : order) {
