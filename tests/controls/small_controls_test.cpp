@@ -215,7 +215,6 @@ TEST(BotonImagen, EstadoOneBlocksTheClickAndTheMouse) {
   EXPECT_EQ(b->Estado(), 1);
 }
 
-#ifdef RYN_HAVE_TRACKBARMOUSE
 TEST(TrackBarMouse, MouseUpAfterADragReadsTheNewPosition) {
   TTrackBarMouse* bar = nullptr;
   std::vector<String> events;
@@ -236,4 +235,3 @@ TEST(TrackBarMouse, MouseUpAfterADragReadsTheNewPosition) {
   Release(bar, {255, from.Y});
   EXPECT_EQ(events, (std::vector<String>{"down", "up@100"}));
 }
-#endif
