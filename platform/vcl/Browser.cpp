@@ -25,6 +25,11 @@ QUrl UrlOf(const String& target) {
 
 bool ShownInside(const QUrl& url) { return url.isLocalFile() || url.scheme().isEmpty(); }
 
+// A target nothing could open is an error the user is told of.
+void OpenOutside(const String& target) {
+  if (!OpenLinkTarget(target)) throw Exception("Cannot open \"" + target + "\"");
+}
+
 class PageView : public QTextBrowser {
  public:
   PageView() {
@@ -37,7 +42,7 @@ class PageView : public QTextBrowser {
         setSource(target);
       } else {
         try {
-          OpenLinkTarget(target.toString().toStdString());
+          OpenOutside(target.toString().toStdString());
         } catch (...) {
           HandleEventException();
         }
@@ -77,8 +82,7 @@ TLinkLabel::TLinkLabel(TComponent* AOwner) : TLabel(AOwner) {
 
 void TLinkLabel::Click() {
   TLabel::Click();
-  if (url_.empty()) return;
-  if (!OpenLinkTarget(url_)) throw Exception("Cannot open \"" + url_ + "\"");
+  if (!url_.empty()) OpenOutside(url_);
 }
 
 // ---------------------------------------------------------------------------

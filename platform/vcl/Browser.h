@@ -30,8 +30,9 @@ class TLinkLabel : public TLabel {
 
 // Shows local HTML pages. Links between local pages (relative ones, file:
 // addresses, anchors) are followed inside the control; links to the web or to
-// mail open outside through OpenLinkTarget. A page that cannot be read shows
-// a short notice naming it instead.
+// mail open outside through OpenLinkTarget, and one that nothing can open is
+// shown as an error. A page that cannot be read shows a short notice naming
+// it instead.
 class TCppWebBrowser : public TWinControl {
  public:
   explicit TCppWebBrowser(TComponent* AOwner);

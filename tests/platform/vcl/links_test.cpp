@@ -101,6 +101,14 @@ TEST(WebBrowser, ShowsLocalPagesAndFollowsTheirLinksInside) {
   ClickLink(browser, "Web link");
   EXPECT_EQ(opened.targets, (std::vector<String>{"http://example.org/more"}));
   EXPECT_NE(browser->DocumentText().find("Alpha page"), String::npos);
+  // One that nothing can open is reported, not dropped in silence.
+  opened.opens = false;
+  ExpectMessageBox(IDOK, [](const String& text, const String&, int) {
+    EXPECT_NE(text.find("http://example.org/more"), String::npos) << text;
+  });
+  ClickLink(browser, "Web link");
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_NE(browser->DocumentText().find("Alpha page"), String::npos);
 
   // A missing page, linked or asked for, shows a notice naming it.
   ClickLink(browser, "Gone link");
