@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 
 namespace skins {
 namespace {
@@ -149,7 +150,7 @@ QImage sampleWindow(FrameStyle style, int W, int H) {
     p.drawImage(QPoint(W - 12 - (k + 1) * (w + 3), (top - strip.height()) / 2), strip.copy(0, 0, w, strip.height()));
   }
   QFont caption(QStringLiteral("Arial"));
-  caption.setPixelSize(style == FrameStyle::Stitcher ? 16 : 16);
+  caption.setPixelSize(16);
   caption.setBold(style == FrameStyle::Stitcher);
   p.setFont(caption);
   p.setPen(style == FrameStyle::Stitcher ? QColor(255, 255, 255) : QColor(60, 72, 86));
@@ -157,68 +158,89 @@ QImage sampleWindow(FrameStyle style, int W, int H) {
   return img;
 }
 
+// Every picture's name with the call that draws it, in the catalogue's order,
+// so that one picture is drawn without drawing all the others.
+struct Entry {
+  std::string name;
+  std::function<QImage()> draw;
+};
+
+std::vector<Entry> catalogue() {
+  std::vector<Entry> out;
+  for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
+    const std::string s = styleName(style);
+    for (int k = 0; k < 12; ++k) {
+      out.push_back({"frame/" + s + "/" + std::to_string(k), [style, k] { return framePiece(style, k); }});
+    }
+    out.push_back({"header/" + s + "/close", [style] { return headerButtonStrip(style, HeaderButton::Close); }});
+    out.push_back({"header/" + s + "/minimize", [style] { return headerButtonStrip(style, HeaderButton::Minimize); }});
+    out.push_back({"header/" + s + "/maximize", [style] { return headerButtonStrip(style, HeaderButton::Maximize); }});
+  }
+  for (const ButtonEntry& b : kButtons) {
+    out.push_back({b.name, [b] { return buttonStrip(b.glyph, QSize(b.width, b.height)); }});
+  }
+  for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, [e] { return settingPicture(e.glyph); }});
+  for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, [e] { return illustration(e.which); }});
+  out.push_back({"cursor/rotation", [] { return rotationCursor(); }});
+  return out;
+}
+
+bool startsWith(const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; }
+
+// The review sheet shows button strips in rows of three, and below them the
+// pictures that are not buttons flowing in rows as wide as the sheet.
+bool isButton(const std::string& name) {
+  return startsWith(name, "button/") || startsWith(name, "optics/") || startsWith(name, "family/") ||
+         startsWith(name, "mirror/");
+}
+bool flowsBelow(const std::string& name) {
+  return startsWith(name, "illustration/") || startsWith(name, "picture/") || startsWith(name, "cursor/");
+}
+
 }  // namespace
 
 std::vector<Picture> allPictures() {
   std::vector<Picture> out;
-  for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
-    for (int k = 0; k < 12; ++k) {
-      out.push_back({std::string("frame/") + styleName(style) + "/" + std::to_string(k), framePiece(style, k)});
-    }
-    out.push_back({std::string("header/") + styleName(style) + "/close", headerButtonStrip(style, HeaderButton::Close)});
-    out.push_back({std::string("header/") + styleName(style) + "/minimize", headerButtonStrip(style, HeaderButton::Minimize)});
-    out.push_back({std::string("header/") + styleName(style) + "/maximize", headerButtonStrip(style, HeaderButton::Maximize)});
-  }
-  for (const ButtonEntry& b : kButtons) out.push_back({b.name, buttonStrip(b.glyph, QSize(b.width, b.height))});
-  for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, settingPicture(e.glyph)});
-  for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, illustration(e.which)});
-  out.push_back({"cursor/rotation", rotationCursor()});
+  for (const Entry& e : catalogue()) out.push_back({e.name, e.draw()});
   return out;
 }
 
 QImage picture(const std::string& name) {
-  for (const ButtonEntry& b : kButtons) {
-    if (name == b.name) return buttonStrip(b.glyph, QSize(b.width, b.height));
-  }
-  for (Picture& p : allPictures()) {
-    if (p.name == name) return p.image;
+  for (const Entry& e : catalogue()) {
+    if (e.name == name) return e.draw();
   }
   return {};
 }
 
 QImage reviewSheet() {
   const int W = 1240;
-  const std::vector<Picture> pictures = allPictures();
-  // Button strips in rows of three, then the windows and the pictures.
-  int buttonRows = 0;
-  for (const Picture& p : pictures) {
-    if (p.name.rfind("button/", 0) == 0 || p.name.rfind("optics/", 0) == 0 || p.name.rfind("family/", 0) == 0 ||
-        p.name.rfind("mirror/", 0) == 0) {
-      ++buttonRows;
-    }
-  }
   const int rowH = 104;
-  // The pictures below the buttons flow in rows as wide as the sheet.
-  int pictureRows = 0;
-  {
-    int x = 20;
-    int tallest = 0;
-    for (const Picture& pic : pictures) {
-      if (pic.name.rfind("illustration/", 0) != 0 && pic.name.rfind("picture/", 0) != 0 &&
-          pic.name.rfind("cursor/", 0) != 0) {
-        continue;
-      }
-      if (x + pic.image.width() > W - 20) {
-        pictureRows += tallest + 40;
-        x = 20;
-        tallest = 0;
-      }
-      tallest = std::max(tallest, pic.image.height());
-      x += std::max(pic.image.width(), 120) + 20;
+  const std::vector<Picture> pictures = allPictures();
+  std::vector<const Picture*> buttons;
+  std::vector<const Picture*> below;
+  for (const Picture& pic : pictures) {
+    if (isButton(pic.name)) {
+      buttons.push_back(&pic);
+    } else if (flowsBelow(pic.name)) {
+      below.push_back(&pic);
     }
-    pictureRows += tallest + 40;
   }
-  const int H = 270 + (buttonRows + 2) / 3 * rowH + pictureRows;
+  // Where the pictures below the buttons go; the last row gives the sheet's height.
+  std::vector<QPoint> placed;
+  int x = 20;
+  int y = 270 + static_cast<int>((buttons.size() + 2) / 3) * rowH;
+  int tallest = 0;
+  for (const Picture* pic : below) {
+    if (x + pic->image.width() > W - 20) {
+      x = 20;
+      y += tallest + 40;
+      tallest = 0;
+    }
+    tallest = std::max(tallest, pic->image.height());
+    placed.push_back({x, y});
+    x += std::max(pic->image.width(), 120) + 20;
+  }
+  const int H = y + tallest + 40;
   QImage sheet = detail::opaque(W, H, QColor(38, 48, 58));
   QPainter p(&sheet);
   QFont small(QStringLiteral("Arial"));
@@ -232,42 +254,25 @@ QImage reviewSheet() {
   p.drawImage(900, 60, textButtonStrip(QStringLiteral("Cancel"), QSize(72, 30)));
   p.drawText(900, 110, QStringLiteral("caption buttons"));
 
-  int k = 0;
-  int y = 260;
-  for (const Picture& pic : pictures) {
-    const bool button = pic.name.rfind("button/", 0) == 0 || pic.name.rfind("optics/", 0) == 0 ||
-                        pic.name.rfind("family/", 0) == 0 || pic.name.rfind("mirror/", 0) == 0;
-    if (!button) continue;
-    const int x = 20 + (k % 3) * 410;
-    const int ry = y + (k / 3) * rowH;
-    p.drawImage(x, ry, pic.image);
-    p.drawText(x, ry + pic.image.height() + 14, QString::fromStdString(pic.name));
-    ++k;
+  for (size_t k = 0; k < buttons.size(); ++k) {
+    const Picture& pic = *buttons[k];
+    const int bx = 20 + static_cast<int>(k % 3) * 410;
+    const int by = 260 + static_cast<int>(k / 3) * rowH;
+    p.drawImage(bx, by, pic.image);
+    p.drawText(bx, by + pic.image.height() + 14, QString::fromStdString(pic.name));
   }
-  y += (k + 2) / 3 * rowH + 10;
-  int x = 20;
-  int tallest = 0;
-  for (const Picture& pic : pictures) {
-    if (pic.name.rfind("illustration/", 0) != 0 && pic.name.rfind("picture/", 0) != 0 &&
-        pic.name.rfind("cursor/", 0) != 0) {
-      continue;
-    }
-    if (x + pic.image.width() > W - 20) {
-      x = 20;
-      y += tallest + 40;
-      tallest = 0;
-    }
-    tallest = std::max(tallest, pic.image.height());
+  for (size_t k = 0; k < below.size(); ++k) {
+    const Picture& pic = *below[k];
+    const QPoint at = placed[k];
     // The cursor shows over a light and a dark patch.
-    if (pic.name.rfind("cursor/", 0) == 0) {
-      p.fillRect(x, y, 32, 32, QColor(230, 230, 230));
-      p.drawImage(x, y, pic.image);
-      p.drawImage(x + 36, y, pic.image);
+    if (startsWith(pic.name, "cursor/")) {
+      p.fillRect(at.x(), at.y(), 32, 32, QColor(230, 230, 230));
+      p.drawImage(at, pic.image);
+      p.drawImage(at.x() + 36, at.y(), pic.image);
     } else {
-      p.drawImage(x, y, pic.image);
+      p.drawImage(at, pic.image);
     }
-    p.drawText(x, y + pic.image.height() + 14, QString::fromStdString(pic.name));
-    x += std::max(pic.image.width(), 120) + 20;
+    p.drawText(at.x(), at.y() + pic.image.height() + 14, QString::fromStdString(pic.name));
   }
   return sheet;
 }
