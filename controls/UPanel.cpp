@@ -39,13 +39,5 @@ void TUPanel::PaintWidget(QPainter& painter) {
   if (it == Routines().end() || !it->second) return;
   // A copy: the routine may unregister itself.
   const TPaintRoutine routine = it->second;
-  canvas_.Font()->Assign(Font());
-  canvas_.BeginPaint(&painter, Width(), Height());
-  try {
-    routine(this);
-  } catch (...) {
-    canvas_.EndPaint();
-    throw;
-  }
-  canvas_.EndPaint();
+  PaintThrough(canvas_, painter, [this, &routine] { routine(this); });
 }

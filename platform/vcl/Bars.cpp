@@ -362,9 +362,7 @@ void TScrollBar::DrawDefault(TCanvas* c, const TRect& r, TScrollBarPart part, bo
 }
 
 void TScrollBar::PaintWidget(QPainter& painter) {
-  canvas_.Font()->Assign(Font());
-  canvas_.BeginPaint(&painter, Width(), Height());
-  try {
+  PaintThrough(canvas_, painter, [this] {
     const bool over = pressedPart_ != sbpNowhere && PartAt(mouse_.X, mouse_.Y) == pressedPart_;
     for (TScrollBarPart part : {sbpTrackLeftTop, sbpTrackRightBottom, sbpThumb, sbpArrowLeftTop, sbpArrowRightBottom}) {
       const TRect r = PartRect(part);
@@ -374,11 +372,7 @@ void TScrollBar::PaintWidget(QPainter& painter) {
       if (ownerDraw_ && OnDrawPart) OnDrawPart(this, &canvas_, r, part, Enabled(), Focused(), pressed, defaultDraw);
       if (defaultDraw) DrawDefault(&canvas_, r, part, pressed);
     }
-  } catch (...) {
-    canvas_.EndPaint();
-    throw;
-  }
-  canvas_.EndPaint();
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -388,6 +388,18 @@ void TControl::Resize() {
 
 void TControl::PaintWidget(QPainter&) {}
 
+void TControl::PaintThrough(TCanvas& canvas, QPainter& painter, const std::function<void()>& draw) {
+  canvas.Font()->Assign(Font());
+  canvas.BeginPaint(&painter, Width(), Height());
+  try {
+    draw();
+  } catch (...) {
+    canvas.EndPaint();
+    throw;
+  }
+  canvas.EndPaint();
+}
+
 void TControl::SetMouseInside(bool inside) {
   if (inside == mouseInside_) return;
   mouseInside_ = inside;
@@ -693,15 +705,7 @@ bool TWinControl::HandleKeyEvent(QEvent* e, const std::function<bool(QEvent*)>& 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { SetParentColor(true); }
 
 void TGraphicControl::PaintWidget(QPainter& painter) {
-  canvas_.Font()->Assign(Font());
-  canvas_.BeginPaint(&painter, Width(), Height());
-  try {
-    Paint();
-  } catch (...) {
-    canvas_.EndPaint();
-    throw;
-  }
-  canvas_.EndPaint();
+  PaintThrough(canvas_, painter, [this] { Paint(); });
 }
 
 namespace {

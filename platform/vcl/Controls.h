@@ -225,6 +225,9 @@ class TControl : public TComponent {
   virtual void TextChanged() { Invalidate(); }
   virtual void EnabledChanged();
   void RequestAlign();
+  // Runs draw while canvas draws through painter over the whole control in
+  // the control's font; the canvas lets go of the painter however draw ends.
+  void PaintThrough(TCanvas& canvas, QPainter& painter, const std::function<void()>& draw);
   void SetTextSilently(const String& value) { caption_ = value; }
   void InitVisible(bool value) { visible_ = value; }
 
