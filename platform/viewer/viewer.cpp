@@ -158,8 +158,9 @@ void* new_ImmersivePanoramaViewer(int /*reserved1*/, int /*reserved2*/, int heig
     limits.unit = std::max(0.0f, unitFov);
     auto viewer = std::make_unique<Viewer>(std::move(pano), limits, s.originalWidth, s.originalHeight,
                                            s.maxWidth, s.maxHeight);
-    s.live.insert(viewer.get());
     viewer->attach(bindToWindow(*viewer, window));
+    // Last, so that a viewer lost to a failed allocation is never left in the set.
+    s.live.insert(viewer.get());
     return viewer.release();
   } catch (const std::bad_alloc&) {
     return nullptr;
