@@ -230,16 +230,14 @@ bool CloseRequestReceiver::listenAt(const std::string& path) {
   if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
     s.error = errno == EWOULDBLOCK ? "another program already listens at " + path
                                    : "cannot lock " + lockPath + ": " + std::strerror(errno);
-    ::close(s.lockFd);
-    s.lockFd = -1;
+    s.stop();
     return false;
   }
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode) || ::unlink(path.c_str()) != 0) {
       s.error = path + " is in the way";
-      ::close(s.lockFd);
-      s.lockFd = -1;
+      s.stop();
       return false;
     }
   }
@@ -249,8 +247,7 @@ bool CloseRequestReceiver::listenAt(const std::string& path) {
   if (!server->listen(QString::fromStdString(path))) {
     s.error = "cannot listen at " + path + ": " + server->errorString().toStdString();
     delete server;
-    ::close(s.lockFd);
-    s.lockFd = -1;
+    s.stop();
     return false;
   }
   s.server = server;
