@@ -5,23 +5,11 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "shown_form.h"
 
 using namespace vcltest;
 
 namespace {
-
-// A borderless form at a known place, on the screen.
-TForm* ShownForm(int w = 400, int h = 300, const String& name = "frmTest") {
-  TForm* f;
-  Application->CreateForm(f);
-  f->SetName(name);
-  f->SetBorderStyle(bsNone);
-  f->SetBounds(100, 80, w, h);
-  EXPECT_TRUE(ShowAndWait(f));
-  return f;
-}
 
 template <class T>
 T* Make(TWinControl* parent, const String& name, TRect bounds = Bounds(0, 0, 50, 20)) {
