@@ -2,46 +2,22 @@
 // sends, through its close query; other words leave it alone.
 #include "CloseRequestForm.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "Harness.h"
+#include "run_peer.h"
 
 using namespace vcltest;
 
 namespace {
 
 // The peer's exit code: 0 taken, 1 not taken, 2 nobody listening.
-int RunPeer(std::uint32_t word) {
-  QProcess peer;
-  peer.start(QStringLiteral(CLOSEREQUEST_PEER),
-             {"class", "TfrmStitchingSelection", QStringLiteral("0x%1").arg(word, 8, 16, QLatin1Char('0'))});
-  if (!peer.waitForStarted(5000)) return -1;
-  WaitUntil([&] { return peer.state() == QProcess::NotRunning; }, 10000);
-  return peer.exitCode();
-}
-
-struct RuntimeFolder {
-  std::string path;
-  RuntimeFolder() {
-    char tmpl[] = "/tmp/closeform-XXXXXX";
-    path = mkdtemp(tmpl);
-    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-  }
-  ~RuntimeFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
+int RunPeer(std::uint32_t word) { return peertest::RunPeer({"class", "TfrmStitchingSelection", peertest::Hex(word)}); }
 
 }  // namespace
 
 TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
-  RuntimeFolder runtime;
+  peertest::RuntimeFolder runtime;
   TForm* f;
   Application->CreateForm(f);
   f->SetName("frmStitchingSelection");

@@ -2,12 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStringList>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +12,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "run_peer.h"
+
 namespace {
 
-namespace fs = std::filesystem;
+using peertest::Hex;
+using peertest::RunPeer;
+using peertest::RuntimeFolder;
 
 QCoreApplication& app() {
   static int argc = 1;
@@ -28,43 +28,12 @@ QCoreApplication& app() {
   return *a;
 }
 
-// Runs the peer program and the event loop until the peer has finished; its exit code.
-int runPeer(const QStringList& args) {
-  QProcess peer;
-  peer.start(QStringLiteral(CLOSEREQUEST_PEER), args);
-  if (!peer.waitForStarted(5000)) return -1;
-  QElapsedTimer t;
-  t.start();
-  while (peer.state() != QProcess::NotRunning && t.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    peer.waitForFinished(5);
-  }
-  return peer.exitCode();
-}
-
-QString hex(std::uint32_t w) { return QStringLiteral("0x%1").arg(w, 8, 16, QLatin1Char('0')); }
-
 // Every test gets its own runtime folder.
 class CloseRequest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    app();
-    char tmpl[] = "/tmp/closereq-XXXXXX";
-    runtime_ = mkdtemp(tmpl);
-    saved_ = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_.empty()) {
-      unsetenv("XDG_RUNTIME_DIR");
-    } else {
-      setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-    }
-    std::error_code ec;
-    fs::remove_all(runtime_, ec);
-  }
-  std::string runtime_;
-  std::string saved_;
+  CloseRequest() { app(); }
+  RuntimeFolder folder_;
+  const std::string& runtime_ = folder_.path;
 };
 
 TEST_F(CloseRequest, ASecondProcessDeliversWordsAndLearnsTheAnswer) {
@@ -76,11 +45,11 @@ TEST_F(CloseRequest, ASecondProcessDeliversWordsAndLearnsTheAnswer) {
   ASSERT_TRUE(receiver.listen("TfrmStitchingSelection")) << receiver.errorString();
   EXPECT_EQ(receiver.path(), runtime_ + "/kelvora/TfrmStitchingSelection");
 
-  EXPECT_EQ(runPeer({"class", "TfrmStitchingSelection", hex(0x12345678u)}), 1);
-  EXPECT_EQ(runPeer({"class", "TfrmStitchingSelection", hex(kCloseRequestWord)}), 0);
+  EXPECT_EQ(RunPeer({"class", "TfrmStitchingSelection", Hex(0x12345678u)}), 1);
+  EXPECT_EQ(RunPeer({"class", "TfrmStitchingSelection", Hex(kCloseRequestWord)}), 0);
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{0x12345678u, kCloseRequestWord}));
   // Another class name reaches nobody.
-  EXPECT_EQ(runPeer({"class", "TfrmMain", hex(kCloseRequestWord)}), 2);
+  EXPECT_EQ(RunPeer({"class", "TfrmMain", Hex(kCloseRequestWord)}), 2);
   EXPECT_EQ(seen.size(), 2u);
 }
 
@@ -131,7 +100,7 @@ TEST_F(CloseRequest, OneLiveReceiverPerNameAndADeadOnesSocketIsReplaced) {
   ::close(fd);
   EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 100), SendResult::NoReceiver);
   EXPECT_TRUE(second.listen("TfrmMain")) << second.errorString();
-  EXPECT_EQ(runPeer({"class", "TfrmMain", hex(kCloseRequestWord)}), 1);
+  EXPECT_EQ(RunPeer({"class", "TfrmMain", Hex(kCloseRequestWord)}), 1);
 }
 
 TEST_F(CloseRequest, WordsArrivingInPiecesAndQuietPeersAreHandled) {
@@ -171,7 +140,7 @@ TEST_F(CloseRequest, AReceiverMayBeDestroyedByItsOwnHandler) {
     return true;
   });
   ASSERT_TRUE(receiver->listen("TfrmMain"));
-  EXPECT_EQ(runPeer({"class", "TfrmMain", hex(kCloseRequestWord)}), 0);
+  EXPECT_EQ(RunPeer({"class", "TfrmMain", Hex(kCloseRequestWord)}), 0);
   EXPECT_EQ(receiver, nullptr);
   for (int k = 0; k < 10; ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 100), SendResult::NoReceiver);
@@ -192,11 +161,11 @@ TEST_F(CloseRequest, APeerOfAnotherUserIsTurnedAway) {
   ASSERT_TRUE(receiver.listenAt(open + "/TfrmMain")) << receiver.errorString();
   ASSERT_EQ(chmod(receiver.path().c_str(), 0777), 0);
   // Neither a careful sender (which checks the receiver in turn) nor a raw one gets through.
-  EXPECT_EQ(runPeer({"path", QString::fromStdString(receiver.path()), hex(kCloseRequestWord), "65534"}), 3);
-  EXPECT_EQ(runPeer({"raw", QString::fromStdString(receiver.path()), hex(kCloseRequestWord), "65534"}), 3);
+  EXPECT_EQ(RunPeer({"path", QString::fromStdString(receiver.path()), Hex(kCloseRequestWord), "65534"}), 3);
+  EXPECT_EQ(RunPeer({"raw", QString::fromStdString(receiver.path()), Hex(kCloseRequestWord), "65534"}), 3);
   EXPECT_FALSE(called);
   // The same user still gets through.
-  EXPECT_EQ(runPeer({"path", QString::fromStdString(receiver.path()), hex(kCloseRequestWord)}), 0);
+  EXPECT_EQ(RunPeer({"path", QString::fromStdString(receiver.path()), Hex(kCloseRequestWord)}), 0);
   EXPECT_TRUE(called);
 }
 

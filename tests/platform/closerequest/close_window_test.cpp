@@ -2,36 +2,18 @@
 #include "CloseRequest.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include "run_peer.h"
 
 namespace {
 
-int runPeer(const QStringList& args) {
-  QProcess peer;
-  peer.start(QStringLiteral(CLOSEREQUEST_PEER), args);
-  if (!peer.waitForStarted(5000)) return -1;
-  QElapsedTimer t;
-  t.start();
-  while (peer.state() != QProcess::NotRunning && t.elapsed() < 10000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    peer.waitForFinished(5);
-  }
-  QApplication::processEvents();
-  return peer.exitCode();
-}
-
-QString hex(std::uint32_t w) { return QStringLiteral("0x%1").arg(w, 8, 16, QLatin1Char('0')); }
+using peertest::Hex;
+using peertest::RunPeer;
 
 TEST(CloseRequestWindow, TheCloseWordClosesTheWindowAndOtherWordsDoNothing) {
-  char tmpl[] = "/tmp/closereq-XXXXXX";
-  const std::string runtime = mkdtemp(tmpl);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  peertest::RuntimeFolder runtime;
 
   QWidget window;
   window.resize(200, 100);
@@ -44,14 +26,11 @@ TEST(CloseRequestWindow, TheCloseWordClosesTheWindowAndOtherWordsDoNothing) {
   ASSERT_TRUE(receiver.listen("TfrmStitchingSelection")) << receiver.errorString();
 
   for (std::uint32_t other : {0u, kCloseRequestWord + 1, 0x434C564Bu}) {
-    EXPECT_EQ(runPeer({"class", "TfrmStitchingSelection", hex(other)}), 1) << other;
+    EXPECT_EQ(RunPeer({"class", "TfrmStitchingSelection", Hex(other)}), 1) << other;
     EXPECT_TRUE(window.isVisible()) << other;
   }
-  EXPECT_EQ(runPeer({"class", "TfrmStitchingSelection", hex(kCloseRequestWord)}), 0);
+  EXPECT_EQ(RunPeer({"class", "TfrmStitchingSelection", Hex(kCloseRequestWord)}), 0);
   EXPECT_FALSE(window.isVisible());
-
-  std::error_code ec;
-  std::filesystem::remove_all(runtime, ec);
 }
 
 }  // namespace
