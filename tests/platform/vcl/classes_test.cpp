@@ -53,6 +53,14 @@ TEST(Component, NamesAreFoundWithoutCaseAndMustBeUnique) {
   EXPECT_EQ(root.FindComponent("Missing"), nullptr);
   EXPECT_THROW(new Probe(&root, "BUTTONOK", &log), EComponentError);
   EXPECT_EQ(root.ComponentCount(), 1);
+
+  // Moved to an owner that has its name already, it stays where it was.
+  Probe other(nullptr, "other", &log);
+  auto* cancel = new Probe(&other, "ButtonCancel", &log);
+  new Probe(&root, "buttoncancel", &log);
+  EXPECT_THROW(root.InsertComponent(cancel), EComponentError);
+  EXPECT_EQ(cancel->Owner(), &other);
+  EXPECT_EQ(other.FindComponent("ButtonCancel"), cancel);
 }
 
 TEST(Component, FreeNotificationTellsTheOtherSide) {
