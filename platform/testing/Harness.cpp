@@ -403,7 +403,9 @@ QImage Grab(TControl* control) {
   return control->Widget()->grab().toImage();
 }
 
-String Screenshot(TControl* control, const String& name) {
+String Screenshot(TControl* control, const String& name) { return SaveScreenshot(Grab(control), name); }
+
+String SaveScreenshot(const QImage& image, const String& name) {
   QString dir = qEnvironmentVariable("RYN_SCREENSHOT_DIR");
   if (dir.isEmpty()) dir = QDir::current().filePath("screenshots");
   QDir().mkpath(dir);
@@ -411,7 +413,7 @@ String Screenshot(TControl* control, const String& name) {
   QString file = QString::fromStdString(name) + ".png";
   if (info) file = QString("%1.%2-%3").arg(info->test_suite_name(), info->name(), file);
   const QString path = QDir(dir).filePath(file);
-  if (!Grab(control).save(path, "PNG")) ADD_FAILURE() << "Cannot save screenshot " << path.toStdString();
+  if (!image.save(path, "PNG")) ADD_FAILURE() << "Cannot save screenshot " << path.toStdString();
   return path.toStdString();
 }
 

@@ -103,6 +103,8 @@ QImage Grab(TControl* control);
 // Saves Grab into $RYN_SCREENSHOT_DIR (default ./screenshots) as
 // <suite>.<test>-<name>.png and returns the path.
 String Screenshot(TControl* control, const String& name);
+// The same for a picture the test put together itself.
+String SaveScreenshot(const QImage& image, const String& name);
 
 // --- set-up ----------------------------------------------------------------
 // Installs the modal hook, the scripted dialogs and the per-test clean-up

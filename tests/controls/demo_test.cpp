@@ -4,7 +4,6 @@
 // pictures put in known places, never on text.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPainter>
 
 #include "FormRyn.h"
@@ -54,16 +53,6 @@ QImage DesktopAround(TForm* form, int margin) {
     if (w->isVisible() && (w->windowFlags() & Qt::WindowTransparentForInput)) p.drawPixmap(w->pos() - area.topLeft(), w->grab());
   }
   return desktop;
-}
-
-// Saved beside the harness's screenshots, under the same kind of name.
-void SaveShot(const QImage& image, const String& name) {
-  QString dir = qEnvironmentVariable("RYN_SCREENSHOT_DIR");
-  if (dir.isEmpty()) dir = QDir::current().filePath("screenshots");
-  QDir().mkpath(dir);
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString file = QString("%1.%2-%3.png").arg(info->test_suite_name(), info->name(), QString::fromStdString(name));
-  EXPECT_TRUE(image.save(QDir(dir).filePath(file), "PNG"));
 }
 
 }  // namespace
@@ -190,7 +179,7 @@ TEST(Demo, EditorFrame) {
   Press(inner, {400, 20});
   MoveTo(inner, {460, 60});
   ASSERT_EQ(ctest::DesktopBoxes().size(), 1u);
-  SaveShot(DesktopAround(form, 80), "editor-frame-caption-drag");
+  SaveScreenshot(DesktopAround(form, 80), "editor-frame-caption-drag");
   Release(inner, {460, 60});
   EXPECT_EQ(form->BoundsRect(), Bounds(200, 130, 800, 550));
 
