@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A colour at the given opacity, 0 clear to 255 solid.
+QColor seeThrough(const QColor& c, int alpha) { return QColor(c.red(), c.green(), c.blue(), alpha); }
+
 class Pen {
  public:
   Pen(QPainter& p, const QColor& ink, const QColor& accent) : p_(p), ink_(ink), accent_(accent) {}
@@ -87,7 +90,7 @@ class Pen {
 
   // A fisheye image circle with the curved lines a fisheye makes of straight ones.
   void fisheyeCircle(double cx, double cy, double r, double width) {
-    fill(QColor(accent_.red(), accent_.green(), accent_.blue(), 70));
+    fill(seeThrough(accent_, 70));
     circle(cx, cy, r);
     stroke(width * 0.5);
     for (double k : {0.0, 0.55}) {
@@ -107,7 +110,7 @@ class Pen {
     path.lineTo(50 + bottom, 62);
     path.cubicTo(50 + bottom + bulge, 52, 50 + top + bulge, 40, 50 + top, 22);
     path.closeSubpath();
-    p_.setBrush(QColor(accent_.red(), accent_.green(), accent_.blue(), 110));
+    p_.setBrush(seeThrough(accent_, 110));
     p_.drawPath(path);
     line(50, 62, 50, 72);
     rect(34, 72, 32, 10, 2);
@@ -359,9 +362,9 @@ void draw(Pen& g, Glyph glyph) {
       }
       break;
     case Glyph::ShowMerge:
-      g.fill(QColor(accent.red(), accent.green(), accent.blue(), 150));
+      g.fill(seeThrough(accent, 150));
       g.rect(14, 24, 46, 42, 3);
-      g.fill(QColor(ink.red(), ink.green(), ink.blue(), 150));
+      g.fill(seeThrough(ink, 150));
       g.rect(40, 36, 46, 42, 3);
       g.stroke(w * 0.6);
       g.rect(14, 24, 46, 42, 3);
@@ -428,7 +431,7 @@ void draw(Pen& g, Glyph glyph) {
     case Glyph::OneRow:
       // Overlapping shots side by side, as a row is taken.
       for (int k = 0; k < 3; ++k) {
-        g.fill(QColor(accent.red(), accent.green(), accent.blue(), 50));
+        g.fill(seeThrough(accent, 50));
         g.rect(6 + 28 * k, 26 + (k % 2) * 6, 34, 42, 2);
         g.photo(6 + 28 * k, 26 + (k % 2) * 6, 34, 42, w * 0.6);
       }
@@ -447,7 +450,7 @@ void draw(Pen& g, Glyph glyph) {
       g.rect(6, 26, 88, 48, 2);
       break;
     case Glyph::FullFrameFisheye: {
-      g.fill(QColor(accent.red(), accent.green(), accent.blue(), 70));
+      g.fill(seeThrough(accent, 70));
       g.rect(10, 22, 80, 56, 2);
       g.stroke(w * 0.5);
       for (double k : {-0.6, 0.0, 0.6}) {
@@ -465,7 +468,7 @@ void draw(Pen& g, Glyph glyph) {
       break;
     }
     case Glyph::Donut: {
-      g.fill(QColor(accent.red(), accent.green(), accent.blue(), 110));
+      g.fill(seeThrough(accent, 110));
       QPainterPath ring;
       ring.addEllipse(QPointF(50, 50), 38, 38);
       ring.addEllipse(QPointF(50, 50), 16, 16);
@@ -482,9 +485,9 @@ void draw(Pen& g, Glyph glyph) {
       break;
     }
     case Glyph::Cubic: {
-      g.fill(QColor(accent.red(), accent.green(), accent.blue(), 90));
+      g.fill(seeThrough(accent, 90));
       g.polygon({QPointF(50, 12), QPointF(86, 30), QPointF(50, 48), QPointF(14, 30)});
-      g.fill(QColor(ink.red(), ink.green(), ink.blue(), 70));
+      g.fill(seeThrough(ink, 70));
       g.polygon({QPointF(14, 30), QPointF(50, 48), QPointF(50, 90), QPointF(14, 72)});
       g.stroke(w * 0.8);
       g.polygon({QPointF(50, 12), QPointF(86, 30), QPointF(86, 72), QPointF(50, 90), QPointF(14, 72),
@@ -508,7 +511,7 @@ void draw(Pen& g, Glyph glyph) {
     case Glyph::NikonConverter:
     case Glyph::RaynoxConverter: {
       // A lens seen from the side with the converter's big front element.
-      g.fill(QColor(ink.red(), ink.green(), ink.blue(), 90));
+      g.fill(seeThrough(ink, 90));
       g.rect(54, 36, 34, 28, 3);
       g.stroke(w * 0.7);
       g.rect(54, 36, 34, 28, 3);
@@ -517,7 +520,7 @@ void draw(Pen& g, Glyph glyph) {
       glass.moveTo(54, 18);
       glass.cubicTo(54 - bulge * 2, 26, 54 - bulge * 2, 74, 54, 82);
       glass.closeSubpath();
-      g.p().setBrush(QColor(accent.red(), accent.green(), accent.blue(), 140));
+      g.p().setBrush(seeThrough(accent, 140));
       g.p().drawPath(glass);
       if (glyph == Glyph::RaynoxConverter) {
         g.stroke(w * 0.6);
@@ -527,7 +530,7 @@ void draw(Pen& g, Glyph glyph) {
     }
     case Glyph::MirrorEgg: {
       g.stroke(w * 0.8);
-      g.p().setBrush(QColor(accent.red(), accent.green(), accent.blue(), 110));
+      g.p().setBrush(seeThrough(accent, 110));
       QPainterPath egg;
       egg.moveTo(50, 14);
       egg.cubicTo(74, 14, 80, 56, 70, 64);
@@ -540,7 +543,7 @@ void draw(Pen& g, Glyph glyph) {
     }
     case Glyph::MirrorPal:
       g.stroke(w * 0.8);
-      g.p().setBrush(QColor(accent.red(), accent.green(), accent.blue(), 110));
+      g.p().setBrush(seeThrough(accent, 110));
       g.p().drawEllipse(QPointF(50, 40), 30, 12);
       g.rect(26, 40, 48, 24, 4);
       g.p().drawEllipse(QPointF(50, 64), 24, 8);
