@@ -111,17 +111,18 @@ void TLabel::Paint() {
   const QFont f = Font()->ToQFont();
   const QString text = q(DisplayText());
   const QFontMetrics fm(f);
-  int x = 0;
-  const int w = fm.horizontalAdvance(text);
+  // Where a line of that width starts.
+  auto lineX = [&](int lineWidth) {
+    return alignment_ == taCenter ? (Width() - lineWidth) / 2 : alignment_ == taRightJustify ? Width() - lineWidth : 0;
+  };
   if (!wordWrap_) {
-    if (alignment_ == taCenter) x = (Width() - w) / 2;
-    if (alignment_ == taRightJustify) x = Width() - w;
     int y = 0;
     if (layout_ == tlCenter) y = (Height() - fm.height()) / 2;
     if (layout_ == tlBottom) y = Height() - fm.height();
-    c->TextOut(x, y, DisplayText());
+    c->TextOut(lineX(fm.horizontalAdvance(text)), y, DisplayText());
   } else {
-    // Wrapped text: draw line by line as Qt breaks it.
+    // Wrapped text: as many words on each line as fit, centred as a block as
+    // tall as Qt measures it.
     QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), AlignFlags(alignment_, tlTop, true), text);
     int y = layout_ == tlCenter ? (Height() - r.height()) / 2 : layout_ == tlBottom ? Height() - r.height() : 0;
     QStringList words = text.split(' ');
@@ -129,18 +130,14 @@ void TLabel::Paint() {
     for (const QString& word : words) {
       const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
       if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > Width()) {
-        const int lw = fm.horizontalAdvance(line);
-        c->TextOut(alignment_ == taCenter ? (Width() - lw) / 2 : alignment_ == taRightJustify ? Width() - lw : 0, y,
-                   line.toStdString());
+        c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
         y += fm.height();
         line = word;
       } else {
         line = tryLine;
       }
     }
-    const int lw = fm.horizontalAdvance(line);
-    c->TextOut(alignment_ == taCenter ? (Width() - lw) / 2 : alignment_ == taRightJustify ? Width() - lw : 0, y,
-               line.toStdString());
+    c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
   }
 }
 
