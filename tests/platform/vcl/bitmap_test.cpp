@@ -327,7 +327,9 @@ TEST_F(BitmapFile, FileErrorsNameTheFile) {
 TEST_F(BitmapFile, WorkerThreadsUseBitmapsOfTheirOwn) {
   constexpr int kThreads = 4;
   std::vector<std::thread> workers;
-  std::vector<bool> ok(kThreads, false);
+  // One flag each: a vector<bool> packs them into shared words, which the
+  // workers would write at once.
+  bool ok[kThreads] = {};
   TBitmap results[kThreads];
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
