@@ -185,8 +185,10 @@ class TThread : public TObject {
 
   void Start();
   void Resume() { Start(); }
-  void Terminate() { terminated_ = true; }
-  bool Terminated() const { return terminated_; }
+  // Virtual so that a thread handing a cancel byte of its own to long calls
+  // is stopped the same way through a plain TThread pointer.
+  virtual void Terminate() { terminated_ = true; }
+  virtual bool Terminated() const { return terminated_; }
   bool Suspended() const { return !started_; }
   bool Finished() const { return finished_; }
   // Blocks until Execute has returned; on the window thread, Synchronize calls

@@ -52,10 +52,10 @@ class StitchingThread : public TThread {
   const String& GetErrorText() const { return errorText_; }
 
   // Cancel: the stages test it between library calls, and the libraries read
-  // the same byte through CancelFlag at their own check points. These hide
-  // TThread's so the byte the libraries read is the one the window writes.
-  void Terminate();
-  bool Terminated() const;
+  // the same byte through CancelFlag at their own check points, so the byte
+  // the libraries read is the one the window writes.
+  void Terminate() override;
+  bool Terminated() const override;
   // The terminate byte, as the libraries' cancel argument.
   const unsigned char* CancelFlag() const { return &cancel_; }
 

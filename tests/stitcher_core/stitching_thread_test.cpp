@@ -163,6 +163,14 @@ TEST_F(StitchingThreadTest, ATerminatedThreadShowsNoMoreProgress) {
   EXPECT_NE(*thread->CancelFlag(), 0);
 }
 
+TEST_F(StitchingThreadTest, TerminateThroughTheBaseClassSetsTheLibrariesCancelByte) {
+  auto thread = IdleThread();
+  TThread* base = thread.get();
+  base->Terminate();
+  EXPECT_TRUE(base->Terminated());
+  EXPECT_NE(*thread->CancelFlag(), 0);
+}
+
 TEST_F(StitchingThreadTest, StartsWithoutResultAndKeepsItsSteps) {
   auto thread = IdleThread();
   ASSERT_NE(thread, nullptr);
