@@ -3,7 +3,7 @@
 #include "converter_lens.h"
 #include "converter_lens_table.h"
 #include "frame.h"
-#include "synthetic_images.h"
+#include "reference_model.h"
 
 #include <gtest/gtest.h>
 
@@ -73,57 +73,16 @@ TEST(ConverterLensLaw, RimConstantsAndScale) {
   EXPECT_NEAR(kConverterLens.scale(500, 180), 500, 1e-9);
 }
 
-// A small converter-lens frame: circle of radius 60 in a 161 x 141 picture.
-struct SmallLens {
-  rtest::Image src = rtest::gradientImage(161, 141);
-  double cx = 80, cy = 70, r = 60, fov = 185;
-  int panoW = 0, panoH = 0;
-  SmallLens() {
-    unwrapFER_STCRyn(nullptr, cx, cy, r, src.width, src.height, fov, 0, 0, 0, nullptr, &panoW,
-                     &panoH, nullptr, 0, nullptr, nullptr, nullptr);
-  }
-  size_t pixels() const { return static_cast<size_t>(panoW) * panoH; }
-};
-
-// An independent reading of the converter-lens model: direct trigonometry per
-// pixel and a floating bilinear sample.
-bool referenceSample(const SmallLens& l, double yawDeg, double pitchDeg, double rollDeg, int x,
-                     int y, double rgb[3]) {
-  const double lambda = 2 * kPi * x / l.panoW - kPi;
-  const double phi = kPi / 2 - kPi * y / l.panoH;
-  const double yaw = yawDeg * kPi / 180, pitch = pitchDeg * kPi / 180, roll = rollDeg * kPi / 180;
-  const double a = std::cos(phi) * std::cos(lambda - yaw);
-  const double b = std::cos(phi) * std::sin(lambda - yaw);
-  const double c = std::sin(phi);
-  const double w = a * std::cos(pitch) + c * std::sin(pitch);
-  const double z = c * std::cos(pitch) - a * std::sin(pitch);
-  const double u = b * std::cos(roll) - z * std::sin(roll);
-  const double v = b * std::sin(roll) + z * std::cos(roll);
-  const double theta = std::atan2(std::hypot(u, v), w);
+// The converter lens's law, written out from its coefficients.
+auto cubicRadius(const rtest::SmallLens& l) {
   auto law = [](double t) { return 0.779 * t + 0.174 * t * t - 0.1725 * t * t * t; };
-  const double rho = l.r * law(theta) * law(kPi / 2) / law(l.fov * kPi / 360);
-  const double alpha = std::atan2(v, u);
-  const double sx = l.cx + rho * std::cos(alpha);
-  const double sy = l.cy - rho * std::sin(alpha);
-  if (std::fabs(rho) >= l.r - 1e-6 || sx <= 1e-6 || sy <= 1e-6 || sx >= l.src.width - 1 - 1e-6 ||
-      sy >= l.src.height - 1 - 1e-6)
-    return false;
-  // Columns beyond half the lens field from the lens column are never warped.
-  const int lensColumn = static_cast<int>((yaw + kPi) * l.panoW / (2 * kPi) + 0.5) % l.panoW;
-  const int half = static_cast<int>(l.panoW * (l.fov * kPi / 180) / (4 * kPi) + 0.5);
-  const int d = std::abs(x - lensColumn);
-  if (d > half && l.panoW - d > half) return false;
-  const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
-  const double fx = sx - ix, fy = sy - iy;
-  for (int ch = 0; ch < 3; ++ch) {
-    rgb[ch] = l.src.at(ix, iy)[ch] * (1 - fx) * (1 - fy) + l.src.at(ix + 1, iy)[ch] * fx * (1 - fy) +
-              l.src.at(ix, iy + 1)[ch] * (1 - fx) * fy + l.src.at(ix + 1, iy + 1)[ch] * fx * fy;
-  }
-  return true;
+  return [&l, law](double theta) {
+    return l.r * law(theta) * law(kPi / 2) / law(l.fov * kPi / 360);
+  };
 }
 
 TEST(ConverterLensUnwrap, PixelsFollowTheCubicRadiusLaw) {
-  SmallLens lens;
+  const rtest::SmallLens lens(185, true);
   const double yaw = -25, pitch = 8, roll = 11;
   std::vector<unsigned char> out(lens.pixels() * 4);
   std::vector<unsigned char> mask(lens.pixels());
@@ -131,12 +90,14 @@ TEST(ConverterLensUnwrap, PixelsFollowTheCubicRadiusLaw) {
   ASSERT_TRUE(unwrapFER_STCRyn(lens.src.data(), lens.cx, lens.cy, lens.r, lens.src.width,
                                lens.src.height, lens.fov, yaw, pitch, roll, out.data(), &w, &h,
                                mask.data(), 1, nullptr, nullptr, nullptr));
+  const auto radius = cubicRadius(lens);
   int covered = 0, disagree = 0;
   for (int y = 0; y < lens.panoH; ++y) {
     for (int x = 0; x < lens.panoW; ++x) {
       const size_t i = static_cast<size_t>(y) * lens.panoW + x;
       double ref[3];
-      const bool refCovered = referenceSample(lens, yaw, pitch, roll, x, y, ref);
+      const bool refCovered =
+          rtest::referenceUnwrapSample(lens, radius, yaw, pitch, roll, x, y, ref);
       if (mask[i] != (refCovered ? 255 : 0)) {
         ++disagree;  // only where a sample lies within rounding of the rim or the frame
         continue;
@@ -155,7 +116,7 @@ TEST(ConverterLensUnwrap, PixelsFollowTheCubicRadiusLaw) {
 }
 
 TEST(ConverterLensUnwrap, ParamsWithBuiltInCoefficientsMatchWhateverTheConstantTerm) {
-  SmallLens lens;
+  const rtest::SmallLens lens(185, true);
   std::vector<unsigned char> expected(lens.pixels() * 4, 0x5A), expectedMask(lens.pixels(), 0x5A);
   int w = lens.panoW, h = lens.panoH;
   const int y0 = 3, y1 = lens.panoH - 5, x0 = 10, x1 = lens.panoW - 7;
@@ -177,7 +138,7 @@ TEST(ConverterLensUnwrap, ParamsWithBuiltInCoefficientsMatchWhateverTheConstantT
 TEST(ConverterLensUnwrap, LinearCoefficientsGiveTheEquidistantPicture) {
   // r(theta) = 2 theta / pi puts r(90 degrees) at 1 and the rim at half the
   // lens field: the equidistant law.
-  SmallLens lens;
+  const rtest::SmallLens lens(185, true);
   int w = 0, h = 0;
   unwrapFE_STCRyn(nullptr, lens.cx, lens.cy, lens.r, 0, 0, lens.fov, 0, 0, 0, nullptr, &w, &h,
                   nullptr, 0, nullptr, nullptr, nullptr);
@@ -202,7 +163,7 @@ TEST(ConverterLensUnwrap, LinearCoefficientsGiveTheEquidistantPicture) {
 }
 
 TEST(ConverterLensUnwrap, CancelBeforeTheCallClearsAndReturnsFalse) {
-  SmallLens lens;
+  const rtest::SmallLens lens(185, true);
   std::vector<unsigned char> out(lens.pixels() * 3, 0xAB), mask(lens.pixels(), 0xAB);
   const unsigned char cancel = 1;
   int calls = 0;

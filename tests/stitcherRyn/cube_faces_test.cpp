@@ -1,6 +1,7 @@
 #include "stitcherRyn.h"
 
 #include "progress_recorder.h"
+#include "reference_model.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -23,33 +24,6 @@ struct FaceAxis {
 };
 constexpr FaceAxis kAxes[6] = {{1, 0, 1, 0},  {0, 1, 1, 0}, {-1, 0, 1, 0},
                                {0, -1, 1, 0}, {1, 0, 0, 1}, {1, 0, 0, -1}};
-
-// Reads one byte triple of a picture at (u, v) the way both cube functions do:
-// 1/1024 bilinear weights, with the last column or row of the window read from
-// one neighbour or copied.
-void referenceSample(const unsigned char* src, int width, double u, double v, unsigned char* out,
-                     bool lastColumn, bool lastRow) {
-  const int iu = static_cast<int>(u);
-  const int iv = static_cast<int>(v);
-  const int fu = static_cast<int>((u - iu) * 1024);
-  const int fv = static_cast<int>((v - iv) * 1024);
-  auto p = [&](int x, int y, int ch) { return src[(static_cast<size_t>(y) * width + x) * 3 + ch]; };
-  for (int ch = 0; ch < 3; ++ch) {
-    int value;
-    if (!lastColumn && !lastRow) {
-      value = (p(iu, iv, ch) * (1024 - fu) * (1024 - fv) + p(iu + 1, iv, ch) * fu * (1024 - fv) +
-               p(iu, iv + 1, ch) * (1024 - fu) * fv + p(iu + 1, iv + 1, ch) * fu * fv) >>
-              20;
-    } else if (!lastColumn) {
-      value = (p(iu, iv, ch) * (1024 - fu) + p(iu + 1, iv, ch) * fu) >> 10;
-    } else if (!lastRow) {
-      value = (p(iu, iv, ch) * (1024 - fv) + p(iu, iv + 1, ch) * fv) >> 10;
-    } else {
-      value = p(iu, iv, ch);
-    }
-    out[ch] = static_cast<unsigned char>(value);
-  }
-}
 
 // The face cut written out pixel by pixel, without any tables.
 std::vector<unsigned char> referenceFace(const rtest::Image& pano, double hfov, double vfov,
@@ -74,8 +48,9 @@ std::vector<unsigned char> referenceFace(const rtest::Image& pano, double hfov, 
       const double u = (lon + rad(hfov / 2)) * k;
       const double v = (rad(vfov / 2) - lat + rad(pitch)) * k;
       if (u < 0 || v < 0 || u >= pano.width || v >= pano.height) continue;
-      referenceSample(pano.data(), pano.width, u, v, &out[(static_cast<size_t>(r) * size + c) * 3],
-                      u >= pano.width - 1, v >= pano.height - 1);
+      rtest::fixedBilinearSample(pano.data(), pano.width, u, v,
+                                 &out[(static_cast<size_t>(r) * size + c) * 3], u >= pano.width - 1,
+                                 v >= pano.height - 1);
     }
   }
   return out;
@@ -115,8 +90,8 @@ void referenceUnwrap(const rtest::Image& pic, double fov, int face, int Wp, int 
       const bool lastRow = v >= x1 - 1;
       if (!lastRow && v >= H - 1) continue;
       if (lastRow && v >= H) continue;
-      referenceSample(pic.data(), W, u, v, &out[(static_cast<size_t>(r) * Wp + c) * 3],
-                      lastColumn, lastRow);
+      rtest::fixedBilinearSample(pic.data(), W, u, v, &out[(static_cast<size_t>(r) * Wp + c) * 3],
+                                 lastColumn, lastRow);
       mask[static_cast<size_t>(r) * Wp + c] = 255;
     }
   }

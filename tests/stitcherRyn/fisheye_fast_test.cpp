@@ -2,6 +2,7 @@
 
 #include "converter_lens.h"
 #include "fisheye_fast.h"
+#include "reference_model.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -222,19 +223,11 @@ TEST(FisheyeFastRender, RollTurnsTheOtherWayFromTheExactModel) {
 // The exact model per cell, from the table values, for the grey renders.
 bool exactCell(const Frame& f, double fov, double yawDeg, double pitchDeg, double rollDeg,
                double lambda, double phi, bool converter, int* px, int* py) {
-  const double yaw = yawDeg * kPi / 180, pitch = pitchDeg * kPi / 180, roll = rollDeg * kPi / 180;
-  const double a = std::cos(phi) * std::cos(lambda - yaw);
-  const double b = std::cos(phi) * std::sin(lambda - yaw);
-  const double c = std::sin(phi);
-  const double w = a * std::cos(pitch) + c * std::sin(pitch);
-  const double z = c * std::cos(pitch) - a * std::sin(pitch);
-  const double u = b * std::cos(roll) - z * std::sin(roll);
-  const double v = b * std::sin(roll) + z * std::cos(roll);
-  const double theta = std::atan2(std::hypot(u, v), w);
-  const double rho = converter ? stitcherRyn::ConverterLensRadius(stitcherRyn::kConverterLens, f.r, fov)(theta)
-                               : f.r * theta / (fov * kPi / 360);
-  const double dx = rho * std::cos(std::atan2(v, u));
-  const double dy = -rho * std::sin(std::atan2(v, u));
+  const rtest::LensAngles a = rtest::lensAngles(lambda, phi, yawDeg, pitchDeg, rollDeg);
+  const double rho = converter ? stitcherRyn::ConverterLensRadius(stitcherRyn::kConverterLens, f.r, fov)(a.theta)
+                               : f.r * a.theta / (fov * kPi / 360);
+  const double dx = rho * std::cos(a.alpha);
+  const double dy = -rho * std::sin(a.alpha);
   if (dx * dx + dy * dy >= f.r * f.r) return false;
   *px = static_cast<int>(std::lround(f.cx + dx));
   *py = static_cast<int>(std::lround(f.cy + dy));

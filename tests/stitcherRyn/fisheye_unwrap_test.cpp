@@ -1,7 +1,7 @@
 #include "stitcherRyn.h"
 
 #include "progress_recorder.h"
-#include "synthetic_images.h"
+#include "reference_model.h"
 
 #include <gtest/gtest.h>
 
@@ -56,19 +56,8 @@ TEST(FisheyeSizeQueryRefusal, NullSizePointerReturnsFalseAndWritesNothing) {
   EXPECT_EQ(h, 9);
 }
 
-// A small fisheye frame: circle of radius 60 centred in a 161 x 141 picture.
-struct SmallLens {
-  rtest::Image src = rtest::gradientImage(161, 141);
-  double cx = 80, cy = 70, r = 60, fov = 180;
-  int panoW = 0, panoH = 0;
-  SmallLens() {
-    unwrapFE_STCRyn(nullptr, cx, cy, r, src.width, src.height, fov, 0, 0, 0, nullptr, &panoW, &panoH,
-                    nullptr, 0, nullptr, nullptr, nullptr);
-  }
-};
-
 TEST(FisheyeUnwrap, CancelSetBeforeCallClearsBuffersAndNeverReports) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   std::vector<unsigned char> out(static_cast<size_t>(lens.panoW) * lens.panoH * 3, 0xAB);
   std::vector<unsigned char> mask(static_cast<size_t>(lens.panoW) * lens.panoH, 0xAB);
   const unsigned char cancel = 1;
@@ -84,7 +73,7 @@ TEST(FisheyeUnwrap, CancelSetBeforeCallClearsBuffersAndNeverReports) {
 }
 
 TEST(FisheyeUnwrap, ProgressClimbsRowByRowToHundred) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   std::vector<unsigned char> out(static_cast<size_t>(lens.panoW) * lens.panoH * 3);
   Recorder rec;
   int w = lens.panoW;
@@ -97,7 +86,7 @@ TEST(FisheyeUnwrap, ProgressClimbsRowByRowToHundred) {
 }
 
 TEST(FisheyeUnwrap, OneRowWindowWritesOneRowAndReportsHundredOnce) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   const int row = lens.panoH / 2;
   std::vector<unsigned char> out(static_cast<size_t>(lens.panoW) * 3 + 16, 0xCD);
   Recorder rec;
@@ -113,7 +102,7 @@ TEST(FisheyeUnwrap, OneRowWindowWritesOneRowAndReportsHundredOnce) {
 }
 
 TEST(FisheyeUnwrap, EmptyColumnWindowStillReportsEveryRow) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   std::vector<unsigned char> out(static_cast<size_t>(lens.panoW) * 4 * 3, 0xAB);
   std::vector<unsigned char> mask(static_cast<size_t>(lens.panoW) * 4, 0xAB);
   Recorder rec;
@@ -128,39 +117,8 @@ TEST(FisheyeUnwrap, EmptyColumnWindowStillReportsEveryRow) {
   for (unsigned char b : mask) ASSERT_EQ(b, 0);
 }
 
-// An independent reading of the equidistant model: direct trigonometry per
-// pixel, no column tables, floating bilinear sample.
-bool referenceSample(const SmallLens& l, double yawDeg, double pitchDeg, double rollDeg, int x, int y,
-                     double rgb[3]) {
-  const double lambda = 2 * kPi * x / l.panoW - kPi;
-  const double phi = kPi / 2 - kPi * y / l.panoH;
-  const double yaw = yawDeg * kPi / 180, pitch = pitchDeg * kPi / 180, roll = rollDeg * kPi / 180;
-  const double a = std::cos(phi) * std::cos(lambda - yaw);
-  const double b = std::cos(phi) * std::sin(lambda - yaw);
-  const double c = std::sin(phi);
-  const double w = a * std::cos(pitch) + c * std::sin(pitch);
-  const double z = c * std::cos(pitch) - a * std::sin(pitch);
-  const double u = b * std::cos(roll) - z * std::sin(roll);
-  const double v = b * std::sin(roll) + z * std::cos(roll);
-  const double theta = std::atan2(std::hypot(u, v), w);
-  const double rho = l.r * theta / (l.fov / 2 * kPi / 180);
-  const double alpha = std::atan2(v, u);
-  const double sx = l.cx + rho * std::cos(alpha);
-  const double sy = l.cy - rho * std::sin(alpha);
-  if (rho >= l.r - 1e-6 || sx <= 1e-6 || sy <= 1e-6 || sx >= l.src.width - 1 - 1e-6 ||
-      sy >= l.src.height - 1 - 1e-6)
-    return false;
-  const int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
-  const double fx = sx - ix, fy = sy - iy;
-  for (int ch = 0; ch < 3; ++ch) {
-    rgb[ch] = l.src.at(ix, iy)[ch] * (1 - fx) * (1 - fy) + l.src.at(ix + 1, iy)[ch] * fx * (1 - fy) +
-              l.src.at(ix, iy + 1)[ch] * (1 - fx) * fy + l.src.at(ix + 1, iy + 1)[ch] * fx * fy;
-  }
-  return true;
-}
-
 TEST(FisheyeUnwrap, PixelsFollowTheEquidistantModel) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   const double yaw = 30, pitch = 12, roll = -7;
   std::vector<unsigned char> out(static_cast<size_t>(lens.panoW) * lens.panoH * 4);
   std::vector<unsigned char> mask(static_cast<size_t>(lens.panoW) * lens.panoH);
@@ -169,13 +127,17 @@ TEST(FisheyeUnwrap, PixelsFollowTheEquidistantModel) {
   ASSERT_TRUE(unwrapFE_STCRyn(lens.src.data(), lens.cx, lens.cy, lens.r, lens.src.width,
                               lens.src.height, lens.fov, yaw, pitch, roll, out.data(), &w, &h,
                               mask.data(), 1, nullptr, nullptr, nullptr));
+  const auto equidistant = [&lens](double theta) {
+    return lens.r * theta / (lens.fov / 2 * kPi / 180);
+  };
   int covered = 0;
   for (int y = 0; y < lens.panoH; ++y) {
     for (int x = 0; x < lens.panoW; ++x) {
       const unsigned char* px = &out[(static_cast<size_t>(y) * lens.panoW + x) * 4];
       const unsigned char m = mask[static_cast<size_t>(y) * lens.panoW + x];
       double ref[3];
-      const bool refCovered = referenceSample(lens, yaw, pitch, roll, x, y, ref);
+      const bool refCovered =
+          rtest::referenceUnwrapSample(lens, equidistant, yaw, pitch, roll, x, y, ref);
       if (m == 0) {
         EXPECT_EQ(px[0] | px[1] | px[2] | px[3], 0) << x << "," << y;
         continue;
@@ -192,7 +154,7 @@ TEST(FisheyeUnwrap, PixelsFollowTheEquidistantModel) {
 }
 
 TEST(FisheyeUnwrap, ThreeByteOutputEqualsColourBytesOfAlphaOutput) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   const size_t n = static_cast<size_t>(lens.panoW) * lens.panoH;
   std::vector<unsigned char> rgb(n * 3), rgba(n * 4);
   int w = lens.panoW;
@@ -211,7 +173,7 @@ TEST(FisheyeUnwrap, ThreeByteOutputEqualsColourBytesOfAlphaOutput) {
 }
 
 TEST(FisheyeUnwrap, FlagReadsOnlyItsLowByte) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   const size_t n = static_cast<size_t>(lens.panoW) * lens.panoH;
   std::vector<unsigned char> plain(n * 3), highByteOnly(n * 3);
   int w = lens.panoW;
@@ -225,7 +187,7 @@ TEST(FisheyeUnwrap, FlagReadsOnlyItsLowByte) {
 }
 
 TEST(FisheyeUnwrap, LensColumnOfYaw180WrapsToColumnZero) {
-  SmallLens lens;
+  const rtest::SmallLens lens(180, false);
   std::vector<unsigned char> mask(static_cast<size_t>(lens.panoW) * lens.panoH);
   std::vector<unsigned char> out(mask.size() * 3);
   int w = lens.panoW;
@@ -242,15 +204,14 @@ TEST(FisheyeUnwrap, LensColumnOfYaw180WrapsToColumnZero) {
 TEST(FisheyeUnwrap, ColumnsBeyondHalfTheLensFieldStayEmpty) {
   // A 200-degree lens pitched up reaches every longitude near the zenith, but
   // only the columns within 100 degrees of the lens column are warped.
-  rtest::Image src = rtest::gradientImage(161, 141);
-  const double fov = 200;
-  int w = 0, h = 0;
-  unwrapFE_STCRyn(nullptr, 80, 70, 60, 161, 141, fov, 0, 0, 0, nullptr, &w, &h, nullptr, 0, nullptr,
-                  nullptr, nullptr);
-  std::vector<unsigned char> mask(static_cast<size_t>(w) * h);
+  const rtest::SmallLens lens(200, false);
+  const double fov = lens.fov;
+  int w = lens.panoW, h = lens.panoH;
+  std::vector<unsigned char> mask(lens.pixels());
   std::vector<unsigned char> out(mask.size() * 3);
-  ASSERT_TRUE(unwrapFE_STCRyn(src.data(), 80, 70, 60, 161, 141, fov, 0, 60, 0, out.data(), &w, &h,
-                              mask.data(), 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(unwrapFE_STCRyn(lens.src.data(), lens.cx, lens.cy, lens.r, lens.src.width,
+                              lens.src.height, fov, 0, 60, 0, out.data(), &w, &h, mask.data(), 0,
+                              nullptr, nullptr, nullptr));
   const int halfWidth = static_cast<int>(w * (fov * kPi / 180) / (4 * kPi) + 0.5);
   const int lensColumn = w / 2;
   for (int y = 0; y < h; ++y) {

@@ -1,7 +1,8 @@
 #include "stitcherRyn.h"
 
-#include "rectilinear_fixtures.h"
+#include "reference_model.h"
 #include "progress_recorder.h"
+#include "rectilinear_fixtures.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -205,17 +206,12 @@ TEST(RectilinearWarp, CoverageAndPixelsFollowTheCameraModel) {
         continue;
       }
       ++covered;
-      // Truncated 1/1024 weights, shifted by 20 bits.
-      const int ix = static_cast<int>(xs), iy = static_cast<int>(ys);
-      const int wx = static_cast<int>((xs - ix) * 1024), wy = static_cast<int>((ys - iy) * 1024);
+      unsigned char v[3];
+      rtest::fixedBilinearSample(s.src.data(), s.W, xs, ys, v);
       bool same = true;
       for (int c = 0; c < 3; ++c) {
-        const int v = (s.src.at(ix, iy)[c] * (1024 - wx) * (1024 - wy) +
-                       s.src.at(ix + 1, iy)[c] * wx * (1024 - wy) +
-                       s.src.at(ix, iy + 1)[c] * (1024 - wx) * wy +
-                       s.src.at(ix + 1, iy + 1)[c] * wx * wy) >> 20;
-        ASSERT_NEAR(out[i * 3 + c], v, 1) << x << "," << y;
-        same = same && out[i * 3 + c] == v;
+        ASSERT_NEAR(out[i * 3 + c], v[c], 1) << x << "," << y;
+        same = same && out[i * 3 + c] == v[c];
       }
       exact += same;
     }
