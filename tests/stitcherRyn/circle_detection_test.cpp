@@ -2,6 +2,7 @@
 
 #include "circle_detection.h"
 #include "edge_filter.h"
+#include "progress_recorder.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +13,7 @@
 
 namespace {
 
-struct Recorder {
-  std::vector<int> percents;
-  unsigned char* cancelAt = nullptr;  // set once the reports reach stopPercent
-  int stopPercent = 1000;
-  static void call(void* user, int percent) {
-    auto* r = static_cast<Recorder*>(user);
-    r->percents.push_back(percent);
-    if (r->cancelAt && percent >= r->stopPercent) *r->cancelAt = 1;
-  }
-};
+using Recorder = rtest::ProgressRecorder;
 
 struct Found {
   double cx = -1, cy = -1, r = -1;
@@ -133,7 +125,7 @@ TEST(CircleDetection, CancelDuringTheSearchStopsAfterThatRadiusAndWritesTheBestS
   unsigned char cancel = 0;
   Recorder rec;
   rec.cancelAt = &cancel;
-  rec.stopPercent = 30;  // reported after radius 72 of 50..150
+  rec.cancelAfter = 2 + (72 - 50 + 1);  // 5, 10, then radii 50..72, the first to report 30
   const Found f = detect(img, 300, 300, false, &rec, &cancel);
   // The byte is tested after each radius: radius 73 runs and reports, then
   // the search stops.
