@@ -52,6 +52,23 @@ TEST(PhotoStrip, SizeQueryWithoutBothPointersIsRefused) {
   EXPECT_EQ(w, 3);
 }
 
+// A photo unwrapped into a strip of the size the library asks for.
+struct Strip {
+  int w = 0, h = 0;
+  std::vector<unsigned char> pixels;
+  bool result = false;
+};
+
+Strip stripOf(const rtest::Image& photo, double fov) {
+  Strip s;
+  unwrapPhoto_STCRyn(nullptr, photo.width, photo.height, fov, nullptr, &s.w, &s.h, nullptr, nullptr,
+                     nullptr);
+  s.pixels.resize(static_cast<size_t>(s.w) * s.h * 3);
+  s.result = unwrapPhoto_STCRyn(photo.data(), photo.width, photo.height, fov, s.pixels.data(), &s.w,
+                                &s.h, nullptr, nullptr, nullptr);
+  return s;
+}
+
 // A photo whose first byte is its column / 2 and second byte its row.
 rtest::Image positionPhoto(int w, int h) {
   rtest::Image img(w, h);
@@ -71,12 +88,10 @@ TEST(PhotoStrip, ColumnsAreAnglesAndRowsFollowTheCylinder) {
   const double h = kPi / 2;
   const double v = 2 * std::atan(240 * std::tan(h / 2) / 400);
   const double f = 200;
-  int w = 0;
-  int hh = 0;
-  unwrapPhoto_STCRyn(nullptr, 400, 240, 90, nullptr, &w, &hh, nullptr, nullptr, nullptr);
-  std::vector<unsigned char> strip(static_cast<size_t>(w) * hh * 3);
-  ASSERT_TRUE(unwrapPhoto_STCRyn(photo.data(), 400, 240, 90, strip.data(), &w, &hh, nullptr,
-                                 nullptr, nullptr));
+  const Strip s = stripOf(photo, 90);
+  ASSERT_TRUE(s.result);
+  const int w = s.w, hh = s.h;
+  const std::vector<unsigned char>& strip = s.pixels;
   int checked = 0;
   for (int i = 0; i < hh; i += 9) {
     const double theta = v / 2 - (i + 0.5) * v / hh;
@@ -100,13 +115,10 @@ TEST(PhotoStrip, ColumnsAreAnglesAndRowsFollowTheCylinder) {
 }
 
 TEST(PhotoStrip, FirstAndLastRowsReadTheEdgeRowsAndStayBlack) {
-  const rtest::Image white(400, 300, 3, 255);
-  int w = 0;
-  int h = 0;
-  unwrapPhoto_STCRyn(nullptr, 400, 300, 90, nullptr, &w, &h, nullptr, nullptr, nullptr);
-  std::vector<unsigned char> strip(static_cast<size_t>(w) * h * 3);
-  ASSERT_TRUE(unwrapPhoto_STCRyn(white.data(), 400, 300, 90, strip.data(), &w, &h, nullptr,
-                                 nullptr, nullptr));
+  const Strip s = stripOf(rtest::Image(400, 300, 3, 255), 90);
+  ASSERT_TRUE(s.result);
+  const int w = s.w, h = s.h;
+  const std::vector<unsigned char>& strip = s.pixels;
   for (int j = 0; j < w; ++j) {
     ASSERT_EQ(strip[static_cast<size_t>(j) * 3], 0) << j;
     ASSERT_EQ(strip[(static_cast<size_t>(h - 1) * w + j) * 3], 0) << j;
@@ -118,18 +130,14 @@ TEST(PhotoStripMask, MarksExactlyThePixelsTheStripSamples) {
   // On a white photo every sampled strip pixel is 255 and every other one 0.
   const rtest::Image white(320, 200, 3, 255);
   for (double fov : {60.0, 90.0, 120.0}) {
-    int w = 0;
-    int h = 0;
-    unwrapPhoto_STCRyn(nullptr, 320, 200, fov, nullptr, &w, &h, nullptr, nullptr, nullptr);
-    std::vector<unsigned char> strip(static_cast<size_t>(w) * h * 3);
-    std::vector<unsigned char> mask(static_cast<size_t>(w) * h, 0xAB);
-    ASSERT_TRUE(unwrapPhoto_STCRyn(white.data(), 320, 200, fov, strip.data(), &w, &h, nullptr,
-                                   nullptr, nullptr));
-    getUnwrapMask_STCRyn(320, 200, fov, w, h, mask.data());
+    const Strip strip = stripOf(white, fov);
+    ASSERT_TRUE(strip.result);
+    std::vector<unsigned char> mask(static_cast<size_t>(strip.w) * strip.h, 0xAB);
+    getUnwrapMask_STCRyn(320, 200, fov, strip.w, strip.h, mask.data());
     int covered = 0;
     for (size_t i = 0; i < mask.size(); ++i) {
       ASSERT_TRUE(mask[i] == 0 || mask[i] == 255);
-      ASSERT_EQ(mask[i], strip[i * 3]) << fov << " at " << i;
+      ASSERT_EQ(mask[i], strip.pixels[i * 3]) << fov << " at " << i;
       covered += mask[i] != 0;
     }
     EXPECT_GT(covered, static_cast<int>(mask.size()) * 3 / 4) << fov;
