@@ -1,8 +1,8 @@
 #include "stitcherRyn.h"
 
 #include "blend.h"
-#include "rectilinear_fixtures.h"
 #include "progress_recorder.h"
+#include "rectilinear_fixtures.h"
 #include "synthetic_images.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +65,9 @@ TEST(WarpBounds, FootprintStopsAtTheFieldOfViewOrTheFirstEmptyColumn) {
 
 // A band of panorama rows and a scene to cut pictures from.
 struct Band {
-  int panoH = 360, panoW = 700, y0, y1;
+  int panoH = 360, panoW, y0, y1;
   std::vector<uint8_t> pixels, mask;
-  Band(int first = 120, int last = 240) : y0(first), y1(last) {
+  Band(int first = 120, int last = 240, int width = 700) : panoW(width), y0(first), y1(last) {
     pixels.assign(static_cast<size_t>(panoW) * rows() * 3, 0);
     mask.assign(static_cast<size_t>(panoW) * rows(), 0);
   }
@@ -107,6 +107,11 @@ struct Warp {
   }
   bool covered(int row, int col) const { return mask[static_cast<size_t>(row) * sw + col] != 0; }
   const uint8_t* px(int row, int col) const { return &pixels[(static_cast<size_t>(row) * sw + col) * 3]; }
+  // Whether the warp covers band column c, strip column c - shift.
+  bool coversBand(int row, int c) const {
+    const int s = c - shift;
+    return s >= 0 && s < sw && covered(row, s);
+  }
 };
 
 const rtest::Image& scene() {
@@ -124,12 +129,11 @@ TEST(BlendOR, FirstPictureIntoAnEmptyBandIsItsWarp) {
   int covered = 0;
   for (int r = 0; r < band.rows(); ++r) {
     for (int c = 0; c < band.panoW; ++c) {
-      const int s = c - warp.shift;
-      const bool inWarp = s >= 0 && s < warp.sw && warp.covered(r, s);
+      const bool inWarp = warp.coversBand(r, c);
       ASSERT_EQ(band.covered(r, c), inWarp) << r << "," << c;
       if (!inWarp) continue;
       ++covered;
-      for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(band.px(r, c)[ch], warp.px(r, s)[ch]);
+      for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(band.px(r, c)[ch], warp.px(r, c - warp.shift)[ch]);
     }
   }
   EXPECT_GT(covered, 10000);
@@ -166,9 +170,9 @@ TEST_P(BlendORPair, NewcomerKeepsItsWarpOutsideTheOverlap) {
   const int middle = (minS + maxS + 1) / 2;
   for (int r = 0; r < band.rows(); ++r) {
     for (int c = 0; c < band.panoW; ++c) {
-      const int s = c - warp.shift;
-      if (s < 0 || s >= warp.sw || !warp.covered(r, s)) continue;
+      if (!warp.coversBand(r, c)) continue;
       ASSERT_TRUE(band.covered(r, c));
+      const int s = c - warp.shift;
       const bool wasEmpty = !before[static_cast<size_t>(r) * band.panoW + c];
       const bool same = std::equal(band.px(r, c), band.px(r, c) + 3, warp.px(r, s));
       if (wasEmpty) {
@@ -213,9 +217,7 @@ TEST(BlendOR, ColourCorrectionLiftsTheDarkerNewcomersLeftEdge) {
   long sumPlain = 0, sumToned = 0;
   for (int r = 0; r < plain.rows(); ++r) {
     for (int c = 0; c < plain.panoW; ++c) {
-      const int s = c - wa.shift;
-      const bool inA = s >= 0 && s < wa.sw && wa.covered(r, s);
-      if (inA || !plain.covered(r, c) || c > 200) continue;
+      if (wa.coversBand(r, c) || !plain.covered(r, c) || c > 200) continue;
       sumPlain += plain.px(r, c)[1];
       sumToned += toned.px(r, c)[1];
       ASSERT_GE(toned.px(r, c)[1] + 1, plain.px(r, c)[1]);
@@ -235,10 +237,8 @@ TEST(BlendOR, PictureThatMeetsNothingIsCopiedWhole) {
   const Warp wb(b, 60, far, band);
   for (int r = 0; r < band.rows(); ++r) {
     for (int c = 0; c < band.panoW; ++c) {
-      const int s = c - wb.shift;
-      const bool inB = s >= 0 && s < wb.sw && wb.covered(r, s);
-      if (inB) {
-        ASSERT_TRUE(std::equal(band.px(r, c), band.px(r, c) + 3, wb.px(r, s)));
+      if (wb.coversBand(r, c)) {
+        ASSERT_TRUE(std::equal(band.px(r, c), band.px(r, c) + 3, wb.px(r, c - wb.shift)));
       } else {
         ASSERT_EQ(band.covered(r, c), afterFirst.covered(r, c));
         ASSERT_TRUE(std::equal(band.px(r, c), band.px(r, c) + 3, afterFirst.px(r, c)));
@@ -250,10 +250,7 @@ TEST(BlendOR, PictureThatMeetsNothingIsCopiedWhole) {
 TEST(BlendOR, PicturesReachingPastEitherEndOfTheBandStayInsideIt) {
   // Left of band column 0 (a negative placement) and past its last column:
   // the parts outside are dropped, nothing is written out of the buffers.
-  Band band(100, 260);
-  band.panoW = 300;
-  band.pixels.assign(static_cast<size_t>(band.panoW) * band.rows() * 3, 0);
-  band.mask.assign(static_cast<size_t>(band.panoW) * band.rows(), 0);
+  Band band(100, 260, 300);
   const rtest::Image a = rtest::cutPicture(scene(), 200, 150, 60, {-10, 0, 0});
   const rtest::Image b = rtest::cutPicture(scene(), 200, 150, 60, {5, 0, 0});
   const rtest::Image c = rtest::cutPicture(scene(), 200, 150, 60, {110, 0, 0});
@@ -279,9 +276,9 @@ TEST(BlendOR, OneRowOverlapNeedsNoSlopeForItsSeamLine) {
   // Away from that row the newcomer is merged as warped.
   for (int r : {row - 20, row + 20}) {
     for (int c = 0; c < band.panoW; ++c) {
-      const int s = c - warp.shift;
-      if (s < 0 || s >= warp.sw || !warp.covered(r, s)) continue;
-      ASSERT_TRUE(band.covered(r, c));
+      if (warp.coversBand(r, c)) {
+        ASSERT_TRUE(band.covered(r, c));
+      }
     }
   }
 }
@@ -308,10 +305,7 @@ TEST(BlendOR, RandomBandsAndPlacementsKeepToTheBuffers) {
   std::uniform_real_distribution<double> yaw(-60, 260), tilt(-25, 25), fov(20, 100);
   std::uniform_int_distribution<int> coin(0, 3);
   for (int round = 0; round < 12; ++round) {
-    Band band(60 + round * 7, 300 - round * 5);
-    band.panoW = 400 + round * 37;
-    band.pixels.assign(static_cast<size_t>(band.panoW) * band.rows() * 3, 0);
-    band.mask.assign(static_cast<size_t>(band.panoW) * band.rows(), 0);
+    Band band(60 + round * 7, 300 - round * 5, 400 + round * 37);
     for (int r = 0; r < band.rows(); ++r) {
       for (int c = 0; c < band.panoW; ++c) {
         if (((r / 9) + (c / 13) + round) % 3 && coin(rng)) {
