@@ -20,12 +20,17 @@ function(ryn_add_all_subdirectories)
   endforeach()
 endfunction()
 
+# Every plain test binary and what it needs, and nothing else: the sanitizer
+# build of CI compiles only this, not the window code no plain test links.
+add_custom_target(ryn_pure_tests)
+
 # ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
 # A plain GoogleTest binary whose cases CTest discovers one by one.
 function(ryn_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  add_dependencies(ryn_pure_tests ${T_NAME})
   set(labels pure ${T_LABELS})
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
