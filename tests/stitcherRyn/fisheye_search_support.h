@@ -6,6 +6,7 @@
 
 #include "progress_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

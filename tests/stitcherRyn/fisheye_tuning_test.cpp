@@ -1,10 +1,11 @@
 #include "stitcherRyn.h"
 
 #include "converter_lens.h"
-
 #include "progress_recorder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>

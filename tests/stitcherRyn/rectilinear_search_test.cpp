@@ -1,8 +1,8 @@
 #include "stitcherRyn.h"
 
+#include "progress_recorder.h"
 #include "rectilinear_fixtures.h"
 
-#include "progress_recorder.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
