@@ -284,6 +284,27 @@ std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns&
   return seam;
 }
 
+// The kernel taps that fall on covered pixels; uncovered taps drop out and
+// the rest are renormalised, so the empty part of a picture does not bleed
+// into its edge.
+struct MaskedTaps {
+  int sum[3] = {0, 0, 0};
+  int weights = 0;
+
+  void add(int k, const int* s) {
+    for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+    weights += kKernel[k];
+  }
+  void store(int* d, const int (&empty)[3]) const {
+    for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : empty[c];
+  }
+};
+
+// What a pixel with no covered tap gets: zero between the passes, black
+// without colour cast once the level is done.
+constexpr int kNothing[3] = {0, 0, 0};
+constexpr int kNoColour[3] = {0, 128, 128};
+
 Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
   const int w = src.w, h = src.h;
   const int nw = w / 2 + 1, nh = h / 2 + 1;
@@ -292,17 +313,13 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   for (int r = 0; r < h; ++r) {
     const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(r * Hp / h) * Wp;
     for (int X = 0; X < nw; ++X) {
-      int sum[3] = {0, 0, 0};
-      int weights = 0;
+      MaskedTaps taps;
       for (int k = 0; k < 5; ++k) {
         const int col = 2 * X - 2 + k;
         if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
-        const int* s = src.at(col, r);
-        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
-        weights += kKernel[k];
+        taps.add(k, src.at(col, r));
       }
-      int* d = rows.at(X, r);
-      for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : 0;
+      taps.store(rows.at(X, r), kNothing);
     }
   }
 
@@ -310,23 +327,13 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   for (int Y = 0; Y < nh; ++Y) {
     for (int X = 0; X < nw; ++X) {
       const int maskCol = X * Wp / nw;
-      int sum[3] = {0, 0, 0};
-      int weights = 0;
+      MaskedTaps taps;
       for (int k = 0; k < 5; ++k) {
         const int row = 2 * Y - 2 + k;
         if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
-        const int* s = rows.at(X, row);
-        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
-        weights += kKernel[k];
+        taps.add(k, rows.at(X, row));
       }
-      int* d = out.at(X, Y);
-      if (weights) {
-        for (int c = 0; c < 3; ++c) d[c] = sum[c] / weights;
-      } else {
-        d[0] = 0;
-        d[1] = 128;
-        d[2] = 128;
-      }
+      taps.store(out.at(X, Y), kNoColour);
     }
   }
   return out;
@@ -340,19 +347,15 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   for (int Y = 0; Y < nh; ++Y) {
     for (int x = 0; x < w; ++x) {
       const int maskCol = x * Wp / w;
-      int sum[3] = {0, 0, 0};
-      int weights = 0;
+      MaskedTaps taps;
       for (int k = 0; k < 5; ++k) {
         const int t = Y - 2 + k;
         if (t & 1) continue;
         const int row = t / 2;
         if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
-        const int* s = src.at(x, row);
-        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
-        weights += kKernel[k];
+        taps.add(k, src.at(x, row));
       }
-      int* d = cols.at(x, Y);
-      for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : 0;
+      taps.store(cols.at(x, Y), kNothing);
     }
   }
 
@@ -360,25 +363,15 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   for (int Y = 0; Y < nh; ++Y) {
     const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(Y * Hp / nh) * Wp;
     for (int X = 0; X < nw; ++X) {
-      int sum[3] = {0, 0, 0};
-      int weights = 0;
+      MaskedTaps taps;
       for (int k = 0; k < 5; ++k) {
         const int t = X - 2 + k;
         if (t & 1) continue;
         const int col = t / 2;
         if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
-        const int* s = cols.at(col, Y);
-        for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
-        weights += kKernel[k];
+        taps.add(k, cols.at(col, Y));
       }
-      int* d = out.at(X, Y);
-      if (weights) {
-        for (int c = 0; c < 3; ++c) d[c] = sum[c] / weights;
-      } else {
-        d[0] = 0;
-        d[1] = 128;
-        d[2] = 128;
-      }
+      taps.store(out.at(X, Y), kNoColour);
     }
   }
   return out;
