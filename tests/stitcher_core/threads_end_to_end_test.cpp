@@ -56,6 +56,21 @@ double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Prints every picture's yaw, pitch and roll of a row shot at even steps
+// and gives how far the worst yaw is from its step after the first picture.
+double WorstYawStepError(ORStitchingProject& project, int pictures, double step) {
+  Orientation first{};
+  project.GetImageParameters(0, &first);
+  double worst = 0;
+  for (int i = 0; i < pictures; ++i) {
+    Orientation o{};
+    EXPECT_TRUE(project.GetImageParameters(i, &o)) << "picture " << i;
+    std::printf(" %.2f/%.2f/%.2f", o.yaw, o.pitch, o.roll);
+    worst = std::max(worst, std::abs(o.yaw - first.yaw - step * i));
+  }
+  return worst;
+}
+
 class EndToEnd : public rtest::ProjectTest {
  protected:
   void SetUp() override { ASSERT_GT(pano_.width, 0) << "tests/data/moon_panorama.jpg"; }
@@ -80,15 +95,7 @@ TEST_F(EndToEnd, RowOfEightOrdinaryPicturesFindsLensAndYaws) {
   ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
   std::printf("row of 8 ordinary 400x300: %.2f s; lens %.2f of %.0f; closing yaw %.2f of 360; yaws", seconds, fov,
               trueFov, closing);
-  Orientation first{};
-  project.GetImageParameters(0, &first);
-  double worst = 0;
-  for (int i = 0; i < 8; ++i) {
-    Orientation o{};
-    ASSERT_TRUE(project.GetImageParameters(i, &o));
-    std::printf(" %.2f/%.2f/%.2f", o.yaw, o.pitch, o.roll);
-    worst = std::max(worst, std::abs(o.yaw - first.yaw - 45.0 * i));
-  }
+  const double worst = WorstYawStepError(project, 8, 45.0);
   ASSERT_TRUE(run.hadResult);
   double turn = 0;
   const double difference = DifferenceFromTruth(run, pano_, &turn);
@@ -125,15 +132,7 @@ TEST_F(EndToEnd, RowOfFourFisheyePicturesFindsLensAndYaws) {
       "row of 4 fisheye 600x600: %.2f s; circle (%.1f, %.1f, %.1f) of (300, 300, 290); lens %.2f of %.0f; "
       "closing yaw %.2f of 360; yaws",
       seconds, cx, cy, r, fov, trueFov, closing);
-  Orientation first{};
-  project.GetImageParameters(0, &first);
-  double worst = 0;
-  for (int i = 0; i < 4; ++i) {
-    Orientation o{};
-    ASSERT_TRUE(project.GetImageParameters(i, &o));
-    std::printf(" %.2f/%.2f/%.2f", o.yaw, o.pitch, o.roll);
-    worst = std::max(worst, std::abs(o.yaw - first.yaw - 90.0 * i));
-  }
+  const double worst = WorstYawStepError(project, 4, 90.0);
   ASSERT_TRUE(run.hadResult);
   double turn = 0;
   const double difference = DifferenceFromTruth(run, pano_, &turn);
