@@ -145,6 +145,14 @@ unsigned char* PSDSaverImage::CoverageSource(void* layer) { return static_cast<P
 
 unsigned char* PSDSaverImage::MaskSource(void* layer) { return static_cast<PSDSaverImage*>(layer)->GetMask(); }
 
+void PSDSaverImage::UnwrapFisheye(FisheyeUnwrap unwrapPart, const PSDFisheyeLens& lens, const unsigned char* picture,
+                                  const Orientation& o, unsigned char* out, unsigned char* coverage, int x0, int x1,
+                                  int y0, int y1) {
+  int W = PanoramaWidth(), H = PanoramaHeight();
+  unwrapPart(picture, lens.centerX, lens.centerY, lens.radius, GetProject().GetWidth(), GetProject().GetHeight(),
+             lens.fov, o.yaw, o.pitch, o.roll, out, &W, &H, x0, x1, y0, y1, coverage, 0, nullptr, nullptr, nullptr);
+}
+
 // ---- layer kinds --------------------------------------------------------------
 
 OneRowPSDSaverImage::OneRowPSDSaverImage(ORStitchingProject& project, int pictureNumber, int panoWidth, int panoHeight,
@@ -185,10 +193,7 @@ SigmaOneRowPSDSaverImage::SigmaOneRowPSDSaverImage(ORStitchingProject& project, 
 
 void SigmaOneRowPSDSaverImage::Unwrap(const unsigned char* picture, const Orientation& o, unsigned char* out,
                                       unsigned char* coverage, int x0, int x1, int y0, int y1) {
-  int W = PanoramaWidth(), H = PanoramaHeight();
-  unwrapFEPart_STCRyn(picture, lens_.centerX, lens_.centerY, lens_.radius, GetProject().GetWidth(),
-                      GetProject().GetHeight(), lens_.fov, o.yaw, o.pitch, o.roll, out, &W, &H, x0, x1, y0, y1,
-                      coverage, 0, nullptr, nullptr, nullptr);
+  UnwrapFisheye(unwrapFEPart_STCRyn, lens_, picture, o, out, coverage, x0, x1, y0, y1);
 }
 
 FishEyePSDSaverImage::FishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber, int panoWidth,
@@ -199,10 +204,7 @@ FishEyePSDSaverImage::FishEyePSDSaverImage(FEStitchingProject& project, int pict
 
 void FishEyePSDSaverImage::Unwrap(const unsigned char* picture, const Orientation& o, unsigned char* out,
                                   unsigned char* coverage, int x0, int x1, int y0, int y1) {
-  int W = PanoramaWidth(), H = PanoramaHeight();
-  unwrapFEPart_STCRyn(picture, lens_.centerX, lens_.centerY, lens_.radius, GetProject().GetWidth(),
-                      GetProject().GetHeight(), lens_.fov, o.yaw, o.pitch, o.roll, out, &W, &H, x0, x1, y0, y1,
-                      coverage, 0, nullptr, nullptr, nullptr);
+  UnwrapFisheye(unwrapFEPart_STCRyn, lens_, picture, o, out, coverage, x0, x1, y0, y1);
 }
 
 RaynoxFishEyePSDSaverImage::RaynoxFishEyePSDSaverImage(FEStitchingProject& project, int pictureNumber, int panoWidth,
@@ -214,10 +216,7 @@ RaynoxFishEyePSDSaverImage::RaynoxFishEyePSDSaverImage(FEStitchingProject& proje
 
 void RaynoxFishEyePSDSaverImage::Unwrap(const unsigned char* picture, const Orientation& o, unsigned char* out,
                                         unsigned char* coverage, int x0, int x1, int y0, int y1) {
-  int W = PanoramaWidth(), H = PanoramaHeight();
-  unwrapFERPart_STCRyn(picture, lens_.centerX, lens_.centerY, lens_.radius, GetProject().GetWidth(),
-                       GetProject().GetHeight(), lens_.fov, o.yaw, o.pitch, o.roll, out, &W, &H, x0, x1, y0, y1,
-                       coverage, 0, nullptr, nullptr, nullptr);
+  UnwrapFisheye(unwrapFERPart_STCRyn, lens_, picture, o, out, coverage, x0, x1, y0, y1);
 }
 
 // ---- PSDSaver -----------------------------------------------------------------

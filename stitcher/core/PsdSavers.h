@@ -86,6 +86,13 @@ class PSDSaverImage {
   int PanoramaWidth() const { return panoWidth_; }
   int PanoramaHeight() const { return panoHeight_; }
 
+  // The fisheye layers' warp with the lens the saver was given, through the
+  // library's plain or converter-lens unwrap (both take the same arguments).
+  using FisheyeUnwrap = decltype(&unwrapFEPart_STCRyn);
+  void UnwrapFisheye(FisheyeUnwrap unwrapPart, const PSDFisheyeLens& lens, const unsigned char* picture,
+                     const Orientation& orientation, unsigned char* out, unsigned char* coverage, int x0, int x1,
+                     int y0, int y1);
+
  private:
   int kind_;
   RynRect rect_;
