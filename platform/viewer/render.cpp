@@ -63,6 +63,20 @@ inline std::uint32_t blend(std::uint32_t p00, std::uint32_t p01, std::uint32_t p
   return 0xFF000000u | (r << 16) | ((sumG >> 16) << 8) | b;
 }
 
+// The two samples around a fixed-point position along one axis of `size`
+// pixels and the weight of the second; within half a pixel of either end the
+// end pixel stands alone.
+inline void edgeTaps(std::int32_t at, int size, int* first, int* second, std::uint32_t* weight) {
+  if (at < 0) {
+    *first = *second = 0;
+    *weight = 0;
+  } else {
+    *first = at >> 8;
+    *weight = static_cast<std::uint32_t>(at & 255);
+    *second = std::min(*first + 1, size - 1);
+  }
+}
+
 // Samples the panorama through a ray table for one yaw.
 template <bool Full>
 void sample(const Panorama& pano, const RayTable& table, const ViewSpec& view, std::uint32_t* out, int stride) {
@@ -108,26 +122,12 @@ void sample(const Panorama& pano, const RayTable& table, const ViewSpec& view, s
           dst[i] = 0xFF000000u;
           continue;
         }
-        if (u < 0) {
-          x0 = x1 = 0;
-          fx = 0;
-        } else {
-          x0 = u >> 8;
-          fx = static_cast<std::uint32_t>(u & 255);
-          x1 = std::min(x0 + 1, W - 1);
-        }
+        edgeTaps(u, W, &x0, &x1, &fx);
       }
       int y0;
       int y1;
       std::uint32_t fy;
-      if (v < 0) {
-        y0 = y1 = 0;
-        fy = 0;
-      } else {
-        y0 = v >> 8;
-        fy = static_cast<std::uint32_t>(v & 255);
-        y1 = std::min(y0 + 1, H - 1);
-      }
+      edgeTaps(v, H, &y0, &y1, &fy);
       const std::uint32_t* r0 = pix + static_cast<std::ptrdiff_t>(y0) * W;
       const std::uint32_t* r1 = pix + static_cast<std::ptrdiff_t>(y1) * W;
       dst[i] = blend(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
