@@ -61,10 +61,11 @@ void SetRegistryString(const std::string& key, const std::string& name, const st
 }
 
 std::string GetRegistryString(const std::string& key, const std::string& name, const std::string& fallback) {
+  // A missing value is looked up and stored under the key's lock, so that a
+  // writer in another thread or process is never overwritten by the default.
   std::string value;
-  const settings::ReadStatus status = settings::ReadValue(key, name, &value);
-  if (status == settings::ReadStatus::Found && !value.empty()) return value;
-  // Missing and empty values alike are replaced by the default.
+  if (!settings::ReadOrCreateValue(key, name, fallback, &value)) ThrowStoreFailure(key, name);
+  if (!value.empty()) return value;
   if (!settings::WriteValue(key, name, fallback)) ThrowStoreFailure(key, name);
   return fallback;
 }
@@ -75,8 +76,8 @@ void SetRegistryDate(const std::string& key, const std::string& name, Date date)
 
 Date GetRegistryDate(const std::string& key, const std::string& name, Date fallback) {
   std::string text;
-  if (settings::ReadValue(key, name, &text) == settings::ReadStatus::Found)
-    if (const auto date = ParseDateText(text)) return *date;
+  if (!settings::ReadOrCreateValue(key, name, DateText(fallback), &text)) ThrowStoreFailure(key, name);
+  if (const auto date = ParseDateText(text)) return *date;
   if (!settings::WriteValue(key, name, DateText(fallback))) ThrowStoreFailure(key, name);
   return fallback;
 }
