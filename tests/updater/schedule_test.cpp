@@ -236,4 +236,9 @@ TEST_F(Schedule, TheLastUpdateNumberComesFromTheInstalledDescription) {
   EXPECT_EQ(updater->GetLastUpdateNumber(RoomsmithUpdateDescription()), 0);
 }
 
+TEST(ProgramFolder, IsTheRunningProgramsFolderUnlessGiven) {
+  const Updater updater;
+  EXPECT_EQ(updater.ProgramFolder(), std::filesystem::canonical("/proc/self/exe").parent_path().string());
+}
+
 }  // namespace
