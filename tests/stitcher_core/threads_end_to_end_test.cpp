@@ -108,26 +108,54 @@ TEST_F(EndToEnd, RowOfEightOrdinaryPicturesFindsLensAndYaws) {
   EXPECT_LT(difference, 20.0);
 }
 
-// A full turn of 8 pictures of a 60° lens shot by hand: every picture a
-// little pitched and rolled against the others, with the pitch search left
-// off as it is by default. The pairs alone then settle on a narrow lens
-// whose chain falls short of the turn.
+// Full turns shot by hand: every picture a little pitched and rolled
+// against the others, with the pitch search left off as it is by default.
+// The pairs alone then settle on a narrow lens whose chain falls short of
+// the turn.
 class HandHeldRow : public EndToEnd {
  protected:
   static constexpr double kTrueFov = 60;
+  static constexpr double kPitches[8] = {0, 1, -0.5, 0.5, -1, 0.75, -0.25, 0.5};
+  static constexpr double kRolls[8] = {0, -0.5, 1, 0.5, -1, 0.25, 0.75, -0.5};
 
+  // 8 pictures of a 60° lens, 45° apart.
   void Shoot(StandardORStitchingProject& project, double firstYaw, double tilt) {
-    const double pitches[8] = {0, 1, -0.5, 0.5, -1, 0.75, -0.25, 0.5};
-    const double rolls[8] = {0, -0.5, 1, 0.5, -1, 0.25, 0.75, -0.5};
     for (int i = 0; i < 8; ++i) {
       const std::string path =
           Picture("hand" + std::to_string(i), rtest::RectilinearShot(pano_, 400, 300, kTrueFov, firstYaw + 45.0 * i,
-                                                                     tilt * pitches[i], rolls[i]));
+                                                                     tilt * kPitches[i], kRolls[i]));
       ASSERT_EQ(project.SetImage(path, path, i), 0);
     }
     project.SetFullPanorama(true);
   }
 };
+
+TEST_F(HandHeldRow, OfFourFisheyePicturesClosesItsTurnWithTheLensOfTheShots) {
+  const double trueFov = 150;
+  SigmaORStitchingProject project(false);
+  for (int i = 0; i < 4; ++i) {
+    const Image shot = rtest::FisheyeShot(pano_, 600, 600, 300, 300, 290, trueFov, 90.0 * i, kPitches[i], kRolls[i]);
+    const std::string path = Picture("fe" + std::to_string(i), shot);
+    ASSERT_EQ(project.SetImage(path, path, i), 0);
+  }
+  project.SetFullPanorama(true);
+  project.SetCircle(300, 300, 290);
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  double fov = 0, closing = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&fov));
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  std::printf("row of 4 fisheye shot by hand 600x600: lens %.2f of %.0f; closing yaw %.2f of 360; yaws", fov, trueFov,
+              closing);
+  const double worst = WorstYawStepError(project, 4, 90.0);
+  std::printf("\n");
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_NEAR(fov, trueFov, 2.0);
+  EXPECT_LT(worst, 2.0);
+  // Four pairs, each within two of the search's quarter-degree yaw steps.
+  EXPECT_NEAR(closing, 360, 2.0);
+  EXPECT_EQ(run.hfov, 360);
+}
 
 TEST_F(HandHeldRow, ClosesItsTurnWithTheLensOfTheShots) {
   StandardORStitchingProject project;
