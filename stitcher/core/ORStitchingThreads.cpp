@@ -364,8 +364,10 @@ void SigmaORStitchingThread::FindParameters() {
   // The fisheye row's yaw candidates lie one grid step, 0.25 degrees, apart.
   constexpr double kYawStep = 0.25;
   if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
-    // Pictures pitched against each other pull a level chain off its turn;
-    // without the pitch search once more, the row is not one to deliver.
+    // Pictures pitched against each other pull a level chain off its turn,
+    // so the chain is searched once more with the pitch free. A row that
+    // searched the pitch already would get the same answer again: it is
+    // not one to deliver, and neither is one that still misses the turn.
     if (project_->GetFindPitch()) return;
     search(true);
     if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
@@ -606,10 +608,11 @@ void StandardORStitchingThread::FindParameters() {
   // The search steps each picture's yaw by two grid steps of 0.25 degrees.
   constexpr double kYawStep = 0.5;
   if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
-    // The pairs alone favour narrow lenses, which a full turn cannot
-    // close. The lens the run matched with was seen on whole pictures:
-    // placed with it, and with the pitch searched, the row either closes
-    // or is not one to deliver.
+    // Judged by their best pairs alone, narrow lenses score well, and the
+    // chain of a lens that is off misses the turn. The lens the run matched
+    // with was measured on whole pictures: placed with it, and with the
+    // pitch free, the row either closes or is not one to deliver. When that
+    // is the search just made, there is nothing else to try.
     double detected = 0;
     if (!project_->GetLensHFOV(&detected)) return;
     const bool sameSearch = project_->GetForceLens() && detected == projectLens && project_->GetFindPitch();
