@@ -48,7 +48,6 @@ TfrmStitchingSelection::TfrmStitchingSelection(TComponent* AOwner)
     : TSkinnedFormRyn(AOwner, "frmStitchingSelection", "  Kelvora Stitcher - " + LoadMessageText(50522),
                       Bounds(0, 0, 640, 573), sfMinimize | sfMinimizeApp) {
   wizard_ = Screen->WorkAreaRect();
-  SetCaption("Kelvora Stitcher");
   OnShow = Method(this, &TfrmStitchingSelection::FormShow);
   BuildOptics();
 
@@ -71,6 +70,11 @@ TfrmStitchingSelection::TfrmStitchingSelection(TComponent* AOwner)
 }
 
 TfrmStitchingSelection::~TfrmStitchingSelection() = default;
+
+void TfrmStitchingSelection::DoCreate() {
+  SetCaption("Kelvora Stitcher");
+  TSkinnedFormRyn::DoCreate();
+}
 
 void TfrmStitchingSelection::BuildOptics() {
   content_ = Make<TPanel>(this, Client(), "PanelOptics", 0, 0, kContentWidth, kContentHeight);

@@ -64,6 +64,10 @@ class TfrmStitchingSelection : public TSkinnedFormRyn {
   // cancelled.
   void StartOneRowProject(const String& folderSetting, const std::function<StitchingProject*()>& create);
 
+  // The frame hands its caption to the form when loaded; the task bar
+  // shows the program's name instead.
+  void DoCreate() override;
+
   TPanel* content_ = nullptr;
   bool firstShow_ = true;
   TRect wizard_;
