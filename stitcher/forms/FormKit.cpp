@@ -3,6 +3,14 @@
 #include "FrameSkins.h"
 #include "Skins.h"
 
+TLabel* MakeFixedLabel(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width,
+                       int height) {
+  auto* label = new TLabel(owner);
+  label->SetName(name);
+  label->SetAutoSize(false);
+  return Place(label, parent, left, top, width, height);
+}
+
 namespace stitcherforms {
 
 TSkinnedFormRyn::TSkinnedFormRyn(TComponent* AOwner, const String& Name, const String& Caption, const TRect& Bounds,

@@ -12,6 +12,7 @@
 #include "FormRyn.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 // Button->OnClick = Method(this, &TfrmCrop::ButtonNextClick)
 template <class Object, class Class, class Result, class... Args>
@@ -46,6 +47,11 @@ T* Make(TComponent* owner, TWinControl* parent, const String& name, int left, in
   control->SetName(name);
   return Place(control, parent, left, top, width, height);
 }
+
+// A label of a fixed size: its text wraps or is cut inside the box, which
+// never follows the text.
+TLabel* MakeFixedLabel(TComponent* owner, TWinControl* parent, const String& name, int left, int top, int width,
+                       int height);
 
 namespace stitcherforms {
 

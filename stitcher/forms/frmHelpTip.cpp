@@ -24,7 +24,8 @@ const TipKind kTips[] = {
 constexpr int kButtonStrip = 64;
 
 TLabel* AddLine(TComponent* owner, TWinControl* parent, const String& text, int top, bool heading) {
-  auto* label = Place(new TLabel(owner), parent, 24, top, 520, 20);
+  auto* label = MakeFixedLabel(owner, parent, "", 24, top, 552, heading ? 44 : 20);
+  label->SetWordWrap(heading);
   label->SetTransparent(true);
   label->SetCaption(text);
   label->Font()->SetName("Arial");
@@ -112,8 +113,8 @@ void TfrmHelpTip::BuildAligning() {
   PanelAligning->SetColor(kPanelColour);
   const char* lines[] = {"Cursores = desplazar", "Cursores + Shift = desplazar rápidamente",
                          "Cursores + Control = rotar", "Cursores + Control + Shift = rotar rápidamente"};
-  AddLine(this, PanelAligning, "Puede move la imagen seleccionada con mayor precisión usando el teclado:", 24, true);
-  int top = 64;
+  AddLine(this, PanelAligning, "Puede move la imagen seleccionada con mayor precisión usando el teclado:", 20, true);
+  int top = 76;
   for (const char* line : lines) {
     AddLine(this, PanelAligning, line, top, false);
     top += 28;

@@ -26,8 +26,7 @@ TfrmLoadingImages::TfrmLoadingImages(TComponent* AOwner)
   FileManager::SetBaseFolder(SystemTempPath());
   FileManager::SetFolderName(FileManager::kDefaultFolderName);
 
-  Label = Make<TLabel>(this, Client(), "Label", 10, 12, Client()->Width() - 20, 18);
-  Label->SetAutoSize(false);
+  Label = MakeFixedLabel(this, Client(), "Label", 10, 12, Client()->Width() - 20, 18);
   Label->SetAlignment(taCenter);
   Label->SetTransparent(true);
   Label->Font()->SetName("Arial");
@@ -63,6 +62,7 @@ bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, i
     targetHeight_ = project->GetSourceHeight();
   }
   const TModalResult result = ShowModal();
+  Timer->SetEnabled(false);
   project_ = nullptr;
   files_ = nullptr;
   return result == mrOk;
@@ -109,8 +109,12 @@ bool TfrmLoadingImages::Accepted(int result, const String& fileName, TForm* mess
 
 void TfrmLoadingImages::TimerTimer(TObject*) {
   Timer->SetEnabled(false);
+  if (!project_ || !files_) return;
   const int n = files_->Count();
   for (int i = 0; i < n; ++i) {
+    // The window closed by its frame while the bar was repainted: the user
+    // stopped the loading.
+    if (ModalResult() != mrNone) return;
     const String& fileName = files_->Strings(i);
     String path = fileName;
     if (targetWidth_ != 0 && targetHeight_ != 0) {
@@ -128,6 +132,7 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
       result = 2;
     }
     SetBar(LoadingBarAfter(i, n));
+    if (ModalResult() != mrNone) return;
     if (!Accepted(result, fileName, this)) {
       SetModalResult(mrCancel);
       return;

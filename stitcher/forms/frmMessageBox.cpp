@@ -1,5 +1,7 @@
 #include "frmMessageBox.h"
 
+#include <vector>
+
 TfrmMessageBox* frmMessageBox = nullptr;
 
 namespace {
@@ -29,8 +31,7 @@ TfrmMessageBox::TfrmMessageBox(TComponent* AOwner)
 }
 
 void TfrmMessageBox::BuildMessage() {
-  LabelMessage = Make<TLabel>(this, Client(), "LabelMessage", 10, 6, Client()->Width() - 20, 72);
-  LabelMessage->SetAutoSize(false);
+  LabelMessage = MakeFixedLabel(this, Client(), "LabelMessage", 10, 6, Client()->Width() - 20, 72);
   LabelMessage->SetWordWrap(true);
   LabelMessage->SetAlignment(taCenter);
   LabelMessage->SetLayout(tlCenter);
@@ -73,8 +74,7 @@ void TfrmMessageBox::BuildButtonPanels() {
       button->SetStateImage(SkinPicture(b.picture).get());
       button->OnClick = Method(this, b.click);
       this->*b.button = button;
-      auto* caption = Make<TLabel>(this, panel, String(b.name) + "Caption", left - 20, kButton + 2, kButton + 40, 16);
-      caption->SetAutoSize(false);
+      auto* caption = MakeFixedLabel(this, panel, String(b.name) + "Caption", left - 20, kButton + 2, kButton + 40, 16);
       caption->SetAlignment(taCenter);
       caption->SetTransparent(true);
       caption->SetCaption(b.caption);

@@ -14,8 +14,9 @@ namespace {
 
 const char* const kPresetNames[4] = {"100%", "75%", "50%", "25%"};
 
-TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width) {
-  auto* label = Place(new TLabel(owner), parent, left, top, width, 18);
+TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width,
+                int height = 18) {
+  auto* label = MakeFixedLabel(owner, parent, "", left, top, width, height);
   label->SetTransparent(true);
   label->SetCaption(text);
   label->Font()->SetName("Arial");
@@ -51,10 +52,8 @@ TfrmResize::TfrmResize(TComponent* AOwner)
 
 void TfrmResize::BuildChoice() {
   TPanel* c = Client();
-  auto* intro = AddText(this, c, "Resizing the source images will improve speed on stitching process", 12, 8, 353);
-  intro->SetAutoSize(false);
+  auto* intro = AddText(this, c, "Resizing the source images will improve speed on stitching process", 12, 6, 353, 38);
   intro->SetWordWrap(true);
-  intro->SetHeight(36);
   intro->Font()->SetStyle(fsBold);
   intro->Font()->SetColor(clWhite);
   auto* picture = Make<TImage>(this, c, "ImageResize", 12, 48, 353, 130);

@@ -15,8 +15,7 @@ TfrmSplash::TfrmSplash(TComponent* AOwner) : TForm(AOwner) {
   ImageSplash = Make<TImage>(this, this, "ImageSplash", 0, 0, 400, 300);
   ImageSplash->Picture()->Assign(SkinPicture("illustration/splash").get());
 
-  LabelUpdate = Make<TLabel>(this, this, "LabelUpdate", 220, 272, 170, 16);
-  LabelUpdate->SetAutoSize(false);
+  LabelUpdate = MakeFixedLabel(this, this, "LabelUpdate", 220, 272, 170, 16);
   LabelUpdate->SetAlignment(taRightJustify);
   LabelUpdate->SetTransparent(true);
   LabelUpdate->SetCaption("Update: 0");

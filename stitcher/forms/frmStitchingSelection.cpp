@@ -26,11 +26,11 @@ constexpr int kContentHeight = 523;
 constexpr int kSourceTarget = 1024;
 
 TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, bool heading) {
-  auto* label = Place(new TLabel(owner), parent, left, top, 300, 18);
+  auto* label = MakeFixedLabel(owner, parent, "", left, top, kContentWidth - left - 4, heading ? 20 : 18);
   label->SetTransparent(true);
   label->SetCaption(text);
   label->Font()->SetName("Arial");
-  label->Font()->SetHeight(heading ? -15 : -12);
+  label->Font()->SetHeight(heading ? -14 : -12);
   label->Font()->SetStyle(heading ? TFontStyles(fsBold) : TFontStyles(0));
   label->Font()->SetColor(heading ? clWhite : kLabelColour);
   return label;
@@ -82,7 +82,8 @@ void TfrmStitchingSelection::BuildOptics() {
   content_->SetColor(kPanelColour);
   Client()->OnResize = Method(this, &TfrmStitchingSelection::CentreContent);
 
-  ImageOptics = Make<TImage>(this, content_, "ImageOptics", 0, 0, 180, kContentHeight);
+  ImageOptics = Make<TImage>(this, content_, "ImageOptics", 0, 0, 176, kContentHeight);
+  ImageOptics->SetCenter(true);
   ImageOptics->Picture()->Assign(SkinPicture("illustration/optics-selection").get());
   ButtonHelp = Make<TImageButtonRyn>(this, content_, "ButtonHelp", kContentWidth - 40, 6, 32, 32);
   ButtonHelp->SetAutoSize(true);
@@ -115,13 +116,17 @@ void TfrmStitchingSelection::BuildOptics() {
   };
   for (int i = 0; i < 6; ++i) {
     const int top = 40 + i * 80;
-    auto* button = Make<TImageButtonRyn>(this, content_, optics[i].name, 196, top, 96, 80);
+    auto* button = Make<TImageButtonRyn>(this, content_, optics[i].name, 184, top, 96, 80);
     button->SetAutoSize(true);
     button->SetStateImage(SkinPicture(optics[i].picture).get());
     button->OnClick = Method(this, optics[i].click);
     this->*optics[i].button = button;
-    AddText(this, content_, optics[i].heading, 304, top + 20, true)->SetWidth(kContentWidth - 310);
-    AddText(this, content_, optics[i].examples, 304, top + 44, false)->SetWidth(kContentWidth - 310);
+    // A long heading takes two lines above its examples.
+    auto* heading = AddText(this, content_, optics[i].heading, 288, top + 2, true);
+    heading->SetHeight(40);
+    heading->SetWordWrap(true);
+    heading->SetLayout(tlBottom);
+    AddText(this, content_, optics[i].examples, 288, top + 44, false);
   }
 }
 

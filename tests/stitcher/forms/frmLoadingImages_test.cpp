@@ -135,3 +135,15 @@ TEST_F(LoadingTest, SinglePictureTakesTheProjectsSize) {
   EXPECT_FALSE(frmLoadingImages->LoadSingleImage(&project, PathOf("missing.bmp"), 0));
   EXPECT_EQ(shown, "Error loading image \"" + PathOf("missing.bmp") + "\"");
 }
+
+// Closed by its frame before the first picture: nothing loads, then or later.
+TEST_F(LoadingTest, ClosingTheWindowStopsTheLoading) {
+  WriteBmp(PathOf("1.bmp"), 40, 30);
+  TStringList files;
+  Fill(files, {"1.bmp"});
+  StandardORStitchingProject project;
+  ExpectModal("frmLoadingImages", [](TForm* form) { form->Close(); });
+  EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 0, 0));
+  Pump(200);
+  EXPECT_EQ(project.GetImageCount(), 0);
+}
