@@ -4,8 +4,8 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 using namespace vcltest;
 
@@ -35,7 +35,7 @@ TEST(OpenGL, ViewsGetDepthStencilAndRenderInsideAForm) {
   auto* host = new TPanel(f);
   host->SetParent(f);
   host->SetAlign(alClient);
-  auto* view = new ClearView(host->Widget());
+  auto* view = new ClearView(WidgetOf(host));
   view->setGeometry(0, 0, 160, 120);
   view->show();
   ASSERT_TRUE(ShowAndWait(f));

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Harness.h"
+#include "support/Harness.h"
 
 // The exit code that tells CTest the tests were skipped.
 constexpr int kSkipped = 77;
