@@ -362,7 +362,6 @@ void TScrollBar::DrawDefault(TCanvas* c, const TRect& r, TScrollBarPart part, bo
 }
 
 void TScrollBar::PaintWidget(TPaintTarget& target) {
-  QPainter& painter = target.painter;
   PaintThrough(canvas_, target, [this] {
     const bool over = pressedPart_ != sbpNowhere && PartAt(mouse_.X, mouse_.Y) == pressedPart_;
     for (TScrollBarPart part : {sbpTrackLeftTop, sbpTrackRightBottom, sbpThumb, sbpArrowLeftTop, sbpArrowRightBottom}) {

@@ -150,8 +150,10 @@ class TControl : public TComponent {
 
   void BringToFront();
   void SendToBack();
-  void Invalidate();
-  void Repaint();
+  // Virtual for controls whose picture is made apart from painting (an
+  // OpenGL view renders again on either).
+  virtual void Invalidate();
+  virtual void Repaint();
   void Update();
   void Refresh() { Repaint(); }
 

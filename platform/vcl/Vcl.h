@@ -30,6 +30,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/OpenGLControl.h"
 #include "vcl/Graphics.h"
 #include "vcl/MessageBox.h"
 #include "vcl/Method.h"
