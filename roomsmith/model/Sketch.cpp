@@ -266,7 +266,6 @@ void uSetObj::MergePoint(uPoint* p, uPoint* q) {
     if (w->GetPointA() == p) w->SetPointA(q);
     if (w->GetPointB() == p) w->SetPointB(q);
   }
-  if (mergedInto_) (*mergedInto_)[p] = q;
   ErasePoint(p);
   RemoveDuplicateWalls();
 }
@@ -425,29 +424,14 @@ void uSetObj::Save(ByteWriter& out) const {
   }
 }
 
-uPoint* uSetObj::Resolve(uPoint* p) const {
-  // Merges form chains (p into q, later q into r); each step leads to a
-  // point that still existed when it was taken.
-  for (std::size_t guard = 0; p != nullptr && !Contains(p) && guard <= mergedInto_->size(); ++guard) {
-    const auto it = mergedInto_->find(p);
-    p = it == mergedInto_->end() ? nullptr : it->second;
-  }
-  return p != nullptr && Contains(p) ? p : nullptr;
-}
-
 bool uSetObj::Load(ByteReader& in) {
   Clear();
-  std::unordered_map<const uPoint*, uPoint*> merged;
-  std::vector<std::unique_ptr<uPoint>> parked;
-  mergedInto_ = &merged;
-  parked_ = &parked;
-  struct Reset {
-    uSetObj* self;
-    ~Reset() { self->mergedInto_ = nullptr; self->parked_ = nullptr; }
-  } reset{this};
-
   const std::int32_t n = in.I32();
   if (!in.Ok()) return false;
+  if (n > kMaxStoredItems) {
+    in.Fail("the sketch has too many points");
+    return false;
+  }
   if (n < 0 || static_cast<std::uint64_t>(n) > in.Left() / 8) {
     in.Fail("the point count does not fit the file");
     return false;
@@ -465,6 +449,10 @@ bool uSetObj::Load(ByteReader& in) {
   }
   const std::int32_t m = in.I32();
   if (!in.Ok()) return false;
+  if (m > kMaxStoredItems) {
+    in.Fail("the sketch has too many walls");
+    return false;
+  }
   if (m < 0 || static_cast<std::uint64_t>(m) > in.Left() / 12) {
     in.Fail("the wall count does not fit the file");
     return false;
@@ -478,14 +466,13 @@ bool uSetObj::Load(ByteReader& in) {
       in.Fail("a wall names a point that does not exist");
       return false;
     }
-    uPoint* a = Resolve(byIndex[static_cast<std::size_t>(ia)]);
-    uPoint* b = Resolve(byIndex[static_cast<std::size_t>(ib)]);
-    if (a != nullptr && b != nullptr) {
-      AddWall(a, b);
-      a = Resolve(a);
-      b = Resolve(b);
-      if (uWall* w = a && b ? FindWall(a, b) : nullptr) w->SetId(id);
-    }
+    // Walls come back as they were saved. Running them through the
+    // editing rules again would split some on every opening, and a plan
+    // just opened would already differ from its file. Only walls the rules
+    // could never have made (to the same point or place, or a second wall
+    // between two points) are left out.
+    if (uWall* w = AppendWall(byIndex[static_cast<std::size_t>(ia)], byIndex[static_cast<std::size_t>(ib)]))
+      w->SetId(id);
     largestId = anyId ? std::max(largestId, id) : id;
     anyId = true;
   }

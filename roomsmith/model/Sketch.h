@@ -130,10 +130,17 @@ class uSetObj {
   std::uint32_t GetNextWallId() const { return nextWallId_; }
   void SetNextWallId(std::uint32_t id) { nextWallId_ = id; }
 
+  // Records above this many points or walls are refused: reading re-adds
+  // each through the editing rules, whose cost grows with the square.
+  static constexpr std::int32_t kMaxStoredItems = 50000;
+
   // The sketch record of the document.
   void Save(ByteWriter& out) const;
-  // Reads a sketch record into this (empty) sketch; false with the reader's
-  // error set when the record is damaged. Read into a fresh sketch and swap.
+  // Reads a sketch record into this sketch (cleared first); false with the
+  // reader's error set when the record is damaged. Points go through
+  // AddPoint, so one within 8 of an earlier one merges into it and the walls
+  // naming it follow; walls are taken as stored. Read into a fresh sketch
+  // and swap it in only on success.
   bool Load(ByteReader& in);
 
   // True when every wall's ends are points of the sketch, no wall joins a
@@ -143,17 +150,14 @@ class uSetObj {
  private:
   uWall* AppendWall(uPoint* a, uPoint* b);
   bool Contains(const uPoint* p) const { return IndexOfPoint(p) >= 0; }
-  uPoint* Resolve(uPoint* p) const;
   void ErasePoint(const uPoint* p);
 
   std::vector<std::unique_ptr<uPoint>> points_;
   std::vector<std::unique_ptr<uWall>> walls_;
   std::uint32_t nextWallId_ = 0;
-  // While reading, where each merged point went, so walls read later find
-  // the point their stored index stands for.
-  std::unordered_map<const uPoint*, uPoint*>* mergedInto_ = nullptr;
-  // While reading, points taken out are parked here rather than freed, so no
-  // new point can take the address of one a stored index still names.
+  // During edits that hold point addresses across other edits, points taken
+  // out are parked here rather than freed, so no new point can take the
+  // address of one still held.
   std::vector<std::unique_ptr<uPoint>>* parked_ = nullptr;
 };
 
