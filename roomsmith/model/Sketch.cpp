@@ -459,6 +459,7 @@ bool uSetObj::Load(ByteReader& in) {
   }
   bool anyId = false;
   std::uint32_t largestId = 0;
+  std::unordered_set<std::uint32_t> ids;
   for (std::int32_t k = 0; k < m; ++k) {
     const std::int32_t ia = in.I32(), ib = in.I32();
     const std::uint32_t id = in.U32();
@@ -471,8 +472,15 @@ bool uSetObj::Load(ByteReader& in) {
     // just opened would already differ from its file. Only walls the rules
     // could never have made (to the same point or place, or a second wall
     // between two points) are left out.
-    if (uWall* w = AppendWall(byIndex[static_cast<std::size_t>(ia)], byIndex[static_cast<std::size_t>(ib)]))
+    if (uWall* w = AppendWall(byIndex[static_cast<std::size_t>(ia)], byIndex[static_cast<std::size_t>(ib)])) {
+      // The decoration finds its walls by id: two walls with one id would
+      // hand one wall's doors and windows to the other.
+      if (!ids.insert(id).second) {
+        in.Fail("two walls share an id");
+        return false;
+      }
       w->SetId(id);
+    }
     largestId = anyId ? std::max(largestId, id) : id;
     anyId = true;
   }
