@@ -336,6 +336,8 @@ void ResampleImageSwapRB(const std::uint8_t* source, int sourceWidth, int source
   }
 }
 
+int JpegQualityFromCompression(float c) { return std::clamp(RoundToInt(100.0f - 100.0f * c), 0, 100); }
+
 void FadeToWhite(std::uint8_t* pixels, int width, int height, int rowStride, float f) {
   const float white = f * 255.0f, keep = 1.0f - f;
   for (int k = 0; k < height; ++k) {

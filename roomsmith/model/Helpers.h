@@ -85,6 +85,9 @@ void ResampleImage(const std::uint8_t* source, int sourceWidth, int sourceHeight
 // destination at most 4 pixels smaller than the source is a plain copy.
 void ResampleImageSwapRB(const std::uint8_t* source, int sourceWidth, int sourceHeight, std::uint8_t* destination,
                          int width, int height);
+// JPEG quality of a compression value c (0 best .. 1 smallest): 100 - 100 c, rounded, within 0..100.
+int JpegQualityFromCompression(float c);
+
 // Fades rows of 24-bit pixels toward white by f (0 unchanged, 1 white).
 void FadeToWhite(std::uint8_t* pixels, int width, int height, int rowStride, float f);
 

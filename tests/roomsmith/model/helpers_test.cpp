@@ -144,3 +144,11 @@ TEST(Resampling, FadeToWhiteMixesEveryByte) {
   const std::uint8_t expected[6] = {127, 177, 255, 132, 137, 142};
   EXPECT_TRUE(std::equal(row, row + 6, expected));
 }
+
+TEST(Resampling, JpegQualityComesFromTheCompression) {
+  const struct {
+    float c;
+    int quality;
+  } cases[] = {{0.0f, 100}, {0.25f, 75}, {0.125f, 88}, {1.0f, 0}, {-0.5f, 100}, {1.5f, 0}};
+  for (const auto& k : cases) EXPECT_EQ(rs::JpegQualityFromCompression(k.c), k.quality) << k.c;
+}
