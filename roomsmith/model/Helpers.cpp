@@ -255,6 +255,18 @@ void WrapCoordinates(int& x, int& y, int width, int height) {
   if (height > 0) y = ((y % height) + height) % height;
 }
 
+std::vector<std::array<Vec4, 4>> BuildShadowVolumeQuads(const std::vector<Edge3>& edges, float lx, float ly, float lz,
+                                                         float lw) {
+  std::vector<std::array<Vec4, 4>> quads;
+  quads.reserve(edges.size());
+  for (const Edge3& e : edges) {
+    quads.push_back({Vec4{e.b.x, e.b.y, e.b.z, 1}, Vec4{e.a.x, e.a.y, e.a.z, 1},
+                     Vec4{e.a.x * lw - lx, e.a.y * lw - ly, e.a.z * lw - lz, 0},
+                     Vec4{e.b.x * lw - lx, e.b.y * lw - ly, e.b.z * lw - lz, 0}});
+  }
+  return quads;
+}
+
 void CloseIndexCycle(RoomCycle& cycle) {
   if (!cycle.empty()) cycle.push_back(cycle.front());
 }

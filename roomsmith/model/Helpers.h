@@ -3,6 +3,7 @@
 // They keep no state; nothing here knows about windows or OpenGL.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,18 @@ Vec3 TriangleNormal(const Vec3& p, const Vec3& q, const Vec3& r);
 void MultiplyMatrix3(const float a[9], const float b[9], float out[9]);
 void TransformPoint2D(const Vec3& row0, const Vec3& row1, float& x, float& y);
 void WrapCoordinates(int& x, int& y, int width, int height);
+
+// Shadow volume sides: for each edge A-B a quad B, A (w 1) and the two
+// ends pushed away from the light (A w - light, B w - light, w 0).
+struct Vec4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(const Vec4&, const Vec4&) = default;
+};
+struct Edge3 {
+  Vec3 a, b;
+};
+std::vector<std::array<Vec4, 4>> BuildShadowVolumeQuads(const std::vector<Edge3>& edges, float lx, float ly, float lz,
+                                                         float lw);
 
 // Appends the cycle's first index at its end.
 void CloseIndexCycle(RoomCycle& cycle);

@@ -152,3 +152,15 @@ TEST(Resampling, JpegQualityComesFromTheCompression) {
   } cases[] = {{0.0f, 100}, {0.25f, 75}, {0.125f, 88}, {1.0f, 0}, {-0.5f, 100}, {1.5f, 0}};
   for (const auto& k : cases) EXPECT_EQ(rs::JpegQualityFromCompression(k.c), k.quality) << k.c;
 }
+
+TEST(PlaneGeometry, ShadowVolumeSidesReachAwayFromTheLight) {
+  const auto quads = rs::BuildShadowVolumeQuads({{{1, 2, 3}, {4, 5, 6}}}, 10, 20, 30, 1);
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_EQ(quads[0][0], (rs::Vec4{4, 5, 6, 1}));
+  EXPECT_EQ(quads[0][1], (rs::Vec4{1, 2, 3, 1}));
+  EXPECT_EQ(quads[0][2], (rs::Vec4{-9, -18, -27, 0}));
+  EXPECT_EQ(quads[0][3], (rs::Vec4{-6, -15, -24, 0}));
+  rs::RoomCycle c{3, 1, 4};
+  rs::CloseIndexCycle(c);
+  EXPECT_EQ(c, (rs::RoomCycle{3, 1, 4, 3}));
+}
