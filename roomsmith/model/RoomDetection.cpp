@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_set>
 
 namespace ryn::roomsmith {
 
@@ -101,21 +100,34 @@ bool uRoomDet::ContainsPoint(const RoomCycle& room, const uPoint& p) const {
   return inside;
 }
 
-int uRoomDet::NestingKey(std::size_t r) const {
-  const RoomCycle& room = rooms_[r];
-  const std::unordered_set<std::int32_t> own(room.begin(), room.end());
+int uRoomDet::NestingKey(std::size_t r, std::vector<std::int32_t>& mark) const {
+  // Mark r's points once; another room shares a point when it meets a mark.
+  const auto stamp = static_cast<std::int32_t>(r);
+  double lowX = HUGE_VAL, lowY = HUGE_VAL;
+  for (const std::int32_t i : rooms_[r]) {
+    mark[static_cast<std::size_t>(i)] = stamp;
+    lowX = std::min(lowX, static_cast<double>(sketch_.GetPoint(i)->GetX()));
+    lowY = std::min(lowY, static_cast<double>(sketch_.GetPoint(i)->GetY()));
+  }
   int key = 0;
   for (std::size_t s = 0; s < rooms_.size(); ++s) {
     if (s == r || rooms_[s].empty()) continue;
-    const bool shares = std::any_of(rooms_[s].begin(), rooms_[s].end(), [&](std::int32_t i) { return own.count(i); });
-    if (!shares && ContainsPoint(room, *sketch_.GetPoint(rooms_[s].front()))) ++key;
+    if (std::any_of(rooms_[s].begin(), rooms_[s].end(),
+                    [&](std::int32_t i) { return mark[static_cast<std::size_t>(i)] == stamp; }))
+      continue;
+    // The parity ray runs from the point toward (-1000, -1000): a point left
+    // of or above every corner of r crosses none of its edges.
+    const uPoint& first = *sketch_.GetPoint(rooms_[s].front());
+    if (std::trunc(first.GetX()) < lowX || std::trunc(first.GetY()) < lowY) continue;
+    if (ContainsPoint(rooms_[r], first)) ++key;
   }
   return key;
 }
 
 std::vector<std::int32_t> uRoomDet::SortRooms() {
   std::vector<std::int32_t> keys(rooms_.size());
-  for (std::size_t r = 0; r < rooms_.size(); ++r) keys[r] = NestingKey(r);
+  std::vector<std::int32_t> mark(static_cast<std::size_t>(sketch_.GetPointCount()), -1);
+  for (std::size_t r = 0; r < rooms_.size(); ++r) keys[r] = NestingKey(r, mark);
   std::vector<std::size_t> order(rooms_.size());
   std::iota(order.begin(), order.end(), 0);
   // Largest key first; among equal keys the room found first.
@@ -187,6 +199,15 @@ std::optional<std::vector<std::int32_t>> uRoomDet::Detect() {
     }
   }
   return SortRooms();
+}
+
+DetectedRooms DetectRooms(const uSetObj& sketch) {
+  uRoomDet detector(sketch);
+  DetectedRooms found;
+  found.keys = detector.Detect();
+  found.rooms = detector.GetRoomCycles();
+  found.degenerate = detector.GetDegenerateCycles();
+  return found;
 }
 
 }  // namespace ryn::roomsmith

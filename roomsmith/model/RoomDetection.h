@@ -41,7 +41,7 @@ class uRoomDet {
     bool walkedAB = false, walkedBA = false;
   };
   void LinkWalls();
-  int NestingKey(std::size_t room) const;
+  int NestingKey(std::size_t room, std::vector<std::int32_t>& mark) const;
   std::vector<std::int32_t> SortRooms();
 
   const uSetObj& sketch_;
@@ -50,5 +50,14 @@ class uRoomDet {
   std::vector<WallLinks> links_;
   RoomCycleList rooms_, outer_, degenerate_;
 };
+
+// What sketch mode keeps of a detection for the decoration model: the
+// sorted rooms with their keys (nothing when the sketch has no walls) and
+// the degenerate cycles. Outer outlines are not handed out.
+struct DetectedRooms {
+  RoomCycleList rooms, degenerate;
+  std::optional<std::vector<std::int32_t>> keys;
+};
+DetectedRooms DetectRooms(const uSetObj& sketch);
 
 }  // namespace ryn::roomsmith

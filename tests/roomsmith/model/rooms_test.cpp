@@ -27,6 +27,11 @@ Found Detect(const rs::uSetObj& s) {
   f.rooms = det.GetRoomCycles();
   f.degenerate = det.GetDegenerateCycles();
   f.outer = det.GetOuterCycles();
+  // What sketch mode keeps is the same detection.
+  const rs::DetectedRooms kept = rs::DetectRooms(s);
+  EXPECT_EQ(kept.rooms, f.rooms);
+  EXPECT_EQ(kept.degenerate, f.degenerate);
+  EXPECT_EQ(kept.keys, f.keys);
   return f;
 }
 

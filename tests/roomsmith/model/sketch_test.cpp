@@ -258,6 +258,18 @@ TEST(SketchRecord, StoredIndicesNameThePointTheirAddAnswered) {
   EXPECT_EQ(s.FindWall(s.FindPointNear(0, 0, 1), s.FindPointNear(100, 0, 1))->GetId(), 4u);
 }
 
+TEST(SketchRecord, WallsComeBackAsStoredWithoutImpossibleOnes) {
+  // A wall crossing another stays whole, as it was saved; a wall from a
+  // point to itself and a second wall between the same points are left out.
+  rs::uSetObj s;
+  ASSERT_TRUE(Load(s, SketchRecord({{0, 100}, {200, 100}, {100, 0}, {100, 200}},
+                                   {{0, 1, 1}, {2, 3, 2}, {2, 2, 3}, {1, 0, 4}})));
+  EXPECT_EQ(s.GetPointCount(), 4);
+  ASSERT_EQ(s.GetWallCount(), 2);
+  EXPECT_EQ(s.GetWall(1)->GetId(), 2u);
+  EXPECT_EQ(s.GetNextWallId(), 5u);
+}
+
 TEST(SketchRecord, DamagedRecordsAreRefusedWithAReason) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   std::vector<std::uint8_t> truncated = SketchRecord({{0, 0}, {100, 0}}, {{0, 1, 1}});
@@ -291,6 +303,7 @@ TEST(SketchRecord, DamagedRecordsAreRefusedWithAReason) {
          w.I32(0);
          return w.Take();
        }()},
+      {"two walls with one id", SketchRecord({{0, 0}, {100, 0}, {100, 100}}, {{0, 1, 3}, {1, 2, 3}})},
       {"cut short", truncated},
       {"empty", {}},
   };
