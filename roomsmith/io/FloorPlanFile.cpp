@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace ryn::roomsmith {
 
@@ -57,11 +56,17 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size) {
 
 namespace {
 
+// Far above any plan the sketch limits allow; a bigger file is not read into memory.
+constexpr std::streamoff kMaxDocumentBytes = 64 << 20;
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
+  const std::streamoff size = file.tellg();
+  if (size < 0 || size > kMaxDocumentBytes) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  file.seekg(0);
+  return size == 0 || static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
 }
 
 }  // namespace

@@ -242,6 +242,10 @@ TEST(FloorPlanFile, ARefusedFileLeavesTheOpenPlanAlone) {
   EXPECT_FALSE(read.document);
   EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(open)), before);
   EXPECT_FALSE(rs::ReadDocument(tmp / "missing.rsm").document);
+  EXPECT_FALSE(rs::ReadDocument(tmp.path()).document);  // a folder
+  // A huge file is refused before it is read into memory.
+  std::filesystem::resize_file(tmp / "bad.rsm", std::uintmax_t{1} << 30);
+  EXPECT_FALSE(rs::ReadDocument(tmp / "bad.rsm").document);
 }
 
 TEST(FloorPlanFile, AFailedSaveKeepsThePreviousFile) {
