@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -168,7 +169,20 @@ std::vector<std::uint8_t> BuildVectorFont(const std::string& sourceFontPath, con
     FT_Done_FreeType(lib);
     throw GenerationError("cannot open font " + sourceFontPath);
   }
-  const double em = face->units_per_EM;
+  // One scale for all glyphs, chosen so that together they fill [-1, 1].
+  double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+  for (int code = 33; code <= 126; ++code) {
+    if (FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+      continue;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    x0 = std::min(x0, static_cast<double>(box.xMin));
+    y0 = std::min(y0, static_cast<double>(box.yMin));
+    x1 = std::max(x1, static_cast<double>(box.xMax));
+    y1 = std::max(y1, static_cast<double>(box.yMax));
+  }
+  const double scale = 2.0 / std::max(x1 - x0, y1 - y0);
   std::vector<std::uint8_t> out = {'G', 'L', 'F'};
   std::string fontName = name;
   fontName.resize(96, '\0');
@@ -208,8 +222,8 @@ std::vector<std::uint8_t> BuildVectorFont(const std::string& sourceFontPath, con
     out.push_back(static_cast<std::uint8_t>(g.triangles.size()));
     out.push_back(static_cast<std::uint8_t>(g.contourEnds.size()));
     for (const Pt& p : g.vertices) {
-      PutF32(out, 2.0 * p[0] / em - 1.0);
-      PutF32(out, 2.0 * p[1] / em - 0.5);
+      PutF32(out, scale * (p[0] - x0) - 1.0);
+      PutF32(out, scale * (p[1] - y0) - 1.0);
     }
     for (const auto& t : g.triangles)
       for (int i : t) out.push_back(static_cast<std::uint8_t>(i));

@@ -9,8 +9,8 @@
 namespace ryn::datagen {
 
 // Characters 33 to 126; the blank is drawn as the format's space advance.
-// Glyph coordinates put the em square on [-1, 1] so that texture
-// coordinates (x + 1) / 2 fall inside the picture.
+// All glyphs share one scale that puts them together inside [-1, 1], so
+// that texture coordinates (x + 1) / 2 fall inside the picture.
 std::vector<std::uint8_t> BuildVectorFont(const std::string& sourceFontPath, const std::string& name);
 
 }  // namespace ryn::datagen

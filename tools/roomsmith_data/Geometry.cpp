@@ -225,8 +225,13 @@ std::vector<std::array<double, 2>> RoundedRect(double x0, double y0, double x1, 
   for (int c = 0; c < 4; ++c)
     for (int s = 0; s <= steps; ++s) {
       const double a = (start[c] + 90.0 * s / steps) * kPi / 180;
-      out.push_back({ccx[c] + r * std::cos(a), ccy[c] + r * std::sin(a)});
+      const std::array<double, 2> q = {ccx[c] + r * std::cos(a), ccy[c] + r * std::sin(a)};
+      // Where two arcs meet (a side as long as two radii) keep one point:
+      // a repeated point would leave a hole in the cap.
+      if (!out.empty() && std::hypot(q[0] - out.back()[0], q[1] - out.back()[1]) < 1e-9) continue;
+      out.push_back(q);
     }
+  if (out.size() > 1 && std::hypot(out[0][0] - out.back()[0], out[0][1] - out.back()[1]) < 1e-9) out.pop_back();
   return out;
 }
 
