@@ -4,7 +4,7 @@
 // and brings the optics selection back.
 #pragma once
 
-#include "FormKit.h"
+#include "FormLook.h"
 
 class StitchingProject;
 

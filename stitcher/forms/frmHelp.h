@@ -1,7 +1,7 @@
 // The local help: one page per topic, shown beside the wizard.
 #pragma once
 
-#include "FormKit.h"
+#include "FormLook.h"
 #include "vcl/Browser.h"
 
 class TfrmHelp : public TSkinnedFormRyn {

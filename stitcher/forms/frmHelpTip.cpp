@@ -31,7 +31,7 @@ TLabel* AddLine(TComponent* owner, TWinControl* parent, const String& text, int 
   label->Font()->SetName("Arial");
   label->Font()->SetHeight(heading ? -14 : -13);
   label->Font()->SetStyle(heading ? TFontStyles(fsBold) : TFontStyles(0));
-  label->Font()->SetColor(heading ? clWhite : kLabelColour);
+  label->Font()->SetColor(heading ? clWhite : skins::colour::kLabel);
   return label;
 }
 
@@ -51,11 +51,11 @@ void TfrmHelpTip::BuildButtons() {
   PanelButtons->SetName("PanelButtons");
   PanelButtons->SetHeight(kButtonStrip);
   PanelButtons->SetBevelOuter(bvNone);
-  PanelButtons->SetColor(kPanelColour);
+  PanelButtons->SetColor(skins::colour::kPanel);
 
   CBTip = Make<TCheckBox>(this, PanelButtons, "CBTip", 16, 22, 260, 20);
   CBTip->SetCaption("Don't show this window again");
-  CBTip->Font()->SetColor(kLabelColour);
+  CBTip->Font()->SetColor(skins::colour::kLabel);
 
   PanelMB_OK = Place(new TPanel(this), PanelButtons, alRight);
   PanelMB_OK->SetName("PanelMB_OK");
@@ -65,7 +65,7 @@ void TfrmHelpTip::BuildButtons() {
   PanelMB_YESNO->SetWidth(130);
   for (TPanel* panel : {PanelMB_OK, PanelMB_YESNO}) {
     panel->SetBevelOuter(bvNone);
-    panel->SetColor(kPanelColour);
+    panel->SetColor(skins::colour::kPanel);
   }
   const struct {
     TImageButtonRyn* TfrmHelpTip::*button;
@@ -82,7 +82,7 @@ void TfrmHelpTip::BuildButtons() {
   for (const auto& b : buttons) {
     auto* button = Make<TImageButtonRyn>(this, b.parent, b.name, b.left, 10, 44, 44);
     button->SetAutoSize(true);
-    button->SetStateImage(SkinPicture(b.picture).get());
+    button->SetStateImage(skins::picture(b.picture).get());
     button->OnClick = Method(this, b.click);
     this->*b.button = button;
   }
@@ -92,9 +92,9 @@ void TfrmHelpTip::BuildWelcome() {
   PanelWelcome = Place(new TPanel(this), Client(), alClient);
   PanelWelcome->SetName("PanelWelcome");
   PanelWelcome->SetBevelOuter(bvNone);
-  PanelWelcome->SetColor(kPanelColour);
+  PanelWelcome->SetColor(skins::colour::kPanel);
   ImageWelcome = Make<TImage>(this, PanelWelcome, "ImageWelcome", 8, 8, 617, 300);
-  ImageWelcome->Picture()->Assign(SkinPicture("illustration/welcome").get());
+  ImageWelcome->Picture()->Assign(skins::picture("illustration/welcome").get());
   ImageWelcome->SetCenter(true);
   LinkForcingLenses = Make<TLinkLabel>(this, PanelWelcome, "LinkForcingLenses", 24, 318, 560, 20);
   LinkForcingLenses->SetCaption("CLICK HERE TO KNOW ABOUT THE FORCING LENSES PROCEDURE");
@@ -110,7 +110,7 @@ void TfrmHelpTip::BuildAligning() {
   PanelAligning = Place(new TPanel(this), Client(), alClient);
   PanelAligning->SetName("PanelAligning");
   PanelAligning->SetBevelOuter(bvNone);
-  PanelAligning->SetColor(kPanelColour);
+  PanelAligning->SetColor(skins::colour::kPanel);
   const char* lines[] = {"Cursores = desplazar", "Cursores + Shift = desplazar rápidamente",
                          "Cursores + Control = rotar", "Cursores + Control + Shift = rotar rápidamente"};
   AddLine(this, PanelAligning, "Puede move la imagen seleccionada con mayor precisión usando el teclado:", 20, true);

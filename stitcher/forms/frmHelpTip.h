@@ -3,8 +3,8 @@
 // again".
 #pragma once
 
-#include "FormKit.h"
-#include "ImageButtonRyn.h"
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
 #include "vcl/Browser.h"
 #include "vcl/StdCtrls.h"
 

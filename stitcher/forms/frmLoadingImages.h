@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "FormKit.h"
+#include "FormLook.h"
 #include "vcl/Bars.h"
 #include "vcl/StdCtrls.h"
 

@@ -62,7 +62,7 @@ void TfrmMessageBox::BuildButtonPanels() {
   for (const auto& p : panels) {
     TPanel* panel = Make<TPanel>(this, Client(), p.name, 0, 80, width, 66);
     panel->SetBevelOuter(bvNone);
-    panel->SetColor(kPanelColour);
+    panel->SetColor(skins::colour::kPanel);
     this->*p.panel = panel;
     const int count = static_cast<int>(p.buttons.size());
     const int rowWidth = count * kButton + (count - 1) * kButtonGap;
@@ -71,7 +71,7 @@ void TfrmMessageBox::BuildButtonPanels() {
       const int left = (width - rowWidth) / 2 + i * (kButton + kButtonGap);
       auto* button = Make<TImageButtonRyn>(this, panel, b.name, left, 0, kButton, kButton);
       button->SetAutoSize(true);
-      button->SetStateImage(SkinPicture(b.picture).get());
+      button->SetStateImage(skins::picture(b.picture).get());
       button->OnClick = Method(this, b.click);
       this->*b.button = button;
       auto* caption = MakeFixedLabel(this, panel, String(b.name) + "Caption", left - 20, kButton + 2, kButton + 40, 16);
@@ -80,7 +80,7 @@ void TfrmMessageBox::BuildButtonPanels() {
       caption->SetCaption(b.caption);
       caption->Font()->SetName("Arial");
       caption->Font()->SetHeight(-12);
-      caption->Font()->SetColor(kLabelColour);
+      caption->Font()->SetColor(skins::colour::kLabel);
     }
   }
 }
@@ -95,7 +95,7 @@ void TfrmMessageBox::BuildCloseButton() {
   PanelClose->SetAnchors(akTop | akRight);
   ButtonClose = Make<TImageButtonRyn>(this, PanelClose, "ButtonClose", 1, 1, 19, 19);
   ButtonClose->SetAutoSize(true);
-  ButtonClose->SetStateImage(SkinPicture("button/close").get());
+  ButtonClose->SetStateImage(skins::picture("button/close").get());
   ButtonClose->SetHint("Close");
   ButtonClose->OnClick = Method(this, &TfrmMessageBox::ButtonCloseClick);
 }

@@ -3,8 +3,8 @@
 // would a system message box: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7.
 #pragma once
 
-#include "FormKit.h"
-#include "ImageButtonRyn.h"
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
 #include "vcl/StdCtrls.h"
 
 class TfrmMessageBox : public TSkinnedFormRyn {

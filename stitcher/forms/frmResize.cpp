@@ -21,7 +21,7 @@ TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int 
   label->SetCaption(text);
   label->Font()->SetName("Arial");
   label->Font()->SetHeight(-13);
-  label->Font()->SetColor(kLabelColour);
+  label->Font()->SetColor(skins::colour::kLabel);
   return label;
 }
 
@@ -57,7 +57,7 @@ void TfrmResize::BuildChoice() {
   intro->Font()->SetStyle(fsBold);
   intro->Font()->SetColor(clWhite);
   auto* picture = Make<TImage>(this, c, "ImageResize", 12, 48, 353, 130);
-  picture->Picture()->Assign(SkinPicture("illustration/resize").get());
+  picture->Picture()->Assign(skins::picture("illustration/resize").get());
   picture->SetCenter(true);
 
   AddText(this, c, "Resize to", 40, 194, 90);
@@ -103,7 +103,7 @@ void TfrmResize::BuildButtons() {
   for (const auto& b : buttons) {
     auto* button = Make<TImageButtonRyn>(this, Client(), b.name, b.left, 300, 44, 44);
     button->SetAutoSize(true);
-    button->SetStateImage(SkinPicture(b.picture).get());
+    button->SetStateImage(skins::picture(b.picture).get());
     button->SetHint(b.hint);
     button->OnClick = Method(this, b.click);
     this->*b.button = button;
@@ -112,7 +112,7 @@ void TfrmResize::BuildButtons() {
   }
   ButtonHelp = Make<TImageButtonRyn>(this, Client(), "ButtonHelp", Client()->Width() - 40, 310, 32, 32);
   ButtonHelp->SetAutoSize(true);
-  ButtonHelp->SetStateImage(SkinPicture("button/help").get());
+  ButtonHelp->SetStateImage(skins::picture("button/help").get());
   ButtonHelp->SetHint("Show help");
   ButtonHelp->OnClick = Method(this, &TfrmResize::ButtonHelpClick);
 }

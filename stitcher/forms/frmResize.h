@@ -2,8 +2,8 @@
 // preset whose longer side lies nearest to a target size.
 #pragma once
 
-#include "FormKit.h"
-#include "ImageButtonRyn.h"
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
 #include "vcl/StdCtrls.h"
 
 class TfrmResize : public TSkinnedFormRyn {

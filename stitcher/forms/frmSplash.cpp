@@ -1,6 +1,6 @@
 #include "frmSplash.h"
 
-#include "FormKit.h"
+#include "FormLook.h"
 
 TfrmSplash* frmSplash = nullptr;
 
@@ -10,10 +10,10 @@ TfrmSplash::TfrmSplash(TComponent* AOwner) : TForm(AOwner) {
   SetFormStyle(fsStayOnTop);
   const TRect work = Screen->WorkAreaRect();
   SetBounds(work.Left + (work.Width() - 400) / 2, work.Top + (work.Height() - 300) / 2, 400, 300);
-  SetColor(kPanelColour);
+  SetColor(skins::colour::kPanel);
 
   ImageSplash = Make<TImage>(this, this, "ImageSplash", 0, 0, 400, 300);
-  ImageSplash->Picture()->Assign(SkinPicture("illustration/splash").get());
+  ImageSplash->Picture()->Assign(skins::picture("illustration/splash").get());
 
   LabelUpdate = MakeFixedLabel(this, this, "LabelUpdate", 220, 272, 170, 16);
   LabelUpdate->SetAlignment(taRightJustify);

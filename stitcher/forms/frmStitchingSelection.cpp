@@ -1,6 +1,6 @@
 #include "frmStitchingSelection.h"
 
-#include "CloseRequestForm.h"
+#include "closerequest/CloseRequestForm.h"
 #include "core/CubicStitchingProject.h"
 #include "core/MessageTexts.h"
 #include "core/ORStitchingProject.h"
@@ -32,7 +32,7 @@ TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int 
   label->Font()->SetName("Arial");
   label->Font()->SetHeight(heading ? -14 : -12);
   label->Font()->SetStyle(heading ? TFontStyles(fsBold) : TFontStyles(0));
-  label->Font()->SetColor(heading ? clWhite : kLabelColour);
+  label->Font()->SetColor(heading ? clWhite : skins::colour::kLabel);
   return label;
 }
 
@@ -79,15 +79,15 @@ void TfrmStitchingSelection::DoCreate() {
 void TfrmStitchingSelection::BuildOptics() {
   content_ = Make<TPanel>(this, Client(), "PanelOptics", 0, 0, kContentWidth, kContentHeight);
   content_->SetBevelOuter(bvNone);
-  content_->SetColor(kPanelColour);
+  content_->SetColor(skins::colour::kPanel);
   Client()->OnResize = Method(this, &TfrmStitchingSelection::CentreContent);
 
   ImageOptics = Make<TImage>(this, content_, "ImageOptics", 0, 0, 176, kContentHeight);
   ImageOptics->SetCenter(true);
-  ImageOptics->Picture()->Assign(SkinPicture("illustration/optics-selection").get());
+  ImageOptics->Picture()->Assign(skins::picture("illustration/optics-selection").get());
   ButtonHelp = Make<TImageButtonRyn>(this, content_, "ButtonHelp", kContentWidth - 40, 6, 32, 32);
   ButtonHelp->SetAutoSize(true);
-  ButtonHelp->SetStateImage(SkinPicture("button/help").get());
+  ButtonHelp->SetStateImage(skins::picture("button/help").get());
   ButtonHelp->SetHint("Show help");
   ButtonHelp->OnClick = Method(this, &TfrmStitchingSelection::ButtonHelpClick);
 
@@ -118,7 +118,7 @@ void TfrmStitchingSelection::BuildOptics() {
     const int top = 40 + i * 80;
     auto* button = Make<TImageButtonRyn>(this, content_, optics[i].name, 184, top, 96, 80);
     button->SetAutoSize(true);
-    button->SetStateImage(SkinPicture(optics[i].picture).get());
+    button->SetStateImage(skins::picture(optics[i].picture).get());
     button->OnClick = Method(this, optics[i].click);
     this->*optics[i].button = button;
     // A long heading takes two lines above its examples.

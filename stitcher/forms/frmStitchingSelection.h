@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "FormKit.h"
-#include "ImageButtonRyn.h"
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
 #include "updater/UpdateDescription.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "CloseRequest.h"
+#include "closerequest/CloseRequest.h"
 #include "core/ORStitchingProject.h"
 #include "core/Settings.h"
 #include "core/SourceImage.h"

@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "Harness.h"
+#include "support/Harness.h"
 #include "vcl/Dialogs.h"
 
 namespace stitchertest {
