@@ -4,6 +4,7 @@
 #include "frmStitchingSelection.h"
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "closerequest/CloseRequest.h"
@@ -92,6 +93,23 @@ TEST_F(StartTest, FirstShowChecksForUpdatesOnceAndShowsTheWelcomeOnce) {
   frmStitchingSelection->Show();
   Pump(100);
   EXPECT_EQ(NextCheck(), "1/1/2000");
+}
+
+// A downloaded update waits beside the program: the user is asked first,
+// and the welcome follows whatever the answer.
+TEST_F(StartTest, PendingUpdateIsOfferedBeforeTheWelcome) {
+  const String marker = frmStitchingSelection->Updater()->ProgramFolder() + "/update-st.pup";
+  std::FILE* f = std::fopen(marker.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  ExpectModal("frmHelpTip", [](TForm* form) { Click(Find<TControl>(form, "ButtonOK")); });
+  frmStitchingSelection->Show();
+  const bool done = WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); });
+  std::remove(marker.c_str());
+  ASSERT_TRUE(done);
+  EXPECT_EQ(asked, "There are updates available. Would you like to install them?");
 }
 
 TEST_F(StartTest, SplashShowsTheProgramsPicture) {
