@@ -259,3 +259,24 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   EXPECT_EQ(frmPreview->BoundsRect(), Bounds(50, 40, 900, 650));
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
 }
+
+// Closing a page asks first; a confirmed cancel drops the project and
+// brings the optics selection back.
+TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
+  SwitchOffWelcome();
+  frmStitchingSelection->Hide();
+  frmORMain->Execute(new StandardORStitchingProject());
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  frmORMain->Close();
+  EXPECT_EQ(asked, "Cancel stitching?");
+  EXPECT_TRUE(frmORMain->Visible());
+  EXPECT_NE(frmORMain->Project(), nullptr);
+
+  AnswerMessageBox("ButtonYes");
+  frmORMain->Close();
+  EXPECT_FALSE(frmORMain->Visible());
+  EXPECT_EQ(frmORMain->Project(), nullptr);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  Pump(60);
+}
