@@ -33,7 +33,7 @@ skins::Glyph GlyphOf(EditorPicture p) {
     case EditorPicture::DoRender: return G::Preview;
     case EditorPicture::RenderPilot: return G::Detect;
     case EditorPicture::Cancel: return G::Cancel;
-    case EditorPicture::No: return G::No;
+    case EditorPicture::Continue: return G::Next;
   }
   return G::Help;
 }
@@ -55,6 +55,29 @@ std::unique_ptr<TBitmap> ButtonStrip(EditorPicture picture, int size, TColor bac
 std::unique_ptr<TBitmap> TextButtonStrip(const String& text, int width, int height, TColor background) {
   return SkinBitmap(skins::textButtonStrip(text.c_str(), {width, height},
                                            {GetRValue(background), GetGValue(background), GetBValue(background)}));
+}
+
+std::unique_ptr<TBitmap> CheckStrip(int size, TColor background) {
+  auto b = std::make_unique<TBitmap>(size * 4, size, pf24bit);
+  Fill(*b, Bounds(0, 0, size * 4, size), background);
+  TCanvas* c = b->Canvas();
+  const TColor edges[4] = {RGB(70, 90, 115), RGB(255, 154, 64), RGB(70, 90, 115), RGB(170, 176, 186)};
+  for (int k = 0; k < 4; ++k) {
+    const int x = k * size;
+    c->Pen()->SetColor(edges[k]);
+    c->Pen()->SetWidth(1);
+    c->Brush()->SetColor(k == 3 ? RGB(226, 228, 232) : clWhite);
+    c->Rectangle(x + 2, 2, x + size - 2, size - 2);
+    if (k == 2) {
+      c->Pen()->SetColor(RGB(40, 120, 60));
+      c->Pen()->SetWidth(2);
+      c->MoveTo(x + size / 4 + 1, size / 2);
+      c->LineTo(x + size / 2 - 1, size - size / 4 - 1);
+      c->LineTo(x + size - size / 4, size / 4 + 1);
+      c->Pen()->SetWidth(1);
+    }
+  }
+  return b;
 }
 
 std::unique_ptr<TBitmap> SliderTrack(bool horizontal) {

@@ -21,11 +21,14 @@ constexpr TColor kIndicatorKey = clAqua;           // see-through colour of slid
 
 enum class EditorPicture {
   New, Open, Save, Export, Sketch, Decoration, View3D, Toolbar, Preferences, Help, Properties,
-  Rotate, Pan, Zoom, Check, SunCast, AutoRender, DoRender, RenderPilot, Cancel, No,
+  Rotate, Pan, Zoom, Check, SunCast, AutoRender, DoRender, RenderPilot, Cancel, Continue,
 };
 
 // A four-state strip (normal, highlight, pressed, disabled) of square parts.
 std::unique_ptr<TBitmap> ButtonStrip(EditorPicture picture, int size, TColor background = look::kWindow);
+// A check box as a four-state strip: empty when normal or highlighted,
+// ticked in the pressed part (which the selected state shows), grey disabled.
+std::unique_ptr<TBitmap> CheckStrip(int size, TColor background = look::kToolPanel);
 // A strip of a text button (OK, Cancel, Save...).
 std::unique_ptr<TBitmap> TextButtonStrip(const String& text, int width, int height, TColor background = look::kWindow);
 

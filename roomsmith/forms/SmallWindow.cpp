@@ -14,6 +14,7 @@ TFormRyn2* FrameSmallWindow(TForm* form, const String& frameName, const String& 
   frame->SetParent(form);
   frame->SetCaptionMarginRyn(12);
   frame->SetCaptionTopMarginRyn(8);
+  frame->SetResizeableRyn(false);
   SkinFrameRyn(frame, false, false);
   frame->SetColor(look::kWindow);
   frame->SetCaptionRyn(caption);

@@ -17,7 +17,7 @@ TfrmAskForSaveChanges::TfrmAskForSaveChanges(TComponent* AOwner) : TForm(AOwner)
                           Bounds(24, 48, 372, 64));
   BtnSave = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnSave", int(EditorPicture::Save), 60, 122, "Save",
                       "Save changes", mrYes, &LabelSave);
-  BtnNoSave = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnNoSave", int(EditorPicture::No), 180, 122,
+  BtnNoSave = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnNoSave", int(EditorPicture::Continue), 180, 122,
                         "Don't Save", "Continue without saving", mrNo, &LabelNoSave);
   BtnCancel = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnCancel", int(EditorPicture::Cancel), 300, 122, "Cancel",
                         "Cancel action", mrCancel, &LabelCancel);

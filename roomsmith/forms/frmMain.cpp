@@ -127,9 +127,11 @@ TImageButtonRyn* TfrmMain::AddButton(TWinControl* parent, const String& name, in
   b->SetParent(parent);
   b->SetAutoSize(true);
   b->SetBounds(left, top, size, size);
-  b->SetStateImage(ButtonStrip(static_cast<EditorPicture>(picture), size,
-                               parent == frmMainFormRyn ? look::kWindow : look::kToolPanel)
-                       .get());
+  const TColor background = parent == frmMainFormRyn ? look::kWindow : look::kToolPanel;
+  if (static_cast<EditorPicture>(picture) == EditorPicture::Check)
+    b->SetStateImage(CheckStrip(size, background).get());
+  else
+    b->SetStateImage(ButtonStrip(static_cast<EditorPicture>(picture), size, background).get());
   b->SetHint(hint);
   b->SetShowHint(!hint.empty());
   if (click) b->OnClick = click;
@@ -163,11 +165,11 @@ void TfrmMain::BuildDocumentButtons() {
       {"ImageButtonSave", EditorPicture::Save, "Save project", "Save", &TfrmMain::ImageButtonSaveClick},
       {"ImageButtonExport", EditorPicture::Export, "Export to image", "Export", &TfrmMain::ImageButtonExportClick},
   };
-  TImageButtonRyn** slots[] = {&ImageButtonNew, &ImageButtonOpen, &ImageButtonSave, &ImageButtonExport};
+  TImageButtonRyn** targets[] = {&ImageButtonNew, &ImageButtonOpen, &ImageButtonSave, &ImageButtonExport};
   for (int i = 0; i < 4; ++i) {
     const auto& b = buttons[i];
     const int left = 20 + i * 62;
-    *slots[i] = AddButton(frmMainFormRyn, b.name, int(b.picture), kButton, left, 48, b.hint,
+    *targets[i] = AddButton(frmMainFormRyn, b.name, int(b.picture), kButton, left, 48, b.hint,
                           [this, click = b.click](TObject* s) { (this->*click)(s); });
     TLabel* l = AddLabel(frmMainFormRyn, String("Label") + b.label, b.label, left + 4, 100);
     if (i == 3) LabelExport = l;
@@ -192,11 +194,11 @@ void TfrmMain::BuildModeButtons() {
        &TfrmMain::ImageButtonTextureClick},
       {"ImageButton3D", EditorPicture::View3D, "3D mode", "3D View", &TfrmMain::ImageButton3DClick},
   };
-  TImageButtonRyn** slots[] = {&ImageButtonSketch, &ImageButtonTexture, &ImageButton3D};
+  TImageButtonRyn** targets[] = {&ImageButtonSketch, &ImageButtonTexture, &ImageButton3D};
   for (int i = 0; i < 3; ++i) {
     const auto& m = modes[i];
     const int left = 300 + i * 70;
-    *slots[i] = AddButton(frmMainFormRyn, m.name, int(m.picture), kButton, left, 48, m.hint,
+    *targets[i] = AddButton(frmMainFormRyn, m.name, int(m.picture), kButton, left, 48, m.hint,
                           [this, click = m.click](TObject* s) { (this->*click)(s); });
     AddLabel(frmMainFormRyn, String("Label") + (m.name + 11), m.label, left, 100);
   }
@@ -363,7 +365,7 @@ void TfrmMain::BuildTool3D() {
   AddLabel(ToolBar3D, "LabelTool3DIndoor", "Indoor", 6, 340);
   PanelTool3DLightIndoorBar = panel(ToolBar3D, "PanelTool3DLightIndoorBar", Bounds(6, 358, 114, 16), look::kToolPanel);
   PanelTool3DLightIndoorBar->SetHint("Sun intensity");
-  ImageButtonTool3DSunCastIn = AddButton(ToolBar3D, "ImageButtonTool3DSunCastIn", int(EditorPicture::SunCast),
+  ImageButtonTool3DSunCastIn = AddButton(ToolBar3D, "ImageButtonTool3DSunCastIn", int(EditorPicture::Check),
                                          kCheckButton, 6, 386, "", [this](TObject* s) { ImageButtonTool3DSunCastInClick(s); });
   AddLabel(ToolBar3D, "LabelTool3DSunCastIn", "Cast sun shadows", 30, 389);
 }
@@ -376,7 +378,7 @@ void TfrmMain::BuildRenderPanel() {
   PanelTool3DRenderPanel->SetColor(look::kToolPanel);
   PanelTool3DRenderPanel->SetBounds(680, 44, 300, 80);
   ImageButtonTool3DAutoRender = AddButton(PanelTool3DRenderPanel, "ImageButtonTool3DAutoRender",
-                                          int(EditorPicture::AutoRender), kCheckButton, 8, 8, "",
+                                          int(EditorPicture::Check), kCheckButton, 8, 8, "",
                                           [this](TObject* s) { ImageButtonTool3DAutoRenderClick(s); });
   Tool3DLabelAutoRender = AddLabel(PanelTool3DRenderPanel, "Tool3DLabelAutoRender", "Auto render", 32, 11);
   Tool3DLabelAutoRender->OnClick = [this](TObject* s) { ImageButtonTool3DAutoRenderClick(s); };

@@ -13,6 +13,7 @@
 #include "closerequest/CloseRequest.h"
 #include "forms/ModeControllers.h"
 #include "updater/Updater.h"
+#include "vcl/Bars.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

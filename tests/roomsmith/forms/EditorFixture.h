@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorHarness.h"
+#include "../EditorHarness.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"

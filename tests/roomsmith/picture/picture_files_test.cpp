@@ -119,12 +119,12 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
   const auto pixels = Gradient(16, 16);
   ASSERT_TRUE(WriteJpegFile(Path("good.jpg"), pixels.data(), 16, 16, 0.2f));
   const std::string good = ReadBytes(Path("good.jpg"));
-  std::string badMarker = good;
-  badMarker[2] = '\x00';  // the first marker after SOI no longer starts with 0xFF
+  const std::size_t sof = good.find("\xFF\xC0", 0, 2);
+  ASSERT_NE(sof, std::string::npos);
+  std::string badPrecision = good;
+  badPrecision[sof + 4] = '\x11';  // 17 bits per sample
   std::string hugeFrame = good;
   // Claim 65000 x 65000 in the frame header; the data stays 16 x 16.
-  const std::size_t sof = hugeFrame.find("\xFF\xC0", 0, 2);
-  ASSERT_NE(sof, std::string::npos);
   hugeFrame[sof + 5] = hugeFrame[sof + 7] = '\xFD';
   hugeFrame[sof + 6] = hugeFrame[sof + 8] = '\xE8';
   const struct {
@@ -134,7 +134,7 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
       {"empty.jpg", ""},
       {"text.jpg", "this is not a picture at all"},
       {"header-only.jpg", good.substr(0, 20)},
-      {"bad-marker.jpg", badMarker},
+      {"bad-precision.jpg", badPrecision},
       {"huge-frame.jpg", hugeFrame},
   };
   for (const auto& c : cases) {
@@ -151,7 +151,7 @@ TEST(JpegQuality, FollowsTheCompressionRoundedHalfAwayAndClamped) {
   const struct {
     float compression;
     int quality;
-  } cases[] = {{0.0f, 100}, {1.0f, 0},    {0.25f, 75}, {0.005f, 100}, {0.015f, 98},
+  } cases[] = {{0.0f, 100}, {1.0f, 0},    {0.25f, 75}, {0.005f, 100}, {0.125f, 88},
                {-1.0f, 100}, {3.0f, 0},   {std::numeric_limits<float>::quiet_NaN(), 100}};
   for (const auto& c : cases) EXPECT_EQ(JpegQualityFromCompression(c.compression), c.quality) << c.compression;
 }

@@ -49,9 +49,10 @@ TEST(GLContext, CameraTransformOrder) {
   // Column-major: the image of (1, 0, 0, 1) is column 0 plus column 3.
   const double x = m[0] + m[12], y = m[1] + m[13], z = m[2] + m[14];
   // Heading 90 turns x to y; tilt -90 about x turns y to -z; then back by 100.
-  EXPECT_NEAR(x, 0.0, 1e-9);
-  EXPECT_NEAR(y, 0.0, 1e-9);
-  EXPECT_NEAR(z, -101.0, 1e-9);
+  // The matrix stack holds floats.
+  EXPECT_NEAR(x, 0.0, 1e-5);
+  EXPECT_NEAR(y, 0.0, 1e-5);
+  EXPECT_NEAR(z, -101.0, 1e-4);
   ReleaseGLCurrent();
 }
 

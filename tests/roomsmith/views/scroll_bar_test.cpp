@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "EditorHarness.h"
+#include "../EditorHarness.h"
 #include "views/ScrollBar.h"
 
 using namespace vcltest;
@@ -138,7 +138,11 @@ TEST_F(Slider, DraggingFollowsTheMouseAndStopsAtTheEnds) {
   EXPECT_EQ(IndicatorAt(), 0);
   Release(indicator, {-400, 10});
   EXPECT_FALSE(bar->Dragging());
-  EXPECT_EQ(calls.size(), 3u);
+  // Every move of the drag told the owner.
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], 0.5f);
+  EXPECT_EQ(calls[1], 1.0f);
+  EXPECT_EQ(calls.back(), 0.0f);
 }
 
 TEST_F(Slider, VerticalSliderRunsDownTheTrack) {
