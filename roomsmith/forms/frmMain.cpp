@@ -63,20 +63,23 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
   TPoint hot;
   Screen->SetCursors(kPlacingCursor, PlacingCursorPicture(&hot).get(), hot.X, hot.Y);
   mode_ = emNone;
-  Tool3D = -1;
-  WallHeightMode = 1;
+  View.tool3D = -1;
+  View.wallHeightMode = 1;
   // Positions first, callbacks after: no callback runs during construction.
   FovSlider->SetPositionQuiet(0.0f);
   FovSlider->OnChange = [this](float v) {
-    FieldOfView = 35.0f + 65.0f * v;
+    View.fovSlider = v;
+    View.fieldOfView = 35.0f + 65.0f * v;
     if (view3D_) view3D_->FieldOfViewChanged(v);
   };
   SunSlider->SetPositionQuiet(0.8f);
   SunSlider->OnChange = [this](float v) {
+    View.sunSlider = v;
     if (view3D_) view3D_->OutdoorLightChanged(v);
   };
   IndoorSlider->SetPositionQuiet(0.9f);
   IndoorSlider->OnChange = [this](float v) {
+    View.indoorSlider = v;
     if (view3D_) view3D_->IndoorLightChanged(v);
   };
   sunDragging_ = false;
@@ -347,7 +350,7 @@ void TfrmMain::BuildTool3D() {
   ImageTool3DSunIcon = new TImage(this);
   ImageTool3DSunIcon->SetName("ImageTool3DSunIcon");
   ImageTool3DSunIcon->SetParent(PanelTool3DSun);
-  ImageTool3DSunIcon->SetBounds(kSunIconLeft, kSunIconTop, 16, 16);
+  ImageTool3DSunIcon->SetBounds(View.sunIconLeft, View.sunIconTop, 16, 16);
   ImageTool3DSunIcon->Picture()->Assign(SunIconPicture(16).get());
   for (TImage* sun : {ImageTool3DSunPanel, ImageTool3DSunIcon}) {
     sun->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -558,35 +561,28 @@ void TfrmMain::NewDocument() {
   SetMode(emSketch);
   if (sketch_) sketch_->Redraw();
   Screen->SetCursor(crDefault);
-  ImageTool3DSunIcon->SetLeft(kSunIconLeft);
-  ImageTool3DSunIcon->SetTop(kSunIconTop);
-  const double canvasWidth = sketch_ ? sketch_->CanvasWidth() : kNewCanvasWidth;
-  const double canvasHeight = sketch_ ? sketch_->CanvasHeight() : kNewCanvasHeight;
-  CameraDistance = 1.1 * std::max(canvasWidth, canvasHeight);
-  CameraSpare = 0;
-  CameraTilt = 40;
-  CameraHeading = -70;
-  FieldOfView = 40;
-  NearClip = 0.5f;
-  FarClip = 30000;
-  CameraPan[0] = CameraPan[1] = CameraPan[2] = 0;
-  AutoRender = 1;
+  const float canvasWidth = sketch_ ? sketch_->CanvasWidth() : kNewCanvasWidth;
+  const float canvasHeight = sketch_ ? sketch_->CanvasHeight() : kNewCanvasHeight;
+  View.NewDocument(canvasWidth, canvasHeight);
+  ImageTool3DSunIcon->SetLeft(View.sunIconLeft);
+  ImageTool3DSunIcon->SetTop(View.sunIconTop);
   ImageButtonTool3DAutoRender->SetState(BSSelected);
-  WallHeightMode = 1;
   ShowWallHeightMode();
-  FovSlider->SetPositionQuiet(0.0f);
-  SunSlider->SetPositionQuiet(0.8f);
-  IndoorSlider->SetPositionQuiet(0.9f);
+  // The light and field sliders without their callbacks, the work-area ones
+  // with theirs, last.
+  FovSlider->SetPositionQuiet(View.fovSlider);
+  SunSlider->SetPositionQuiet(View.sunSlider);
+  IndoorSlider->SetPositionQuiet(View.indoorSlider);
   VerticalSlider->SetPosition(0.5f);
   HorizontalSlider->SetPosition(0.5f);
 }
 
 void TfrmMain::ShowWallHeightMode() {
-  if (WallHeightMode < 1 || WallHeightMode > 3) return;
+  if (View.wallHeightMode < 1 || View.wallHeightMode > 3) return;
   TImage* pictures[] = {ImageTool3DWall1, ImageTool3DWall2, ImageTool3DWall3};
   TImageButtonRyn* buttons[] = {ImageButtonTool3DCheckHigh, ImageButtonTool3DCheckMedium, ImageButtonTool3DCheckLow};
   for (int i = 0; i < 3; ++i) {
-    const bool current = i == WallHeightMode - 1;
+    const bool current = i == View.wallHeightMode - 1;
     pictures[i]->SetVisible(current);
     buttons[i]->SetState(current ? BSSelected : BSNormal);
   }
@@ -607,37 +603,37 @@ void SelectTool(TImageButtonRyn* chosen, std::initializer_list<TImageButtonRyn*>
 }  // namespace
 
 void TfrmMain::ImageButtonTool3DRotateClick(TObject*) {
-  Tool3D = 0;
+  View.tool3D = 0;
   SelectTool(ImageButtonTool3DRotate, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
   if (view3D_) view3D_->UpdateToolButtons();
 }
 
 void TfrmMain::ImageButtonTool3DPanClick(TObject*) {
-  Tool3D = 1;
+  View.tool3D = 1;
   SelectTool(ImageButtonTool3DPan, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
   if (view3D_) view3D_->UpdateToolButtons();
 }
 
 void TfrmMain::ImageButtonTool3DZoomClick(TObject*) {
-  Tool3D = 2;
+  View.tool3D = 2;
   SelectTool(ImageButtonTool3DZoom, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
   if (view3D_) view3D_->UpdateToolButtons();
 }
 
 void TfrmMain::ImageButtonTool3DCheckHighClick(TObject*) {
-  WallHeightMode = 1;
+  View.wallHeightMode = 1;
   ShowWallHeightMode();
   if (view3D_) view3D_->StopRenderPilot();
 }
 
 void TfrmMain::ImageButtonTool3DCheckMediumClick(TObject*) {
-  WallHeightMode = 2;
+  View.wallHeightMode = 2;
   ShowWallHeightMode();
   if (view3D_) view3D_->StopRenderPilot();
 }
 
 void TfrmMain::ImageButtonTool3DCheckLowClick(TObject*) {
-  WallHeightMode = 3;
+  View.wallHeightMode = 3;
   ShowWallHeightMode();
   if (view3D_) view3D_->StopRenderPilot();
 }
@@ -649,7 +645,7 @@ void TfrmMain::ImageButtonTool3DAutoRenderClick(TObject*) {
   if (view3D_)
     view3D_->SetAutoRender(on);
   else
-    AutoRender = on ? 1 : 0;
+    View.autoRender = on ? 1 : 0;
 }
 
 void TfrmMain::ImageButtonTool3DDoRenderClick(TObject*) {
@@ -673,6 +669,8 @@ void TfrmMain::PlaceSun(TObject* Sender, int X, int Y) {
   Y = std::clamp(Y, 0, h);
   ImageTool3DSunIcon->SetLeft(X - ImageTool3DSunIcon->Width() / 2);
   ImageTool3DSunIcon->SetTop(Y - ImageTool3DSunIcon->Height() / 2);
+  View.sunIconLeft = ImageTool3DSunIcon->Left();
+  View.sunIconTop = ImageTool3DSunIcon->Top();
   if (view3D_ && w > 0 && h > 0) {
     view3D_->SetSunPosition(static_cast<float>(X) / w, 1.0f - static_cast<float>(Y) / h);
     view3D_->RequestRedraw();

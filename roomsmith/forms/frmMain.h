@@ -12,6 +12,7 @@
 #include "controls/KeyPanel.h"
 #include "closerequest/CloseRequest.h"
 #include "forms/ModeControllers.h"
+#include "model/DocumentValues.h"
 #include "updater/Updater.h"
 #include "vcl/Bars.h"
 #include "vcl/Dialogs.h"
@@ -35,7 +36,7 @@ class TfrmMain : public TForm {
   // --- document and modes ---------------------------------------------------
   void SetMode(int mode);
   int GetMode() const { return mode_; }
-  int GetTool3D() const { return Tool3D; }
+  int GetTool3D() const { return View.tool3D; }
   void NewDocument();
   void ShowWallHeightMode();
   bool DocumentChanged();
@@ -104,17 +105,9 @@ class TfrmMain : public TForm {
 
   // --- view values ----------------------------------------------------------
   String DocumentName;
-  int Tool3D = -1;
-  double CameraDistance = 0;
-  double CameraSpare = 0;
-  double CameraTilt = 0;
-  double CameraHeading = 0;
-  double CameraPan[3] = {0, 0, 0};
-  float FieldOfView = 40;
-  unsigned char AutoRender = 1;
-  float NearClip = 0.5f;
-  float FarClip = 30000;
-  int WallHeightMode = 1;
+  // Camera, field of view, clipping, auto render, wall height, 3D tool and
+  // the sun and light sliders, as the document stores them.
+  ryn::roomsmith::ViewValues View;
 
   // --- controls -------------------------------------------------------------
   TFormRyn2* frmMainFormRyn = nullptr;
@@ -179,10 +172,6 @@ class TfrmMain : public TForm {
 
   // The work area's OpenGL context, made at the first show.
   ryn::roomsmith::OpenGLContext* WorkAreaGLContext() const { return glContext_.get(); }
-
-  // The sun icon's resting place on its panel.
-  static constexpr int kSunIconLeft = 84;
-  static constexpr int kSunIconTop = 30;
 
  private:
   void BuildFrame();

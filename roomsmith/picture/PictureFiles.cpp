@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "model/Helpers.h"
+
 namespace ryn::roomsmith {
 
 namespace {
@@ -175,14 +177,6 @@ bool ReadJpegFile(const std::string& path, RgbPicture& picture) {
   if (!Decode(in.f, decoded)) return false;
   picture = std::move(decoded);
   return true;
-}
-
-int JpegQualityFromCompression(float compression) {
-  // Clamping the compression clamps the quality to [0, 100] and takes NaN to 100.
-  if (!(compression > 0.0f)) compression = 0.0f;
-  if (compression > 1.0f) compression = 1.0f;
-  const float q = 100.0f - 100.0f * compression;
-  return static_cast<int>(std::lround(q));
 }
 
 bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression) {

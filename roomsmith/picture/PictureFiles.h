@@ -25,11 +25,8 @@ struct RgbPicture {
 // (CMYK and YCCK pictures are refused rather than guessed at).
 bool ReadJpegFile(const std::string& path, RgbPicture& picture);
 
-// The JPEG quality a compression value in [0, 1] stands for: 0 is the best
-// picture (quality 100), 1 the smallest file (quality 0).
-int JpegQualityFromCompression(float compression);
-
-// Writes RGB rows as a baseline JPEG at JpegQualityFromCompression(compression).
+// Writes RGB rows as a baseline JPEG at JpegQualityFromCompression(compression)
+// (model/Helpers.h): 0 is the best picture, 1 the smallest file.
 // False when the file cannot be created or written; a file that could not be
 // finished is removed rather than left half written.
 bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression);

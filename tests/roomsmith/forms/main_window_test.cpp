@@ -25,7 +25,7 @@ TEST_F(Editor, ConstructedMainWindow) {
   MakeWindows();
   EXPECT_EQ(frmMain->GetMode(), 0);
   EXPECT_EQ(frmMain->GetTool3D(), -1);
-  EXPECT_EQ(frmMain->WallHeightMode, 1);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
   EXPECT_TRUE(frmMain->DocumentName.empty());
   EXPECT_EQ(frmMain->Caption(), "Kelvora Roomsmith");
   EXPECT_EQ(frmMain->frmMainFormRyn->GetCaptionRyn(), "Kelvora Roomsmith");
@@ -34,7 +34,7 @@ TEST_F(Editor, ConstructedMainWindow) {
   EXPECT_FLOAT_EQ(frmMain->FovSlider->GetPosition(), 0.0f);
   EXPECT_FLOAT_EQ(frmMain->SunSlider->GetPosition(), 0.8f);
   EXPECT_FLOAT_EQ(frmMain->IndoorSlider->GetPosition(), 0.9f);
-  EXPECT_FLOAT_EQ(frmMain->FieldOfView, 40.0f);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 40.0f);
   EXPECT_TRUE(frmMain->VerticalSlider->Horizontal() == false);
   EXPECT_EQ(frmMain->ImageButtonExport->GetState(), BSDisabled);
   EXPECT_FALSE(frmMain->TimerSplash->Enabled());
@@ -89,17 +89,17 @@ TEST_F(Editor, FirstShowStartsANewDocumentInSketchMode) {
   EXPECT_EQ(frmMain->GetMode(), 1);
   EXPECT_EQ(frmMain->BoundsRect(), Screen->WorkAreaRect());
   EXPECT_TRUE(frmMain->TimerSplash->Enabled());
-  EXPECT_DOUBLE_EQ(frmMain->CameraDistance, 2252.8);
-  EXPECT_DOUBLE_EQ(frmMain->CameraTilt, 40);
-  EXPECT_DOUBLE_EQ(frmMain->CameraHeading, -70);
-  EXPECT_DOUBLE_EQ(frmMain->CameraSpare, 0);
-  for (double p : frmMain->CameraPan) EXPECT_EQ(p, 0);
-  EXPECT_FLOAT_EQ(frmMain->FieldOfView, 40);
-  EXPECT_FLOAT_EQ(frmMain->NearClip, 0.5f);
-  EXPECT_FLOAT_EQ(frmMain->FarClip, 30000);
-  EXPECT_EQ(frmMain->AutoRender, 1);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 2252.8);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraTilt, 40);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraHeading, -70);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraSpare, 0);
+  for (double p : frmMain->View.cameraPan) EXPECT_EQ(p, 0);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 40);
+  EXPECT_FLOAT_EQ(frmMain->View.nearClip, 0.5f);
+  EXPECT_FLOAT_EQ(frmMain->View.farClip, 30000);
+  EXPECT_EQ(frmMain->View.autoRender, 1);
   EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
-  EXPECT_EQ(frmMain->WallHeightMode, 1);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
   EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.5f);
   EXPECT_FLOAT_EQ(frmMain->VerticalSlider->GetPosition(), 0.5f);
   EXPECT_EQ(frmMain->ImageButtonSketch->GetState(), BSSelected);
@@ -221,7 +221,7 @@ TEST_F(Editor, ThreeDToolPanelButtons) {
   for (const auto& w : walls) {
     calls.log.clear();
     Click(w.control);
-    EXPECT_EQ(frmMain->WallHeightMode, w.mode);
+    EXPECT_EQ(frmMain->View.wallHeightMode, w.mode);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(pictures[i]->Visible(), i == w.mode - 1);
       EXPECT_EQ(checks[i]->GetState(), i == w.mode - 1 ? BSSelected : BSNormal);
@@ -229,14 +229,14 @@ TEST_F(Editor, ThreeDToolPanelButtons) {
     EXPECT_TRUE(calls.Has("3d.StopRenderPilot"));
   }
   // Other values change nothing.
-  frmMain->WallHeightMode = 7;
+  frmMain->View.wallHeightMode = 7;
   frmMain->ShowWallHeightMode();
   EXPECT_EQ(checks[0]->GetState(), BSSelected);
 
   calls.log.clear();
   Click(frmMain->ImageButtonTool3DAutoRender);
   Click(frmMain->Tool3DLabelAutoRender);
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.AutoRender off", "3d.AutoRender on"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.View.autoRender off", "3d.View.autoRender on"}));
   EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
 
   calls.log.clear();
@@ -249,7 +249,7 @@ TEST_F(Editor, ThreeDToolPanelButtons) {
 
   // The field-of-view slider sets the view's field.
   frmMain->FovSlider->SetPosition(1.0f);
-  EXPECT_FLOAT_EQ(frmMain->FieldOfView, 100.0f);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 100.0f);
   Screenshot(frmMain, "3d-low-walls-tools");
 }
 
@@ -260,16 +260,16 @@ TEST_F(Editor, NewDocumentResetsWallsAndAutoRender) {
   frmMain->SetMode(3);
   Click(frmMain->ImageButtonTool3DCheckLow);
   Click(frmMain->ImageButtonTool3DAutoRender);
-  frmMain->CameraTilt = 10;
+  frmMain->View.cameraTilt = 10;
   sketch->width = 500;
   sketch->height = 3000;
   Click(frmMain->ImageButtonNew);  // unchanged: no question
   EXPECT_EQ(frmMain->GetMode(), 1);
-  EXPECT_EQ(frmMain->WallHeightMode, 1);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
   EXPECT_EQ(frmMain->ImageButtonTool3DCheckHigh->GetState(), BSSelected);
   EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
-  EXPECT_DOUBLE_EQ(frmMain->CameraTilt, 40);
-  EXPECT_DOUBLE_EQ(frmMain->CameraDistance, 1.1 * 3000);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraTilt, 40);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 1.1 * 3000);
   EXPECT_TRUE(calls.Has("sketch.Clear"));
   EXPECT_TRUE(calls.Has("decoration.Clear"));
 }
@@ -431,10 +431,10 @@ TEST_F(Editor, HelpOpensTheTutorialOfTheProgramFolder) {
 TEST_F(Editor, RunsWithoutControllers) {
   MakeWindows(false);
   ASSERT_TRUE(ShowAndWait(frmMain));
-  EXPECT_DOUBLE_EQ(frmMain->CameraDistance, 2252.8);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 2252.8);
   Click(frmMain->ImageButton3D);
   Click(frmMain->ImageButtonTool3DAutoRender);
-  EXPECT_EQ(frmMain->AutoRender, 0);
+  EXPECT_EQ(frmMain->View.autoRender, 0);
   Press(frmMain->ImageTool3DSunPanel, {5, 5});
   Release(frmMain->ImageTool3DSunPanel, {5, 5});
   Click(frmMain->ImageButtonExport);

@@ -147,15 +147,6 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
   EXPECT_FALSE(ReadJpegFile(Path("missing.jpg"), none));
 }
 
-TEST(JpegQuality, FollowsTheCompressionRoundedHalfAwayAndClamped) {
-  const struct {
-    float compression;
-    int quality;
-  } cases[] = {{0.0f, 100}, {1.0f, 0},    {0.25f, 75}, {0.005f, 100}, {0.125f, 88},
-               {-1.0f, 100}, {3.0f, 0},   {std::numeric_limits<float>::quiet_NaN(), 100}};
-  for (const auto& c : cases) EXPECT_EQ(JpegQualityFromCompression(c.compression), c.quality) << c.compression;
-}
-
 // The quality reaches the file: at compression 0 every quantisation step is 1.
 TEST_F(PictureFiles, WrittenJpegCarriesTheQuality) {
   const auto pixels = Gradient(16, 16);
