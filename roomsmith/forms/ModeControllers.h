@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "model/Sketch.h"
 
 namespace ryn::roomsmith {
 
@@ -23,6 +26,12 @@ class SketchController {
   virtual void ScrollVertical(float fraction) = 0;
   virtual float CanvasWidth() const = 0;
   virtual float CanvasHeight() const = 0;
+  // For a canvas change: the sketch, its drawing scale, moving its points
+  // and taking the new size (which scrolls nothing by itself).
+  virtual const uSetObj* Model() const { return nullptr; }
+  virtual float DrawingScale() const { return 1.0f; }
+  virtual void MoveContent(int dx, int dy) { (void)dx, (void)dy; }
+  virtual void SetCanvasSize(float width, float height) { (void)width, (void)height; }
 };
 
 class DecorationController {
@@ -36,6 +45,20 @@ class DecorationController {
   virtual void ShowPropertyPanel() = 0;
   virtual void HidePropertyPanel() = 0;
   virtual void HideToolWindows() = 0;
+  // Furniture positions in decoration space, and moving furniture, stairs
+  // and lamp groups with the sketch on a canvas change.
+  virtual std::vector<PointF> FurniturePositions() const { return {}; }
+  virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
+    (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
+  }
+};
+
+// What the preferences dialog is given and gives back about the canvas.
+struct PreferencesRequest {
+  float canvasWidth = 0, canvasHeight = 0;  // canvas units
+  int minWidth = 0, minHeight = 0;          // what the content needs
+  bool canvasEditable = false;              // only in sketch mode
+  float newWidth = 0, newHeight = 0;        // the dialog's answer
 };
 
 class View3DController {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "controls/FrameSkins.h"
+#include "app/CanvasChange.h"
 #include "app/ProgramFolder.h"
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
@@ -796,11 +797,33 @@ void TfrmMain::ImageButtonPropertiesUnhideClick(TObject*) {
 }
 
 void TfrmMain::ImageButtonPreferencesClick(TObject*) {
-  // The preferences dialog and the canvas change it may bring come with the
-  // preferences unit; until then the button only shows it is busy.
   Stop3DWork();
+  const float canvasWidth = sketch_ ? sketch_->CanvasWidth() : kNewCanvasWidth;
+  const float canvasHeight = sketch_ ? sketch_->CanvasHeight() : kNewCanvasHeight;
+  const float scale = sketch_ ? sketch_->DrawingScale() : 1.0f;
+  const uSetObj empty;
+  const uSetObj* model = sketch_ && sketch_->Model() ? sketch_->Model() : &empty;
+  const ContentBox box = GetContentBounds(canvasWidth, canvasHeight, *model,
+                                          decoration_ ? decoration_->FurniturePositions() : std::vector<PointF>{}, scale);
   ImageButtonPreferences->SetState(BSDisabled);
+  PreferencesRequest request;
+  request.canvasWidth = request.newWidth = canvasWidth;
+  request.canvasHeight = request.newHeight = canvasHeight;
+  const CanvasSize least = ContentMinimum(box);
+  request.minWidth = least.width;
+  request.minHeight = least.height;
+  request.canvasEditable = mode_ == emSketch;
+  const int answer = ShowPreferences ? ShowPreferences(request) : mrCancel;
   ImageButtonPreferences->SetState(BSNormal);
+  if (answer != mrCancel && mode_ == emSketch && sketch_ &&
+      CanvasSizeChanged(canvasWidth, canvasHeight, request.newWidth, request.newHeight)) {
+    const ContentOffset offset = ContentShift(box, request.newWidth, request.newHeight);
+    if (offset.dx != 0 || offset.dy != 0) sketch_->MoveContent(offset.dx, offset.dy);
+    if (decoration_) decoration_->OffsetContent(offset.dx, offset.dy, scale, canvasHeight, request.newHeight);
+    sketch_->SetCanvasSize(request.newWidth, request.newHeight);
+    HorizontalSlider->SetPosition(0.5f);
+    VerticalSlider->SetPosition(0.5f);
+  }
   Resume3DWork();
 }
 

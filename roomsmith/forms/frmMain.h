@@ -52,6 +52,9 @@ class TfrmMain : public TForm {
   ryn::roomsmith::DecorationController* Decoration() const { return decoration_.get(); }
   ryn::roomsmith::View3DController* View3D() const { return view3D_.get(); }
 
+  // The preferences dialog: shown modally with the canvas, answers its
+  // modal result (2 when hidden) and the canvas size chosen.
+  std::function<int(ryn::roomsmith::PreferencesRequest& request)> ShowPreferences;
   // Preferences are read at the first show and written at every close
   // attempt; the preferences unit installs these.
   std::function<void()> LoadSettings;

@@ -37,7 +37,16 @@ class FakeSketch : public ryn::roomsmith::SketchController {
   void ScrollVertical(float v) override { c_.Add("sketch.ScrollV " + std::to_string(v)); }
   float CanvasWidth() const override { return width; }
   float CanvasHeight() const override { return height; }
+  const ryn::roomsmith::uSetObj* Model() const override { return &model; }
+  float DrawingScale() const override { return 2.0f; }
+  void MoveContent(int dx, int dy) override { c_.Add("sketch.Move " + std::to_string(dx) + " " + std::to_string(dy)); }
+  void SetCanvasSize(float w, float h) override {
+    width = w;
+    height = h;
+    c_.Add("sketch.Canvas " + std::to_string(int(w)) + " " + std::to_string(int(h)));
+  }
   float width = 2048, height = 1536;
+  ryn::roomsmith::uSetObj model;
 
  private:
   Calls& c_;
@@ -54,6 +63,12 @@ class FakeDecoration : public ryn::roomsmith::DecorationController {
   void ShowPropertyPanel() override { c_.Add("decoration.ShowPropertyPanel"); }
   void HidePropertyPanel() override { c_.Add("decoration.HidePropertyPanel"); }
   void HideToolWindows() override { c_.Add("decoration.HideToolWindows"); }
+  std::vector<ryn::roomsmith::PointF> FurniturePositions() const override { return furniture; }
+  void OffsetContent(int dx, int dy, float scale, float oldHeight, float newHeight) override {
+    c_.Add("decoration.Offset " + std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(int(scale)) + " " +
+           std::to_string(int(oldHeight)) + " " + std::to_string(int(newHeight)));
+  }
+  std::vector<ryn::roomsmith::PointF> furniture;
 
  private:
   Calls& c_;

@@ -236,7 +236,7 @@ TEST_F(Editor, ThreeDToolPanelButtons) {
   calls.log.clear();
   Click(frmMain->ImageButtonTool3DAutoRender);
   Click(frmMain->Tool3DLabelAutoRender);
-  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.View.autoRender off", "3d.View.autoRender on"}));
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.AutoRender off", "3d.AutoRender on"}));
   EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
 
   calls.log.clear();
@@ -412,6 +412,52 @@ TEST_F(Editor, MissingCommandLineDocumentIsIgnoredAndAnUpdateMarkerAsks) {
   ASSERT_TRUE(WaitUntil([&] { return !frmMain->TimerSplash->Enabled(); }, 5000));
   EXPECT_EQ(asked, std::vector<std::string>{ryn::roomsmith::LoadResString(9007)});
   for (const auto& c : calls.log) EXPECT_EQ(c.rfind("read", 0), std::string::npos) << c;
+}
+
+// A canvas change in sketch mode centres the content on the new canvas and
+// scrolls to the middle; outside sketch mode the canvas stays.
+TEST_F(Editor, PreferencesCanvasChangeCentresTheContent) {
+  MakeWindows();
+  ShowMain();
+  sketch->model.AddPoint(100, 200);
+  sketch->model.AddPoint(900, 700);
+  decoration->furniture = {{1000, 2672}};  // canvas (500, 1536 - 1336 = 200)
+  ryn::roomsmith::PreferencesRequest seen;
+  frmMain->ShowPreferences = [&](ryn::roomsmith::PreferencesRequest& r) {
+    seen = r;
+    EXPECT_EQ(frmMain->ImageButtonPreferences->GetState(), BSDisabled);
+    r.newWidth = 1000;
+    r.newHeight = 1000;
+    return mrOk;
+  };
+  calls.log.clear();
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_EQ(frmMain->ImageButtonPreferences->GetState(), BSNormal);
+  EXPECT_FLOAT_EQ(seen.canvasWidth, 2048);
+  EXPECT_EQ(seen.minWidth, 830);
+  EXPECT_EQ(seen.minHeight, 530);
+  EXPECT_TRUE(seen.canvasEditable);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"sketch.Move 0 50", "decoration.Offset 0 50 2 1536 1000",
+                                                 "sketch.Canvas 1000 1000", "sketch.ScrollH 0.500000",
+                                                 "sketch.ScrollV 0.500000"}));
+
+  // The same size again, or hiding the dialog, changes nothing.
+  calls.log.clear();
+  Click(frmMain->ImageButtonPreferences);
+  frmMain->ShowPreferences = [](ryn::roomsmith::PreferencesRequest& r) {
+    r.newWidth = 3000;
+    return mrCancel;
+  };
+  Click(frmMain->ImageButtonPreferences);
+  frmMain->SetMode(2);
+  calls.log.clear();
+  frmMain->ShowPreferences = [&](ryn::roomsmith::PreferencesRequest& r) {
+    EXPECT_FALSE(r.canvasEditable);
+    r.newWidth = 3000;
+    return mrOk;
+  };
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_TRUE(calls.log.empty());
 }
 
 TEST_F(Editor, HelpOpensTheTutorialOfTheProgramFolder) {
