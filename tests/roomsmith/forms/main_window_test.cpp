@@ -1,4 +1,5 @@
 #include <fstream>
+#include <thread>
 
 #include "EditorFixture.h"
 #include "app/StringTable.h"
@@ -382,6 +383,22 @@ TEST_F(Editor, CloseRequestAsksWithoutCancel) {
   });
   EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord));
   ASSERT_TRUE(WaitUntil([] { return !frmMain->Visible(); }));
+}
+
+// The same request over the socket the updater uses, under the main
+// window's class name.
+TEST_F(Editor, CloseRequestArrivesOverTheSocket) {
+  MakeWindows();
+  ASSERT_TRUE(frmMain->ListenForCloseRequest());
+  ShowMain();
+  ExpectModal("frmAskForSaveChanges", mrNo);
+  document->changed = true;
+  SendResult sent = SendResult::Failed;
+  std::thread updater([&] { sent = sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000); });
+  const bool closed = WaitUntil([] { return !frmMain->Visible(); }, 6000);
+  updater.join();
+  EXPECT_EQ(sent, SendResult::Handled);
+  EXPECT_TRUE(closed);
 }
 
 // A document named on the command line opens 3 s after the first show; the
