@@ -48,7 +48,13 @@ struct File {
 
 // Everything that must survive a longjmp lives outside the function that
 // calls setjmp, so no destructor is skipped and no local is clobbered.
-bool Decode(std::FILE* file, RgbPicture& out) {
+struct Source {
+  std::FILE* file = nullptr;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+bool Decode(const Source& source, RgbPicture& out) {
   ReturningErrorManager errors;
   jpeg_decompress_struct info;
   std::memset(&info, 0, sizeof info);
@@ -59,7 +65,10 @@ bool Decode(std::FILE* file, RgbPicture& out) {
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
+  if (source.file)
+    jpeg_stdio_src(&info, source.file);
+  else
+    jpeg_mem_src(&info, const_cast<unsigned char*>(source.data), static_cast<unsigned long>(source.size));
   jpeg_read_header(&info, TRUE);
   // Grey and colour pictures both come out as RGB, so every row is width x 3
   // bytes; four-component (CMYK, YCCK) pictures have no faithful RGB here.
@@ -174,7 +183,15 @@ bool ReadJpegFile(const std::string& path, RgbPicture& picture) {
   in.f = std::fopen(path.c_str(), "rb");
   if (!in.f) return false;
   RgbPicture decoded;
-  if (!Decode(in.f, decoded)) return false;
+  if (!Decode(Source{in.f}, decoded)) return false;
+  picture = std::move(decoded);
+  return true;
+}
+
+bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture) {
+  if (!data || size == 0) return false;
+  RgbPicture decoded;
+  if (!Decode(Source{nullptr, data, size}, decoded)) return false;
   picture = std::move(decoded);
   return true;
 }

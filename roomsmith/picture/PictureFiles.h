@@ -25,6 +25,9 @@ struct RgbPicture {
 // (CMYK and YCCK pictures are refused rather than guessed at).
 bool ReadJpegFile(const std::string& path, RgbPicture& picture);
 
+// The same from bytes in memory.
+bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture);
+
 // Writes RGB rows as a baseline JPEG at JpegQualityFromCompression(compression)
 // (model/Helpers.h): 0 is the best picture, 1 the smallest file.
 // False when the file cannot be created or written; a file that could not be

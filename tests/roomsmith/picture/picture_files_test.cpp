@@ -142,7 +142,11 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
     RgbPicture kept{{9}, 1, 1};
     EXPECT_FALSE(ReadJpegFile(Path(c.name), kept)) << c.name;
     EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{9}) << c.name;
+    EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), kept)) << c.name;
   }
+  RgbPicture fromMemory;
+  ASSERT_TRUE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(good.data()), good.size(), fromMemory));
+  EXPECT_EQ(fromMemory.width, 16);
   RgbPicture none;
   EXPECT_FALSE(ReadJpegFile(Path("missing.jpg"), none));
 }
