@@ -45,16 +45,12 @@ void Fill(TBitmap& b, const TRect& r, TColor c) {
 
 }  // namespace
 
-// The skins draw through the toolkit; only this unit hands their pictures
-// over, as bitmaps, to the editor's windows.
 std::unique_ptr<TBitmap> ButtonStrip(EditorPicture picture, int size, TColor background) {
-  return SkinBitmap(skins::buttonStrip(GlyphOf(picture), {size, size},
-                                       {GetRValue(background), GetGValue(background), GetBValue(background)}));
+  return skins::buttonStrip(GlyphOf(picture), TSize{size, size}, background);
 }
 
 std::unique_ptr<TBitmap> TextButtonStrip(const String& text, int width, int height, TColor background) {
-  return SkinBitmap(skins::textButtonStrip(text.c_str(), {width, height},
-                                           {GetRValue(background), GetGValue(background), GetBValue(background)}));
+  return skins::textButtonStrip(text, TSize{width, height}, background);
 }
 
 std::unique_ptr<TBitmap> CheckStrip(int size, TColor background) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "testing/Harness.h"
+#include "support/Harness.h"
 #include "vcl/Vcl.h"
 
 namespace rtest {
