@@ -12,7 +12,6 @@
 #include "forms/EditorLook.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmSplashScreen.h"
-#include "scene/GLContext.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
 #include "vcl/SysUtils.h"
@@ -264,6 +263,32 @@ void TfrmMain::BuildWorkArea() {
   WorkingArea->SetBevelOuter(bvLowered);
   WorkingArea->SetColor(look::kWorkArea);
   WorkingArea->SetAnchors(akLeft | akTop | akRight | akBottom);
+  WorkAreaView = new TOpenGLControl(this);
+  WorkAreaView->SetName("WorkAreaView");
+  WorkAreaView->SetParent(WorkingArea);
+  WorkAreaView->SetAlign(alClient);
+  WorkAreaView->SetColor(look::kWorkArea);
+  // The work area's own colour until a mode controller draws its picture.
+  WorkAreaView->OnPaint = [](TObject*) { ClearWorkArea(look::kWorkArea); };
+  auto at = [this](int& x, int& y) {
+    x += WorkAreaView->Left();
+    y += WorkAreaView->Top();
+  };
+  WorkAreaView->OnMouseDown = [this, at](TObject*, TMouseButton b, TShiftState sh, int x, int y) {
+    at(x, y);
+    if (WorkingArea->OnMouseDown) WorkingArea->OnMouseDown(WorkingArea, b, sh, x, y);
+  };
+  WorkAreaView->OnMouseMove = [this, at](TObject*, TShiftState sh, int x, int y) {
+    at(x, y);
+    if (WorkingArea->OnMouseMove) WorkingArea->OnMouseMove(WorkingArea, sh, x, y);
+  };
+  WorkAreaView->OnMouseUp = [this, at](TObject*, TMouseButton b, TShiftState sh, int x, int y) {
+    at(x, y);
+    if (WorkingArea->OnMouseUp) WorkingArea->OnMouseUp(WorkingArea, b, sh, x, y);
+  };
+  WorkAreaView->OnMouseWheel = [this](TObject*, TShiftState sh, int delta, TPoint p, bool& handled) {
+    if (WorkingArea->OnMouseWheel) WorkingArea->OnMouseWheel(WorkingArea, sh, delta, p, handled);
+  };
   PanelHBar = new TPanel(this);
   PanelHBar->SetName("PanelHBar");
   PanelHBar->SetParent(frmMainFormRyn);
@@ -838,7 +863,7 @@ void TfrmMain::FormShow(TObject*) {
   frmMainFormRyn->Maximize();
   NewDocument();
   if (LoadSettings) LoadSettings();
-  glContext_ = CreateGLContext();
+  glContext_ = CreateGLContext(WorkAreaView);
 }
 
 void TfrmMain::TimerSplashTimer(TObject*) {

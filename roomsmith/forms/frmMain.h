@@ -19,11 +19,9 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "views/GLContext.h"
 #include "views/ScrollBar.h"
-
-namespace ryn::roomsmith {
-class OpenGLContext;
-}
+#include "vcl/OpenGLControl.h"
 
 // Editing modes.
 enum TEditorMode : int { emNone = 0, emSketch = 1, emDecoration = 2, em3D = 3 };
@@ -130,6 +128,10 @@ class TfrmMain : public TForm {
   TImageButtonRyn* ImageButtonHelp = nullptr;
   TLabel* StatusText = nullptr;
   TKeyPanel* WorkingArea = nullptr;
+  // The picture of the current mode, drawn with OpenGL over the whole work
+  // area. Its mouse events reach the work area's handlers, which the mode
+  // controllers set, in the work area's coordinates.
+  TOpenGLControl* WorkAreaView = nullptr;
   TPanel* PanelHBar = nullptr;
   TPanel* PanelVBar = nullptr;
   // The 3D tool panel.

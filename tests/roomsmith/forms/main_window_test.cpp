@@ -477,6 +477,26 @@ TEST_F(Editor, PreferencesCanvasChangeCentresTheContent) {
   EXPECT_TRUE(calls.log.empty());
 }
 
+// The mode controllers listen on the work area; the mouse lands on the
+// OpenGL view inside it and is handed on in the work area's coordinates.
+TEST_F(Editor, WorkAreaHearsTheMouseOverItsView) {
+  MakeWindows();
+  ShowMain();
+  std::vector<std::string> heard;
+  TKeyPanel* area = frmMain->WorkingArea;
+  area->OnMouseDown = [&](TObject* s, TMouseButton, TShiftState, int x, int y) {
+    heard.push_back((s == area ? "down " : "down? ") + std::to_string(x) + "," + std::to_string(y));
+  };
+  area->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    heard.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+  };
+  TOpenGLControl* view = frmMain->WorkAreaView;
+  EXPECT_EQ(view->Parent(), area);
+  Click(view, {30, 40});
+  const std::string at = std::to_string(30 + view->Left()) + "," + std::to_string(40 + view->Top());
+  EXPECT_EQ(heard, (std::vector<std::string>{"down " + at, "up " + at}));
+}
+
 TEST_F(Editor, HelpOpensTheTutorialOfTheProgramFolder) {
   MakeWindows();
   ShowMain();
