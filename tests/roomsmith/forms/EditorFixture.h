@@ -15,6 +15,7 @@
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
+#include "forms/EditorLook.h"
 #include "forms/frmSplashScreen.h"
 
 namespace rtest {
