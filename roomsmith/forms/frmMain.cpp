@@ -93,6 +93,13 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Kelvora Roomsmith");
   frmMainFormRyn->SetCaptionRyn("Kelvora Roomsmith");
 
+  // Until the update window of the small dialogs is installed here, the
+  // question goes through a plain message box with that window's caption.
+  AskToInstallUpdates = [](const String& text, bool question) {
+    const int answer = Application->MessageBox(text, "New updates available", question ? MB_OKCANCEL : MB_OK);
+    return answer == IDOK ? mrOk : mrCancel;
+  };
+
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };

@@ -420,14 +420,15 @@ TEST_F(Editor, MissingCommandLineDocumentIsIgnoredAndAnUpdateMarkerAsks) {
   MakeWindows();
   frmMain->SetCommandLineDocument((root / "gone.rsm").string());
   std::ofstream(root / "program" / "update-rsm.pup") << "";
-  std::vector<std::string> asked;
-  frmMain->AskToInstallUpdates = [&](const String& text, bool) {
-    asked.push_back(text);
-    return mrCancel;
-  };
+  ExpectMessageBox(IDCANCEL, [](const String& text, const String& caption, int flags) {
+    EXPECT_EQ(text, "New updates available. Do you want to install them?");
+    EXPECT_EQ(caption, "New updates available");
+    EXPECT_EQ(flags & 0xF, MB_OKCANCEL);
+  });
   ShowMain();
   ASSERT_TRUE(WaitUntil([&] { return !frmMain->TimerSplash->Enabled(); }, 5000));
-  EXPECT_EQ(asked, std::vector<std::string>{ryn::roomsmith::LoadResString(9007)});
+  Pump(100);
+  EXPECT_EQ(PendingScripts(), 0);
   for (const auto& c : calls.log) EXPECT_EQ(c.rfind("read", 0), std::string::npos) << c;
 }
 
