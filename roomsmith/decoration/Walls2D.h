@@ -71,6 +71,13 @@ class uSetWall2D {
   const SideJoints* GetSide(std::int32_t a, std::int32_t b) const;
   const std::vector<PlanPoint>& GetPoints() const { return points_; }
 
+  // The preferences' shadow strength (1.67 by default) and length.
+  void SetShadowParameters(float strength, float length) { shadowStrength_ = strength; shadowLength_ = length; }
+  // Soft shadows of every wall with its shadow flag, in six passes that
+  // reach farther and lie deeper, so each darkens only what the ones before
+  // left: GL calls into the current context (depth buffer needed).
+  void DrawShadows() const;
+
   void Save(ByteWriter& out) const;
   bool Load(ByteReader& in);
 
@@ -90,6 +97,7 @@ class uSetWall2D {
   // Node-based: joint building holds two side records at once.
   std::map<std::uint64_t, SideJoints> sides_;
   std::vector<PlanPoint> points_;
+  float shadowStrength_ = 1.67f, shadowLength_ = 1.0f;
 };
 
 // The alpha of each of the six shadow passes (each reaching farther and
