@@ -469,6 +469,94 @@ int uSetRoom2D::FindRoomAt(float x, float y) {
   return selectedIndex_;
 }
 
+void uSetRoom2D::SelectOnly(float x, float y) {
+  int hit = FindRoomAt(x, y);
+  if (hit < 0) hit = 0;
+  for (int i = 0; i < GetCount(); ++i) rooms_[static_cast<std::size_t>(i)]->SetSelected(i == hit);
+}
+
+void uSetRoom2D::ToggleAt(float x, float y) {
+  const int hit = FindRoomAt(x, y);
+  if (hit < 0) return;
+  uRoom2D& room = *rooms_[static_cast<std::size_t>(hit)];
+  if (!room.IsSelected()) {
+    room.SetSelected(true);
+    return;
+  }
+  room.SetSelected(false);
+  if (!AnySelected()) room.SetSelected(true);
+}
+
+void uSetRoom2D::DeselectAll() {
+  for (auto& r : rooms_) r->SetSelected(false);
+}
+
+bool uSetRoom2D::AnySelected() const { return GetSelectedRoom() != nullptr; }
+
+uRoom2D* uSetRoom2D::GetSelectedRoom() const {
+  for (const auto& r : rooms_)
+    if (r->IsSelected()) return r.get();
+  return nullptr;
+}
+
+float uSetRoom2D::GetSelectedWallHeight() const {
+  const uRoom2D* r = GetSelectedRoom();
+  return r ? r->GetWallHeight() : 0.0f;
+}
+
+void uSetRoom2D::SetSelectedWallHeight(float cm) {
+  if (uRoom2D* r = GetSelectedRoom()) r->SetWallHeight(cm);
+}
+
+void uSetRoom2D::SetFloorTextureSelected(const std::string& path) {
+  ForSelected([&](uRoom2D& r) { r.SetFloorTexture(path); });
+}
+void uSetRoom2D::SetWallTextureSelected(const std::string& path) {
+  ForSelected([&](uRoom2D& r) { r.SetWallTexture(path); });
+}
+void uSetRoom2D::ScaleFloorTextureSelected(float factor) {
+  ForSelected([&](uRoom2D& r) {
+    r.SetFloorTextureScale(std::clamp(r.GetFloorTextureScale() * factor, 0.35f, 1.4f));
+    r.ComputeTexCoords();
+  });
+}
+void uSetRoom2D::OffsetFloorTextureSelected(float dx, float dy) {
+  ForSelected([&](uRoom2D& r) {
+    r.OffsetFloorTexture(dx, dy);
+    r.ComputeTexCoords();
+  });
+}
+void uSetRoom2D::RotateFloorTextureSelected() {
+  ForSelected([](uRoom2D& r) {
+    r.RotateFloorTexture();
+    r.ComputeTexCoords();
+  });
+}
+void uSetRoom2D::ToggleMirrorUSelected() {
+  ForSelected([](uRoom2D& r) {
+    r.ToggleMirrorU();
+    r.ComputeTexCoords();
+  });
+}
+void uSetRoom2D::ToggleMirrorVSelected() {
+  ForSelected([](uRoom2D& r) {
+    r.ToggleMirrorV();
+    r.ComputeTexCoords();
+  });
+}
+void uSetRoom2D::SetWallTextureScaleSelected(float scale) {
+  ForSelected([&](uRoom2D& r) { r.SetWallTextureScale(scale); });
+}
+void uSetRoom2D::SetFloorTintSelected(const TexTint& tint) {
+  ForSelected([&](uRoom2D& r) { r.SetFloorTint(tint); });
+}
+void uSetRoom2D::SetWallTintSelected(const TexTint& tint) {
+  ForSelected([&](uRoom2D& r) { r.SetWallTint(tint); });
+}
+void uSetRoom2D::SetHideWallsSelected(bool hide) {
+  ForSelected([&](uRoom2D& r) { r.SetHideWalls(hide); });
+}
+
 void uSetRoom2D::Save(ByteWriter& out, const std::string& programFolder) const {
   out.I32(static_cast<std::int32_t>(rooms_.size()));
   for (const auto& r : rooms_) r->Save(out, programFolder);

@@ -108,6 +108,13 @@ class uRoom2D {
   // When the walls show, every wall of the set with one of this room's ids casts a shadow.
   void MarkShadowWalls(uSetWall2D& walls) const;
 
+  // GL drawing into the current context: the floor pieces with the floor
+  // texture in the floor tint; the wall chains as centre lines or as wall
+  // halves (modes as uSetWall2D draws them).
+  void DrawFloor() const;
+  void DrawWallLines(const uSetWall2D& walls, int mode) const;
+  void DrawWalls(const uSetWall2D& walls, int mode) const;
+
   // The room record; paths are stored relative to the program folder.
   void Save(ByteWriter& out, const std::string& programFolder) const;
   bool Load(ByteReader& in, const std::string& programFolder);
@@ -155,6 +162,37 @@ class uSetRoom2D {
   // The last room holding the point, made the selected index; -1 when none.
   int FindRoomAt(float x, float y);
   int GetSelectedIndex() const { return selectedIndex_; }
+  // The room at the point (the ground when none) alone selected.
+  void SelectOnly(float x, float y);
+  // The room at the point changes its selection, but the last selected
+  // room stays selected.
+  void ToggleAt(float x, float y);
+  void DeselectAll();
+  bool AnySelected() const;
+  // The first selected room; null when none.
+  uRoom2D* GetSelectedRoom() const;
+  float GetSelectedWallHeight() const;
+  void SetSelectedWallHeight(float cm);
+
+  // Operations on every selected room.
+  void SetFloorTextureSelected(const std::string& path);
+  void SetWallTextureSelected(const std::string& path);
+  // The floor texture scale times the factor, kept within 0.35..1.4.
+  void ScaleFloorTextureSelected(float factor);
+  void OffsetFloorTextureSelected(float dx, float dy);
+  void RotateFloorTextureSelected();
+  void ToggleMirrorUSelected();
+  void ToggleMirrorVSelected();
+  void SetWallTextureScaleSelected(float scale);
+  void SetFloorTintSelected(const TexTint& tint);
+  void SetWallTintSelected(const TexTint& tint);
+  void SetHideWallsSelected(bool hide);
+
+  // Every floor, ground first; 2D texturing stays on.
+  void DrawFloors() const;
+  // pass 0: walls of rooms showing them, then centre lines of rooms hiding
+  // them; pass 1: the selected rooms in orange.
+  void DrawRoomWalls(const uSetWall2D& walls, int pass) const;
 
   void Save(ByteWriter& out, const std::string& programFolder) const;
   bool Load(ByteReader& in, const std::string& programFolder);
@@ -163,6 +201,12 @@ class uSetRoom2D {
   float canvasWidth_ = 0, canvasHeight_ = 0;
   uTexLib* cache_ = nullptr;
   int selectedIndex_ = -1;
+  template <typename F>
+  void ForSelected(F f) {
+    for (auto& r : rooms_)
+      if (r->IsSelected()) f(*r);
+  }
+
   std::vector<std::unique_ptr<uRoom2D>> rooms_;
 };
 

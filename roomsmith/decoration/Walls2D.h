@@ -71,6 +71,13 @@ class uSetWall2D {
   const SideJoints* GetSide(std::int32_t a, std::int32_t b) const;
   const std::vector<PlanPoint>& GetPoints() const { return points_; }
 
+  // A chain of vertices as a centre line: modes 1 and 2 black, 3 orange,
+  // others red.
+  void DrawChainLine(const std::vector<std::int32_t>& chain, int mode) const;
+  // The chain's wall halves between centre and right-hand outline: mode 3
+  // orange, 103 dark orange, others the wall colour.
+  void DrawChainHalves(const std::vector<std::int32_t>& chain, int mode) const;
+
   // The preferences' shadow strength (1.67 by default) and length.
   void SetShadowParameters(float strength, float length) { shadowStrength_ = strength; shadowLength_ = length; }
   // Soft shadows of every wall with its shadow flag, in six passes that

@@ -45,3 +45,50 @@ void uSetWall2D::DrawShadows() const {
 }
 
 }  // namespace ryn::roomsmith
+
+namespace ryn::roomsmith {
+
+void uSetWall2D::DrawChainLine(const std::vector<std::int32_t>& chain, int mode) const {
+  if (mode == 1 || mode == 2)
+    glColor3f(0, 0, 0);
+  else if (mode == 3)
+    glColor3f(1, 0.597656f, 0);
+  else
+    glColor3f(1, 0, 0);
+  glLineWidth(2);
+  glBegin(GL_LINE_STRIP);
+  for (std::int32_t v : chain)
+    if (v >= 0 && v < GetVertexCount()) glVertex2f(vertices_[static_cast<std::size_t>(v)].x, vertices_[static_cast<std::size_t>(v)].y);
+  glEnd();
+  glLineWidth(1);
+}
+
+void uSetWall2D::DrawChainHalves(const std::vector<std::int32_t>& chain, int mode) const {
+  if (chain.size() < 2) return;
+  if (mode == 3)
+    glColor3f(1, 0.597656f, 0);
+  else if (mode == 103)
+    glColor3f(1, 0.298828f, 0);
+  else
+    glColor3f(colour_.r, colour_.g, colour_.b);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (std::size_t m = 0; m + 1 < chain.size(); ++m) {
+    const SideJoints* side = GetSide(chain[m], chain[m + 1]);
+    if (!side) continue;
+    // Each pair gives a centre point (its vertex) and an outline point.
+    glBegin(GL_QUAD_STRIP);
+    for (const auto* list : {&side->start, &side->end})
+      for (const JointPoint& j : *list) {
+        const PlanPoint& centre = points_[static_cast<std::size_t>(j.vertex)];
+        const PlanPoint& outline = points_[static_cast<std::size_t>(j.point)];
+        glVertex2f(centre.x, centre.y);
+        glVertex2f(outline.x, outline.y);
+      }
+    glEnd();
+  }
+  glDisable(GL_BLEND);
+}
+
+}  // namespace ryn::roomsmith

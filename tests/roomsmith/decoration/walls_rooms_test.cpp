@@ -345,3 +345,45 @@ TEST(RoomGraph, HiddenNeighboursShareAGroupAndLightStaysInIt) {
 
 }  // namespace
 }  // namespace ryn::roomsmith
+
+namespace ryn::roomsmith {
+namespace {
+
+TEST(Rooms, SelectionKeepsOneRoomAndOperationsReachEverySelectedRoom) {
+  uSetObj sketch;
+  Square(sketch, 100, 100, 200);
+  Square(sketch, 300, 100, 200);
+  DetectedRooms found = DetectRooms(sketch);
+  uSetRoom2D rooms(sketch, found.rooms, found.degenerate, kCanvas, kCanvas, 1.0f, kPrefHeight);
+  const float y = kCanvas - 200;
+  rooms.SelectOnly(200, y);
+  const int left = rooms.GetSelectedIndex();
+  ASSERT_GT(left, 0);
+  rooms.ToggleAt(400, y);
+  const int right = rooms.GetSelectedIndex();
+  EXPECT_TRUE(rooms.GetRoom(left)->IsSelected() && rooms.GetRoom(right)->IsSelected());
+  rooms.ToggleAt(400, y);
+  EXPECT_FALSE(rooms.GetRoom(right)->IsSelected());
+  rooms.ToggleAt(200, y);
+  EXPECT_TRUE(rooms.GetRoom(left)->IsSelected()) << "the last selected room stays selected";
+  rooms.SelectOnly(900, 100);
+  EXPECT_TRUE(rooms.GetRoom(0)->IsSelected()) << "outside every room is the ground";
+  EXPECT_FALSE(rooms.GetRoom(left)->IsSelected());
+
+  rooms.SelectOnly(200, y);
+  rooms.ToggleAt(400, y);
+  for (float factor : {1.5f, 1.5f, 1.5f}) rooms.ScaleFloorTextureSelected(factor);
+  EXPECT_FLOAT_EQ(rooms.GetRoom(left)->GetFloorTextureScale(), 1.4f);
+  for (int i = 0; i < 5; ++i) rooms.ScaleFloorTextureSelected(0.5f);
+  EXPECT_FLOAT_EQ(rooms.GetRoom(right)->GetFloorTextureScale(), 0.35f);
+  const float u = rooms.GetRoom(left)->GetTexCoords()[0].x;
+  rooms.ToggleMirrorUSelected();
+  EXPECT_FLOAT_EQ(rooms.GetRoom(left)->GetTexCoords()[0].x, 1 - u);
+  rooms.SetHideWallsSelected(true);
+  EXPECT_TRUE(rooms.GetRoom(right)->GetHideWalls());
+  EXPECT_FALSE(rooms.GetRoom(0)->GetHideWalls());
+  EXPECT_FLOAT_EQ(rooms.GetSelectedWallHeight(), kPrefHeight);
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
