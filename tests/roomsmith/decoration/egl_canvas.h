@@ -47,6 +47,8 @@ class EglCanvas {
       eglDestroyContext(display_, context_);
     }
     if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+    // EGL keeps per-thread state until told to let it go.
+    eglReleaseThread();
   }
   bool ok() const { return ok_; }
   // R, G, B, A of pixel (x, y), y counted from the bottom as GL does.
