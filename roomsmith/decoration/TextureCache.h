@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class TBitmap;
+
 namespace ryn::roomsmith {
 
 // A colour multiplier, components 0 to 1.
@@ -166,6 +168,9 @@ class uTexLib {
 
   // Renews every row's GL texture in the current context.
   void UploadAll();
+  // A 24-bit bitmap of the row's picture resampled to the size, for the
+  // property panels' previews; null for RGBA rows and empty sizes.
+  std::unique_ptr<TBitmap> MakeThumbnail(int index, int width, int height) const;
   // Drops every row whatever its references (a new or loaded document).
   void Clear();
 

@@ -10,6 +10,7 @@
 #include "decoration/TextureCache.h"
 #include "jpeg_fixture.h"
 #include "support/temp_folder.h"
+#include "vcl/Graphics.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -221,6 +222,31 @@ TEST(Texture, FromBgrReordersAndTakesAlphaFromTheFirstByte) {
   auto rgba = uTexture::FromBgr(2, 1, bgr, alpha);
   ASSERT_TRUE(rgba);
   EXPECT_EQ(rgba->GetPixels(), (std::vector<std::uint8_t>{3, 2, 1, 9, 6, 5, 4, 7}));
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
+
+namespace ryn::roomsmith {
+namespace {
+
+TEST_F(TextureCacheTest, ThumbnailsAreBlueGreenRedBitmapsOfColourRowsOnly) {
+  cache_.Acquire(dir_ / "wood.jpg");
+  std::unique_ptr<TBitmap> thumb = cache_.MakeThumbnail(0, 8, 4);
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->Width(), 8);
+  EXPECT_EQ(thumb->Height(), 4);
+  const uTexture& t = cache_.GetRow(0)->GetTexture();
+  const std::uint8_t* line = thumb->ScanLine(1);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(line[x * 3], t.GetPixels()[(8 + x) * 3 + 2]);
+    EXPECT_EQ(line[x * 3 + 2], t.GetPixels()[(8 + x) * 3]);
+  }
+  EXPECT_NE(cache_.MakeThumbnail(0, 3, 3), nullptr);
+  EXPECT_EQ(cache_.MakeThumbnail(0, 0, 3), nullptr);
+  EXPECT_EQ(cache_.MakeThumbnail(5, 8, 8), nullptr);
+  cache_.Acquire(dir_ / "wood.jpg", dir_ / "wood.jpg", TexTint{0.5f, 1, 1});
+  EXPECT_EQ(cache_.MakeThumbnail(1, 8, 8), nullptr) << "pictures with alpha have no thumbnail";
 }
 
 }  // namespace
