@@ -1,6 +1,7 @@
 #include "forms/SketchLook.h"
 
 #include <functional>
+#include <utility>
 
 namespace ryn::roomsmith {
 
@@ -83,7 +84,8 @@ void DrawGlyph(TCanvas* c, SketchGlyph g, int ox, int oy, int s, TColor ink, boo
     case SketchGlyph::Polywall:
       c->Pen()->SetColor(accent);
       c->Polyline({{X(0.2), Y(0.75)}, {X(0.2), Y(0.3)}, {X(0.6), Y(0.3)}, {X(0.8), Y(0.6)}});
-      for (auto [x, y] : {std::pair{0.2, 0.75}, {0.2, 0.3}, {0.6, 0.3}, {0.8, 0.6}}) Marker(c, X(x), Y(y), ink);
+      for (const auto& [x, y] : {std::pair{0.2, 0.75}, std::pair{0.2, 0.3}, std::pair{0.6, 0.3}, std::pair{0.8, 0.6}})
+        Marker(c, X(x), Y(y), ink);
       break;
     case SketchGlyph::WallScale:
       c->Rectangle(X(0.15), Y(0.38), X(0.85), Y(0.62));

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "controls/FrameSkins.h"
 #include "forms/SketchLook.h"

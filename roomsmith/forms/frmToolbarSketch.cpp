@@ -1,5 +1,7 @@
 #include "forms/frmToolbarSketch.h"
 
+#include <utility>
+
 #include "controls/FrameSkins.h"
 #include "forms/SketchLook.h"
 #include "model/Helpers.h"
@@ -11,7 +13,8 @@ namespace {
 constexpr int kButton = 36;
 constexpr int kGap = 4;
 constexpr int kColumns = 2;
-constexpr int kMargin = 10;
+constexpr int kMargin = 12;
+constexpr int kFrameEdges = 12;  // the frame's left and right edges together
 constexpr int kHeaderHeight = 34;
 constexpr int kSmallButton = 18;
 
@@ -48,7 +51,7 @@ TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner) : TForm(AOwner) {
   SetFormStyle(fsStayOnTop);
   SetColor(sketchlook::kWindow);
   const int rows = (kSketchToolCount + 4 + kColumns - 1) / kColumns;
-  SetBounds(40, 120, 2 * kMargin + kColumns * kButton + (kColumns - 1) * kGap,
+  SetBounds(40, 120, 2 * kMargin + kFrameEdges + kColumns * kButton + (kColumns - 1) * kGap,
             kHeaderHeight + kMargin + rows * (kButton + kGap) + kGap + kMargin);
   BuildFrame();
   BuildToolButtons();
@@ -57,6 +60,12 @@ TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner) : TForm(AOwner) {
   expandedHeight_ = Height();
   SelectTool(BtnCreateWall2);
   AfterConstruction();
+  // The frame's own close button would close the window, and loading shows
+  // it: the toolbar only hides, through its own button in the same place.
+  if (TImageButtonRyn* close = frmToolbarSketchFormRyn->ButtonClose()) {
+    close->Hide();
+    close->OnClick = [this](TObject* s) { ImageButtonHideClick(s); };
+  }
 }
 
 TImageButtonRyn* TfrmToolbarSketch::AddButton(TWinControl* parent, const String& name, int glyph, int size, int left,
@@ -82,8 +91,6 @@ void TfrmToolbarSketch::BuildFrame() {
   frmToolbarSketchFormRyn->SetCaptionTopMarginRyn(8);
   frmToolbarSketchFormRyn->SetResizeableRyn(false);
   SkinFrameRyn(frmToolbarSketchFormRyn, false, false);
-  // The frame's own close button would close the window; the toolbar only hides.
-  if (TImageButtonRyn* close = frmToolbarSketchFormRyn->ButtonClose()) close->Hide();
   frmToolbarSketchFormRyn->SetColor(sketchlook::kWindow);
   frmToolbarSketchFormRyn->SetCaptionRyn("Tools");
 
@@ -97,10 +104,10 @@ void TfrmToolbarSketch::BuildFrame() {
   TPanel* header = frmToolbarSketchFormRyn->PanelHeaderInner();
   const int top = 6;
   ImageButtonHide = AddButton(header, "ImageButtonHide", static_cast<int>(SketchGlyph::Hide), kSmallButton,
-                              Width() - kSmallButton - 8, top, "Hide", [this](TObject* s) { ImageButtonHideClick(s); });
+                              Width() - kSmallButton - 14, top, "Hide", [this](TObject* s) { ImageButtonHideClick(s); });
   ImageButtonCollapse =
       AddButton(header, "ImageButtonCollapse", static_cast<int>(SketchGlyph::Collapse), kSmallButton,
-                Width() - 2 * kSmallButton - 10, top, "Collapse", [this](TObject* s) { ImageButtonCollapseClick(s); });
+                Width() - 2 * kSmallButton - 18, top, "Collapse", [this](TObject* s) { ImageButtonCollapseClick(s); });
 }
 
 void TfrmToolbarSketch::BuildToolButtons() {

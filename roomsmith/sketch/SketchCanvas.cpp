@@ -58,6 +58,8 @@ TColor LineColor(int kind) {
 
 TSketchView::TSketchView(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
+TSketchView::~TSketchView() { *Alive = false; }
+
 void TSketchView::Paint() {
   if (picture_ && !picture_->Empty()) Canvas()->Draw(0, 0, picture_);
 }
@@ -65,18 +67,21 @@ void TSketchView::Paint() {
 uDrawing::uDrawing() = default;
 
 uDrawing::~uDrawing() {
-  // The view belongs to the work area, which may be gone already when the
-  // main window takes its controls down first; it only points at our pictures.
-  if (view_ && control_) view_->SetPicture(nullptr);
+  // The view shows our pictures: it goes with them, unless the work area
+  // already took it down.
+  if (view_ && viewAlive_ && *viewAlive_) delete view_;
 }
 
 double uDrawing::GridStep() const { return GridStepUnits(UnitIndex); }
 
 void uDrawing::SetControl(TWinControl* control) {
+  if (view_ && viewAlive_ && *viewAlive_) delete view_;
   control_ = control;
   view_ = nullptr;
+  viewAlive_.reset();
   if (control_) {
     view_ = new TSketchView(control_);
+    viewAlive_ = view_->Alive;
     view_->SetName("SketchView");
     view_->SetParent(control_);
     view_->SetAlign(alClient);
@@ -94,7 +99,7 @@ void uDrawing::ResizeBuffers(int areaWidth, int areaHeight) {
   picture_ = std::make_unique<TBitmap>(width, height, pf24bit);
   static_ = std::make_unique<TBitmap>(width, height, pf24bit);
   presented_ = std::make_unique<TBitmap>(width, height, pf24bit);
-  if (view_) view_->SetPicture(presented_.get());
+  if (TSketchView* view = View()) view->SetPicture(presented_.get());
 }
 
 PointF uDrawing::ScreenToCanvas(double sx, double sy) const {
@@ -192,7 +197,7 @@ void uDrawing::CopyToPresented() {
 
 void uDrawing::Present() {
   CopyToPresented();
-  if (view_ && view_->Visible()) view_->Invalidate();
+  if (TSketchView* view = View(); view && view->Visible()) view->Invalidate();
 }
 
 void uDrawing::DrawPointMarker(int x, int y, bool onPicture, int kind) {

@@ -57,7 +57,7 @@ class uDrawing {
   // presents them is made on the work area, hidden until sketch mode shows it.
   void SetControl(TWinControl* control);
   TWinControl* Control() const { return control_; }
-  TSketchView* View() const { return view_; }
+  TSketchView* View() const { return viewAlive_ && *viewAlive_ ? view_ : nullptr; }
   // Remakes the pictures at the work area's present size, or at a given
   // work-area size (pictures drawn without a window).
   void ResizeBuffers();
@@ -104,7 +104,8 @@ class uDrawing {
 
   CanvasValues values_;
   TWinControl* control_ = nullptr;
-  TSketchView* view_ = nullptr;  // owned by the work area
+  TSketchView* view_ = nullptr;  // on the work area, which may delete it first
+  std::shared_ptr<bool> viewAlive_;
   std::unique_ptr<TBitmap> picture_, static_, presented_;
 };
 
@@ -113,7 +114,10 @@ class uDrawing {
 class TSketchView : public TGraphicControl {
  public:
   explicit TSketchView(TComponent* AOwner);
+  ~TSketchView() override;
   void SetPicture(TBitmap* picture) { picture_ = picture; }
+  // Cleared when the view goes with its work area, so the canvas knows.
+  std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 
  protected:
   void Paint() override;

@@ -1,5 +1,6 @@
 #include "SketchMode.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/Helpers.h"
@@ -56,8 +57,8 @@ void uSketchMode::AttachControl(TWinControl* workArea) {
 }
 
 bool uSketchMode::Activate() {
-  if (!workArea_) return false;
   TSketchView* view = canvas_->View();
+  if (!workArea_ || !view) return false;
   const auto down = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { OnMouseDown(s, b, sh, x, y); };
   const auto move = [this](TObject* s, TShiftState sh, int x, int y) { OnMouseMove(s, sh, x, y); };
   const auto up = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { OnMouseUp(s, b, sh, x, y); };
@@ -92,13 +93,15 @@ void uSketchMode::Deactivate() {
     active_ = false;
     return;
   }
-  for (TControl* c : {static_cast<TControl*>(workArea_), static_cast<TControl*>(canvas_->View())}) {
+  TSketchView* view = canvas_->View();
+  for (TControl* c : {static_cast<TControl*>(workArea_), static_cast<TControl*>(view)}) {
+    if (!c) continue;
     c->OnMouseDown = nullptr;
     c->OnMouseMove = nullptr;
     c->OnMouseUp = nullptr;
   }
   workArea_->OnResize = nullptr;
-  canvas_->View()->Hide();
+  if (view) view->Hide();
   active_ = false;
 }
 

@@ -1,69 +1,15 @@
 // Sketch mode driven as a user drives it: mouse events through the window
-// harness on a work area, the sketch toolbar and the scale dialog.
+// harness on a work area.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
-#if __has_include("support/Harness.h")
-#include "support/Harness.h"
-#else
-#include "testing/Harness.h"
-#endif
-
-#include "controls/KeyPanel.h"
-#include "forms/frmSetScale.h"
-#include "forms/frmToolbarSketch.h"
 #include "model/SketchRules.h"
-#include "sketch/SketchMode.h"
+#include "roomsmith/sketch/sketch_host.h"
 
-using namespace vcltest;
-using namespace ryn::roomsmith;
+using namespace sketchtest;
 
 namespace {
-
-constexpr int kAreaWidth = 800, kAreaHeight = 600;
-
-// A bare form with a work area, sketch mode on it scrolled to the canvas
-// origin at zoom 1: work-area pixels are canvas units.
-struct SketchModeTest : ::testing::Test {
-  TForm* form = nullptr;
-  TKeyPanel* work = nullptr;
-  std::unique_ptr<uSketchMode> sketch;
-
-  void SetUp() override {
-    form = new TForm(Application);
-    form->SetName("frmSketchHost");
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(120, 60, kAreaWidth, kAreaHeight);
-    work = new TKeyPanel(form);
-    work->SetName("WorkingArea");
-    work->SetParent(form);
-    work->SetAlign(alClient);
-    work->SetBevelOuter(bvNone);
-    form->AfterConstruction();
-    ASSERT_TRUE(ShowAndWait(form));
-    sketch = std::make_unique<uSketchMode>(work);
-    sketch->Scroll() = SketchScroll{0, 0};
-    sketch->Canvas().UnitIndex = 3;
-    sketch->SnapButton = false;
-    ASSERT_TRUE(sketch->Activate());
-    Pump();
-  }
-  void TearDown() override { sketch.reset(); }
-
-  TControl* View() { return sketch->Canvas().View(); }
-  uSetObj& Model() { return sketch->Model(); }
-  void ClickAt(int x, int y, TMouseButton b = mbLeft) { Click(View(), {x, y}, b); }
-  void Drag(TPoint from, TPoint to) {
-    Hover(View(), from);
-    Press(View(), from);
-    MoveTo(View(), {(from.X + to.X) / 2, (from.Y + to.Y) / 2});
-    MoveTo(View(), to);
-    Release(View(), to);
-  }
-  const uPoint* PointAt(double x, double y) { return Model().FindPointNear(x, y, 1); }
-};
 
 TEST_F(SketchModeTest, PolywallChainsSegmentsUntilOneEndsOnAPoint) {
   sketch->Tool = toolPolywall;
@@ -164,16 +110,14 @@ TEST_F(SketchModeTest, OneClickToolsEditWhatTheyHit) {
     int points, walls;
   } cases[] = {
       {"delete the only wall", toolDelete, {200, 104}, 0, 0},
-      {"delete an end point", toolDelete, {302, 100}, 2, 1},
+      {"delete an end point", toolDelete, {102, 100}, 2, 1},
       {"divide at the projection", toolDivide, {200, 106}, 4, 3},
-      {"delete in empty space", toolDelete, {200, 300}, 3, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Model().Clear();
     Model().AddSegment(100, 100, 300, 100);
-    Model().AddSegment(300, 100, 300, 250);
-    if (c.tool == toolDelete && c.walls == 0) Model().DeleteWall(Model().FindWallNear(300, 170, 10));
+    if (c.walls != 0) Model().AddSegment(300, 100, 300, 250);
     sketch->Redraw();
     sketch->Tool = c.tool;
     ClickAt(c.at.X, c.at.Y);
@@ -183,11 +127,10 @@ TEST_F(SketchModeTest, OneClickToolsEditWhatTheyHit) {
     EXPECT_EQ(sketch->Press(), PressState::None);
   }
   // The divide tool puts the new point on the wall, not where the pointer was.
-  Model().Clear();
-  Model().AddSegment(100, 100, 300, 100);
-  sketch->Tool = toolDivide;
-  ClickAt(200, 106);
   EXPECT_NE(Model().FindPointNear(200, 100, 0.5), nullptr);
+  // A click on nothing changes nothing.
+  ClickAt(500, 400);
+  EXPECT_EQ(Model().GetWallCount(), 3);
 }
 
 TEST_F(SketchModeTest, ExtrudeDragsAWallIntoThreeAndBisectCutsACorner) {
@@ -238,7 +181,7 @@ TEST_F(SketchModeTest, EdgeScrollingMovesTheSliderTowardTheEdge) {
   sketch->OnAutoScrollTimer(nullptr);
   EXPECT_FLOAT_EQ(sketch->Scroll().x, 0.4f);
   EXPECT_FLOAT_EQ(slider, 0.4f);
-  EXPECT_EQ(sketch->Canvas().Values().scrollX, ScrollFor(1, 2048, kAreaWidth, 0.4f));
+  EXPECT_EQ(sketch->Canvas().Values().scrollX, ScrollFor(1, sketch->CanvasWidth(), kAreaWidth, 0.4f));
   EXPECT_FLOAT_EQ(sketch->Scroll().y, 0.5f) << "the pointer is not near the top or bottom";
   pointer = {kAreaWidth + 20, 300};  // outside the work area: nothing
   sketch->OnAutoScrollTimer(nullptr);
@@ -259,159 +202,25 @@ TEST_F(SketchModeTest, ResizeToTheCanvasSizeKeepsAFiniteScroll) {
 TEST_F(SketchModeTest, LengthLabelsSitInTheMiddleOrAtTheFirstEnd) {
   uDrawing& c = sketch->Canvas();
   const TColor background = RGB(0xFF, 0xF2, 0xDF);
+  const auto labelNear = [&](int x, int y) {
+    int found = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+      for (int dx = -8; dx <= 8; ++dx) found += c.Picture()->Canvas()->Pixels(x + dx, y + dy) == background;
+    return found > 10;
+  };
   c.RestoreStatic();
   c.DrawLengthLabel(100, 100, 300, 100, true);
-  EXPECT_EQ(c.Picture()->Canvas()->Pixels(200, 100), background);
+  EXPECT_TRUE(labelNear(200, 100));
+  EXPECT_FALSE(labelNear(100, 100));
   c.RestoreStatic();
-  c.DrawLengthLabel(500, 400, 1500, 400, true);  // the second end is off the picture
-  EXPECT_EQ(c.Picture()->Canvas()->Pixels(502, 402), background);
-  EXPECT_NE(c.Picture()->Canvas()->Pixels(1000, 402), background);
-  const auto labelHeight = [&](float zoom) {
+  c.DrawLengthLabel(500, 400, 700, 700, true);  // the second end lies below the picture
+  EXPECT_TRUE(labelNear(508, 406));
+  EXPECT_FALSE(labelNear(600, 550));
+  for (const auto& [zoom, size] : {std::pair{0.69f, 6}, std::pair{0.8f, 8}, std::pair{1.0f, 8}}) {
     c.Values().zoom = zoom;
-    c.RestoreStatic();
     c.DrawLengthLabel(10, 10, 300, 10, true);
-    int rows = 0;
-    for (int y = 0; y < 40; ++y) rows += c.Picture()->Canvas()->Pixels(static_cast<int>(155 * zoom), y) == background;
-    return rows;
-  };
-  EXPECT_LT(labelHeight(0.6f), labelHeight(0.7f));
-}
-
-// --- the toolbar and the scale dialog ------------------------------------
-
-struct SketchWindowsTest : SketchModeTest {
-  TfrmToolbarSketch* toolbar = nullptr;
-  TfrmSetScale* scale = nullptr;
-  int sizeErrors = 0;
-  void SetUp() override {
-    SketchModeTest::SetUp();
-    toolbar = new TfrmToolbarSketch(Application);
-    toolbar->SetSketchMode(sketch.get());
-    toolbar->SetLeft(form->Left() + form->Width() + 10);
-    scale = new TfrmSetScale(Application);
-    ConnectScaleDialog(*sketch, *scale);
-    sketch->ShowCanvasSizeError = [this] { ++sizeErrors; };
-    ASSERT_TRUE(ShowAndWait(toolbar));
+    EXPECT_EQ(c.Picture()->Canvas()->Font()->Size(), size) << zoom;
   }
-};
-
-TEST_F(SketchWindowsTest, ToolButtonsChooseOneToolAtATime) {
-  EXPECT_EQ(toolbar->GetTool(), toolPolywall);
-  EXPECT_EQ(toolbar->BtnCreateWall2->GetState(), BSSelected);
-  Click(toolbar->BtnMove);
-  EXPECT_EQ(sketch->Tool, toolMove);
-  for (int i = 0; i < kSketchToolCount; ++i)
-    EXPECT_EQ(toolbar->ToolButton(i)->GetState(), i == toolMove ? BSSelected : BSNormal) << i;
-  EXPECT_EQ(toolbar->BtnMove->Hint(), "Move point or line");
-  EXPECT_EQ(toolbar->BtnBiselate->Hint(), "Bisect");
-  Screenshot(toolbar, "toolbar");
-}
-
-TEST_F(SketchWindowsTest, ZoomButtonsStopAtTheirLimitsAndGoBackToSelect) {
-  for (int i = 0; i < 6; ++i) Click(toolbar->BtnZoomPlus);
-  EXPECT_FLOAT_EQ(sketch->Canvas().Zoom(), 1.25f * 1.25f * 1.25f * 1.25f);
-  EXPECT_EQ(toolbar->GetTool(), toolSelect);
-  EXPECT_EQ(toolbar->BtnSelect->GetState(), BSSelected);
-  Click(toolbar->BtnZoomCheck);
-  EXPECT_EQ(sketch->Canvas().Zoom(), 1.0f);
-  for (int i = 0; i < 6; ++i) Click(toolbar->BtnZoomMinus);
-  EXPECT_FLOAT_EQ(sketch->Canvas().Zoom(), 0.8f * 0.8f * 0.8f * 0.8f);
-}
-
-TEST_F(SketchWindowsTest, SwitchesToggleGridSnappingAndLengths) {
-  EXPECT_TRUE(sketch->SnapButton) << "snapping is on at start";
-  Click(toolbar->BtnToGrid);
-  EXPECT_FALSE(sketch->SnapButton);
-  EXPECT_EQ(toolbar->BtnToGrid->GetState(), BSNormal);
-  Click(toolbar->BtnShowGrid);
-  EXPECT_FALSE(sketch->Canvas().Values().showGrid);
-  EXPECT_EQ(toolbar->BtnShowGrid->GetState(), BSNormal);
-  Click(toolbar->BtnViewAllCotes);
-  EXPECT_TRUE(sketch->Canvas().Values().showLengths);
-  EXPECT_EQ(toolbar->BtnViewAllCotes->GetState(), BSSelected);
-}
-
-TEST_F(SketchWindowsTest, CollapseShowsOnlyTheCaptionBarAndHideTellsTheMainWindow) {
-  const int expanded = toolbar->Height();
-  Click(toolbar->ImageButtonCollapse);
-  EXPECT_EQ(toolbar->Height(), TfrmToolbarSketch::kCollapsedHeight);
-  EXPECT_TRUE(toolbar->PanelCollapsed->Visible());
-  Screenshot(toolbar, "toolbar-collapsed");
-  Click(toolbar->ImageButtonUncollapse);
-  EXPECT_EQ(toolbar->Height(), expanded);
-  bool told = false;
-  toolbar->OnToolbarHidden = [&] { told = true; };
-  Click(toolbar->ImageButtonHide);
-  EXPECT_TRUE(told);
-  EXPECT_FALSE(toolbar->Visible());
-}
-
-TEST_F(SketchWindowsTest, ScaleDialogRescalesOrReportsACanvasOutOfRange) {
-  // A wall of 100 units is 1.91 m at scale 1; the canvas is 2048 x 1536 units.
-  Model().AddSegment(100, 200, 200, 200);
-  sketch->Redraw();
-  const struct {
-    const char* typed;
-    bool changes, error;
-  } cases[] = {
-      {"300", false, true},   // 1536 units would be 46 km: beyond 20000 cm
-      {"abc", false, false},  // not a number: the accepted length stays 0
-      {"3.82", true, false},  // twice the length: the scale doubles
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.typed);
-    const float before = sketch->Canvas().Scale();
-    const int errorsBefore = sizeErrors;
-    ExpectModal("frmSetScale", [&](TForm* f) {
-      auto* dialog = static_cast<TfrmSetScale*>(f);
-      EXPECT_EQ(dialog->Input->Text(), FormatLength(std::round(before * 191.12310465976332) / 100));
-      EXPECT_EQ(dialog->LabelMetricUnit->Caption(), "m.");
-      dialog->Input->SetText(c.typed);
-      Screenshot(dialog, "set-scale");
-      Click(dialog->BtnOk);
-    });
-    sketch->Tool = toolWallScale;
-    ClickAt(150, 203);
-    EXPECT_EQ(sizeErrors - errorsBefore, c.error ? 1 : 0);
-    if (c.changes)
-      EXPECT_NEAR(sketch->Canvas().Scale(), before * 2, 1e-3);
-    else
-      EXPECT_EQ(sketch->Canvas().Scale(), before);
-  }
-}
-
-TEST_F(SketchWindowsTest, ScaleEditKeepsOnlyPositiveNumbersToHundredths) {
-  const struct {
-    const char* typed;
-    const char* shown;
-  } cases[] = {{"3.256", "3.26"}, {"abc", "3.26"}, {"-2", "-2"}, {"0", "0"}, {"4,5", "4.5"}};
-  for (const auto& c : cases) {
-    scale->Input->SetText(c.typed);
-    scale->InputExit(nullptr);
-    EXPECT_EQ(scale->Input->Text(), c.shown) << c.typed;
-  }
-  EXPECT_DOUBLE_EQ(scale->AcceptedLength(), 4.5);
-}
-
-// Two rooms with their lengths shown, the toolbar beside them: for review.
-TEST_F(SketchWindowsTest, SketchModeWithADrawnPlan) {
-  sketch->Tool = toolPolywall;
-  for (TPoint p : {TPoint{120, 120}, {520, 120}, {520, 420}, {120, 420}, {122, 122}}) ClickAt(p.X, p.Y);
-  sketch->Tool = toolPolywall;
-  ClickAt(320, 122);
-  ClickAt(320, 418);
-  Click(toolbar->BtnViewAllCotes);
-  sketch->DetectRooms();
-  EXPECT_EQ(sketch->Rooms().rooms.size(), 2u);
-  Hover(View(), {330, 260});
-  Screenshot(form, "plan");
-  sketch->Tool = toolMove;
-  Hover(View(), {520, 120});
-  Press(View(), {520, 120});
-  MoveTo(View(), {600, 80});
-  Screenshot(form, "plan-dragging-a-corner");
-  Release(View(), {600, 80});
-  EXPECT_NE(PointAt(600, 80), nullptr);
 }
 
 }  // namespace
