@@ -16,6 +16,7 @@ constexpr TColor kLabelText = RGB(0xE1, 0x87, 0x00);
 constexpr TColor kBorder = RGB(0xFF, 0x99, 0x00);
 constexpr int kBorderWidth = 10;
 constexpr int kLineWidth = 3;
+constexpr int kLabelReach = 200;  // pixels: wider than any length label
 
 TColor FromGrid(std::uint32_t c) { return static_cast<TColor>(c); }
 
@@ -204,6 +205,7 @@ void uDrawing::DrawPointMarker(int x, int y, bool onPicture, int kind) {
   TCanvas* c = Target(onPicture);
   if (!c) return;
   const int h = PointMarkerHalfSize(values_.zoom);
+  if (OffPicture(x, y, x, y, h + kLineWidth)) return;
   const double z = values_.zoom;
   c->Pen()->SetWidth(kLineWidth);
   c->Pen()->SetColor(MarkerOutline(kind));
@@ -222,11 +224,22 @@ void uDrawing::DrawLine(int x1, int y1, int x2, int y2, bool onPicture, int kind
   c->LineTo(SX(x2), SY(y2));
 }
 
+bool uDrawing::OffPicture(int x1, int y1, int x2, int y2, int margin) const {
+  if (!picture_) return true;
+  const int sx1 = SX(x1), sy1 = SY(y1), sx2 = SX(x2), sy2 = SY(y2);
+  return std::max(sx1, sx2) < -margin || std::min(sx1, sx2) > picture_->Width() + margin ||
+         std::max(sy1, sy2) < -margin || std::min(sy1, sy2) > picture_->Height() + margin;
+}
+
 void uDrawing::DrawWall(const uWall& wall, bool onPicture, int kind) {
   const int x1 = TruncToInt(wall.GetPointA()->GetX()), y1 = TruncToInt(wall.GetPointA()->GetY());
   const int x2 = TruncToInt(wall.GetPointB()->GetX()), y2 = TruncToInt(wall.GetPointB()->GetY());
+  const bool label = values_.showLengths || kind == kindDragged || kind == kindHover;
+  // Walls wholly off the picture draw nothing; a label can reach in from
+  // beyond an end, so it keeps a wider margin.
+  if (OffPicture(x1, y1, x2, y2, label ? kLabelReach : kLineWidth)) return;
   DrawLine(x1, y1, x2, y2, onPicture, kind);
-  if (values_.showLengths || kind == kindDragged || kind == kindHover) DrawLengthLabel(x1, y1, x2, y2, onPicture);
+  if (label) DrawLengthLabel(x1, y1, x2, y2, onPicture);
 }
 
 void uDrawing::DrawLengthLabel(int x1, int y1, int x2, int y2, bool onPicture) {

@@ -99,6 +99,8 @@ class uDrawing {
 
  private:
   TCanvas* Target(bool onPicture);
+  // Whether the segment's screen box, grown by margin, misses the picture.
+  bool OffPicture(int x1, int y1, int x2, int y2, int margin) const;
   int SX(double x) const;
   int SY(double y) const;
 
