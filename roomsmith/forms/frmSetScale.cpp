@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "controls/FrameSkins.h"
 #include "forms/SketchLook.h"
 #include "model/DocumentValues.h"
 #include "model/Helpers.h"
+#include "vcl/Method.h"
+#include "vcl/Place.h"
 
 using namespace ryn::roomsmith;
 
@@ -44,50 +45,28 @@ String FormatLength(double value) {
   return s;
 }
 
-TfrmSetScale::TfrmSetScale(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmSetScale");
-  SetCaption("Set scale");
-  SetBorderStyle(bsNone);
+TfrmSetScale::TfrmSetScale(TComponent* AOwner)
+    : TSkinnedFormRyn2(AOwner, "frmSetScale", "Set scale", Bounds(0, 0, 260, 120), 0) {
   SetFormStyle(fsStayOnTop);
   SetPosition(poDesktopCenter);
-  SetColor(sketchlook::kWindow);
-  SetBounds(0, 0, 260, 120);
+  Client()->SetColor(sketchlook::kWindow);
 
-  frmSetScaleFormRyn = new TFormRyn2(this);
-  frmSetScaleFormRyn->SetName("frmSetScaleFormRyn");
-  frmSetScaleFormRyn->SetParent(this);
-  frmSetScaleFormRyn->SetCaptionMarginRyn(12);
-  frmSetScaleFormRyn->SetCaptionTopMarginRyn(8);
-  frmSetScaleFormRyn->SetResizeableRyn(false);
-  SkinFrameRyn(frmSetScaleFormRyn, false, false);
-  frmSetScaleFormRyn->SetColor(sketchlook::kWindow);
-  frmSetScaleFormRyn->SetCaptionRyn("Set scale");
-
-  Input = new TEdit(this);
-  Input->SetName("Input");
-  Input->SetParent(frmSetScaleFormRyn);
-  Input->SetBounds(20, 56, 110, 24);
+  Input = Make<TEdit>(this, Client(), "Input", 16, 20, 110, 24);
   Input->SetHint("Length of wall");
   Input->SetShowHint(true);
-  Input->OnExit = [this](TObject* s) { InputExit(s); };
-  Input->OnKeyDown = [this](TObject* s, WORD& k, TShiftState sh) { InputKeyDown(s, k, sh); };
+  Input->OnExit = Method(this, &TfrmSetScale::InputExit);
+  Input->OnKeyDown = Method(this, &TfrmSetScale::InputKeyDown);
 
-  LabelMetricUnit = new TLabel(this);
-  LabelMetricUnit->SetName("LabelMetricUnit");
-  LabelMetricUnit->SetParent(frmSetScaleFormRyn);
+  LabelMetricUnit = Make<TLabel>(this, Client(), "LabelMetricUnit", 132, 24, 40, 18);
   LabelMetricUnit->SetTransparent(true);
-  LabelMetricUnit->SetBounds(136, 60, 40, 18);
   LabelMetricUnit->Font()->SetColor(sketchlook::kLabel);
 
-  BtnOk = new TImageButtonRyn(this);
-  BtnOk->SetName("BtnOk");
-  BtnOk->SetParent(frmSetScaleFormRyn);
+  BtnOk = Make<TImageButtonRyn>(this, Client(), "BtnOk", 176, 18, 60, 28);
   BtnOk->SetAutoSize(true);
-  BtnOk->SetBounds(180, 54, 60, 28);
   BtnOk->SetStateImage(SketchTextButtonStrip("Ok", 60, 28).get());
-  BtnOk->OnClick = [this](TObject* s) { BtnOkClick(s); };
+  BtnOk->OnClick = Method(this, &TfrmSetScale::BtnOkClick);
 
-  OnShow = [this](TObject* s) { FormShow(s); };
+  OnShow = Method(this, &TfrmSetScale::FormShow);
   AfterConstruction();
 }
 

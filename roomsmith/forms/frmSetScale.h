@@ -2,13 +2,12 @@
 // accepted length stays from one showing to the next.
 #pragma once
 
-#include "controls/FormRyn2.h"
 #include "controls/ImageButtonRyn.h"
+#include "controls/SkinnedFormRyn.h"
 #include "sketch/SketchMode.h"
-#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
-class TfrmSetScale : public TForm {
+class TfrmSetScale : public TSkinnedFormRyn2 {
  public:
   explicit TfrmSetScale(TComponent* AOwner);
 
@@ -23,7 +22,6 @@ class TfrmSetScale : public TForm {
   void InputKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void BtnOkClick(TObject* Sender);
 
-  TFormRyn2* frmSetScaleFormRyn = nullptr;
   TEdit* Input = nullptr;
   TLabel* LabelMetricUnit = nullptr;
   TImageButtonRyn* BtnOk = nullptr;

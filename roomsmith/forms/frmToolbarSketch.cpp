@@ -1,10 +1,10 @@
 #include "forms/frmToolbarSketch.h"
 
-#include <utility>
 
-#include "controls/FrameSkins.h"
 #include "forms/SketchLook.h"
 #include "model/Helpers.h"
+#include "vcl/Method.h"
+#include "vcl/Place.h"
 
 using namespace ryn::roomsmith;
 
@@ -42,17 +42,18 @@ constexpr ToolEntry kTools[kSketchToolCount] = {
 
 void Toggle(TImageButtonRyn* b) { b->SetState(b->GetState() == BSSelected ? BSNormal : BSSelected); }
 
+int ToolbarWidth() { return 2 * kMargin + kFrameEdges + kColumns * kButton + (kColumns - 1) * kGap; }
+int ToolbarHeight() {
+  const int rows = (kSketchToolCount + 4 + kColumns - 1) / kColumns;
+  return kHeaderHeight + kMargin + rows * (kButton + kGap) + kGap + kMargin;
+}
+
 }  // namespace
 
-TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner) : TForm(AOwner) {
-  SetName("frmToolbarSketch");
-  SetCaption("Tools");
-  SetBorderStyle(bsNone);
+TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner)
+    : TSkinnedFormRyn2(AOwner, "frmToolbarSketch", "Tools", Bounds(40, 120, ToolbarWidth(), ToolbarHeight()), 0) {
   SetFormStyle(fsStayOnTop);
   SetColor(sketchlook::kWindow);
-  const int rows = (kSketchToolCount + 4 + kColumns - 1) / kColumns;
-  SetBounds(40, 120, 2 * kMargin + kFrameEdges + kColumns * kButton + (kColumns - 1) * kGap,
-            kHeaderHeight + kMargin + rows * (kButton + kGap) + kGap + kMargin);
   BuildFrame();
   BuildToolButtons();
   BuildSwitches();
@@ -62,52 +63,33 @@ TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner) : TForm(AOwner) {
   AfterConstruction();
   // The frame's own close button would close the window, and loading shows
   // it: the toolbar only hides, through its own button in the same place.
-  if (TImageButtonRyn* close = frmToolbarSketchFormRyn->ButtonClose()) {
+  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
     close->Hide();
-    close->OnClick = [this](TObject* s) { ImageButtonHideClick(s); };
+    close->OnClick = Method(this, &TfrmToolbarSketch::ImageButtonHideClick);
   }
 }
 
 TImageButtonRyn* TfrmToolbarSketch::AddButton(TWinControl* parent, const String& name, int glyph, int size, int left,
-                                              int top, const String& hint,
-                                              const std::function<void(TObject*)>& click) {
-  auto* b = new TImageButtonRyn(this);
-  b->SetName(name);
-  b->SetParent(parent);
+                                              int top, const String& hint) {
+  auto* b = Make<TImageButtonRyn>(this, parent, name, left, top, size, size);
   b->SetAutoSize(true);
-  b->SetBounds(left, top, size, size);
   b->SetStateImage(SketchButtonStrip(static_cast<SketchGlyph>(glyph), size).get());
   b->SetHint(hint);
   b->SetShowHint(true);
-  b->OnClick = click;
   return b;
 }
 
 void TfrmToolbarSketch::BuildFrame() {
-  frmToolbarSketchFormRyn = new TFormRyn2(this);
-  frmToolbarSketchFormRyn->SetName("frmToolbarSketchFormRyn");
-  frmToolbarSketchFormRyn->SetParent(this);
-  frmToolbarSketchFormRyn->SetCaptionMarginRyn(8);
-  frmToolbarSketchFormRyn->SetCaptionTopMarginRyn(8);
-  frmToolbarSketchFormRyn->SetResizeableRyn(false);
-  SkinFrameRyn(frmToolbarSketchFormRyn, false, false);
-  frmToolbarSketchFormRyn->SetColor(sketchlook::kWindow);
-  frmToolbarSketchFormRyn->SetCaptionRyn("Tools");
-
-  PanelButtons = new TPanel(this);
-  PanelButtons->SetName("PanelButtons");
-  PanelButtons->SetParent(frmToolbarSketchFormRyn);
-  PanelButtons->SetAlign(alClient);
-  PanelButtons->SetBevelOuter(bvNone);
+  PanelButtons = Client();
   PanelButtons->SetColor(sketchlook::kWindow);
-
-  TPanel* header = frmToolbarSketchFormRyn->PanelHeaderInner();
+  TPanel* header = Frame()->PanelHeaderInner();
   const int top = 6;
   ImageButtonHide = AddButton(header, "ImageButtonHide", static_cast<int>(SketchGlyph::Hide), kSmallButton,
-                              Width() - kSmallButton - 14, top, "Hide", [this](TObject* s) { ImageButtonHideClick(s); });
-  ImageButtonCollapse =
-      AddButton(header, "ImageButtonCollapse", static_cast<int>(SketchGlyph::Collapse), kSmallButton,
-                Width() - 2 * kSmallButton - 18, top, "Collapse", [this](TObject* s) { ImageButtonCollapseClick(s); });
+                              Width() - kSmallButton - 14, top, "Hide");
+  ImageButtonHide->OnClick = Method(this, &TfrmToolbarSketch::ImageButtonHideClick);
+  ImageButtonCollapse = AddButton(header, "ImageButtonCollapse", static_cast<int>(SketchGlyph::Collapse),
+                                  kSmallButton, Width() - 2 * kSmallButton - 18, top, "Collapse");
+  ImageButtonCollapse->OnClick = Method(this, &TfrmToolbarSketch::ImageButtonCollapseClick);
 }
 
 void TfrmToolbarSketch::BuildToolButtons() {
@@ -116,58 +98,61 @@ void TfrmToolbarSketch::BuildToolButtons() {
                                                &BtnSetWallScale, &BtnExtrude, &BtnWallSplit, &BtnBiselate};
   for (int i = 0; i < kSketchToolCount; ++i) {
     const int left = kMargin + (i % kColumns) * (kButton + kGap), top = kMargin + (i / kColumns) * (kButton + kGap);
-    TImageButtonRyn* b = AddButton(PanelButtons, kTools[i].name, static_cast<int>(kTools[i].glyph), kButton, left,
-                                   top, kTools[i].hint, [this](TObject* s) { SelectTool(s); });
+    TImageButtonRyn* b =
+        AddButton(PanelButtons, kTools[i].name, static_cast<int>(kTools[i].glyph), kButton, left, top, kTools[i].hint);
+    b->OnClick = Method(this, &TfrmToolbarSketch::SelectTool);
     tools_[static_cast<std::size_t>(i)] = b;
     *named[i] = b;
   }
-  BtnZoomPlus->OnClick = [this](TObject* s) { BtnZoomPlusClick(s); };
-  BtnZoomMinus->OnClick = [this](TObject* s) { BtnZoomMinusClick(s); };
-  BtnZoomCheck->OnClick = [this](TObject* s) { BtnZoomCheckClick(s); };
+  BtnZoomPlus->OnClick = Method(this, &TfrmToolbarSketch::BtnZoomPlusClick);
+  BtnZoomMinus->OnClick = Method(this, &TfrmToolbarSketch::BtnZoomMinusClick);
+  BtnZoomCheck->OnClick = Method(this, &TfrmToolbarSketch::BtnZoomCheckClick);
 }
 
 void TfrmToolbarSketch::BuildSwitches() {
-  const int first = (kSketchToolCount + kColumns - 1) / kColumns;
-  const int top = kMargin + first * (kButton + kGap) + kGap;
-  const auto at = [&](int i) { return std::pair{kMargin + (i % kColumns) * (kButton + kGap), top + (i / kColumns) * (kButton + kGap)}; };
-  auto [x0, y0] = at(0);
-  BtnToGrid = AddButton(PanelButtons, "BtnToGrid", static_cast<int>(SketchGlyph::SnapToGrid), kButton, x0, y0,
-                        "Snap to grid", [this](TObject* s) { BtnToGridClick(s); });
-  auto [x1, y1] = at(1);
-  BtnShowGrid = AddButton(PanelButtons, "BtnShowGrid", static_cast<int>(SketchGlyph::ShowGrid), kButton, x1, y1,
-                          "Show grid", [this](TObject* s) { BtnShowGridClick(s); });
-  auto [x2, y2] = at(2);
-  BtnViewAllCotes = AddButton(PanelButtons, "BtnViewAllCotes", static_cast<int>(SketchGlyph::WallLengths), kButton,
-                              x2, y2, "Show wall lengths", [this](TObject* s) { BtnViewAllCotesClick(s); });
-  auto [x3, y3] = at(3);
-  BtnImageGuideMenu = AddButton(PanelButtons, "BtnImageGuideMenu", static_cast<int>(SketchGlyph::ImageGuide), kButton,
-                                x3, y3, "Import background image", [this](TObject* s) { BtnImageGuideMenuClick(s); });
+  const struct {
+    const char* name;
+    const char* hint;
+    SketchGlyph glyph;
+    TImageButtonRyn** field;
+    void (TfrmToolbarSketch::*click)(TObject*);
+  } switches[] = {
+      {"BtnToGrid", "Snap to grid", SketchGlyph::SnapToGrid, &BtnToGrid, &TfrmToolbarSketch::BtnToGridClick},
+      {"BtnShowGrid", "Show grid", SketchGlyph::ShowGrid, &BtnShowGrid, &TfrmToolbarSketch::BtnShowGridClick},
+      {"BtnViewAllCotes", "Show wall lengths", SketchGlyph::WallLengths, &BtnViewAllCotes,
+       &TfrmToolbarSketch::BtnViewAllCotesClick},
+      {"BtnImageGuideMenu", "Import background image", SketchGlyph::ImageGuide, &BtnImageGuideMenu,
+       &TfrmToolbarSketch::BtnImageGuideMenuClick},
+  };
+  // Below the tools, in the same columns.
+  const int top = kMargin + (kSketchToolCount + kColumns - 1) / kColumns * (kButton + kGap) + kGap;
+  for (int i = 0; i < 4; ++i) {
+    const auto& w = switches[i];
+    *w.field = AddButton(PanelButtons, w.name, static_cast<int>(w.glyph), kButton,
+                         kMargin + (i % kColumns) * (kButton + kGap), top + (i / kColumns) * (kButton + kGap), w.hint);
+    (*w.field)->OnClick = Method(this, w.click);
+  }
   BtnToGrid->SetState(BSSelected);
   BtnShowGrid->SetState(BSSelected);
 }
 
 void TfrmToolbarSketch::BuildCollapsedBar() {
-  PanelCollapsed = new TPanel(this);
-  PanelCollapsed->SetName("PanelCollapsed");
-  PanelCollapsed->SetParent(this);
-  PanelCollapsed->SetBounds(0, 0, Width(), kCollapsedHeight);
+  PanelCollapsed = Make<TPanel>(this, this, "PanelCollapsed", 0, 0, Width(), kCollapsedHeight);
   PanelCollapsed->SetBevelOuter(bvNone);
   PanelCollapsed->SetColor(sketchlook::kHeader);
   PanelCollapsed->Font()->SetColor(clWhite);
   PanelCollapsed->SetAlignment(taLeftJustify);
   PanelCollapsed->SetCaption("  Tools");
-  PanelCollapsedButtons = new TPanel(this);
-  PanelCollapsedButtons->SetName("PanelCollapsedButtons");
-  PanelCollapsedButtons->SetParent(PanelCollapsed);
+  PanelCollapsedButtons = Make<TPanel>(this, PanelCollapsed, "PanelCollapsedButtons", Width() - 2 * kSmallButton - 8,
+                                       3, 2 * kSmallButton + 4, kSmallButton);
   PanelCollapsedButtons->SetBevelOuter(bvNone);
   PanelCollapsedButtons->SetColor(sketchlook::kHeader);
-  PanelCollapsedButtons->SetBounds(Width() - 2 * kSmallButton - 8, 3, 2 * kSmallButton + 4, kSmallButton);
-  ImageButtonUncollapse =
-      AddButton(PanelCollapsedButtons, "ImageButtonUncollapse", static_cast<int>(SketchGlyph::Uncollapse),
-                kSmallButton, 0, 0, "Expand", [this](TObject* s) { ImageButtonUncollapseClick(s); });
-  ImageButtonHideCollapsed =
-      AddButton(PanelCollapsedButtons, "ImageButtonHideCollapsed", static_cast<int>(SketchGlyph::Hide), kSmallButton,
-                kSmallButton + 4, 0, "Hide", [this](TObject* s) { ImageButtonHideClick(s); });
+  ImageButtonUncollapse = AddButton(PanelCollapsedButtons, "ImageButtonUncollapse",
+                                    static_cast<int>(SketchGlyph::Uncollapse), kSmallButton, 0, 0, "Expand");
+  ImageButtonUncollapse->OnClick = Method(this, &TfrmToolbarSketch::ImageButtonUncollapseClick);
+  ImageButtonHideCollapsed = AddButton(PanelCollapsedButtons, "ImageButtonHideCollapsed",
+                                       static_cast<int>(SketchGlyph::Hide), kSmallButton, kSmallButton + 4, 0, "Hide");
+  ImageButtonHideCollapsed->OnClick = Method(this, &TfrmToolbarSketch::ImageButtonHideClick);
   PanelCollapsed->Hide();
 }
 
@@ -251,13 +236,13 @@ void TfrmToolbarSketch::ImageButtonHideClick(TObject*) {
 void TfrmToolbarSketch::ImageButtonCollapseClick(TObject*) {
   PanelCollapsed->Show();
   PanelCollapsedButtons->Show();
-  frmToolbarSketchFormRyn->Hide();
+  Frame()->Hide();
   PanelButtons->Hide();
   SetHeight(kCollapsedHeight);
 }
 
 void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
-  frmToolbarSketchFormRyn->Show();
+  Frame()->Show();
   PanelButtons->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);

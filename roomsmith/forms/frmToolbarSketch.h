@@ -6,12 +6,11 @@
 #include <array>
 #include <functional>
 
-#include "controls/FormRyn2.h"
 #include "controls/ImageButtonRyn.h"
+#include "controls/SkinnedFormRyn.h"
 #include "sketch/SketchMode.h"
-#include "vcl/Forms.h"
 
-class TfrmToolbarSketch : public TForm {
+class TfrmToolbarSketch : public TSkinnedFormRyn2 {
  public:
   explicit TfrmToolbarSketch(TComponent* AOwner);
 
@@ -38,7 +37,6 @@ class TfrmToolbarSketch : public TForm {
   void ImageButtonCollapseClick(TObject* Sender);
   void ImageButtonUncollapseClick(TObject* Sender);
 
-  TFormRyn2* frmToolbarSketchFormRyn = nullptr;
   TPanel* PanelButtons = nullptr;
   TPanel* PanelCollapsed = nullptr;
   TPanel* PanelCollapsedButtons = nullptr;
@@ -73,7 +71,7 @@ class TfrmToolbarSketch : public TForm {
   void BuildSwitches();
   void BuildCollapsedBar();
   TImageButtonRyn* AddButton(TWinControl* parent, const String& name, int glyph, int size, int left, int top,
-                             const String& hint, const std::function<void(TObject*)>& click);
+                             const String& hint);
 
   ryn::roomsmith::uSketchMode* sketch_ = nullptr;
   std::array<TImageButtonRyn*, ryn::roomsmith::kSketchToolCount> tools_{};

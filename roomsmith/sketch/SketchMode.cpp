@@ -5,6 +5,7 @@
 
 #include "model/Helpers.h"
 #include "vcl/Forms.h"
+#include "vcl/Method.h"
 
 namespace ryn::roomsmith {
 
@@ -37,11 +38,11 @@ uSketchMode::uSketchMode(TWinControl* workArea)
   autoScroll_ = new TTimer(holder_.get());
   autoScroll_->SetEnabled(false);
   autoScroll_->SetInterval(kTimerInterval);
-  autoScroll_->OnTimer = [this](TObject* s) { OnAutoScrollTimer(s); };
+  autoScroll_->OnTimer = Method(this, &uSketchMode::OnAutoScrollTimer);
   hold_ = new TTimer(holder_.get());
   hold_->SetEnabled(false);
   hold_->SetInterval(kTimerInterval);
-  hold_->OnTimer = [this](TObject* s) { OnHoldTimer(s); };
+  hold_->OnTimer = Method(this, &uSketchMode::OnHoldTimer);
   AttachControl(workArea);
   scroll_ = SketchScroll{};
 }
@@ -59,16 +60,13 @@ void uSketchMode::AttachControl(TWinControl* workArea) {
 bool uSketchMode::Activate() {
   TSketchView* view = canvas_->View();
   if (!workArea_ || !view) return false;
-  const auto down = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { OnMouseDown(s, b, sh, x, y); };
-  const auto move = [this](TObject* s, TShiftState sh, int x, int y) { OnMouseMove(s, sh, x, y); };
-  const auto up = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { OnMouseUp(s, b, sh, x, y); };
   // The view covers the work area; either may hear the mouse.
   for (TControl* c : {static_cast<TControl*>(workArea_), static_cast<TControl*>(view)}) {
-    c->OnMouseDown = down;
-    c->OnMouseMove = move;
-    c->OnMouseUp = up;
+    c->OnMouseDown = Method(this, &uSketchMode::OnMouseDown);
+    c->OnMouseMove = Method(this, &uSketchMode::OnMouseMove);
+    c->OnMouseUp = Method(this, &uSketchMode::OnMouseUp);
   }
-  workArea_->OnResize = [this](TObject* s) { OnResize(s); };
+  workArea_->OnResize = Method(this, &uSketchMode::OnResize);
   view->SetBounds(0, 0, AreaWidth(), AreaHeight());
   view->Show();
   view->BringToFront();
