@@ -6,6 +6,7 @@
 #include "forms/frmSetScale.h"
 #include "forms/frmToolbarSketch.h"
 #include "roomsmith/sketch/sketch_host.h"
+#include "support/temp_folder.h"
 
 using namespace sketchtest;
 
@@ -145,6 +146,33 @@ TEST_F(SketchWindowsTest, SketchModeWithADrawnPlan) {
   Release(View(), {600, 80});
   // Snapping is on (the toolbar's start state): the corner lands on the grid.
   EXPECT_NE(Model().FindPointNear(600, 80, kPointReuseDistance), nullptr);
+}
+
+// The guide picture the dialog names is read, faded toward white and drawn
+// under the plan; a file that cannot be read changes nothing.
+TEST_F(SketchWindowsTest, GuidePictureIsLoadedFadedAndShown) {
+  rtest::TempFolder folder;
+  TBitmap red(64, 48, pf24bit);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect{0, 0, 64, 48});
+  red.SaveToFile(folder / "guide.bmp");
+  String file = folder / "missing.bmp";
+  toolbar->ShowImageGuideDialog = [&](String& name, float& fade) {
+    name = file;
+    fade = 0.5f;
+    return true;
+  };
+  Click(toolbar->BtnImageGuideMenu);
+  EXPECT_FALSE(sketch->Canvas().GuideOn);
+  file = folder / "guide.bmp";
+  Click(toolbar->BtnImageGuideMenu);
+  ASSERT_TRUE(sketch->Canvas().GuideOn);
+  // The canvas is 1024 x 768 units from the origin: the picture fills it.
+  const TColor shown = sketch->Canvas().Presented()->Canvas()->Pixels(400, 295);  // between grid lines
+  EXPECT_EQ(GetRValue(shown), 255);
+  EXPECT_NEAR(GetGValue(shown), 128, 2);
+  EXPECT_NEAR(GetBValue(shown), 128, 2);
+  Screenshot(form, "guide-picture");
 }
 
 }  // namespace
