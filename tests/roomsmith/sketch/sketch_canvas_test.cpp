@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "model/SketchRules.h"
 #include "sketch/SketchCanvas.h"
@@ -83,7 +84,10 @@ TEST_P(SketchCanvasGrid, LinesAtTheGridStepInTheirColours) {
 
 INSTANTIATE_TEST_SUITE_P(Zooms, SketchCanvasGrid,
                          ::testing::Values(GridCase{1.0f, RGB(0xB0, 0xB0, 0xB0), RGB(0xDD, 0xDD, 0xDD)},
-                                           GridCase{0.5f, RGB(0xDD, 0xDD, 0xDD), RGB(0xEE, 0xEE, 0xEE)}));
+                                           GridCase{0.5f, RGB(0xDD, 0xDD, 0xDD), RGB(0xEE, 0xEE, 0xEE)}),
+                         [](const ::testing::TestParamInfo<GridCase>& info) {
+                           return info.param.zoom >= 1 ? std::string("ZoomOne") : std::string("ZoomHalf");
+                         });
 
 // Zoomed out, the canvas is smaller than the work area: an orange border
 // along its edges and white beyond.
