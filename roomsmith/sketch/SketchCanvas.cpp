@@ -57,7 +57,10 @@ TColor LineColor(int kind) {
   }
 }
 
-TSketchView::TSketchView(TComponent* AOwner) : TGraphicControl(AOwner) {}
+TSketchView::TSketchView(TComponent* AOwner) : TPanel(AOwner) {
+  SetBevelOuter(bvNone);
+  SetColor(clWhite);
+}
 
 TSketchView::~TSketchView() { *Alive = false; }
 

@@ -16,6 +16,7 @@
 #include "model/DocumentValues.h"
 #include "model/Sketch.h"
 #include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 
 namespace ryn::roomsmith {
@@ -112,8 +113,9 @@ class uDrawing {
 };
 
 // The surface sketch mode shows on the work area: it paints the presented
-// picture and hands the mouse to sketch mode.
-class TSketchView : public TGraphicControl {
+// picture and hands the mouse to sketch mode. A windowed control, so that it
+// can lie above other views the work area holds (the OpenGL one).
+class TSketchView : public TPanel {
  public:
   explicit TSketchView(TComponent* AOwner);
   ~TSketchView() override;
