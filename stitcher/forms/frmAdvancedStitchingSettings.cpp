@@ -227,6 +227,8 @@ bool TfrmAdvancedStitchingSettings::Execute(StitchingProject* project) {
 
 void TfrmAdvancedStitchingSettings::ShowForceState() {
   const bool forced = CheckBoxForceLens->Checked();
+  // The placeholder is longer than anything that may be typed.
+  EditLensDegrees->SetMaxLength(forced ? 6 : 0);
   EditLensDegrees->SetText(forced ? LensText(lens_) : String(kNotForced));
   EditLensDegrees->SetEnabled(forced);
 }

@@ -96,7 +96,7 @@ void TfrmCubicMain::BuildFaces() {
     border->SetBevelOuter(bvNone);
     border->SetColor(clWhite);
     border->SetBorderWidth(2);
-    auto* inner = Make<TPanel>(this, border, String("Panel") + kFaceNames[i], 0, 0, 96, 96);
+    auto* inner = Make<TPanel>(this, border, String("PanelFace") + kFaceNames[i], 0, 0, 96, 96);
     inner->SetAlign(alClient);
     inner->SetBevelOuter(bvNone);
     inner->SetColor(kInnerColour);
