@@ -19,6 +19,7 @@ constexpr TColor kCurrentBorder = static_cast<TColor>(4233727);
 constexpr TColor kDisabledLabel = static_cast<TColor>(10521980);
 constexpr int kBottomHeight = 112;
 constexpr int kButtonStep = 54;
+constexpr int kWideButtonStep = 60;
 constexpr int kMargin = 6;
 
 TLabel* AddCaption(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width) {
@@ -44,19 +45,22 @@ TShotViewsForm::TShotViewsForm(TComponent* AOwner, const ShotViewsLook& look)
   Frame()->SetMinHeightRyn(580);
   Client()->SetColor(skins::colour::kPanel);
   OnCloseQuery = Method(this, &TShotViewsForm::FormCloseQuery);
+  PanelTop = Make<TPanel>(this, Client(), "PanelTop", 0, 0, Client()->Width(), 36);
+  PanelTop->SetAlign(alTop);
+  PanelTop->SetBevelOuter(bvNone);
+  PanelTop->SetColor(skins::colour::kPanel);
   BuildTools(look);
   BuildViews(look);
   OpenPictureDialog = new TOpenPictureDialog(this);
   OpenPictureDialog->SetName("OpenPictureDialog");
   OpenPictureDialog->SetFilter(kSourcePictureFilter);
   OpenPictureDialog->SetOptions(ofHideReadOnly | ofPathMustExist | ofFileMustExist);
-  ButtonHelp = Make<TImageButtonRyn>(this, Client(), "ButtonHelp", Client()->Width() - 38, 4, 32, 32);
+  ButtonHelp = Make<TImageButtonRyn>(this, PanelTop, "ButtonHelp", PanelTop->Width() - 38, 2, 32, 32);
   ButtonHelp->SetAutoSize(true);
   ButtonHelp->SetAnchors(akTop | akRight);
   ButtonHelp->SetStateImage(skins::picture("button/help").get());
   ButtonHelp->SetHint("Show help");
   ButtonHelp->OnClick = Method(this, &TShotViewsForm::ButtonHelpClick);
-  ButtonHelp->BringToFront();
 }
 
 TShotViewsForm::~TShotViewsForm() { DeleteStitchingProject(project_); }
@@ -94,27 +98,29 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
   if (look.invert) tools.push_back({&TShotViewsForm::ButtonInvertOrder, "ButtonInvertOrder", "button/change-sort",
                                     "Invert order", "Invert order", nullptr});
 
+  const int step = compact ? kButtonStep : kWideButtonStep;
+  const int column = compact ? 150 : 130;
   int x = kMargin;
   for (const auto& tool : tools) {
-    auto* button = Make<TImageButtonRyn>(this, PanelTools, tool.name, x + 6, 6, 44, 44);
+    auto* button = Make<TImageButtonRyn>(this, PanelTools, tool.name, x + (step - 44) / 2, 6, 44, 44);
     button->SetAutoSize(true);
     button->SetStateImage(skins::picture(tool.picture).get());
     button->SetHint(tool.hint);
     if (tool.click) button->OnClick = Method(this, tool.click);
     this->*tool.button = button;
-    captions_.push_back({button, AddCaption(this, PanelTools, tool.caption, x - 4, 52, kButtonStep + 8)});
-    x += kButtonStep;
+    captions_.push_back({button, AddCaption(this, PanelTools, tool.caption, x - 8, 52, step + 16)});
+    x += step;
   }
 
   const char* names[4] = {"Brightness", "Contrast", "Saturation", "Gamma"};
   const int sliderLeft = compact ? kMargin : x + 8;
   const int sliderTop = compact ? 76 : 4;
   for (int i = 0; i < 4; ++i) {
-    const int left = sliderLeft + (i % 2) * 150;
+    const int left = sliderLeft + (i % 2) * column;
     const int top = sliderTop + (i / 2) * 50;
-    auto* label = AddCaption(this, PanelTools, names[i], left, top, 140);
+    auto* label = AddCaption(this, PanelTools, names[i], left, top, column - 10);
     label->SetAlignment(taLeftJustify);
-    auto* slider = Make<TTrackBarMouse>(this, PanelTools, String("TrackBar") + names[i], left, top + 16, 140, 28);
+    auto* slider = Make<TTrackBarMouse>(this, PanelTools, String("TrackBar") + names[i], left, top + 16, column - 10, 28);
     slider->SetMin(0);
     slider->SetMax(100);
     slider->SetPosition(50);
@@ -124,7 +130,7 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
     Sliders[i] = slider;
   }
 
-  const int endLeft = compact ? kMargin + 80 : sliderLeft + 300 + 8;
+  const int endLeft = compact ? kMargin + 80 : sliderLeft + 2 * column + 8;
   const int endTop = compact ? 182 : 6;
   const struct {
     TImageButtonRyn* TShotViewsForm::*button;
@@ -135,18 +141,18 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
   } ends[] = {{&TShotViewsForm::ButtonCancel, "ButtonCancel", "button/cancel", "Cancel", "Cancel stitching"},
               {&TShotViewsForm::ButtonNext, "ButtonNext", "button/next", "Continue", "Continue"}};
   for (int i = 0; i < 2; ++i) {
-    const int left = endLeft + i * (kButtonStep + 10);
-    auto* button = Make<TImageButtonRyn>(this, PanelTools, ends[i].name, left + 6, endTop, 44, 44);
+    const int left = endLeft + i * step;
+    auto* button = Make<TImageButtonRyn>(this, PanelTools, ends[i].name, left + (step - 44) / 2, endTop, 44, 44);
     button->SetAutoSize(true);
     button->SetStateImage(skins::picture(ends[i].picture).get());
     button->SetHint(ends[i].hint);
     this->*ends[i].button = button;
-    AddCaption(this, PanelTools, ends[i].caption, left - 4, endTop + 46, kButtonStep + 8);
+    AddCaption(this, PanelTools, ends[i].caption, left - 2, endTop + 46, step + 4);
   }
   ButtonCancel->OnClick = Method(this, &TShotViewsForm::ButtonCancelClick);
   ButtonNext->OnClick = [this](TObject* sender) { ButtonNextClick(sender); };
 
-  const int toolsWidth = compact ? 7 * kButtonStep + 2 * kMargin : endLeft + 2 * (kButtonStep + 10);
+  const int toolsWidth = compact ? 7 * kButtonStep + 2 * kMargin : endLeft + 2 * step + kMargin;
   const int toolsHeight = compact ? 250 : kBottomHeight;
   PanelTools->SetBounds(0, 0, toolsWidth, toolsHeight);
   if (!compact) {
@@ -171,7 +177,12 @@ void TShotViewsForm::BuildViews(const ShotViewsLook& look) {
     border->SetColor(clBlack);
     border->SetBorderWidth(3);
     if (look.views == 1) border->SetAlign(alClient);
-    auto* image = Make<TImage>(this, border, "ImageView" + IntToStr(i + 1), 0, 0, 100, 100);
+    // The border shows as a frame around a black view.
+    auto* back = Make<TPanel>(this, border, "PanelView" + IntToStr(i + 1), 0, 0, 100, 100);
+    back->SetAlign(alClient);
+    back->SetBevelOuter(bvNone);
+    back->SetColor(clBlack);
+    auto* image = Make<TImage>(this, back, "ImageView" + IntToStr(i + 1), 0, 0, 100, 100);
     image->SetAlign(alClient);
     image->SetCenter(true);
     image->OnMouseDown = Method(this, &TShotViewsForm::ViewMouseDown);
@@ -179,7 +190,7 @@ void TShotViewsForm::BuildViews(const ShotViewsLook& look) {
     image->OnMouseUp = Method(this, &TShotViewsForm::ViewMouseUp);
     image->OnDblClick = Method(this, &TShotViewsForm::ViewDblClick);
     if (look.views == 3) {
-      auto* number = AddCaption(this, border, IntToStr(i + 1), 6, 4, 20);
+      auto* number = AddCaption(this, back, IntToStr(i + 1), 6, 4, 20);
       number->SetAlignment(taLeftJustify);
       number->Font()->SetHeight(-16);
       number->Font()->SetStyle(fsBold);

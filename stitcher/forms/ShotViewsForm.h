@@ -58,6 +58,7 @@ class TShotViewsForm : public TSkinnedFormRyn {
   void PanelBottomResize(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
+  TPanel* PanelTop = nullptr;
   TPanel* PanelViews = nullptr;
   TPanel* PanelBottom = nullptr;
   TPanel* PanelTools = nullptr;

@@ -124,7 +124,7 @@ void TfrmAdvancedStitchingSettings::BuildRows() {
     picture->Picture()->Assign(skins::picture(rows[i].glyph).get());
     auto* box = Make<TCheckBox>(this, row, rows[i].boxName, 76, 14, 20, 20);
     this->*rows[i].box = box;
-    auto* label = AddLabel(this, row, rows[i].labelName, rows[i].text, 100, 15, 200, true);
+    auto* label = AddLabel(this, row, rows[i].labelName, rows[i].text, 100, 15, kWidth - 110, true);
     label->SetCursor(crHandPoint);
     if (i == 0) {
       label->OnClick = Method(this, &TfrmAdvancedStitchingSettings::LabelForceLensClick);

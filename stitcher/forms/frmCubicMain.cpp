@@ -67,18 +67,21 @@ TfrmCubicMain::TfrmCubicMain(TComponent* AOwner)
   Client()->SetColor(skins::colour::kPanel);
   OnCloseQuery = Method(this, &TfrmCubicMain::FormCloseQuery);
   BuildBottom();
-  BuildFaces();
   OpenPictureDialog = new TOpenPictureDialog(this);
   OpenPictureDialog->SetName("OpenPictureDialog");
   OpenPictureDialog->SetFilter(kSourcePictureFilter);
   OpenPictureDialog->SetOptions(ofHideReadOnly | ofPathMustExist | ofFileMustExist);
-  ButtonHelp = Make<TImageButtonRyn>(this, Client(), "ButtonHelp", Client()->Width() - 38, 4, 32, 32);
+  auto* top = Make<TPanel>(this, Client(), "PanelTop", 0, 0, Client()->Width(), 36);
+  top->SetAlign(alTop);
+  top->SetBevelOuter(bvNone);
+  top->SetColor(skins::colour::kPanel);
+  ButtonHelp = Make<TImageButtonRyn>(this, top, "ButtonHelp", top->Width() - 38, 2, 32, 32);
   ButtonHelp->SetAutoSize(true);
   ButtonHelp->SetAnchors(akTop | akRight);
   ButtonHelp->SetStateImage(skins::picture("button/help").get());
   ButtonHelp->SetHint("Show help");
   ButtonHelp->OnClick = Method(this, &TfrmCubicMain::ButtonHelpClick);
-  ButtonHelp->BringToFront();
+  BuildFaces();
   SetCurrentFace(-1);
 }
 
@@ -137,7 +140,7 @@ void TfrmCubicMain::BuildBottom() {
     b->SetStateImage(skins::picture(picture).get());
     b->SetHint(hint);
     b->OnClick = Method(this, click);
-    TLabel* l = AddCaption(this, PanelBottom, caption, left - 4, 54, 62);
+    TLabel* l = AddCaption(this, PanelBottom, caption, left - 10, 54, 76);
     if (label) *label = l;
     return b;
   };
