@@ -1,8 +1,8 @@
 // JPEG pictures and smart JPEG panoramas: the in-memory decoder, the trailer
 // reader and the file reader behind the image player.
+#include "fuzz_support.h"
 #include "imagefiles/JpegCodec.h"
 #include "imagefiles/SmartTrailer.h"
-#include "fuzz_support.h"
 
 using namespace ryn::imagefiles;
 

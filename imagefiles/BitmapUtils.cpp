@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/Graphics.h"
 #include "imagefiles/ImageProcessing.h"
+#include "vcl/Graphics.h"
 
 namespace ryn::imagefiles {
 

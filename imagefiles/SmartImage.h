@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "vcl/Graphics.h"
 #include "imagefiles/SmartTrailer.h"
+#include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
 // VCL-named like the bitmap it extends, so it stays beside TBitmap in the

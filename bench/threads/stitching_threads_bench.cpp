@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "vcl/Classes.h"
 #include "core/project/FEStitchingProject.h"
-#include "vcl/Graphics.h"
-#include "core/stitching/LibraryTable.h"
 #include "core/project/ORStitchingProject.h"
-#include "settings/SettingsStore.h"
+#include "core/stitching/LibraryTable.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
+#include "settings/SettingsStore.h"
 #include "support/synthetic_shots.h"
 #include "support/temp_folder.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
 
 using namespace ryn::stitcher;
 

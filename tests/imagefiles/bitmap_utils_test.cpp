@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/Graphics.h"
 #include "support/synthetic_images.h"
+#include "vcl/Graphics.h"
 
 using namespace ryn::imagefiles;
 

@@ -6,8 +6,8 @@
 
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/SmartImage.h"
-#include "support/image_files_support.h"
 #include "picture_fixtures.h"
+#include "support/image_files_support.h"
 #include "support/synthetic_images.h"
 
 using namespace ryn::imagefiles;

@@ -12,9 +12,9 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
-#include "vcl/Graphics.h"
 #include "support/image_files_support.h"
 #include "support/synthetic_images.h"
+#include "vcl/Graphics.h"
 
 namespace imgtest {
 

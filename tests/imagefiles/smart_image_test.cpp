@@ -10,8 +10,8 @@
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/JpegCodec.h"
 #include "imagefiles/SmartTrailer.h"
-#include "support/image_files_support.h"
 #include "picture_fixtures.h"
+#include "support/image_files_support.h"
 #include "support/synthetic_images.h"
 
 using namespace ryn::imagefiles;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/project/StitchingProject.h"
 #include "imagefiles/BitmapUtils.h"
 #include "imagefiles/FileManager.h"
-#include "vcl/Graphics.h"
 #include "settings/SettingsStore.h"
-#include "core/project/StitchingProject.h"
 #include "support/synthetic_images.h"
 #include "support/temp_folder.h"
+#include "vcl/Graphics.h"
 
 namespace rtest {
 

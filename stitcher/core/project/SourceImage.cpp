@@ -6,9 +6,9 @@
 #include <new>
 
 #include "imagefiles/BitmapUtils.h"
-#include "vcl/Graphics.h"
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "vcl/Graphics.h"
 
 namespace ryn::stitcher {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "vcl/SysUtils.h"
 #include "stitcherRyn.h"
+#include "vcl/SysUtils.h"
 
 namespace ryn::stitcher {
 

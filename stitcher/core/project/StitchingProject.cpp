@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "imagefiles/FileManager.h"
 #include "core/project/ResultFile.h"
 #include "core/project/Settings.h"
+#include "imagefiles/FileManager.h"
 
 namespace ryn::stitcher {
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "imagefiles/BitmapUtils.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/StitchingProject.h"
+#include "imagefiles/BitmapUtils.h"
 
 namespace ryn::stitcher {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/psd/PsdWriter.h"
 #include "core/project/SourceImage.h"
+#include "core/psd/PsdWriter.h"
 #include "core/stitching/LibraryTable.h"
 #include "stitcherRyn.h"
 

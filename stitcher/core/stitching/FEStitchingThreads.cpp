@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/project/FEStitchingProject.h"
-#include "imagefiles/ImageProcessing.h"
 #include "core/project/MessageTexts.h"
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
+#include "imagefiles/ImageProcessing.h"
 
 namespace ryn::stitcher {
 

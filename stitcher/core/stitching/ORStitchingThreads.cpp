@@ -6,11 +6,11 @@
 #include <utility>
 #include <stdexcept>
 
-#include "imagefiles/ImageProcessing.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
+#include "imagefiles/ImageProcessing.h"
 
 namespace ryn::stitcher {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/project/MessageTexts.h"
-#include "core/stitching/StitchingBuffers.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/StitchingBuffers.h"
 
 namespace ryn::stitcher {
 

@@ -16,9 +16,9 @@
 #include <functional>
 #include <utility>
 
-#include "vcl/Classes.h"
 #include "core/stitching/LibraryTable.h"
 #include "core/stitching/RgbBuffer.h"
+#include "vcl/Classes.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::stitcher {

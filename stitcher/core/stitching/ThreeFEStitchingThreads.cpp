@@ -8,9 +8,9 @@
 
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/FEStitchingThreads.h"
-#include "imagefiles/ImageProcessing.h"
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
+#include "imagefiles/ImageProcessing.h"
 
 namespace ryn::stitcher {
 

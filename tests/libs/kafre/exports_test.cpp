@@ -1,8 +1,8 @@
 #include "kafre.h"
 #include "kafre_exports.h"
 
-#include "support/elf_symbols.h"
 #include "kafre_frame.h"
+#include "support/elf_symbols.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "stitcherRyn.h"
 
 #include "blend.h"
-#include "support/progress_recorder.h"
 #include "rectilinear_fixtures.h"
+#include "support/progress_recorder.h"
 #include "support/synthetic_images.h"
 
 #include <gtest/gtest.h>

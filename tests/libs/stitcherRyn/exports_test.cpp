@@ -1,8 +1,8 @@
 #include "stitcherRyn.h"
 #include "stitcherRyn_exports.h"
 
-#include "support/elf_symbols.h"
 #include "frame.h"
+#include "support/elf_symbols.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "stitcherRyn.h"
 
-#include "support/progress_recorder.h"
 #include "reference_model.h"
+#include "support/progress_recorder.h"
 
 #include <gtest/gtest.h>
 

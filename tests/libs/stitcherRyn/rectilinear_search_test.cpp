@@ -1,7 +1,7 @@
 #include "stitcherRyn.h"
 
-#include "support/progress_recorder.h"
 #include "rectilinear_fixtures.h"
+#include "support/progress_recorder.h"
 
 #include <gtest/gtest.h>
 

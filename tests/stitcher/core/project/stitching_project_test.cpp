@@ -6,8 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "imagefiles/FileManager.h"
 #include "core/project/Settings.h"
+#include "imagefiles/FileManager.h"
 #include "settings/SettingsStore.h"
 #include "support/temp_folder.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/stitching/StitchingThreadFactory.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/FEStitchingThreads.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"

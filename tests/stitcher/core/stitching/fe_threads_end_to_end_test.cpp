@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/stitching/StitchingThreadFactory.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/FEStitchingThreads.h"
 #include "core/stitching/LibraryTable.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
 #include "thread_runner.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/stitching/StitchingThreadFactory.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/ORStitchingThreads.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"

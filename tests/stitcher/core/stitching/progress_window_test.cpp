@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/project/FEStitchingProject.h"
-#include "Harness.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
-#include "vcl/Vcl.h"
+#include "Harness.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
+#include "vcl/Vcl.h"
 
 using namespace ryn::stitcher;
 

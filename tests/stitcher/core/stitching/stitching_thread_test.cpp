@@ -8,10 +8,10 @@
 
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
-#include "core/stitching/FEStitchingThreads.h"
 #include "core/project/ORStitchingProject.h"
-#include "core/stitching/OSCubicStitchingThreads.h"
 #include "core/project/OSStitchingProject.h"
+#include "core/stitching/FEStitchingThreads.h"
+#include "core/stitching/OSCubicStitchingThreads.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "core/stitching/ThreeFEStitchingThreads.h"

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "vcl/Classes.h"
 #include "core/stitching/StitchingThread.h"
+#include "vcl/Classes.h"
 
 namespace rtest {
 

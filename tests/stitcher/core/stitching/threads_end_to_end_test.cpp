@@ -14,8 +14,8 @@
 #include "core/project/OSStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
-#include "support/project_fixture.h"
 #include "stitcherRyn.h"
+#include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
 #include "thread_runner.h"
 

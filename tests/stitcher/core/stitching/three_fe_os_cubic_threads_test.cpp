@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/stitching/StitchingThreadFactory.h"
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
-#include "core/stitching/OSCubicStitchingThreads.h"
 #include "core/project/OSStitchingProject.h"
+#include "core/stitching/OSCubicStitchingThreads.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "core/stitching/ThreeFEStitchingThreads.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
