@@ -3,12 +3,12 @@
 // size, angles), the steps mask, the progress rule, the hand-over of the
 // result to the project, and the automatic crop.
 //
-// The progress window creates the thread with CreateStitchingThread
-// (StitchingThreadFactory.h; it comes
-// back suspended), sets OnProgress, OnFinish and free-on-terminate, and
-// resumes it. OnFinish runs exactly once per run, on the window thread, as the
-// last thing the run does; a run that was not cancelled keeps its result
-// until someone takes it with TakeResult or the thread is freed.
+// The progress window creates the thread with CreateStitchingThread (see
+// StitchingThreadFactory.h; it comes back suspended), sets OnProgress,
+// OnFinish and free-on-terminate, and resumes it. OnFinish runs exactly once
+// per run, on the window thread, as the last thing the run does; a run that
+// was not cancelled keeps its result until someone takes it with TakeResult
+// or the thread is freed.
 #pragma once
 
 #include <atomic>
