@@ -10,8 +10,8 @@
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
-#include "Harness.h"
 #include "library_fake.h"
+#include "support/Harness.h"
 #include "support/project_fixture.h"
 #include "vcl/Vcl.h"
 
