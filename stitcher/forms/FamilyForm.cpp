@@ -1,11 +1,13 @@
 #include "FamilyForm.h"
 
 #include "ShotViewsForm.h"
-#include "core/Settings.h"
-#include "core/StitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
 #include "frmLoadingImages.h"
 #include "frmResize.h"
 #include "frmStitchingSelection.h"
+
+using namespace ryn::stitcher;
 
 namespace {
 constexpr int kRowHeight = 76;

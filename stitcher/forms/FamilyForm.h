@@ -10,7 +10,10 @@
 #include "FormLook.h"
 #include "vcl/Dialogs.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
+
 class TStringList;
 
 class TFamilyForm : public TSkinnedFormRyn {
@@ -36,8 +39,8 @@ class TFamilyForm : public TSkinnedFormRyn {
   // resize offer for target, a new project loaded with the files, and the
   // source window. True when the source window took the project.
   bool StartFisheyeProject(const String& folderSetting, int count, int target,
-                           const std::function<StitchingProject*()>& create,
-                           const std::function<void(StitchingProject*)>& open);
+                           const std::function<ryn::stitcher::StitchingProject*()>& create,
+                           const std::function<void(ryn::stitcher::StitchingProject*)>& open);
 };
 
 // The files a picture dialog gives for count shots: the first count in the

@@ -1,11 +1,13 @@
 #include "FisheyeSourceForm.h"
 
-#include "core/FEStitchingProject.h"
-#include "core/MessageTexts.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/MessageTexts.h"
 #include "frmAdvancedStitchingSettings.h"
 #include "frmFECircleSelection.h"
 #include "frmLoadingImages.h"
 #include "frmMessageBox.h"
+
+using namespace ryn::stitcher;
 
 TFisheyeSourceForm::TFisheyeSourceForm(TComponent* AOwner, const ShotViewsLook& look, int missingMessage,
                                        int helpTopic)

@@ -5,21 +5,23 @@
 
 #include "ShotViewsForm.h"
 
+namespace ryn::stitcher {
 class FEStitchingProject;
+}
 
 class TFisheyeSourceForm : public TShotViewsForm {
  public:
   TFisheyeSourceForm(TComponent* AOwner, const ShotViewsLook& look, int missingMessage, int helpTopic);
 
   // Takes the loaded project over and shows its shots; returns at once.
-  void Execute(StitchingProject* project);
+  void Execute(ryn::stitcher::StitchingProject* project);
 
   void ButtonRotateClick(TObject* Sender);
   void ButtonSettingsClick(TObject* Sender);
   void ButtonNextClick(TObject* Sender) override;
 
  protected:
-  FEStitchingProject* FEProject() const;
+  ryn::stitcher::FEStitchingProject* FEProject() const;
   bool ShotLoaded(int shot) const override;
   double ColorParameter(int shot, int index) const override;
   void SetColorParameter(int shot, int index, double value) override;

@@ -1,11 +1,13 @@
 #include "ShotViewsForm.h"
 
-#include "core/MessageTexts.h"
-#include "core/Settings.h"
-#include "core/StitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
 #include "frmStitchingSelection.h"
+
+using namespace ryn::stitcher;
 
 using ryn::views::TZoomView;
 

@@ -12,7 +12,10 @@
 #include "vcl/Dialogs.h"
 #include "views/ZoomView.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
+
 
 // Which colour parameter of a shot each slider edits, in the order
 // Brightness, Contrast, Saturation, Gamma.
@@ -38,7 +41,7 @@ class TShotViewsForm : public TSkinnedFormRyn {
   int CurrentShot() const { return current_; }
   ryn::views::TZoomView& View(int i) { return *views_[i]; }
   int ViewCount() const { return static_cast<int>(views_.size()); }
-  StitchingProject* Project() const { return project_; }
+  ryn::stitcher::StitchingProject* Project() const { return project_; }
 
   void ButtonZoomInClick(TObject* Sender);
   void ButtonZoomOutClick(TObject* Sender);
@@ -93,7 +96,7 @@ class TShotViewsForm : public TSkinnedFormRyn {
 
   // Takes project over and shows the window at the wizard position with every
   // view fitted.
-  void Open(StitchingProject* project);
+  void Open(ryn::stitcher::StitchingProject* project);
   // Fetches shot i from the project into its view; with reset at the level
   // that fits, centred.
   void RefreshView(int shot, bool reset);
@@ -119,7 +122,7 @@ class TShotViewsForm : public TSkinnedFormRyn {
 
   std::vector<std::unique_ptr<ryn::views::TZoomView>> views_;
   std::vector<std::pair<TImageButtonRyn*, TLabel*>> captions_;
-  StitchingProject* project_ = nullptr;
+  ryn::stitcher::StitchingProject* project_ = nullptr;
   int current_ = 0;
   int pictureWidth_ = 0, pictureHeight_ = 0;
   bool handingOver_ = false;

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/FEStitchingProject.h"
-#include "core/MessageTexts.h"
-#include "core/ORStitchingProject.h"
-#include "core/Settings.h"
-#include "core/StitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
 #include "frmHelp.h"
+
+using namespace ryn::stitcher;
 
 TfrmAdvancedStitchingSettings* frmAdvancedStitchingSettings = nullptr;
 

@@ -5,7 +5,10 @@
 
 #include "FormLook.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
+
 
 // What the window offers a family of optics.
 struct LensFamily {
@@ -17,7 +20,7 @@ struct LensFamily {
 };
 
 // The family of a project; the one-shot fisheye kinds count as "OneFE".
-LensFamily LensFamilyOf(const StitchingProject& project);
+LensFamily LensFamilyOf(const ryn::stitcher::StitchingProject& project);
 
 // A number in the shortest general decimal form: 18, 12.5.
 String GeneralText(double value);
@@ -36,7 +39,7 @@ class TfrmAdvancedStitchingSettings : public TSkinnedFormRyn {
 
   // Shows the project's settings modally; on Ok writes them into the project
   // and saves them. True on Ok.
-  bool Execute(StitchingProject* project);
+  bool Execute(ryn::stitcher::StitchingProject* project);
 
   void EditLensDegreesExit(TObject* Sender);
   void EditLensDegreesKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);

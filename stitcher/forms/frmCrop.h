@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmCrop : public TWizardPageStub {
  public:
   explicit TfrmCrop(TComponent* AOwner) : TWizardPageStub(AOwner, "frmCrop", "Crop") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmCrop* frmCrop;

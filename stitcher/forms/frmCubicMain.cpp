@@ -4,16 +4,19 @@
 #include <memory>
 
 #include "ShotViewsForm.h"
-#include "core/CubicStitchingProject.h"
-#include "core/ImageProcessing.h"
-#include "core/MessageTexts.h"
-#include "core/Settings.h"
+#include "core/project/CubicStitchingProject.h"
+#include "imagefiles/ImageProcessing.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/Settings.h"
 #include "frmAdvancedStitchingSettings.h"
 #include "frmHelp.h"
 #include "frmLoadingImages.h"
 #include "frmMessageBox.h"
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
 
 TfrmCubicMain* frmCubicMain = nullptr;
 

@@ -9,8 +9,11 @@
 #include "controls/TrackBarMouse.h"
 #include "vcl/Dialogs.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
 class CubicStitchingProject;
+}
+
 
 // Where the six face boxes lie in a client panel of that size, in face order
 // front, right, back, left, top, bottom.
@@ -26,10 +29,10 @@ class TfrmCubicMain : public TSkinnedFormRyn {
   ~TfrmCubicMain() override;
 
   // Takes the loaded project over and shows its faces; returns at once.
-  void Execute(StitchingProject* project);
+  void Execute(ryn::stitcher::StitchingProject* project);
 
   int CurrentFace() const { return current_; }
-  StitchingProject* Project() const;
+  ryn::stitcher::StitchingProject* Project() const;
 
   void FaceClick(TObject* Sender);
   void FaceDblClick(TObject* Sender);
@@ -70,7 +73,7 @@ class TfrmCubicMain : public TSkinnedFormRyn {
   void SetButton(TImageButtonRyn* button, TLabel* label, bool enabled);
   void StoreBounds();
 
-  CubicStitchingProject* project_ = nullptr;
+  ryn::stitcher::CubicStitchingProject* project_ = nullptr;
   int current_ = -1;
   TLabel* changeLabel_ = nullptr;
   TLabel* resetLabel_ = nullptr;

@@ -3,6 +3,8 @@
 #include "frmHFEStitchingSelection.h"
 #include "frmRaynoxFEStitchingSelection.h"
 
+using namespace ryn::stitcher;
+
 TfrmFEStitchingSelection* frmFEStitchingSelection = nullptr;
 
 TfrmFEStitchingSelection::TfrmFEStitchingSelection(TComponent* AOwner)

@@ -1,9 +1,11 @@
 #include "frmHFEStitchingSelection.h"
 
-#include "core/FEStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
 #include "frmOneFEMain.h"
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
+
+using namespace ryn::stitcher;
 
 TfrmHFEStitchingSelection* frmHFEStitchingSelection = nullptr;
 

@@ -1,9 +1,11 @@
 #include "frmOSMain.h"
 
-#include "core/MessageTexts.h"
-#include "core/OSStitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/OSStitchingProject.h"
 #include "frmMessageBox.h"
 #include "frmStitchingProgress.h"
+
+using namespace ryn::stitcher;
 
 TfrmOSMain* frmOSMain = nullptr;
 

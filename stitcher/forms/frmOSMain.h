@@ -4,19 +4,21 @@
 
 #include "ShotViewsForm.h"
 
+namespace ryn::stitcher {
 class OSStitchingProject;
+}
 
 class TfrmOSMain : public TShotViewsForm {
  public:
   explicit TfrmOSMain(TComponent* AOwner);
 
   // Takes the loaded project over and shows its shot; returns at once.
-  void Execute(StitchingProject* project) { Open(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { Open(project); }
 
   void ButtonNextClick(TObject* Sender) override;
 
  protected:
-  OSStitchingProject* OSProject() const;
+  ryn::stitcher::OSStitchingProject* OSProject() const;
   bool ShotLoaded(int shot) const override;
   double ColorParameter(int shot, int index) const override;
   void SetColorParameter(int shot, int index, double value) override;

@@ -1,10 +1,12 @@
 #include "frmOSStitchingSelection.h"
 
-#include "core/OSStitchingProject.h"
-#include "core/Settings.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/project/Settings.h"
 #include "frmLoadingImages.h"
 #include "frmOSCircleSelection.h"
 #include "frmStitchingSelection.h"
+
+using namespace ryn::stitcher;
 
 TfrmOSStitchingSelection* frmOSStitchingSelection = nullptr;
 

@@ -1,5 +1,7 @@
 #include "frmOneFEMain.h"
 
+using namespace ryn::stitcher;
+
 TfrmOneFEMain* frmOneFEMain = nullptr;
 
 TfrmOneFEMain::TfrmOneFEMain(TComponent* AOwner)

@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmPreview : public TWizardPageStub {
  public:
   explicit TfrmPreview(TComponent* AOwner) : TWizardPageStub(AOwner, "frmPreview", "Preview") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmPreview* frmPreview;

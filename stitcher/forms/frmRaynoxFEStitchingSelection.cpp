@@ -1,8 +1,10 @@
 #include "frmRaynoxFEStitchingSelection.h"
 
-#include "core/FEStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
 #include "frmOneFEMain.h"
 #include "frmThreeFEMain.h"
+
+using namespace ryn::stitcher;
 
 TfrmRaynoxFEStitchingSelection* frmRaynoxFEStitchingSelection = nullptr;
 

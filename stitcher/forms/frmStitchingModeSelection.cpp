@@ -1,5 +1,7 @@
 #include "frmStitchingModeSelection.h"
-#include "core/StitchingProject.h"
+#include "core/project/StitchingProject.h"
+
+using namespace ryn::stitcher;
 
 TfrmStitchingModeSelection* frmStitchingModeSelection = nullptr;
 

@@ -3,7 +3,9 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmStitchingModeSelection : public TWizardPageStub {
  public:
@@ -11,7 +13,7 @@ class TfrmStitchingModeSelection : public TWizardPageStub {
 
   // 1 Manual, 2 Automatic, 0 closed without a choice: closed, until the
   // choice is built.
-  int Execute(StitchingProject* project);
+  int Execute(ryn::stitcher::StitchingProject* project);
 };
 
 extern TfrmStitchingModeSelection* frmStitchingModeSelection;

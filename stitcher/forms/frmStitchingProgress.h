@@ -3,7 +3,9 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmStitchingProgress : public TWizardPageStub {
  public:
@@ -11,7 +13,7 @@ class TfrmStitchingProgress : public TWizardPageStub {
 
   // The run starts here once the window is built; until then no run
   // leads on, and the caller keeps project.
-  bool Execute(StitchingProject*, bool /*showCancel*/, bool /*createPanorama*/) { return false; }
+  bool Execute(ryn::stitcher::StitchingProject*, bool /*showCancel*/, bool /*createPanorama*/) { return false; }
 };
 
 extern TfrmStitchingProgress* frmStitchingProgress;

@@ -1,7 +1,9 @@
 #include "frmThreeFEMain.h"
 
-#include "core/FEStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
 #include "frmStitchingModeSelection.h"
+
+using namespace ryn::stitcher;
 
 TfrmThreeFEMain* frmThreeFEMain = nullptr;
 

@@ -2,6 +2,8 @@
 
 #include "frmStitchingModeSelection.h"
 
+using namespace ryn::stitcher;
+
 TfrmTwoFEMain* frmTwoFEMain = nullptr;
 
 TfrmTwoFEMain::TfrmTwoFEMain(TComponent* AOwner)

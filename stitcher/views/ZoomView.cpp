@@ -4,8 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ImageProcessing.h"
+#include "imagefiles/ImageProcessing.h"
 #include "vcl/Graphics.h"
+
+using ryn::imagefiles::ResizeRGBNearest;
 
 namespace ryn::views {
 

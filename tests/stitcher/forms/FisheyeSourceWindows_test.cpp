@@ -1,8 +1,8 @@
 // The fisheye and annular source windows: the level a shot opens at, zooming
 // and dragging, colour sliders, rotation, missing shots, the inverted order
 // of three shots, and the way out.
-#include "core/FEStitchingProject.h"
-#include "core/OSStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
 #include "frmFECircleSelection.h"
 #include "frmOSMain.h"
 #include "frmOneFEMain.h"
@@ -11,6 +11,8 @@
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
 #include "stitcher_fixture.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;

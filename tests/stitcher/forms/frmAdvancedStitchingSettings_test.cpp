@@ -2,10 +2,12 @@
 // the force switch, the last detected lens, and Ok against Cancel.
 #include "frmAdvancedStitchingSettings.h"
 
-#include "core/FEStitchingProject.h"
-#include "core/ORStitchingProject.h"
-#include "core/Settings.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
 #include "stitcher_fixture.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;

@@ -2,9 +2,11 @@
 // colours, the focal length and Continue.
 #include "frmCubicMain.h"
 
-#include "core/CubicStitchingProject.h"
+#include "core/project/CubicStitchingProject.h"
 #include "frmStitchingProgress.h"
 #include "stitcher_fixture.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;

@@ -3,9 +3,9 @@
 // selection.
 #include "frmHFEStitchingSelection.h"
 
-#include "core/FEStitchingProject.h"
-#include "core/OSStitchingProject.h"
-#include "core/Settings.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/project/Settings.h"
 #include "frmFEStitchingSelection.h"
 #include "frmOSCircleSelection.h"
 #include "frmOSStitchingSelection.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "closerequest/CloseRequest.h"
-#include "core/ORStitchingProject.h"
-#include "core/Settings.h"
-#include "core/SourceImage.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/SourceImage.h"
 #include "frmCrop.h"
 #include "frmCubicMain.h"
 #include "frmHelpTip.h"
@@ -19,6 +19,8 @@
 #include "frmSplash.h"
 #include "stitcher_fixture.h"
 #include "updater/Updater.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;
