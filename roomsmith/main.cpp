@@ -1,9 +1,20 @@
 // The floor plan editor's entry: every window once, then the message loop.
 #include <exception>
+#include <memory>
 
+#include "forms/EditorDocument.h"
 #include "forms/frmAskForSaveChanges.h"
+#include "forms/frmCanvasSizeError.h"
+#include "forms/frmFileNotFound.h"
+#include "forms/frmForumWeb.h"
+#include "forms/frmImportTex.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
+#include "forms/frmNewUpdates.h"
+#include "forms/frmOpenFileError.h"
+#include "forms/frmProperties.h"
+#include "forms/frmSaveFileError.h"
+#include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
 #include "vcl/Forms.h"
 
@@ -16,7 +27,20 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmSplashScreen);
     // The splash shows at once: showing it is the single-instance guard.
     frmSplashScreen->Show();
+    Application->CreateForm(frmProperties);
     Application->CreateForm(frmAskForSaveChanges);
+    Application->CreateForm(frmOpenFileError);
+    Application->CreateForm(frmSaveFileError);
+    Application->CreateForm(frmForumWeb);
+    Application->CreateForm(frmSketchImageGuide);
+    Application->CreateForm(frmImportTex);
+    Application->CreateForm(frmNewUpdates);
+    Application->CreateForm(frmCanvasSizeError);
+    Application->CreateForm(frmFileNotFound);
+    InstallPreferences(frmMain, frmProperties);
+    frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
+    frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
+    frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
     if (argc > 1) frmMain->SetCommandLineDocument(argv[1]);
     frmMain->ListenForCloseRequest();
     Application->Run();
