@@ -13,7 +13,9 @@ TNoticeWindow::TNoticeWindow(TComponent* AOwner, const String& Name, const Strin
 
 TLabel* TNoticeWindow::AddText(const String& name, const String& text, int top, int height) {
   auto* l = Make<TLabel>(this, Client(), name, 20, top, Width() - 60, height);
+  // A label sizes itself to its text until told not to; the box comes after.
   l->SetAutoSize(false);
+  l->SetBounds(20, top, Width() - 60, height);
   l->SetWordWrap(true);
   l->SetTransparent(true);
   l->Font()->SetName("Arial");

@@ -6,6 +6,7 @@
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
 #include "picture/TextureImport.h"
+#include "vcl/MessageBox.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -25,10 +26,11 @@ TImageButtonRyn* TextButton(TForm* owner, TWinControl* parent, const String& nam
   return b;
 }
 
-TLabel* Text(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top, int width,
+TLabel* NewLabel(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top, int width,
              int height) {
   auto* l = Make<TLabel>(owner, parent, name, left, top, width, height);
   l->SetAutoSize(false);
+  l->SetBounds(left, top, width, height);
   l->SetWordWrap(true);
   l->SetTransparent(true);
   l->Font()->SetName("Arial");
@@ -44,11 +46,11 @@ TfrmImportTex::TfrmImportTex(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmImportTex", "Add image file as...", Bounds(0, 0, 400, 250), 0) {
   SetPosition(poScreenCenter);
   Client()->SetColor(look::kWindow);
-  LabelResizingInfo = Text(this, Client(), "LabelResizingInfo", "", 16, 10, 350, 32);
+  LabelResizingInfo = NewLabel(this, Client(), "LabelResizingInfo", "", 16, 10, 350, 32);
   ButtonLoadImage = TextButton(this, Client(), "ButtonLoadImage", "Browse...", 16, 48, 100, "Load image from file");
   ButtonLoadImage->OnClick = Method(this, &TfrmImportTex::ButtonBrowseClick);
-  LabelFilename = Text(this, Client(), "LabelFilename", "", 124, 50, 250, 32);
-  Text(this, Client(), "LabelAsName", "Roomsmith will store it as...", 16, 94, 300, 16);
+  LabelFilename = NewLabel(this, Client(), "LabelFilename", "", 124, 50, 250, 32);
+  NewLabel(this, Client(), "LabelAsName", "Roomsmith will store it as...", 16, 94, 300, 16);
   EditAsName = Make<TEdit>(this, Client(), "EditAsName", 16, 112, 250, 22);
   BtnOk = TextButton(this, Client(), "BtnOk", "Ok", 90, 152, 90, "");
   BtnOk->OnClick = Method(this, &TfrmImportTex::BtnOkClick);

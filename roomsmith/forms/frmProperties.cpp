@@ -336,6 +336,9 @@ void TfrmProperties::MetricComboUnitChange(TObject*) {
 }
 
 void TfrmProperties::CanvasWidthExit(TObject*) {
+  // The text shown for the present side, untouched, is that side: read back
+  // from its two decimals it would move the canvas by the rounding.
+  if (EditCanvasWidth->Text() == TwoDecimals(CanvasSideForDisplay(CanvasWidth, DrawingScale, UnitFactor))) return;
   if (const auto side = CanvasSideFromEdit(EditCanvasWidth->Text(), UnitFactor, DrawingScale, CanvasWidth,
                                            ContentMinWidth)) {
     CanvasWidth = *side;
@@ -344,6 +347,7 @@ void TfrmProperties::CanvasWidthExit(TObject*) {
 }
 
 void TfrmProperties::CanvasHeightExit(TObject*) {
+  if (EditCanvasHeight->Text() == TwoDecimals(CanvasSideForDisplay(CanvasHeight, DrawingScale, UnitFactor))) return;
   if (const auto side = CanvasSideFromEdit(EditCanvasHeight->Text(), UnitFactor, DrawingScale, CanvasHeight,
                                            ContentMinHeight)) {
     CanvasHeight = *side;

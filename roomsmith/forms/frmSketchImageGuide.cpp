@@ -21,7 +21,7 @@ TImageButtonRyn* TextButton(TForm* owner, TWinControl* parent, const String& nam
   return b;
 }
 
-TLabel* Text(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top) {
+TLabel* NewLabel(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top) {
   auto* l = Make<TLabel>(owner, parent, name, left, top, 0, 0);
   l->SetAutoSize(true);
   l->SetTransparent(true);
@@ -40,14 +40,14 @@ TfrmSketchImageGuide::TfrmSketchImageGuide(TComponent* AOwner)
   Client()->SetColor(look::kWindow);
   ButtonLoadImage = TextButton(this, Client(), "ButtonLoadImage", "Load image", 16, 12, 120, "Load image from file");
   ButtonLoadImage->OnClick = Method(this, &TfrmSketchImageGuide::ButtonLoadImageClick);
-  Text(this, Client(), "LabelImage", "Image:", 150, 18);
-  LabelImageName = Text(this, Client(), "LabelImageName", "None", 196, 18);
+  NewLabel(this, Client(), "LabelImage", "Image:", 150, 18);
+  LabelImageName = NewLabel(this, Client(), "LabelImageName", "None", 196, 18);
   LabelImageName->SetHint("Filename of image in use");
   LabelImageName->SetShowHint(true);
   ButtonShowHideImage =
       TextButton(this, Client(), "ButtonShowHideImage", "Show image", 16, 52, 120, "Show/Hide image on canvas");
   ButtonShowHideImage->OnClick = Method(this, &TfrmSketchImageGuide::ButtonShowHideImageClick);
-  Text(this, Client(), "LabelOpacity", "Opacity", 16, 96);
+  NewLabel(this, Client(), "LabelOpacity", "Opacity", 16, 96);
   PanelSBar = Make<TPanel>(this, Client(), "PanelSBar", 80, 94, 200, 16);
   PanelSBar->SetBevelOuter(bvNone);
   PanelSBar->SetHint("Opacity of image");

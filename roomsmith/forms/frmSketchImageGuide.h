@@ -2,6 +2,7 @@
 // mode, whether it shows and how far it fades toward white.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "controls/ImageButtonRyn.h"

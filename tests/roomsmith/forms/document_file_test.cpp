@@ -92,11 +92,12 @@ TEST_F(DocumentThroughTheWindow, RefusedFileLeavesThePlanAndItsName) {
   } cases[] = {{"bad header.rsm", badHeader}, {"bad wall.rsm", badWall}, {"cut short.rsm", saved.substr(0, 120)}};
   for (const auto& c : cases) {
     std::ofstream(root / c.name, std::ios::binary) << c.bytes;
+    ExpectOpenDialog((root / c.name).string());
     ExpectModal("frmOpenFileError", [](TForm* f) {
       Screenshot(f, "open-error");
       Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue);
     });
-    Open(root / c.name);
+    Click(frmMain->ImageButtonOpen);
     EXPECT_EQ(PendingScripts(), 0) << c.name;
     EXPECT_EQ(frmMain->DocumentName, good.string()) << c.name;
     EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 6) << c.name;
@@ -110,11 +111,12 @@ TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
   ShowMain();
   DrawTwoRooms();
   const fs::path nowhere = root / "no such folder" / "plan.rsm";
+  ExpectSaveDialog(nowhere.string());
   ExpectModal("frmSaveFileError", [](TForm* f) {
     Screenshot(f, "save-error");
     Click(static_cast<TfrmSaveFileError*>(f)->BtnContinue);
   });
-  Save(nowhere);
+  Click(frmMain->ImageButtonSave);
   EXPECT_EQ(PendingScripts(), 0);
   EXPECT_TRUE(frmMain->DocumentName.empty());
   EXPECT_TRUE(frmMain->DocumentChanged());

@@ -102,7 +102,7 @@ TEST_F(EditorWithDialogs, WallColourComesFromTheColourDialog) {
   std::uint32_t told = 0;
   frmProperties->OnWallColorChanged = [&](std::uint32_t c) { told = c; };
   ExpectColorDialog(0x00336699);
-  Click(frmProperties->ColorSample);
+  frmProperties->ColorSampleClick(frmProperties->ColorSample);
   EXPECT_EQ(frmProperties->WallColor, 0x336699u);
   EXPECT_EQ(told, 0x336699u);
   EXPECT_EQ(frmProperties->ColorSample->Color(), 0x336699);

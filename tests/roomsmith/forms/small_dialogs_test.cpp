@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "PrefsFixture.h"
 #include "model/Helpers.h"
@@ -96,25 +97,26 @@ TEST_F(GuideAndImport, GuideSliderFadesAndABadPictureKeepsThePrevious) {
   EXPECT_FLOAT_EQ(guide->Fade, 0.5f);
 
   const std::string good = Picture("plan scan.jpg", 40, 30, 90);
-  ExpectOpenDialog(good);
-  Click(guide->ButtonLoadImage);
-  ASSERT_TRUE(guide->Picture);
-  EXPECT_EQ(guide->Picture->Width(), 40);
-  EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
-  // Rows are blue, green, red: the red the picture was made of is last.
-  EXPECT_GT(guide->Picture->ScanLine(5)[2], 150);
-  EXPECT_LT(guide->Picture->ScanLine(5)[0], 120);
-
   { std::ofstream(root / "broken.jpg") << "no jpeg here"; }
-  EXPECT_FALSE(guide->LoadImageFile((root / "broken.jpg").string()));
-  EXPECT_EQ(guide->ImageFileName, good);
-  EXPECT_EQ(guide->Picture->Width(), 40);
-  EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
-
-  Click(guide->ButtonShowHideImage);
-  EXPECT_EQ(guide->Shown, 0);
-  EXPECT_EQ(guide->ButtonShowHideImage->GetState(), BSNormal);
   ExpectModal("frmSketchImageGuide", [&](TForm* f) {
+    ExpectOpenDialog(good);
+    Click(guide->ButtonLoadImage);
+    ASSERT_TRUE(guide->Picture);
+    EXPECT_EQ(guide->Picture->Width(), 40);
+    EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
+    // Rows are blue, green, red: the red the picture was made of is last.
+    EXPECT_GT(guide->Picture->ScanLine(5)[2], 150);
+    EXPECT_LT(guide->Picture->ScanLine(5)[0], 120);
+
+    ExpectOpenDialog((root / "broken.jpg").string());
+    Click(guide->ButtonLoadImage);
+    EXPECT_EQ(guide->ImageFileName, good);
+    EXPECT_EQ(guide->Picture->Width(), 40);
+    EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
+
+    Click(guide->ButtonShowHideImage);
+    EXPECT_EQ(guide->Shown, 0);
+    EXPECT_EQ(guide->ButtonShowHideImage->GetState(), BSNormal);
     Screenshot(f, "sketch-image-guide");
     Click(guide->ButtonOk);
   });
