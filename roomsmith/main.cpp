@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "forms/EditorDocument.h"
+#include "forms/SketchController.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmCanvasSizeError.h"
 #include "forms/frmFileNotFound.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     Application->Initialize(argc, argv);
     Application->SetTitle("Kelvora Roomsmith");
     Application->CreateForm(frmMain);
+    auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
+    ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
+    frmMain->SetSketchController(std::move(sketch));
     Application->CreateForm(frmMessage);
     Application->CreateForm(frmSplashScreen);
     // The splash shows at once: showing it is the single-instance guard.
@@ -38,6 +42,13 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmCanvasSizeError);
     Application->CreateForm(frmFileNotFound);
     InstallPreferences(frmMain, frmProperties);
+    // The sketch's grid and length labels follow the preferences' unit.
+    auto redraw = frmProperties->OnUnitChanged;
+    frmProperties->OnUnitChanged = [&sketchMode, redraw] {
+      sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
+      if (redraw) redraw();
+    };
+    sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };

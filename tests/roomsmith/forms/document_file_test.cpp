@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "PrefsFixture.h"
+#include "forms/SketchController.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -140,6 +141,42 @@ TEST_F(DocumentThroughTheWindow, CommandLineDocumentIsReadAfterTheSplash) {
   EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
   ASSERT_TRUE(WaitUntil([&] { return store_->Kept().sketch.GetPointCount() == 6; }, 5000));
   EXPECT_TRUE(frmMain->DocumentName.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// With sketch mode in place the sketch block is its own: written from it,
+// and handed to it whole when a file was read.
+TEST_F(DocumentThroughTheWindow, SketchModeTakesTheBlockItKeeps) {
+  MakeAll();
+  auto c = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
+  auto* controller = c.get();
+  frmMain->SetSketchController(std::move(c));
+  sketch = nullptr;
+  ShowMain();
+  ryn::roomsmith::uSketchMode& mode = controller->Sketch();
+  mode.Model().AddSegment(100, 100, 500, 100);
+  mode.Model().AddSegment(500, 100, 500, 400);
+  mode.ZoomIn();
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  const float zoom = mode.Canvas().Zoom();
+  const float scrollX = mode.Scroll().x;
+  ASSERT_NE(zoom, 1.0f);
+  const fs::path first = root / "sketched.rsm", second = root / "resaved.rsm";
+  Save(first);
+  Click(frmMain->ImageButtonNew);
+  EXPECT_EQ(mode.Model().GetPointCount(), 0);
+  Open(first);
+  EXPECT_EQ(mode.Model().GetPointCount(), 3);
+  EXPECT_EQ(mode.Model().GetWallCount(), 2);
+  EXPECT_FLOAT_EQ(mode.Canvas().Zoom(), zoom);
+  EXPECT_FLOAT_EQ(mode.Scroll().x, scrollX);
+  EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  Save(second);
+  EXPECT_EQ(Bytes(first), Bytes(second));
 }
 
 }  // namespace
