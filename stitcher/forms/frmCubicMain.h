@@ -1,0 +1,16 @@
+// The "Cubic Faces" page of the wizard; its own controls come later.
+#pragma once
+
+#include "WizardPageStub.h"
+
+class StitchingProject;
+
+class TfrmCubicMain : public TWizardPageStub {
+ public:
+  explicit TfrmCubicMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmCubicMain", "Cubic Faces") {}
+
+  // Takes over project and opens the page.
+  void Execute(StitchingProject* project) { OpenPage(project); }
+};
+
+extern TfrmCubicMain* frmCubicMain;

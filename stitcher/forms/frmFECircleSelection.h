@@ -1,0 +1,15 @@
+// The "Lens Circle" page of the wizard; its own controls come later.
+#pragma once
+
+#include "WizardPageStub.h"
+
+class FEStitchingProject;
+
+class TfrmFECircleSelection : public TWizardPageStub {
+ public:
+  explicit TfrmFECircleSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmFECircleSelection", "Lens Circle") {}
+
+  void Execute(FEStitchingProject* project);
+};
+
+extern TfrmFECircleSelection* frmFECircleSelection;

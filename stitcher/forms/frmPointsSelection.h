@@ -1,0 +1,15 @@
+// The "Control Points" page of the wizard; its own controls come later.
+#pragma once
+
+#include "WizardPageStub.h"
+
+class StitchingProject;
+
+class TfrmPointsSelection : public TWizardPageStub {
+ public:
+  explicit TfrmPointsSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmPointsSelection", "Control Points") {}
+
+  void Execute(StitchingProject* project, bool /*freshStart*/) { OpenPage(project); }
+};
+
+extern TfrmPointsSelection* frmPointsSelection;

@@ -1,0 +1,16 @@
+// The "Save Panorama" page of the wizard; its own controls come later.
+#pragma once
+
+#include "WizardPageStub.h"
+
+class StitchingProject;
+
+class TfrmSavePanorama : public TWizardPageStub {
+ public:
+  explicit TfrmSavePanorama(TComponent* AOwner) : TWizardPageStub(AOwner, "frmSavePanorama", "Save Panorama") {}
+
+  // Takes over project and opens the page.
+  void Execute(StitchingProject* project) { OpenPage(project); }
+};
+
+extern TfrmSavePanorama* frmSavePanorama;
