@@ -138,6 +138,8 @@ void TdlgCapsSelection::BuildCap(int side, int top) {
   reset->OnClick = Method(this, &TdlgCapsSelection::ButtonResetClick);
   auto* resetLabel = CaptionLabel(this, c, "LabelReset" + which, "Reset", 450, top + 116, 56);
   resetLabel->SetAlignment(taCenter);
+  // The caption under a button does what its button does.
+  resetLabel->OnClick = Method(this, &TdlgCapsSelection::ButtonResetClick);
 
   if (ceiling) {
     EditCeiling = edit, ButtonCeilingFile = file, TrackBarCeilingDegrees = size, EditCeilingDegrees = sizeEdit;
@@ -189,7 +191,8 @@ TdlgCapsSelection::TCapControls TdlgCapsSelection::Controls(int side) const {
 int TdlgCapsSelection::SideOf(TObject* control) const {
   const TCapControls t = Controls(1);
   for (TObject* o : std::initializer_list<TObject*>{t.edit, t.fileButton, t.size, t.sizeEdit, t.rotation,
-                                                     t.rotationEdit, t.transparency, t.transparencyLabel, t.reset})
+                                                     t.rotationEdit, t.transparency, t.transparencyLabel, t.reset,
+                                                     t.resetLabel})
     if (o == control) return 1;
   return 0;
 }
@@ -211,6 +214,7 @@ bool TdlgCapsSelection::Execute(StitchingProject* project, unsigned char*& pixel
     for (int side = 0; side < 2; ++side) {
       const TCapControls t = Controls(side);
       const bool has = caps_[side].pixels != nullptr;
+      if (!project) break;
       if (side == 0) {
         if (has) project->SetCeilingCap(t.edit->Text(), t.size->Position(), t.rotation->Position());
         else project->ClearCeilingCap();
@@ -240,8 +244,8 @@ void TdlgCapsSelection::OpenCap(int side) {
   String file;
   double size = 30;
   double rotation = 0;
-  const bool stored = side == 0 ? project_->GetCeilingCap(file, &size, &rotation)
-                                : project_->GetTripodCap(file, &size, &rotation);
+  const bool stored = project_ && (side == 0 ? project_->GetCeilingCap(file, &size, &rotation)
+                                             : project_->GetTripodCap(file, &size, &rotation));
   caps_[side] = TCap();
   if (!stored || !LoadCap(side, file)) {
     file.clear();

@@ -22,14 +22,18 @@ struct Recorded {
   std::vector<std::string> calls;
   bool refuse = false;
   float fov[4] = {};  // start, minimum, maximum, unit of the last viewer
+  int height = 0;     // picture rows, vertical field and pitch of the last viewer
+  float vfov = 0;
+  float pitch = 0;
 };
 Recorded rec;
 int fakeViewer;
 
 const PanoViewerLibrary kRecording = {
-    [](int, int, int, int, int, float, float, float, float start, float minimum, float maximum, float unit,
-       const unsigned char*, int, void*, void*) -> void* {
+    [](int, int, int height, int, int, float, float vfov, float pitch, float start, float minimum, float maximum,
+       float unit, const unsigned char*, int, void*, void*) -> void* {
       rec.calls.push_back("new");
+      rec.height = height, rec.vfov = vfov, rec.pitch = pitch;
       rec.fov[0] = start, rec.fov[1] = minimum, rec.fov[2] = maximum, rec.fov[3] = unit;
       return rec.refuse ? nullptr : &fakeViewer;
     },
@@ -99,8 +103,7 @@ TEST_F(PreviewTest, CallsTheViewerInTheContractsOrder) {
     Release(inner, {40, 30});
     Click(inner, {10, 10}, mbRight);
     Key(static_cast<TWinControl*>(inner), VK_LEFT);
-    Screenshot(form, "window");
-    form->Close();
+    Click(static_cast<TfrmPreview*>(form)->Frame()->ButtonClose());
   });
   EXPECT_TRUE(frmPreview->Execute(picture_.data(), 64, 32, 360, 120, 0, false));
   EXPECT_EQ(frmPreview->Viewer(), nullptr);
@@ -126,6 +129,33 @@ TEST_F(PreviewTest, AViewerThatCannotBeMadeShowsNothing) {
   EXPECT_EQ(rec.calls, std::vector<std::string>{"new"});
   EXPECT_FLOAT_EQ(rec.fov[2], static_cast<float>(PreviewHorizontalFov(38)));
   EXPECT_FLOAT_EQ(rec.fov[0], rec.fov[2]);
+}
+
+// The real viewer draws the picture into the inner panel.
+TEST_F(StitcherWindows, PreviewShowsThePictureInTheViewer) {
+  const int w = 400;
+  const int h = 200;
+  std::vector<unsigned char> picture(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = picture.data() + (static_cast<size_t>(y) * w + x) * 3;
+      p[0] = static_cast<unsigned char>(x * 255 / w);
+      p[1] = static_cast<unsigned char>(y * 255 / h);
+      p[2] = 200;
+    }
+  ExpectModal("frmPreview", [](TForm* form) {
+    auto* preview = static_cast<TfrmPreview*>(form);
+    EXPECT_NE(preview->Viewer(), nullptr);
+    Pump(200);
+    std::unique_ptr<TBitmap> shot = GrabBitmap(preview->PanelInner);
+    const std::uint8_t* centre = shot->ScanLine(shot->Height() / 2) + shot->Width() / 2 * 3;
+    // Red is 200 everywhere in the picture; the panel itself is black.
+    EXPECT_GT(centre[2], 150);
+    Screenshot(form, "viewer");
+    Click(preview->Frame()->ButtonClose());
+  });
+  EXPECT_TRUE(frmPreview->Execute(picture.data(), w, h, 360, 180, 0, false));
+  EXPECT_EQ(frmPreview->Viewer(), nullptr);
 }
 
 // --- caps --------------------------------------------------------------------
@@ -254,6 +284,35 @@ TEST_F(CapsDialogTest, CancelLeavesTheCallersBandUntouched) {
   delete[] r.pixels;
 }
 
+// The preview shows the band with its caps, and the dialog's own panorama is
+// back without them afterwards.
+TEST_F(CapsDialogTest, PreviewShowsTheCapsAndPutsThePanoramaBack) {
+  WriteBmp(PathOf("cap.bmp"), 64, 64);
+  project_.SetTripodCap(PathOf("cap.bmp"), 90, 0);  // covers rows 500 to 999, into the band
+  rec = Recorded();
+  SetPanoViewerLibrary(&kRecording);
+  ExpectModal("dlgCapsSelection", [&](TForm* form) {
+    ExpectModal("frmPreview", [&](TForm* preview) { preview->Close(); });
+    Click(Find<TControl>(form, "ButtonPreview"));
+    Click(Find<TControl>(form, "ButtonResetTripod"));
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  unsigned char* pixels = new unsigned char[band_.size()];
+  std::memcpy(pixels, band_.data(), band_.size());
+  int w = 1000, h = 400;
+  double hfov = 360, vfov = 72, pitch = 0;
+  const bool accepted = dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch);
+  SetPanoViewerLibrary(nullptr);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(rec.height, 700);
+  EXPECT_FLOAT_EQ(rec.vfov, 126);
+  EXPECT_FLOAT_EQ(rec.pitch, -27);
+  EXPECT_EQ(h, 400);
+  EXPECT_EQ(std::memcmp(pixels, band_.data(), band_.size()), 0);
+  EXPECT_FALSE(project_.HasTripodCap());
+  delete[] pixels;
+}
+
 TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
   ExpectModal("dlgCapsSelection", [](TForm* form) {
     auto* edit = Find<TEdit>(form, "EditCeilingDegrees");
@@ -265,6 +324,12 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
     edit->SetText("big");
     Key(edit, VK_RETURN);
     EXPECT_EQ(bar->Position(), 89);
+    // A file that does not load gives the edit its last accepted name back.
+    auto* file = Find<TEdit>(form, "EditTripod");
+    file->SetText("/nowhere/cap.bmp");
+    Key(file, VK_RETURN);
+    EXPECT_EQ(file->Text(), "");
+    EXPECT_EQ(Find<TImageButtonRyn>(form, "ButtonResetTripod")->GetState(), BSDisabled);
     Click(Find<TControl>(form, "ButtonCancel"));
   });
   unsigned char* pixels = new unsigned char[band_.size()];

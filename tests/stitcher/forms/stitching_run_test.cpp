@@ -68,24 +68,65 @@ TEST_F(ProgressWindowTest, ShowsTextAndPercentAndIgnoresARepeat) {
   EXPECT_EQ(frmStitchingProgress->Label->Caption(), "Creating panorama");
 }
 
+// Cancel, and the frame's close button while a run goes on, both stop the
+// run; the window closes only once the run has ended.
 TEST_F(ProgressWindowTest, CancelEndsTheRunWithoutACropWindow) {
   Stages([](ScriptedThread& t) {
     t.ReportProgress("Creating panorama", 30);
     t.Result(64, 32);
     t.WaitForCancel();
   });
-  ExpectModal("frmStitchingProgress", [](TForm* form) {
-    ASSERT_TRUE(WaitUntil([&] { return Find<TLabel>(form, "Label")->Caption() == "Creating panorama"; }));
-    EXPECT_EQ(Find<TProgressBar>(form, "ProgressBar")->Caption(), "30%");
-    Screenshot(form, "running");
-    Click(Find<TControl>(form, "ButtonCancel"));
-  });
-  auto* project = new CubicStitchingProject();
-  EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
-  EXPECT_FALSE(frmCrop->Visible());
-  EXPECT_EQ(frmStitchingProgress->CurrentThread(), nullptr);
-  EXPECT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 0; }));
-  delete project;
+  for (const char* how : {"ButtonCancel", "frame"}) {
+    SCOPED_TRACE(how);
+    ExpectModal("frmStitchingProgress", [how](TForm* form) {
+      ASSERT_TRUE(WaitUntil([&] { return Find<TLabel>(form, "Label")->Caption() == "Creating panorama"; }));
+      EXPECT_EQ(Find<TProgressBar>(form, "ProgressBar")->Caption(), "30%");
+      if (String(how) == "frame") {
+        Click(static_cast<TfrmStitchingProgress*>(form)->Frame()->ButtonClose());
+      } else {
+        Screenshot(form, "running");
+        Click(Find<TControl>(form, how));
+      }
+    });
+    auto* project = new CubicStitchingProject();
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+    EXPECT_FALSE(frmCrop->Visible());
+    EXPECT_EQ(frmStitchingProgress->CurrentThread(), nullptr);
+    EXPECT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 0; }));
+    delete project;
+  }
+}
+
+// A one-row fisheye project whose overlaps hold matches, too few to stitch,
+// answered No: the same window runs again with circles and panorama.
+TEST_F(ProgressWindowTest, TooFewMatchesAnsweredNoRunsAgain) {
+  struct MatchedSigma : SigmaORStitchingProject {
+    MatchedSigma() : SigmaORStitchingProject(false) {}
+    bool HasAllMatches() const override { return true; }
+  };
+  auto* project = new MatchedSigma();
+  for (int i = 0; i < 2; ++i) {
+    const String path = PathOf("shot" + IntToStr(i) + ".bmp");
+    WriteBmp(path, 40, 30);
+    project->SetImage(path, path, i);
+  }
+  ASSERT_EQ(project->GetImageCount(), 2);
+  int runs = 0;
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject* p, int steps) {
+    requestedSteps_.push_back(steps);
+    const bool second = ++runs == 2;
+    return new ScriptedThread(steps, [p, second](ScriptedThread& t) {
+      if (!second) return;
+      for (int i = 0; i < 2; ++i) static_cast<ORStitchingProject*>(p)->SetImageParameters(i, i * 90.0, 0, 0);
+      t.Result(40, 20);
+    });
+  };
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
+  AnswerMessageBox("ButtonNo");
+  ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
+  EXPECT_EQ(requestedSteps_, (std::vector<int>{3, 3}));
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(frmCrop->ResultWidth(), 40);
 }
 
 TEST_F(ProgressWindowTest, TheCropWindowShowsTheResultWhenExecuteReturns) {
