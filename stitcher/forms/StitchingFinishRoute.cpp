@@ -1,8 +1,10 @@
 #include "StitchingFinishRoute.h"
 
-#include "core/FEStitchingProject.h"
-#include "core/ORStitchingProject.h"
-#include "core/StitchingThread.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+
+using namespace ryn::stitcher;
 
 TStitchingFinishFacts StitchingFinishFactsOf(const StitchingProject* project, int steps) {
   TStitchingFinishFacts f;

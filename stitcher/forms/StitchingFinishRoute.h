@@ -2,7 +2,9 @@
 // the project and the run know, so that the progress window only acts on it.
 #pragma once
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 enum class TStitchingFinishRoute {
   Cancel,               // close the progress window, nothing follows
@@ -24,5 +26,5 @@ struct TStitchingFinishFacts {
   bool stepsCreate = false;  // the run's steps held StitchStepCreate
 };
 
-TStitchingFinishFacts StitchingFinishFactsOf(const StitchingProject* project, int steps);
+TStitchingFinishFacts StitchingFinishFactsOf(const ryn::stitcher::StitchingProject* project, int steps);
 TStitchingFinishRoute RouteStitchingFinish(bool cancelled, const TStitchingFinishFacts& facts);

@@ -1,9 +1,11 @@
 #include "WizardPageStub.h"
 
-#include "core/MessageTexts.h"
-#include "core/StitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
 #include "frmStitchingSelection.h"
+
+using namespace ryn::stitcher;
 
 TWizardPageStub::TWizardPageStub(TComponent* AOwner, const String& Name, const String& Title)
     : TSkinnedFormRyn(AOwner, Name, Title.empty() ? "  Kelvora Stitcher" : "  Kelvora Stitcher - " + Title,

@@ -6,7 +6,9 @@
 
 #include "FormLook.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TWizardPageStub : public TSkinnedFormRyn {
  public:
@@ -14,16 +16,16 @@ class TWizardPageStub : public TSkinnedFormRyn {
   ~TWizardPageStub() override;
 
   // The project the page holds, null when none.
-  StitchingProject* Project() const { return project_; }
+  ryn::stitcher::StitchingProject* Project() const { return project_; }
   int ExecuteCount() const { return executeCount_; }
 
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
  protected:
   // Takes over project and shows the page at the wizard position.
-  void OpenPage(StitchingProject* project);
+  void OpenPage(ryn::stitcher::StitchingProject* project);
 
  private:
-  StitchingProject* project_ = nullptr;
+  ryn::stitcher::StitchingProject* project_ = nullptr;
   int executeCount_ = 0;
 };

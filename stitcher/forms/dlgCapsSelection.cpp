@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/ImagePlayer.h"
-#include "core/ImageProcessing.h"
-#include "core/Settings.h"
-#include "core/StitchingProject.h"
+#include "imagefiles/ImagePlayer.h"
+#include "imagefiles/ImageProcessing.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
 #include "frmHelp.h"
 #include "frmPreview.h"
 #include "stitcherRyn.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
 
 TdlgCapsSelection* dlgCapsSelection = nullptr;
 

@@ -12,7 +12,9 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TdlgCapsSelection : public TSkinnedFormRyn {
  public:
@@ -23,7 +25,7 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   // and angles in degrees. On true the dialog has freed the caller's buffer
   // and put the capped band with its size and angles in the six values; on
   // false nothing the caller gave is changed.
-  bool Execute(StitchingProject* project, unsigned char*& pixels, int& width, int& height, double& horizontalFov,
+  bool Execute(ryn::stitcher::StitchingProject* project, unsigned char*& pixels, int& width, int& height, double& horizontalFov,
                double& verticalFov, double& pitch);
 
   void ButtonFileClick(TObject* Sender);
@@ -112,7 +114,7 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   // the rows each cap covered (ceiling, tripod), where they start and how many.
   TCapsResultBand PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows);
 
-  StitchingProject* project_ = nullptr;
+  ryn::stitcher::StitchingProject* project_ = nullptr;
   TCapsLayout layout_;
   std::unique_ptr<unsigned char[]> full_;
   double horizontalFov_ = 0;

@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TdlgManualAdjust : public TWizardPageStub {
  public:
   explicit TdlgManualAdjust(TComponent* AOwner) : TWizardPageStub(AOwner, "dlgManualAdjust", "Manual Adjust") {}
 
   // Nothing to choose yet: the caller keeps project, unchanged.
-  bool Execute(StitchingProject*) { return false; }
+  bool Execute(ryn::stitcher::StitchingProject*) { return false; }
 };
 
 extern TdlgManualAdjust* dlgManualAdjust;

@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmCubicMain : public TWizardPageStub {
  public:
   explicit TfrmCubicMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmCubicMain", "Cubic Faces") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmCubicMain* frmCubicMain;

@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmFEAligning : public TWizardPageStub {
  public:
   explicit TfrmFEAligning(TComponent* AOwner) : TWizardPageStub(AOwner, "frmFEAligning", "Aligning") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmFEAligning* frmFEAligning;

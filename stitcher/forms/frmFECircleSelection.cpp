@@ -1,5 +1,7 @@
 #include "frmFECircleSelection.h"
-#include "core/FEStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+
+using namespace ryn::stitcher;
 
 TfrmFECircleSelection* frmFECircleSelection = nullptr;
 

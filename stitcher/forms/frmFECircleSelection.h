@@ -3,13 +3,15 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class FEStitchingProject;
+}
 
 class TfrmFECircleSelection : public TWizardPageStub {
  public:
   explicit TfrmFECircleSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmFECircleSelection", "Lens Circle") {}
 
-  void Execute(FEStitchingProject* project);
+  void Execute(ryn::stitcher::FEStitchingProject* project);
 };
 
 extern TfrmFECircleSelection* frmFECircleSelection;

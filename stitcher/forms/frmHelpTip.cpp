@@ -1,8 +1,11 @@
 #include "frmHelpTip.h"
 
-#include "core/FileManager.h"
-#include "core/Settings.h"
+#include "imagefiles/FileManager.h"
+#include "core/project/Settings.h"
 #include "frmHelp.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
 
 TfrmHelpTip* frmHelpTip = nullptr;
 

@@ -1,11 +1,14 @@
 #include "frmLoadingImages.h"
 
-#include "core/FileManager.h"
-#include "core/ImagePlayer.h"
-#include "core/ImageProcessing.h"
-#include "core/MessageTexts.h"
-#include "core/StitchingProject.h"
+#include "imagefiles/FileManager.h"
+#include "imagefiles/ImagePlayer.h"
+#include "imagefiles/ImageProcessing.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
 
 TfrmLoadingImages* frmLoadingImages = nullptr;
 

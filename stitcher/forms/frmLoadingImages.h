@@ -9,8 +9,12 @@
 #include "vcl/Bars.h"
 #include "vcl/StdCtrls.h"
 
+namespace ryn::imagefiles {
 class FileManager;
+}
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmLoadingImages : public TSkinnedFormRyn {
  public:
@@ -20,10 +24,10 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // Loads every file of files into project in list order; true when all
   // were loaded. Width and height 0 keep the pictures' own size; a project
   // that has pictures already takes its own source size instead.
-  bool Execute(StitchingProject* project, TStringList* files, int width, int height);
+  bool Execute(ryn::stitcher::StitchingProject* project, TStringList* files, int width, int height);
   // Loads one file as picture index of a project that has pictures, at the
   // project's source size, without showing the window.
-  bool LoadSingleImage(StitchingProject* project, const String& fileName, int index);
+  bool LoadSingleImage(ryn::stitcher::StitchingProject* project, const String& fileName, int index);
 
   // The working folder of the resized copies; empty before the first load.
   const String& WorkingFolder() const { return folder_; }
@@ -43,11 +47,11 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // Message 50000 or 50001 for a SetImage result other than 0; true for 0.
   bool Accepted(int result, const String& fileName, TForm* messageOwner);
 
-  StitchingProject* project_ = nullptr;
+  ryn::stitcher::StitchingProject* project_ = nullptr;
   TStringList* files_ = nullptr;
   int targetWidth_ = 0;
   int targetHeight_ = 0;
-  std::unique_ptr<FileManager> fileManager_;
+  std::unique_ptr<ryn::imagefiles::FileManager> fileManager_;
   int counter_ = 0;
   String folder_;
 };

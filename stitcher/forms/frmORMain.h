@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmORMain : public TWizardPageStub {
  public:
   explicit TfrmORMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmORMain", "One Row") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmORMain* frmORMain;

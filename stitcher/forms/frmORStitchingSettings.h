@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmORStitchingSettings : public TWizardPageStub {
  public:
   explicit TfrmORStitchingSettings(TComponent* AOwner) : TWizardPageStub(AOwner, "frmORStitchingSettings", "Settings") {}
 
   // Nothing to choose yet: the caller keeps project, unchanged.
-  bool Execute(StitchingProject*) { return false; }
+  bool Execute(ryn::stitcher::StitchingProject*) { return false; }
 };
 
 extern TfrmORStitchingSettings* frmORStitchingSettings;

@@ -1,5 +1,7 @@
 #include "frmOSCircleSelection.h"
-#include "core/OSStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+
+using namespace ryn::stitcher;
 
 TfrmOSCircleSelection* frmOSCircleSelection = nullptr;
 

@@ -3,13 +3,15 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class OSStitchingProject;
+}
 
 class TfrmOSCircleSelection : public TWizardPageStub {
  public:
   explicit TfrmOSCircleSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmOSCircleSelection", "Lens Circle") {}
 
-  void Execute(OSStitchingProject* project);
+  void Execute(ryn::stitcher::OSStitchingProject* project);
 };
 
 extern TfrmOSCircleSelection* frmOSCircleSelection;

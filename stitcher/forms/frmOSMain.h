@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmOSMain : public TWizardPageStub {
  public:
   explicit TfrmOSMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmOSMain", "Single-shot") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmOSMain* frmOSMain;

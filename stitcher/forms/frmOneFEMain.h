@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmOneFEMain : public TWizardPageStub {
  public:
   explicit TfrmOneFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmOneFEMain", "One Fisheye") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmOneFEMain* frmOneFEMain;

@@ -3,13 +3,15 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmPointsSelection : public TWizardPageStub {
  public:
   explicit TfrmPointsSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmPointsSelection", "Control Points") {}
 
-  void Execute(StitchingProject* project, bool /*freshStart*/) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project, bool /*freshStart*/) { OpenPage(project); }
 };
 
 extern TfrmPointsSelection* frmPointsSelection;

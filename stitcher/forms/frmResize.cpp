@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/ImagePlayer.h"
-#include "core/MessageTexts.h"
+#include "imagefiles/ImagePlayer.h"
+#include "core/project/MessageTexts.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
 
 TfrmResize* frmResize = nullptr;
 

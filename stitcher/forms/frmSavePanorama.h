@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmSavePanorama : public TWizardPageStub {
  public:
   explicit TfrmSavePanorama(TComponent* AOwner) : TWizardPageStub(AOwner, "frmSavePanorama", "Save Panorama") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmSavePanorama* frmSavePanorama;

@@ -1,5 +1,7 @@
 #include "frmSigmaCircleSelection.h"
-#include "core/ORStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+
+using namespace ryn::stitcher;
 
 TfrmSigmaCircleSelection* frmSigmaCircleSelection = nullptr;
 

@@ -3,13 +3,15 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class SigmaORStitchingProject;
+}
 
 class TfrmSigmaCircleSelection : public TWizardPageStub {
  public:
   explicit TfrmSigmaCircleSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmSigmaCircleSelection", "Lens Circle") {}
 
-  void Execute(SigmaORStitchingProject* project, bool /*manual*/);
+  void Execute(ryn::stitcher::SigmaORStitchingProject* project, bool /*manual*/);
 };
 
 extern TfrmSigmaCircleSelection* frmSigmaCircleSelection;

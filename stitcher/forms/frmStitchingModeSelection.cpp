@@ -1,7 +1,9 @@
 #include "frmStitchingModeSelection.h"
 
-#include "core/StitchingProject.h"
+#include "core/project/StitchingProject.h"
 #include "frmHelp.h"
+
+using namespace ryn::stitcher;
 
 TfrmStitchingModeSelection* frmStitchingModeSelection = nullptr;
 

@@ -6,7 +6,9 @@
 #include "FormLook.h"
 #include "vcl/ExtCtrls.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmStitchingModeSelection : public TSkinnedFormRyn {
  public:
@@ -16,7 +18,7 @@ class TfrmStitchingModeSelection : public TSkinnedFormRyn {
 
   // The choice: 1 manual, 2 automatic, 0 when the window was closed without
   // one (the caller then stays where it is).
-  int Execute(StitchingProject* project);
+  int Execute(ryn::stitcher::StitchingProject* project);
 
   void ButtonAutomaticClick(TObject* Sender);
   void ButtonManualClick(TObject* Sender);
@@ -33,7 +35,7 @@ class TfrmStitchingModeSelection : public TSkinnedFormRyn {
   void BuildChoices();
   void Choose(int choice);
 
-  StitchingProject* project_ = nullptr;
+  ryn::stitcher::StitchingProject* project_ = nullptr;
   int choice_ = choiceNone;
 };
 

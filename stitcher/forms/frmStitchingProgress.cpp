@@ -1,13 +1,16 @@
 #include "frmStitchingProgress.h"
 
 #include "StitchingFinishRoute.h"
-#include "core/MessageTexts.h"
-#include "core/StitchingProject.h"
-#include "core/StitchingThread.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/StitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "frmCrop.h"
 #include "frmMessageBox.h"
 #include "frmOneFEFOVSelection.h"
 #include "frmPointsSelection.h"
+
+using namespace ryn::stitcher;
 
 TfrmStitchingProgress* frmStitchingProgress = nullptr;
 
@@ -111,14 +114,12 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   StitchingThread* thread = StitchingThread_;
   const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, thread ? thread->GetSteps() : 0);
   TModalResult result = mrCancel;
-  bool handedOver = false;
   switch (RouteStitchingFinish(cancelled, facts)) {
     case TStitchingFinishRoute::Cancel:
       break;
     case TStitchingFinishRoute::Crop:
-      if (thread && thread->GetResultBuffer()) {
+      if (thread && thread->GetResult()) {
         OpenCrop();
-        handedOver = true;
         result = mrOk;
       } else if (thread && !thread->GetErrorText().empty() && frmMessageBox) {
         // A run that broke off has no panorama to crop: say why instead of
@@ -142,20 +143,16 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
       if (StartThread(StitchStepCircles | StitchStepCreate)) return;
       break;
   }
-  // Whatever result a route did not hand on is the window's to free.
-  if (thread && !handedOver && !cancelled) delete[] thread->GetResultBuffer();
   StitchingThread_ = nullptr;
   SetModalResult(result);
 }
 
 void TfrmStitchingProgress::OpenCrop() {
   StitchingThread* t = StitchingThread_;
-  if (frmCrop) {
-    frmCrop->Execute(StitchingProject_, t->GetResultBuffer(), t->GetResultWidth(), t->GetResultHeight(),
-                     t->GetResultHFOV(), t->GetResultVFOV(), t->GetResultPitch(), false, false);
-  } else {
-    delete[] t->GetResultBuffer();
-  }
+  const double hfov = t->GetResultHFOV();
+  const double vfov = t->GetResultVFOV();
+  const double pitch = t->GetResultPitch();
+  if (frmCrop) frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
 }
 
 bool TfrmStitchingProgress::AskForControlPoints() {

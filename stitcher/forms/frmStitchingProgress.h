@@ -9,21 +9,23 @@
 #include "FormLook.h"
 #include "vcl/Bars.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
 class StitchingThread;
+}  // namespace ryn::stitcher
 
 class TfrmStitchingProgress : public TSkinnedFormRyn {
  public:
   // Makes the suspended thread of a run; CreateStitchingThread unless a test
   // puts a stand-in in its place.
-  using TThreadFactory = std::function<StitchingThread*(StitchingProject* project, int steps)>;
+  using TThreadFactory = std::function<ryn::stitcher::StitchingThread*(ryn::stitcher::StitchingProject* project, int steps)>;
 
   explicit TfrmStitchingProgress(TComponent* AOwner);
 
   // Runs project's stitching until it ends and routes the wizard on. True
   // when the next window has taken over (the caller then lets go of project
   // and closes), false when the run was cancelled or led nowhere.
-  bool Execute(StitchingProject* project, bool showCancel, bool createPanorama);
+  bool Execute(ryn::stitcher::StitchingProject* project, bool showCancel, bool createPanorama);
 
   void StitchingProgress(const String& text, int percent);
   void StitchingFinish(bool cancelled);
@@ -31,7 +33,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   void FormCloseQuery(TObject* Sender, bool& CanClose);
 
   // The run going on now, null between runs.
-  StitchingThread* CurrentThread() const { return StitchingThread_; }
+  ryn::stitcher::StitchingThread* CurrentThread() const { return StitchingThread_; }
 
   TThreadFactory ThreadFactory;
 
@@ -50,8 +52,8 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   void OpenCrop();
   bool AskForControlPoints();
 
-  StitchingProject* StitchingProject_ = nullptr;
-  StitchingThread* StitchingThread_ = nullptr;
+  ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
+  ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;
 };
 
 extern TfrmStitchingProgress* frmStitchingProgress;

@@ -1,10 +1,10 @@
 #include "frmStitchingSelection.h"
 
 #include "closerequest/CloseRequestForm.h"
-#include "core/CubicStitchingProject.h"
-#include "core/MessageTexts.h"
-#include "core/ORStitchingProject.h"
-#include "core/Settings.h"
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
 #include "frmCubicMain.h"
 #include "frmFEStitchingSelection.h"
 #include "frmHelp.h"
@@ -16,6 +16,8 @@
 #include "frmResize.h"
 #include "frmSplash.h"
 #include "updater/Updater.h"
+
+using namespace ryn::stitcher;
 
 TfrmStitchingSelection* frmStitchingSelection = nullptr;
 

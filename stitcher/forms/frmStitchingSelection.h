@@ -13,7 +13,9 @@
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 class TCloseRequestListener;
 namespace ryn::updater {
 class Updater;
@@ -62,7 +64,7 @@ class TfrmStitchingSelection : public TSkinnedFormRyn {
   // One picture dialog with many files, the resize offer and the loading,
   // then the one-row source window; nothing stays behind when any step is
   // cancelled.
-  void StartOneRowProject(const String& folderSetting, const std::function<StitchingProject*()>& create);
+  void StartOneRowProject(const String& folderSetting, const std::function<ryn::stitcher::StitchingProject*()>& create);
 
   // The frame hands its caption to the form when loaded; the task bar
   // shows the program's name instead.

@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmThreeFEMain : public TWizardPageStub {
  public:
   explicit TfrmThreeFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmThreeFEMain", "Three Fisheyes") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmThreeFEMain* frmThreeFEMain;

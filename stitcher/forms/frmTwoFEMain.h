@@ -3,14 +3,16 @@
 
 #include "WizardPageStub.h"
 
+namespace ryn::stitcher {
 class StitchingProject;
+}
 
 class TfrmTwoFEMain : public TWizardPageStub {
  public:
   explicit TfrmTwoFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmTwoFEMain", "Two Fisheyes") {}
 
   // Takes over project and opens the page.
-  void Execute(StitchingProject* project) { OpenPage(project); }
+  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
 };
 
 extern TfrmTwoFEMain* frmTwoFEMain;

@@ -1,9 +1,11 @@
 // Help topics and tips.
 #include "frmHelp.h"
 
-#include "core/FileManager.h"
+#include "imagefiles/FileManager.h"
 #include "frmHelpTip.h"
 #include "stitcher_fixture.h"
+
+using namespace ryn::imagefiles;
 
 using namespace vcltest;
 using namespace stitchertest;

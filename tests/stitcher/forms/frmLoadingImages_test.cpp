@@ -4,10 +4,12 @@
 
 #include <memory>
 
-#include "core/ORStitchingProject.h"
-#include "core/SourceImage.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/SourceImage.h"
 #include "frmMessageBox.h"
 #include "stitcher_fixture.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;

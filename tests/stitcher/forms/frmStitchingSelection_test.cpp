@@ -4,12 +4,13 @@
 #include "frmStitchingSelection.h"
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "closerequest/CloseRequest.h"
-#include "core/ORStitchingProject.h"
-#include "core/Settings.h"
-#include "core/SourceImage.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/SourceImage.h"
 #include "frmCrop.h"
 #include "frmCubicMain.h"
 #include "frmHelpTip.h"
@@ -19,6 +20,8 @@
 #include "frmSplash.h"
 #include "stitcher_fixture.h"
 #include "updater/Updater.h"
+
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;
@@ -93,6 +96,23 @@ TEST_F(StartTest, FirstShowChecksForUpdatesOnceAndShowsTheWelcomeOnce) {
   frmStitchingSelection->Show();
   Pump(100);
   EXPECT_EQ(NextCheck(), "1/1/2000");
+}
+
+// A downloaded update waits beside the program: the user is asked first,
+// and the welcome follows whatever the answer.
+TEST_F(StartTest, PendingUpdateIsOfferedBeforeTheWelcome) {
+  const String marker = frmStitchingSelection->Updater()->ProgramFolder() + "/update-st.pup";
+  std::FILE* f = std::fopen(marker.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  ExpectModal("frmHelpTip", [](TForm* form) { Click(Find<TControl>(form, "ButtonOK")); });
+  frmStitchingSelection->Show();
+  const bool done = WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); });
+  std::remove(marker.c_str());
+  ASSERT_TRUE(done);
+  EXPECT_EQ(asked, "There are updates available. Would you like to install them?");
 }
 
 TEST_F(StartTest, SplashShowsTheProgramsPicture) {
@@ -241,4 +261,25 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   EXPECT_EQ(frmSavePanorama->Frame()->WindowStateRyn(), wsNormal);
   EXPECT_EQ(frmSavePanorama->BoundsRect(), Bounds(50, 40, 900, 650));
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
+}
+
+// Closing a page asks first; a confirmed cancel drops the project and
+// brings the optics selection back.
+TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
+  SwitchOffWelcome();
+  frmStitchingSelection->Hide();
+  frmORMain->Execute(new StandardORStitchingProject());
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  frmORMain->Close();
+  EXPECT_EQ(asked, "Cancel stitching?");
+  EXPECT_TRUE(frmORMain->Visible());
+  EXPECT_NE(frmORMain->Project(), nullptr);
+
+  AnswerMessageBox("ButtonYes");
+  frmORMain->Close();
+  EXPECT_FALSE(frmORMain->Visible());
+  EXPECT_EQ(frmORMain->Project(), nullptr);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  Pump(60);
 }

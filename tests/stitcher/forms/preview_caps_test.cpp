@@ -7,13 +7,14 @@
 
 #include "CapsBand.h"
 #include "PanoViewerTable.h"
-#include "core/CubicStitchingProject.h"
+#include "core/project/CubicStitchingProject.h"
 #include "dlgCapsSelection.h"
 #include "frmPreview.h"
 #include "stitcher_fixture.h"
 
 using namespace vcltest;
 using namespace stitchertest;
+using namespace ryn::stitcher;
 
 namespace {
 

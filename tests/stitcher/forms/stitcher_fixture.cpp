@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "StitcherStart.h"
-#include "core/JpegCodec.h"
+#include "imagefiles/JpegCodec.h"
 #include "frmMessageBox.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+
+using namespace ryn::imagefiles;
 
 namespace stitchertest {
 

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "StitchingFinishRoute.h"
-#include "core/CubicStitchingProject.h"
-#include "core/FEStitchingProject.h"
-#include "core/ORStitchingProject.h"
-#include "core/OSStitchingProject.h"
-#include "core/StitchingThread.h"
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/stitching/StitchingThread.h"
 #include "frmCrop.h"
 #include "frmPointsSelection.h"
 #include "frmStitchingModeSelection.h"
@@ -20,6 +20,7 @@
 
 using namespace vcltest;
 using namespace stitchertest;
+using namespace ryn::stitcher;
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(ProgressWindowTest, TooFewMatchesAnsweredNoRunsAgain) {
   ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
   EXPECT_EQ(requestedSteps_, (std::vector<int>{3, 3}));
   EXPECT_TRUE(frmCrop->Visible());
-  EXPECT_EQ(frmCrop->ResultWidth(), 40);
+  EXPECT_EQ(frmCrop->Result().Width(), 40);
 }
 
 TEST_F(ProgressWindowTest, TheCropWindowShowsTheResultWhenExecuteReturns) {
@@ -136,9 +137,9 @@ TEST_F(ProgressWindowTest, TheCropWindowShowsTheResultWhenExecuteReturns) {
   ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
   EXPECT_TRUE(frmCrop->Visible());
   EXPECT_EQ(frmCrop->Project(), project);
-  EXPECT_EQ(frmCrop->ResultWidth(), 80);
-  EXPECT_EQ(frmCrop->ResultHeight(), 40);
-  EXPECT_NE(frmCrop->ResultBuffer(), nullptr);
+  EXPECT_EQ(frmCrop->Result().Width(), 80);
+  EXPECT_EQ(frmCrop->Result().Height(), 40);
+  EXPECT_TRUE(frmCrop->Result());
   EXPECT_EQ(requestedSteps_, std::vector<int>{StitchStepCreate});
 }
 
