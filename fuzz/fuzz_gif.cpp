@@ -1,7 +1,9 @@
 // GIF pictures: the in-memory reader into a packed buffer, and the file
 // reader behind the image player, which decodes into the player's bitmap.
-#include "GifReader.h"
 #include "fuzz_support.h"
+#include "imagefiles/GifReader.h"
+
+using namespace ryn::imagefiles;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ryn_fuzz::LimitPictures();

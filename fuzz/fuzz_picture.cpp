@@ -1,8 +1,8 @@
 // Pictures other than BMP, read by the class library through the toolkit's
 // decoders: any refusal must be one of the library's exceptions, and a loaded
 // picture must be whole.
-#include "Graphics.h"
 #include "fuzz_support.h"
+#include "vcl/Graphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // An extension no decoder claims, so the decoder is picked by the content.

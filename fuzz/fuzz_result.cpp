@@ -1,8 +1,10 @@
 // The raw result file: whatever its header says, a read either fails leaving
 // every output as it was, or hands over exactly the pixels the header
 // promises.
-#include "ResultFile.h"
+#include "core/project/ResultFile.h"
 #include "fuzz_support.h"
+
+using namespace ryn::stitcher;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ryn_fuzz::ScratchPath(".tmp");

@@ -1,7 +1,7 @@
 // String lists read from files: any bytes load, and the text saved again
 // loads back as the same lines.
-#include "Classes.h"
 #include "fuzz_support.h"
+#include "vcl/Classes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ryn_fuzz::ScratchPath(".txt");

@@ -1,7 +1,9 @@
 // TIFF pictures: the in-memory reader, and the file reader behind the image
 // player.
-#include "TiffReader.h"
 #include "fuzz_support.h"
+#include "imagefiles/TiffReader.h"
+
+using namespace ryn::imagefiles;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ryn_fuzz::LimitPictures();
