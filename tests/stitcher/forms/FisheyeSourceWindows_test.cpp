@@ -168,15 +168,34 @@ TEST_F(SourceWindowsTest, TwoShotsPickCurrentByClickAndShareTheLevelOnResize) {
             frmTwoFEMain->Borders[1]->Left());
 }
 
-// The mode choice answers 0 when it is closed without a choice.
-TEST_F(SourceWindowsTest, TwoShotsStayWithoutAModeChosen) {
+// Closing the mode choice without a choice keeps the window; a choice hands
+// the project to the circle window with its mode.
+TEST_F(SourceWindowsTest, TwoShotsGoOnOnlyWithAModeChosen) {
   auto* project = LoadedProject(new TwoFEStitchingProject(),
                                 {DataFile("field_fisheye_1.jpg"), DataFile("field_fisheye_2.jpg")});
   frmTwoFEMain->Execute(project);
+  ExpectModal("frmStitchingModeSelection", mrCancel);
   Click(frmTwoFEMain->ButtonNext);
   EXPECT_TRUE(frmTwoFEMain->Visible());
   EXPECT_EQ(frmTwoFEMain->Project(), project);
   EXPECT_EQ(frmFECircleSelection->Project(), nullptr);
+
+  ExpectModal("frmStitchingModeSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonManual")); });
+  Click(frmTwoFEMain->ButtonNext);
+  EXPECT_EQ(frmFECircleSelection->Project(), project);
+  EXPECT_TRUE(project->IsManualMode());
+  EXPECT_FALSE(frmTwoFEMain->Visible());
+  EXPECT_EQ(frmTwoFEMain->Project(), nullptr);
+}
+
+// The converter lens is stitched by hand without asking.
+TEST_F(SourceWindowsTest, ThreeConverterShotsGoOnWithoutTheModeChoice) {
+  auto* project = LoadedProject(new ThreeFEStitchingProject(true),
+                                {DataFile("field_fisheye_1.jpg"), DataFile("field_fisheye_2.jpg"),
+                                 DataFile("field_fisheye_3.jpg")});
+  frmThreeFEMain->Execute(project);
+  Click(frmThreeFEMain->ButtonNext);
+  EXPECT_EQ(frmFECircleSelection->Project(), project);
 }
 
 // A one-shot project needs no mode: Continue hands it to the circle window.

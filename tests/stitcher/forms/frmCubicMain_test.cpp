@@ -4,6 +4,7 @@
 
 #include "core/project/CubicStitchingProject.h"
 #include "frmStitchingProgress.h"
+#include "core/stitching/StitchingThread.h"
 #include "stitcher_fixture.h"
 
 using namespace ryn::stitcher;
@@ -110,10 +111,17 @@ TEST_F(CubicWindowTest, LensFieldTakesTypedFocalLengths) {
 TEST_F(CubicWindowTest, ContinueWithMissingFacesStillStartsTheRun) {
   auto* project = OpenWithFaces(4);
   Screenshot(frmCubicMain, "four-faces");
+  std::vector<StitchingProject*> runs;
+  // A run that cannot start leaves the window as it was.
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject* p, int) -> StitchingThread* {
+    runs.push_back(p);
+    return nullptr;
+  };
   frmCubicMain->EditLens->SetText("25");
   Click(frmCubicMain->ButtonNext);
-  // The lens typed last counts for the run; a run that does not lead on
-  // leaves the window as it was.
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], project);
+  // The lens typed last counts for the run.
   EXPECT_DOUBLE_EQ(project->GetFocalLength(), 18);
   EXPECT_EQ(frmCubicMain->Project(), project);
   EXPECT_TRUE(frmCubicMain->Visible());
