@@ -7,21 +7,13 @@
 
 #include "decoration/TextureCache.h"
 
-#if __has_include("imagefiles/JpegCodec.h")
 #include "imagefiles/JpegCodec.h"
-namespace jpegcodec {
-using namespace ryn::imagefiles;
-}
-#else
-#include "core/JpegCodec.h"
-namespace jpegcodec {}
-#endif
 
 namespace ryn::roomsmith {
 
 namespace {
 
-using namespace jpegcodec;
+using namespace ryn::imagefiles;
 
 // Texture files are pictures of a few megabytes at most; anything far
 // larger is not one of ours and is not read into memory.

@@ -12,12 +12,20 @@
 
 namespace stitcherRyn {
 
-// ---- progress relay (module state: one blend at a time) ----
+// ---- progress relay ----
 
-// Stores the caller's callback and the share of the whole blend its warp takes.
-void armBlendRelay(ProgressCallback progress, int first, int last);
-// Passed to the warp: maps the warp's 0..100 into the stored share.
-void blendProgressRelay(void* user, int percent);
+// The caller's callback and the share of the whole blend its warp takes.
+// Each blend keeps its own on the stack, so two blends never share one.
+struct BlendRelay {
+  ProgressCallback callback = nullptr;
+  void* user = nullptr;
+  int first = 0;
+  int last = 0;
+
+  // Passed to the warp with the relay as its user value: maps the warp's
+  // 0..100 into the relay's share.
+  static void forward(void* relay, int percent);
+};
 
 // ---- seam and multi-band blend ----
 
@@ -92,9 +100,10 @@ void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& str
 
 // A whole blend: the member's warp draws its picture at yaw 0 into a strip one
 // turn wide at the panorama's scale, then the core adds it to rows [y0, y1).
-// warp(strip, stripMask, &stripW, &stripH, x0, x1, y0, y1, cancel) fills the
-// columns [x0, x1) the lens reaches around the strip's middle and reports
-// through blendProgressRelay, which gives it the first 70 % of the progress.
+// warp(strip, stripMask, &stripW, &stripH, x0, x1, y0, y1, cancel, relay)
+// fills the columns [x0, x1) the lens reaches around the strip's middle and
+// reports through BlendRelay::forward with `relay` as the user value, which
+// gives it the first 70 % of the progress.
 template <class Warp>
 void blendPicture(const Warp& warp, double fovDeg, double yawDeg, unsigned char* panorama,
                   unsigned char* panoramaMask, int panoW, int panoH, int y0, int y1,
@@ -106,11 +115,11 @@ void blendPicture(const Warp& warp, double fovDeg, double yawDeg, unsigned char*
   std::vector<uint8_t> strip(static_cast<size_t>(sw) * rows * 3);
   std::vector<uint8_t> stripMask(static_cast<size_t>(sw) * rows);
 
-  armBlendRelay(progress, 0, 70);
+  BlendRelay relay{progress, user, 0, 70};
   const int x0 = std::clamp(roundHalfAway((180.0 - fovDeg / 2.0) * sw / 360.0), 0, sw);
   const int x1 = std::clamp(roundHalfAway((180.0 + fovDeg / 2.0) * sw / 360.0), x0, sw);
   int stripW = sw, stripH = panoH;
-  warp(strip.data(), stripMask.data(), &stripW, &stripH, x0, x1, y0, y0 + rows, cancel);
+  warp(strip.data(), stripMask.data(), &stripW, &stripH, x0, x1, y0, y0 + rows, cancel, &relay);
 
   const BlendBand band{panorama, panoramaMask, panoW, rows};
   blendStripIntoBand(std::move(strip), std::move(stripMask), sw, fovDeg, yawDeg, band,
