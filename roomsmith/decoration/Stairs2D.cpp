@@ -14,6 +14,9 @@ namespace {
 constexpr std::int32_t kMaxStoredPath = 4096;
 // Beyond this the mitre turns back on itself: the fan moves to the other side.
 constexpr double kFanLimit = 2.3561;
+// Documents may hold any step depth: a depth of a hair over a long run would
+// otherwise ask for billions of step lines.
+constexpr std::size_t kMaxStairLines = 20000;
 
 PlanPoint Add(PlanPoint a, PlanPoint b) { return {a.x + b.x, a.y + b.y}; }
 PlanPoint Sub(PlanPoint a, PlanPoint b) { return {a.x - b.x, a.y - b.y}; }
@@ -62,7 +65,8 @@ void uStair2D::FillRun(PlanPoint s, PlanPoint t, PlanPoint u, float& h) {
   const PlanPoint toward = Sub(u, s);
   const float distance = Length(toward);
   if (stepDepth_ <= 0 || distance <= 0) return;
-  const int n = TruncToInt(distance / stepDepth_);
+  const std::size_t room = kMaxStairLines > lines_.size() ? kMaxStairLines - lines_.size() : 0;
+  const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(0, TruncToInt(distance / stepDepth_))), room));
   const PlanPoint d = Scale(toward, 1 / distance);
   for (int i = 1; i <= n; ++i) {
     h += stepFraction_;
@@ -74,10 +78,10 @@ void uStair2D::FillRun(PlanPoint s, PlanPoint t, PlanPoint u, float& h) {
 void uStair2D::BuildStepLines() {
   const std::size_t n = points_.size();
   if (n < 2) return;
-  int total = 0;
+  double total = 0;
   for (std::size_t i = 0; i + 1 < n; ++i)
     if (stepDepth_ > 0) total += TruncToInt(Length(Sub(points_[i + 1], points_[i])) / stepDepth_);
-  stepFraction_ = total < 2 ? 1.0f : 1.0f / static_cast<float>(total);
+  stepFraction_ = total < 2 ? 1.0f : static_cast<float>(1.0 / total);
   lines_.clear();
 
   auto offsetAngle = [&](std::size_t k) {

@@ -56,6 +56,7 @@ class uStair2D {
   void SetTexturePath(const std::string& path) { texturePath_ = path; }
   const std::string& GetTexturePath() const { return texturePath_; }
 
+  // At most 20000 step lines, whatever depth a document stores.
   void BuildStepLines();
   const std::vector<uStair2DStepLine>& GetStepLines() const { return lines_; }
 

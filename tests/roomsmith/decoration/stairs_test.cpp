@@ -128,6 +128,22 @@ TEST(Stairs, RecordsRoundTripAndBrokenOnesAreRefused) {
   }
 }
 
+TEST(Stairs, AHairThinStepDepthFromAFileStaysBounded) {
+  ByteWriter w;
+  w.I32(1);
+  w.I32(0);
+  for (float v : {31.0f, 0.2f, 1e-30f, 130.0f}) w.F32(v);
+  for (std::int32_t v : {5, 1, 1, 2}) w.I32(v);
+  for (float v : {0.0f, 0.0f, 1e6f, 0.0f}) w.F32(v);
+  uSetStair2D set;
+  ByteReader in(w.Bytes().data(), w.Bytes().size());
+  ASSERT_TRUE(set.Read(in, "/p/"));
+  const auto& lines = set.GetItem(0)->GetStepLines();
+  EXPECT_LE(lines.size(), 20001u);
+  EXPECT_GE(lines.back().z, 0.0f);
+  EXPECT_LE(lines.back().z, 1.0f);
+}
+
 TEST(Stairs, HitsLieWithinTheHalfWidthOfTheWalkingLine) {
   uSetStair2D set;
   auto stair = std::make_unique<uStair2D>();
