@@ -138,13 +138,15 @@ void uStair2D::CountSteps() {
 }
 
 void uStair2D::SetStepHeights() {
-  const float c = 1.0f / static_cast<float>(steps_);
-  float value = beginToEnd_ ? 0.0f : 1.0f;
-  const float change = beginToEnd_ ? c : -c;
+  // Counted steps times the step height rather than a running sum, so a
+  // stair of many steps still ends at exactly 1 (or 0).
+  const double c = 1.0 / steps_;
+  int k = 0;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const bool changes = i + 1 < lines_.size() && lines_[i].z != lines_[i + 1].z;
-    lines_[i].z = value;
-    if (changes) value += change;
+    const double rise = std::min(1.0, k * c);
+    lines_[i].z = static_cast<float>(beginToEnd_ ? rise : 1.0 - rise);
+    if (changes) ++k;
   }
 }
 
