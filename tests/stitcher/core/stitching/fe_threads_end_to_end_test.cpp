@@ -141,7 +141,8 @@ TEST_F(FEEndToEnd, CancelStopsTheRealUnwrapAtItsNextRow) {
   int lastShown = 0;
   const rtest::RunOutcome run = rtest::RunThread(
       CreateStitchingThread(&project, StitchStepCreate),
-      [&](StitchingThread*, const std::string&, int percent) { lastShown = percent; }, std::chrono::milliseconds(30));
+      [&](StitchingThread*, const std::string&, int percent) { lastShown = percent; }, std::chrono::milliseconds(-1),
+      std::chrono::seconds(600), [&] { return lastShown > 0; });
   EXPECT_EQ(run.finishes, 1);
   EXPECT_TRUE(run.cancelled);
   EXPECT_FALSE(run.hadResult);

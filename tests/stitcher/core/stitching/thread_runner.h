@@ -50,11 +50,14 @@ struct RunOutcome {
 
 // `onProgress` runs on this thread after each shown report, with the thread.
 // With `cancelAfter`, this thread cancels the run that long after its start,
-// outside any synchronized call, as a Cancel button would.
+// outside any synchronized call, as a Cancel button would; with `cancelWhen`,
+// as soon as it answers true (checked between synchronized calls), which does
+// not depend on how fast a loaded machine runs the thread.
 inline RunOutcome RunThread(StitchingThread* thread,
                             std::function<void(StitchingThread*, const std::string&, int)> onProgress = {},
                             std::chrono::milliseconds cancelAfter = std::chrono::milliseconds(-1),
-                            std::chrono::seconds limit = std::chrono::seconds(600)) {
+                            std::chrono::seconds limit = std::chrono::seconds(600),
+                            std::function<bool()> cancelWhen = {}) {
   RunOutcome out;
   thread->OnProgress = [&, thread](const String& text, int percent) {
     out.windowThreadOnly &= TThread::IsWindowThread();
@@ -88,7 +91,7 @@ inline RunOutcome RunThread(StitchingThread* thread,
     // The thread frees itself only after its finish event, which runs here:
     // until then it may be cancelled. A run past the time limit is
     // cancelled too, so it never outlives this call.
-    const bool due = cancelAfter.count() >= 0 && now - started >= cancelAfter;
+    const bool due = (cancelAfter.count() >= 0 && now - started >= cancelAfter) || (cancelWhen && cancelWhen());
     if (!cancelSent && out.finishes == 0 && (due || now - started >= limit)) {
       thread->Terminate();
       cancelSent = true;
