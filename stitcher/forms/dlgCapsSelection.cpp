@@ -1,0 +1,4 @@
+#include "dlgCapsSelection.h"
+
+TdlgCapsSelection* dlgCapsSelection = nullptr;
+

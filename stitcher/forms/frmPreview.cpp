@@ -1,0 +1,4 @@
+#include "frmPreview.h"
+
+TfrmPreview* frmPreview = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmStitchingProgress.h"
+
+TfrmStitchingProgress* frmStitchingProgress = nullptr;
+
