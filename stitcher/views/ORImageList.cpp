@@ -77,8 +77,6 @@ ORImageItem::ORImageItem(ORImageList* strip, TWinControl* parent, const String& 
     marker->SetWidth(2);
     marker->SetVisible(false);
   }
-  leftMarker_->SetAlign(alLeft);
-  rightMarker_->SetAlign(alRight);
   Layout(thumbWidth, thumbHeight);
   SetPicture(rgb, width, height);
   for (TControl* c : std::initializer_list<TControl*>{panel_, image_, frame_, leftMarker_, rightMarker_}) Bind(c);
@@ -102,6 +100,8 @@ void ORImageItem::Layout(int thumbWidth, int thumbHeight) {
   panel_->SetBounds(panel_->Left(), panel_->Top(), thumbWidth + 12, thumbHeight + 4);
   image_->SetBounds(6, 2, thumbWidth, thumbHeight);
   frame_->SetBounds(4, 0, thumbWidth + 4, thumbHeight + 4);
+  leftMarker_->SetBounds(0, 0, 2, panel_->Height());
+  rightMarker_->SetBounds(panel_->Width() - 2, 0, 2, panel_->Height());
   TBitmap* bitmap = image_->Picture()->Bitmap();
   if (bitmap->Width() != thumbWidth || bitmap->Height() != thumbHeight) {
     bitmap->SetPixelFormat(pf24bit);

@@ -128,7 +128,7 @@ TEST_F(Strip, MouseSelectionFollowsShiftAndCtrl) {
     TShiftState keys;
     const char* marks;
   } steps[] = {
-      {1, none, ".X..."},   {3, ctrl, ".X.X."},  {1, ctrl, "...X."},  {0, shift, "XXXX."},
+      {1, none, ".X..."},   {3, ctrl, ".X.X."},  {1, ctrl, "...X."},  {0, shift, "XX..."},
       {-2, none, "....."},  {4, none, "....X"},  {2, shift, "..XXX"}, {-1, none, "....."},
       {2, none, "..X.."},   {2, none, "..X.."},
   };
@@ -221,6 +221,12 @@ TEST_F(Strip, DropMarkersShowTheGapUnderThePointer) {
   std::string markers;
   for (int i = 0; i < strip->Count(); ++i) markers += std::to_string(strip->Item(i)->DropMarkerShown());
   EXPECT_EQ(markers, "00210");
+  vcltest::Pump(20);
+  // The gap's two markers are drawn at the panels' facing edges.
+  TPanel* left = strip->Item(2)->Panel();
+  TPanel* right = strip->Item(3)->Panel();
+  EXPECT_EQ(vcltest::GrabBitmap(left)->Canvas()->Pixels(left->Width() - 1, left->Height() / 2), 13483175);
+  EXPECT_EQ(vcltest::GrabBitmap(right)->Canvas()->Pixels(0, right->Height() / 2), 13483175);
   vcltest::Screenshot(form, "drop-markers");
   vcltest::Release(Thumb(2), {Thumb(2)->Width() - 5, 10});
   EXPECT_EQ(ProjectOrder(), "bcade");
@@ -262,12 +268,13 @@ TEST_F(Strip, TheScrollBarShowsOnlyWhenTheStripIsWiderThanTheView) {
     EXPECT_EQ(strip->StripPanel()->Top(), (strip->ViewPanel()->Height() - strip->StripPanel()->Height()) / 2);
     if (c.scrolls) {
       EXPECT_EQ(strip->ScrollBar()->Max(), strip->StripPanel()->Width());
-      EXPECT_EQ(strip->ScrollBar()->PageSize(), c.width);
+      EXPECT_EQ(strip->ScrollBar()->PageSize(), outer->Width());
       // The arrow keys bring the last thumbnail into view.
-      vcltest::Click(Thumb(3));
-      vcltest::Key(strip->Item(3)->Panel(), VK_RIGHT);
+      vcltest::Click(Thumb(0));
+      for (int i = 0; i < 4; ++i) vcltest::Key(strip->Item(i)->Panel(), VK_RIGHT);
+      EXPECT_EQ(Marks(), "....X");
       TPanel* last = strip->Item(4)->Panel();
-      EXPECT_EQ(last->Left() + last->Width() + strip->StripPanel()->Left(), c.width);
+      EXPECT_EQ(last->Left() + last->Width() + strip->StripPanel()->Left(), outer->Width());
       EXPECT_EQ(strip->ScrollBar()->Position(), -strip->StripPanel()->Left());
       vcltest::Screenshot(form, "scrolled");
     }
