@@ -1,19 +1,42 @@
-// The "Stitching Mode" page of the wizard; its own controls come later.
+// The small modal choice between automatic stitching (the run finds matches
+// and parameters itself) and manual stitching (the user places control
+// points); the choice becomes the project's manual flag.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FormLook.h"
+#include "vcl/ExtCtrls.h"
 
 namespace ryn::stitcher {
 class StitchingProject;
 }
 
-class TfrmStitchingModeSelection : public TWizardPageStub {
+class TfrmStitchingModeSelection : public TSkinnedFormRyn {
  public:
-  explicit TfrmStitchingModeSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmStitchingModeSelection", "Stitching Mode") {}
+  enum TChoice { choiceNone = 0, choiceManual = 1, choiceAutomatic = 2 };
 
-  // 1 Manual, 2 Automatic, 0 closed without a choice: closed, until the
-  // choice is built.
+  explicit TfrmStitchingModeSelection(TComponent* AOwner);
+
+  // The choice: 1 manual, 2 automatic, 0 when the window was closed without
+  // one (the caller then stays where it is).
   int Execute(ryn::stitcher::StitchingProject* project);
+
+  void ButtonAutomaticClick(TObject* Sender);
+  void ButtonManualClick(TObject* Sender);
+  void ButtonHelpClick(TObject* Sender);
+
+  TImage* ImagePicture = nullptr;
+  TImageButtonRyn* ButtonAutomatic = nullptr;
+  TImageButtonRyn* ButtonManual = nullptr;
+  TLabel* LabelAutomatic = nullptr;
+  TLabel* LabelManual = nullptr;
+  TImageButtonRyn* ButtonHelp = nullptr;
+
+ private:
+  void BuildChoices();
+  void Choose(int choice);
+
+  ryn::stitcher::StitchingProject* project_ = nullptr;
+  int choice_ = choiceNone;
 };
 
 extern TfrmStitchingModeSelection* frmStitchingModeSelection;

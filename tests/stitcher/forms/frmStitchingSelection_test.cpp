@@ -16,6 +16,7 @@
 #include "frmHelpTip.h"
 #include "frmORMain.h"
 #include "frmPreview.h"
+#include "frmSavePanorama.h"
 #include "frmSplash.h"
 #include "stitcher_fixture.h"
 #include "updater/Updater.h"
@@ -255,10 +256,10 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   frmCrop->Frame()->Restore();
   frmCrop->SetBounds(50, 40, 900, 650);
   frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
-  frmPreview->Frame()->Maximize();
-  frmPreview->Execute(nullptr);
-  EXPECT_EQ(frmPreview->Frame()->WindowStateRyn(), wsNormal);
-  EXPECT_EQ(frmPreview->BoundsRect(), Bounds(50, 40, 900, 650));
+  frmSavePanorama->Frame()->Maximize();
+  frmSavePanorama->Execute(nullptr);
+  EXPECT_EQ(frmSavePanorama->Frame()->WindowStateRyn(), wsNormal);
+  EXPECT_EQ(frmSavePanorama->BoundsRect(), Bounds(50, 40, 900, 650));
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
 }
 
