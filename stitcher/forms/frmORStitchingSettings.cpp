@@ -8,7 +8,7 @@ using namespace ryn::stitcher;
 TfrmORStitchingSettings* frmORStitchingSettings = nullptr;
 
 TfrmORStitchingSettings::TfrmORStitchingSettings(TComponent* AOwner)
-    : TSkinnedFormRyn(AOwner, "frmORStitchingSettings", "  Kelvora Stitcher", Bounds(0, 0, 420, 250), 0) {
+    : TSkinnedFormRyn(AOwner, "frmORStitchingSettings", "  Kelvora Stitcher", Bounds(0, 0, 420, 215), 0) {
   SetPosition(poScreenCenter);
   BuildButtons();
 }
