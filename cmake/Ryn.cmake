@@ -32,7 +32,11 @@ function(ryn_gtest)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   add_dependencies(ryn_pure_tests ${T_NAME})
   set(labels pure ${T_LABELS})
+  # Cases are named by their suite's name generator; CMake's pretty values
+  # would append the parameter's printout to any case that has a name,
+  # raw bytes that change from build to build for parameters holding pointers.
   gtest_discover_tests(${T_NAME}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}")

@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadSmartTrailer(data, size, false, trailer);
 
   static const std::string path = ryn_fuzz::ScratchPath(".jpg");
-  if (ryn_fuzz::WriteScratch(path, data, size)) ryn_fuzz::Play(path);
+  ryn_fuzz::WithScratch(path, data, size, ryn_fuzz::Play);
   return 0;
 }

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ryn_fuzz::ScratchPath(RYN_FUZZ_EXTENSION);
-  if (ryn_fuzz::WriteScratch(path, data, size)) ryn_fuzz::Play(path);
+  ryn_fuzz::WithScratch(path, data, size, ryn_fuzz::Play);
   return 0;
 }

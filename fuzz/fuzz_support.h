@@ -1,5 +1,6 @@
 // Shared by the fuzz targets: a scratch file that each input is written to, so
-// the readers run exactly as they do on a user's file.
+// the readers run exactly as they do on a user's file, and removed once read,
+// so a run leaves nothing behind.
 #pragma once
 
 #include <unistd.h>
@@ -31,6 +32,13 @@ inline bool WriteScratch(const std::string& path, const std::uint8_t* data, std:
   if (f == nullptr) return false;
   const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
   return std::fclose(f) == 0 && ok;
+}
+
+// Writes the input to the scratch file, hands its path to `read` and removes it.
+template <typename Read>
+void WithScratch(const std::string& path, const std::uint8_t* data, std::size_t size, Read read) {
+  if (WriteScratch(path, data, size)) read(path);
+  std::remove(path.c_str());
 }
 
 // Loads the file through its player; every refusal must be a PlayerException.

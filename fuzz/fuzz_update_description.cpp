@@ -22,6 +22,10 @@ std::string ScratchPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ScratchPath();
+  // Removed once read, so a run leaves nothing behind.
+  struct RemoveScratch {
+    ~RemoveScratch() { std::remove(path.c_str()); }
+  } removeScratch;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;

@@ -1,6 +1,7 @@
 #include "imagefiles/GifReader.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,16 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
-bool Decode(GifFileType* gif, RGBPicture& picture) {
+// No code of the compressed stream is shorter than a bit nor stands for more
+// than 4096 pixels (the size of the string table), so a frame needing more
+// than that from the bytes there are cannot be in the file.
+bool FrameFitsInput(const GifImageDesc& frame, std::uint64_t available) {
+  if (available == 0) return true;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(frame.Width) * static_cast<std::uint64_t>(frame.Height);
+  return pixels / 4096 <= available * 8;
+}
+
+bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -72,7 +82,7 @@ bool Decode(GifFileType* gif, RGBPicture& picture) {
 
   const GifImageDesc& frame = gif->Image;
   if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0) return false;
-  if (!PictureSizeAllowed(frame.Width, frame.Height)) return false;
+  if (!PictureSizeAllowed(frame.Width, frame.Height) || !FrameFitsInput(frame, available)) return false;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (colours == nullptr || colours->Colors == nullptr) return false;
 
@@ -89,18 +99,23 @@ bool Decode(GifFileType* gif, RGBPicture& picture) {
     background[1] = c.Green;
     background[2] = c.Red;
   }
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[pixels * 3]);
-  if (!out) return false;
-  for (std::size_t i = 0; i < pixels; ++i) std::memcpy(out.get() + 3 * i, background, 3);
-
+  // The line buffer first: a frame too wide for memory is refused before the
+  // screen is allocated.
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
+  if (!sink.Begin(width, height)) return false;
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = sink.Row(y);
+    if (row == nullptr) return false;
+    for (int x = 0; x < width; ++x) std::memcpy(row + 3 * static_cast<std::size_t>(x), background, 3);
+  }
+
+  const int visible = std::min(frame.Width, width - std::min(frame.Left, width));
   for (const int fy : RowOrder(frame.Height, frame.Interlace)) {
     if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return false;
     const int y = frame.Top + fy;
-    if (y >= height) continue;
-    unsigned char* row = out.get() + static_cast<std::size_t>(y) * width * 3;
-    const int visible = std::min(frame.Width, width - std::min(frame.Left, width));
+    if (y >= height || visible <= 0) continue;
+    unsigned char* row = sink.Row(y);
+    if (row == nullptr) return false;
     for (int fx = 0; fx < visible; ++fx) {
       const int index = line[static_cast<std::size_t>(fx)];
       if (index == transparent) continue;
@@ -115,17 +130,14 @@ bool Decode(GifFileType* gif, RGBPicture& picture) {
       }
     }
   }
-  picture.Width = width;
-  picture.Height = height;
-  picture.Pixels = std::move(out);
   return true;
 }
 
-bool DecodeAndClose(GifFileType* gif, RGBPicture& picture) {
+bool DecodeAndClose(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
   if (gif == nullptr) return false;
   bool ok = false;
   try {
-    ok = Decode(gif, picture);
+    ok = Decode(gif, sink, available);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
@@ -136,16 +148,35 @@ bool DecodeAndClose(GifFileType* gif, RGBPicture& picture) {
 
 }  // namespace
 
-bool ReadGifFile(const String& fileName, RGBPicture& picture) {
+bool ReadGifFile(const String& fileName, PictureRowSink& sink) {
+  struct stat info {};
+  const std::uint64_t available =
+      ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   int error = 0;
-  return DecodeAndClose(DGifOpenFileName(fileName.c_str(), &error), picture);
+  return DecodeAndClose(DGifOpenFileName(fileName.c_str(), &error), sink, available);
 }
 
-bool ReadGifMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture) {
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, PictureRowSink& sink) {
   if (data == nullptr) return false;
   MemoryInput input{data, size, 0};
   int error = 0;
-  return DecodeAndClose(DGifOpen(&input, ReadFromMemory, &error), picture);
+  return DecodeAndClose(DGifOpen(&input, ReadFromMemory, &error), sink, size);
+}
+
+bool ReadGifFile(const String& fileName, RGBPicture& picture) {
+  RGBPicture decoded;
+  RGBPictureRows rows(decoded);
+  if (!ReadGifFile(fileName, rows)) return false;
+  picture = std::move(decoded);
+  return true;
+}
+
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture) {
+  RGBPicture decoded;
+  RGBPictureRows rows(decoded);
+  if (!ReadGifMemory(data, size, rows)) return false;
+  picture = std::move(decoded);
+  return true;
 }
 
 }  // namespace ryn::imagefiles

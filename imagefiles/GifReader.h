@@ -13,6 +13,8 @@ namespace ryn::imagefiles {
 // table); the first frame is drawn on it, its transparent pixels leaving the
 // background. Screens or frames larger than MaxPicturePixels are refused.
 bool ReadGifFile(const String& fileName, RGBPicture& picture);
+bool ReadGifFile(const String& fileName, PictureRowSink& sink);
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, PictureRowSink& sink);
 bool ReadGifMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture);
 
 }  // namespace ryn::imagefiles

@@ -33,7 +33,9 @@ int GetMediaType(const String& fileName) {
 // ---- Player ---------------------------------------------------------------------
 
 Player::Player(const String& fileName, int mediaType) : mediaType_(mediaType), fileName_(fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never
+  // come; opened this way it is seen for what it is and refused below.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info {};
   const bool readable = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (fd >= 0) ::close(fd);
@@ -148,11 +150,14 @@ GIFImagePlayer_IPRyn::GIFImagePlayer_IPRyn(const String& fileName, const Request
 void GIFImagePlayer_IPRyn::Load() {
   bitmap_.reset();
   try {
-    RGBPicture picture;
-    if (!ReadGifFile(FileName(), picture)) throw EInvalidGraphic("not a GIF picture");
-    height_ = picture.Height;
-    width_ = picture.Width;
-    bitmap_.reset(BitmapFromRGB(picture.Pixels.get(), picture.Width, picture.Height));
+    // Decoded straight into the bitmap: a small frame on a large screen must
+    // not cost the screen twice.
+    auto bitmap = std::make_unique<TBitmap>();
+    BitmapRows rows(*bitmap);
+    if (!ReadGifFile(FileName(), rows)) throw EInvalidGraphic("not a GIF picture");
+    height_ = bitmap->Height();
+    width_ = bitmap->Width();
+    bitmap_ = std::move(bitmap);
   } catch (const std::exception&) {
     bitmap_.reset();
     throw PlayerException("Error loading image " + ExtractFileName(FileName()));

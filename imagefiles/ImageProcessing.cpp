@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,42 @@ void FitSizeInside(int boxWidth, int boxHeight, int width, int height, int& newW
   } else if (height > boxHeight) {
     newWidth = static_cast<int>(static_cast<float>(boxHeight) * aspect);
     newHeight = boxHeight;
+  }
+}
+
+// ---- row sinks -----------------------------------------------------------------
+
+bool RGBPictureRows::Begin(int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[BufferBytes(width, height)]);
+  if (!pixels) return false;
+  picture_.Width = width;
+  picture_.Height = height;
+  picture_.Pixels = std::move(pixels);
+  return true;
+}
+
+std::uint8_t* RGBPictureRows::Row(int y) {
+  if (!picture_.Pixels || y < 0 || y >= picture_.Height) return nullptr;
+  return picture_.Pixels.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture_.Width) * 3;
+}
+
+bool BitmapRows::Begin(int width, int height) {
+  try {
+    // The format first, so the pixels are allocated once, as 24-bit rows.
+    bitmap_.SetPixelFormat(pf24bit);
+    bitmap_.SetSize(width, height);
+    return bitmap_.Width() == width && bitmap_.Height() == height;
+  } catch (...) {
+    return false;
+  }
+}
+
+std::uint8_t* BitmapRows::Row(int y) {
+  try {
+    return bitmap_.ScanLine(y);
+  } catch (...) {
+    return nullptr;
   }
 }
 

@@ -21,6 +21,40 @@ struct RGBPicture {
   std::unique_ptr<unsigned char[]> Pixels;
 };
 
+// Where a reader puts decoded rows. Begin receives the picture's size before
+// any row; Row hands out the 3 * width bytes (blue, green, red) of row y, in
+// any order and as often as the reader needs. Neither may throw: they answer
+// false / null when they cannot take the picture.
+class PictureRowSink {
+ public:
+  virtual ~PictureRowSink() = default;
+  virtual bool Begin(int width, int height) = 0;
+  virtual std::uint8_t* Row(int y) = 0;
+};
+
+// Rows into a new packed buffer.
+class RGBPictureRows : public PictureRowSink {
+ public:
+  explicit RGBPictureRows(RGBPicture& picture) : picture_(picture) {}
+  bool Begin(int width, int height) override;
+  std::uint8_t* Row(int y) override;
+
+ private:
+  RGBPicture& picture_;
+};
+
+// Rows straight into a 24-bit bitmap's scan lines, so a reader that decodes
+// into it never holds a second copy of the picture.
+class BitmapRows : public PictureRowSink {
+ public:
+  explicit BitmapRows(TBitmap& bitmap) : bitmap_(bitmap) {}
+  bool Begin(int width, int height) override;
+  std::uint8_t* Row(int y) override;
+
+ private:
+  TBitmap& bitmap_;
+};
+
 // The largest picture any reader of outside files will allocate (about 268
 // million pixels, 805 MB as packed pixels): far beyond a real photograph or
 // panorama, well below what a forged header can ask for.

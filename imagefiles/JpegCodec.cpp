@@ -1,5 +1,8 @@
 #include "imagefiles/JpegCodec.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +132,24 @@ struct DecodeJob {
   std::size_t size;
   JpegRowSink* sink;
   const char* refusal;
+  // Bytes the stream can have at most; 0 when not known.
+  std::uint64_t available;
 };
+
+// Huffman coding spends at least one bit on every block of every component
+// before the block holds anything but the fill of a stream that ended early,
+// so a stream shorter than that cannot paint its picture: a forged header on a
+// few bytes would otherwise cost a whole picture of grey. Arithmetic coding
+// has no such floor.
+bool StreamCanFill(const jpeg_decompress_struct& cinfo, std::uint64_t available) {
+  if (available == 0 || cinfo.arith_code) return true;
+  std::uint64_t blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    blocks += static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
+  }
+  return available * 8 >= blocks;
+}
 
 bool RunDecode(DecodeJob& job, ErrorManager& err) {
   jpeg_decompress_struct cinfo;
@@ -174,6 +194,11 @@ bool RunDecode(DecodeJob& job, ErrorManager& err) {
   }
   if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
     job.refusal = "JPEG picture too large";
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (!StreamCanFill(cinfo, job.available)) {
+    job.refusal = "JPEG stream too short for its picture";
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -323,7 +348,14 @@ bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error) {
     Fail(error, "no file");
     return false;
   }
-  return Decode({file, nullptr, 0, &sink, nullptr}, error);
+  // What is left of a regular file bounds the stream; a pipe gives no bound.
+  std::uint64_t available = 0;
+  struct stat info {};
+  const long position = std::ftell(file);
+  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 && info.st_size > position) {
+    available = static_cast<std::uint64_t>(info.st_size - position);
+  }
+  return Decode({file, nullptr, 0, &sink, nullptr, available}, error);
 }
 
 bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& sink, String* error) {
@@ -331,7 +363,7 @@ bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& s
     Fail(error, "empty JPEG stream");
     return false;
   }
-  return Decode({nullptr, data, size, &sink, nullptr}, error);
+  return Decode({nullptr, data, size, &sink, nullptr, size}, error);
 }
 
 bool EncodeJpeg(int width, int height, int quality, JpegRowSource& rows, JpegStream& out, String* error) {

@@ -7,19 +7,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "imagefiles/ImageProcessing.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::imagefiles {
 
-// Where decoded rows go. Begin receives the picture's size before any row;
-// Row hands out the 3 * width bytes of one row. Neither may throw: they
-// answer false / null when they cannot take the picture.
-class JpegRowSink {
- public:
-  virtual ~JpegRowSink() = default;
-  virtual bool Begin(int width, int height) = 0;
-  virtual std::uint8_t* Row(int y) = 0;
-};
+// Where decoded rows go (see PictureRowSink); rows arrive top to bottom, once each.
+using JpegRowSink = PictureRowSink;
 
 // Where rows to encode come from: the 3 * width bytes of row y.
 class JpegRowSource {

@@ -79,31 +79,6 @@ bool WriteBmp(std::FILE* stream, const TBitmap& bitmap) {
   return true;
 }
 
-// Decoded rows go straight into the bitmap's scan lines.
-class BitmapRows : public JpegRowSink {
- public:
-  explicit BitmapRows(TBitmap& bitmap) : bitmap_(bitmap) {}
-  bool Begin(int width, int height) override {
-    try {
-      bitmap_.SetPixelFormat(pf24bit);
-      bitmap_.SetSize(width, height);
-      return true;
-    } catch (...) {
-      return false;
-    }
-  }
-  std::uint8_t* Row(int y) override {
-    try {
-      return bitmap_.ScanLine(y);
-    } catch (...) {
-      return nullptr;
-    }
-  }
-
- private:
-  TBitmap& bitmap_;
-};
-
 class BitmapSource : public JpegRowSource {
  public:
   explicit BitmapSource(const TBitmap& bitmap) : bitmap_(bitmap) {}

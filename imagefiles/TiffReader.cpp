@@ -1,5 +1,6 @@
 #include "imagefiles/TiffReader.h"
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -65,7 +66,7 @@ bool Refuse(String& reason, const char* text) {
   return false;
 }
 
-bool Read(TIFF* tif, RGBPicture& picture, String& reason) {
+bool Read(TIFF* tif, RGBPicture& picture, String& reason, std::uint64_t available) {
   std::uint16_t samples = 0;
   if (TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) != 1 || (samples != 1 && samples != 3)) {
     return Refuse(reason, "unsupported samples per pixel");
@@ -90,7 +91,17 @@ bool Read(TIFF* tif, RGBPicture& picture, String& reason) {
   }
   if (!PictureSizeAllowed(width, height)) return Refuse(reason, "TIFF image too large");
 
-  const bool separate = planar == PLANARCONFIG_SEPARATE;
+  // Stored without compression, every sample is a byte of the file: a header
+  // asking for more than the file holds is refused before the picture is allocated.
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  if (compression == COMPRESSION_NONE && available != 0 &&
+      std::uint64_t{width} * height * samples > available) {
+    return Refuse(reason, "error reading TIFF input");
+  }
+
+  // With one sample per pixel the single plane is laid out as a contiguous file's.
+  const bool separate = planar == PLANARCONFIG_SEPARATE && samples == 3;
   const tmsize_t lineSize = TIFFScanlineSize(tif);
   const std::int64_t needed = separate ? std::int64_t{width} : std::int64_t{width} * samples;
   if (lineSize < needed) return Refuse(reason, "error reading TIFF input");
@@ -117,7 +128,7 @@ bool Read(TIFF* tif, RGBPicture& picture, String& reason) {
     }
   } else {
     // Plane by plane, so compressed strips are decoded once, front to back.
-    // Red goes to byte 2, green to 1, blue to 0; a grey file has no plane 1.
+    // Red goes to byte 2, green to 1, blue to 0.
     for (int plane = 0; plane < 3; ++plane) {
       for (std::uint32_t y = 0; y < height; ++y) {
         if (TIFFReadScanline(tif, line.get(), y, static_cast<std::uint16_t>(plane)) < 0) {
@@ -134,9 +145,9 @@ bool Read(TIFF* tif, RGBPicture& picture, String& reason) {
   return true;
 }
 
-bool ReadAndClose(TIFF* tif, RGBPicture& picture, String& reason) {
+bool ReadAndClose(TIFF* tif, RGBPicture& picture, String& reason, std::uint64_t available) {
   if (tif == nullptr) return Refuse(reason, "cannot open TIFF input");
-  const bool ok = Read(tif, picture, reason);
+  const bool ok = Read(tif, picture, reason, available);
   TIFFClose(tif);
   return ok;
 }
@@ -144,8 +155,11 @@ bool ReadAndClose(TIFF* tif, RGBPicture& picture, String& reason) {
 }  // namespace
 
 bool ReadTiffFile(const String& fileName, RGBPicture& picture, String& reason) {
+  struct stat info {};
+  const std::uint64_t available =
+      ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   Options options;
-  return ReadAndClose(TIFFOpenExt(fileName.c_str(), "r", options.options), picture, reason);
+  return ReadAndClose(TIFFOpenExt(fileName.c_str(), "r", options.options), picture, reason, available);
 }
 
 bool ReadTiffMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture, String& reason) {
@@ -154,7 +168,7 @@ bool ReadTiffMemory(const std::uint8_t* data, std::size_t size, RGBPicture& pict
   Options options;
   return ReadAndClose(TIFFClientOpenExt("memory", "rm", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
                                         MemorySize, MemoryMap, MemoryUnmap, options.options),
-                      picture, reason);
+                      picture, reason, size);
 }
 
 }  // namespace ryn::imagefiles

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 #include <QTimer>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -310,6 +311,11 @@ void TStringList::SetValues(const String& name, const String& value) {
 }
 
 void TStringList::LoadFromFile(const String& FileName) {
+  // A named pipe would hold the open until a writer came, a device would be
+  // read without end: only regular files are taken.
+  struct stat info {};
+  if (::stat(FileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    throw EInOutError("Cannot open file \"" + FileName + "\": not a regular file");
   QFile file(QString::fromStdString(FileName));
   if (!file.open(QIODevice::ReadOnly))
     throw EInOutError("Cannot open file \"" + FileName + "\": " + file.errorString().toStdString());

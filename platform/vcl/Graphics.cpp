@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QString>
+#include <sys/stat.h>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "vcl/internal/QtGraphics.h"
@@ -149,6 +151,30 @@ QImage ReadDirectly(QFile& file, const BmpHeader& h, const String& name) {
     std::memcpy(img.scanLine(y), row.data(), static_cast<size_t>(pixelBytes));
   }
   return img;
+}
+
+// Opening a named pipe or a device waits or reads without end; only regular
+// files are pictures. A missing file is left to the open that follows, which
+// says why in its own words.
+void RefuseNonRegular(const String& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    throw EInOutError("Cannot open file \"" + name + "\": not a regular file");
+}
+
+// The largest picture read through Qt's decoder: 2^28 pixels, the pixel cap
+// of the suite's own readers. Qt's default allocation limit of 128 MB would
+// refuse valid run-length and 16-bit files far smaller than that; the limit is
+// process-wide in Qt, so it is raised (never lowered) to what such a picture
+// needs at 32 bits a pixel, once, under a lock of our own.
+constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 28;
+
+void AllowDecoderUpToCap() {
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
+  constexpr int megabytes = static_cast<int>((kMaxDecodedPixels * 4) >> 20) + 1;
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < megabytes)
+    QImageReader::setAllocationLimit(megabytes);
 }
 
 }  // namespace
@@ -344,6 +370,7 @@ QImage VclAccess::DrawableImage(const TBitmap& bitmap) {
 }
 
 void TBitmap::LoadFromFile(const String& FileName) {
+  RefuseNonRegular(FileName);
   QFile file(qstr(FileName));
   if (!file.open(QIODevice::ReadOnly)) throw EInOutError("Cannot open file \"" + FileName + "\": " + str(file.errorString()));
   const BmpHeader header = CheckBmpHeader(file, FileName);
@@ -356,6 +383,11 @@ void TBitmap::LoadFromFile(const String& FileName) {
     Changed();
     return;
   }
+  const std::uint64_t pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+  if (pixels > kMaxDecodedPixels)
+    throw EInvalidGraphic("\"" + FileName + "\" is not a valid bitmap: its size " + std::to_string(header.width) +
+                          " x " + std::to_string(header.height) + " is too large");
+  AllowDecoderUpToCap();
   QImageReader reader(&file, "bmp");
   QImage loaded;
   if (!reader.read(&loaded) || loaded.isNull()) {
@@ -812,6 +844,7 @@ int TPicture::Width() const { return bitmap_ ? bitmap_->Width() : 0; }
 int TPicture::Height() const { return bitmap_ ? bitmap_->Height() : 0; }
 
 void TPicture::LoadFromFile(const String& FileName) {
+  RefuseNonRegular(FileName);
   TBitmap loaded;
   if (SameText(ExtractFileExt(FileName), ".bmp")) {
     loaded.LoadFromFile(FileName);

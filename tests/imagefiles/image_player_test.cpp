@@ -186,19 +186,21 @@ TEST(ImagePlayers, TiffLayouts) {
   packedLayout.rowsPerStrip = 7;
   imgtest::TiffLayout greyLayout{5, 7, 1, 8, PHOTOMETRIC_MINISBLACK};
   imgtest::TiffLayout untaggedLayout{5, 7, 1, 8, -1};
+  imgtest::TiffLayout greyPlanesLayout{5, 7, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_SEPARATE};
 
   ASSERT_TRUE(imgtest::writeTiff(dir / "contiguous.tif", contigLayout, contiguous));
   ASSERT_TRUE(imgtest::writeTiff(dir / "separate.tiff", separateLayout, planes));
   ASSERT_TRUE(imgtest::writeTiff(dir / "deflate.tif", packedLayout, contiguous));
   ASSERT_TRUE(imgtest::writeTiff(dir / "grey.tif", greyLayout, grey.pixels));
   ASSERT_TRUE(imgtest::writeTiff(dir / "untagged.tif", untaggedLayout, grey.pixels));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "grey-planes.tif", greyPlanesLayout, grey.pixels));
 
   for (const char* name : {"contiguous.tif", "separate.tiff", "deflate.tif"}) {
     auto player = CreateImagePlayer(dir / name);
     EXPECT_EQ(player->MediaType(), 0x1006);
     EXPECT_EQ(pixelsOf(*player->Bitmap()).pixels, rgb.pixels) << name;
   }
-  for (const char* name : {"grey.tif", "untagged.tif"}) {
+  for (const char* name : {"grey.tif", "untagged.tif", "grey-planes.tif"}) {
     auto player = CreateImagePlayer(dir / name);
     const rtest::Image got = pixelsOf(*player->Bitmap());
     for (int i = 0; i < 35; ++i) {
@@ -216,7 +218,6 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
   imgtest::TiffLayout fourSamples{4, 3, 4, 8, PHOTOMETRIC_RGB};
   imgtest::TiffLayout minIsWhite{4, 3, 1, 8, PHOTOMETRIC_MINISWHITE};
   imgtest::TiffLayout rgbAsGrey{4, 3, 3, 8, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffLayout greyPlanes{4, 3, 1, 8, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_SEPARATE};
   imgtest::TiffLayout tiled{4, 3, 3, 8, PHOTOMETRIC_RGB};
   tiled.tiled = true;
   const struct {
@@ -229,7 +230,6 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
       {"rgba.tif", fourSamples, "unsupported samples per pixel"},
       {"white.tif", minIsWhite, "unsupported photometric interpretation"},
       {"mixed.tif", rgbAsGrey, "unsupported photometric interpretation"},
-      {"planes.tif", greyPlanes, "error reading TIFF input"},
       {"tiled.tif", tiled, "error reading TIFF input"},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "core/project/ResultFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,10 +94,20 @@ bool WriteTempResultFile(const String& path, const unsigned char* pixels, int wi
 
 bool ReadTempResultFile(const String& path, unsigned char*& pixels, int& width, int& height, double& angle1,
                         double& angle2, double& angle3, bool deleteFile) {
-  File file(std::fopen(path.c_str(), "rbe"));
-  if (!file) return false;
+  // A named pipe would hold a plain open until a writer comes: open without
+  // waiting and refuse anything that is not a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  File file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
 
   unsigned char header[kResultFileHeaderSize];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "support/progress_recorder.h"
 #include "support/synthetic_images.h"
@@ -42,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Optics, AnnularSizeQuery,
                                            StripSize{2, 400, 1107, 400},
                                            StripSize{3, 400, 2086, 400},
                                            StripSize{4, 400, 2037, 600},
-                                           StripSize{5, 400, 1967, 459}));
+                                           StripSize{5, 400, 1967, 459}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"kind", c.kind}});
+                         });
 
 TEST(AnnularRefusal, UnknownKindsAndMissingSizesAreRefusedWithoutWriting) {
   const rtest::Image src(64, 64, 3, 200);
@@ -248,7 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCrop{3, 3000, 400, 0, 399},    // would start above row 0
                       FixedCrop{5, 1967, 459, 0, 458},    // 459 - 459.0 rounds down to 0
                       FixedCrop{-1, 1090, 400, 0, 399},   // unknown kinds keep the whole strip
-                      FixedCrop{6, 1090, 400, 0, 399}));
+                      FixedCrop{6, 1090, 400, 0, 399}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"kind", c.kind}, {"width", c.width}, {"height", c.height}});
+                         });
 
 // A strip whose rows [darkFrom, darkTo) hold the given grey, the rest bright.
 rtest::Image bandStrip(int w, int h, int darkFrom, int darkTo, unsigned char grey) {
@@ -292,7 +301,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoCrop{4, 0, 30, 0, 30, 99},
                       AutoCrop{5, 0, 30, 21, 0, 99},     // 21 is above kind 5's threshold
                       AutoCrop{0, 0, 100, 0, 0, 99},     // all dark: no row qualifies
-                      AutoCrop{-2, 75, 100, 0, 0, 99}));
+                      AutoCrop{-2, 75, 100, 0, 0, 99}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"kind", c.kind}, {"darkFrom", c.darkFrom}, {"darkTo", c.darkTo}, {"grey", c.grey}});
+                         });
 
 TEST(AnnularAutomaticCrop, RowAtTheLimitCountsAsLight) {
   // 200 x 100 strip, 25 dark rows: average 50 dark pixels per row, limit 5.

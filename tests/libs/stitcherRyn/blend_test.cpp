@@ -238,7 +238,8 @@ TEST_P(BlendORPair, NewcomerKeepsItsWarpOutsideTheOverlap) {
   EXPECT_EQ(std::count(rec.percents.begin(), rec.percents.end(), 70), 2) << "the relay's last and the blend's";
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourCorrection, BlendORPair, ::testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(ColourCorrection, BlendORPair, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "colourCorrected" : "plain"); });
 
 TEST(BlendOR, ColourCorrectionLiftsTheDarkerNewcomersLeftEdge) {
   Band plain, toned;

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "support/progress_recorder.h"
 #include "support/synthetic_images.h"
@@ -39,7 +40,11 @@ TEST_P(CapSizeQuery, StripIsAsWideAsThePanoramaAndSpansTheCapAngle) {
 INSTANTIATE_TEST_SUITE_P(Panoramas, CapSizeQuery,
                          ::testing::Values(CapSize{4000, 2000, 45, 499}, CapSize{4000, 2000, 30, 333},
                                            CapSize{4000, 2000, 60, 666},
-                                           CapSize{3000, 1000, 60, 333}));  // not 2:1
+                                           CapSize{3000, 1000, 60, 333}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"panoWidth", c.panoW}, {"panoHeight", c.panoH}, {"angle", c.angle}});
+                         });  // not 2:1
 
 TEST(CapSizeQueryPointers, EachSizeIsWrittenWhenItsPointerIsGiven) {
   int w = -1;

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "converter_lens.h"
 #include "converter_lens_table.h"
@@ -48,7 +49,11 @@ TEST_P(ConverterLensSizeQuery, GivesTheLawsOwnPanoramaSize) {
 INSTANTIATE_TEST_SUITE_P(Lenses, ConverterLensSizeQuery,
                          ::testing::Values(SizeCase{500, 180, 1772, 886},
                                            SizeCase{1000, 180, 3545, 1772},
-                                           SizeCase{500, 190, 1680, 840}));
+                                           SizeCase{500, 190, 1680, 840}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"radius", c.radius}, {"fov", c.fov}});
+                         });
 
 TEST(ConverterLensSizeQuery, NullSizePointerIsRefused) {
   int w = 7;

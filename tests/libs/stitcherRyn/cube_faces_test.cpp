@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "reference_model.h"
 #include "support/progress_recorder.h"
@@ -131,7 +132,11 @@ TEST_P(CubicFaceSize, IsThePixelsThatSpanNinetyDegrees) {
 INSTANTIATE_TEST_SUITE_P(Panoramas, CubicFaceSize,
                          ::testing::Values(FaceSize{4000, 360, 1000}, FaceSize{8000, 360, 2000},
                                            FaceSize{3000, 270, 1000}, FaceSize{1001, 200, 450},
-                                           FaceSize{1002, 360, 251}));  // 250.5 rounds up
+                                           FaceSize{1002, 360, 251}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"panoWidth", c.panoW}, {"hfov", c.hfov}});
+                         });  // 250.5 rounds up
 
 TEST(CubicFace, FaceCentresLookAlongTheirAxes) {
   const rtest::Image pano = coordinatePanorama(801, 401);
@@ -226,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(Panoramas, CubicFaceExact,
                          ::testing::Values(FaceScene{240, 120, 360, 180, 0},
                                            FaceScene{241, 121, 360, 180, 0},
                                            FaceScene{300, 90, 200, 60, 12.5},
-                                           FaceScene{173, 60, 359, 125, -20}));
+                                           FaceScene{173, 60, 359, 125, -20}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"panoWidth", c.panoW}, {"panoHeight", c.panoH}, {"hfov", c.hfov}, {"vfov", c.vfov}, {"pitch", c.pitch}});
+                         });
 
 TEST(CubicFace, UnknownFaceLeavesTheOutputAndMissingSizeIsIgnored) {
   const rtest::Image pano = rtest::noiseImage(80, 40, 2);
@@ -288,7 +297,11 @@ TEST_P(CubicUnwrapExact, EveryFaceMatchesThePixelByPixelProjection) {
 INSTANTIATE_TEST_SUITE_P(Pictures, CubicUnwrapExact,
                          ::testing::Values(UnwrapScene{60, 60, 90, 240, 120},
                                            UnwrapScene{61, 61, 100, 200, 101},
-                                           UnwrapScene{80, 50, 95, 180, 90}));
+                                           UnwrapScene{80, 50, 95, 180, 90}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"width", c.W}, {"height", c.H}, {"fov", c.fov}});
+                         });
 
 TEST(CubicUnwrap, WideLensGivesOnlyTheMiddleOfThePicture) {
   // First byte = picture column: the extremes that reach the panorama show the

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "converter_lens.h"
 #include "fisheye_fast.h"
@@ -100,7 +101,11 @@ TEST_P(FisheyeFastRect, HalfTurnLensIsOneLensFieldWideAndPlacedByItsYaw) {
 // 2n - 2n/36, near the right end, and the caller wraps it.
 INSTANTIATE_TEST_SUITE_P(Yaws, FisheyeFastRect,
                          ::testing::Values(RectCase{0, 0}, RectCase{30, 33}, RectCase{-10, 389},
-                                           RectCase{-90, 300}));
+                                           RectCase{-90, 300}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"yaw", c.yaw}});
+                         });
 
 TEST(FisheyeFastRect, ConverterLensNeverClaimsMoreThanHalfATurn) {
   const Preview p(180);

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "reference_model.h"
 #include "support/progress_recorder.h"
@@ -41,7 +42,11 @@ TEST_P(FisheyeSizeQuery, GivesPanoramaSizeForCircleAndLens) {
 INSTANTIATE_TEST_SUITE_P(Lenses, FisheyeSizeQuery,
                          ::testing::Values(SizeCase{500, 180, 2126, 1063},
                                            SizeCase{1000, 180, 4252, 2126},
-                                           SizeCase{500, 190, 1908, 954}));
+                                           SizeCase{500, 190, 1908, 954}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"radius", c.radius}, {"fov", c.fov}});
+                         });
 
 TEST(FisheyeSizeQueryRefusal, NullSizePointerReturnsFalseAndWritesNothing) {
   int w = 7;

@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "support/progress_recorder.h"
 #include "support/synthetic_images.h"
@@ -41,7 +42,11 @@ TEST_P(PhotoStripSize, KeepsThePhotosPixelsPerSquareRadian) {
 // 1000 x 1000 at 90 degrees: k = 1.2 x 2000 / pi, so 1200 both ways.
 INSTANTIATE_TEST_SUITE_P(Photos, PhotoStripSize,
                          ::testing::Values(StripSize{400, 300, 90, 459, 376},
-                                           StripSize{1000, 1000, 90, 1200, 1200}));
+                                           StripSize{1000, 1000, 90, 1200, 1200}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"width", c.W}, {"height", c.H}, {"hfov", c.hfov}});
+                         });
 
 TEST(PhotoStrip, SizeQueryWithoutBothPointersIsRefused) {
   int w = 3;

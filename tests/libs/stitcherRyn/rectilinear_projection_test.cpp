@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "rectilinear_fixtures.h"
 #include "reference_model.h"
@@ -45,7 +46,11 @@ TEST_P(RectilinearSizeQuery, AnswersThePanoramaThatKeepsThePicturesResolution) {
 INSTANTIATE_TEST_SUITE_P(Pictures, RectilinearSizeQuery,
                          ::testing::Values(SizeCase{640, 480, 90, 2939, 1470},
                                            SizeCase{4000, 3000, 60, 28233, 14116},
-                                           SizeCase{300, 400, 40, 3288, 1644}));
+                                           SizeCase{300, 400, 40, 3288, 1644}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"width", c.W}, {"height", c.H}, {"hfov", c.hfov}});
+                         });
 
 TEST(RectilinearSizeQueryRefusal, NullSizePointerReturnsFalseAndWritesNothing) {
   int w = 7, h = 9;
@@ -116,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(Orientations, RectilinearRoundTrip,
                          ::testing::Values(OrientationCase{0, 0, 0}, OrientationCase{170, 0, 0},
                                            OrientationCase{-100, 25, 0},
                                            OrientationCase{45, -30, 12},
-                                           OrientationCase{-179, 60, -40}));
+                                           OrientationCase{-179, 60, -40}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"yaw", c.yaw}, {"pitch", c.pitch}, {"roll", c.roll}});
+                         });
 
 TEST(RectilinearPoints, DirectionsFarOffAxisOrBehindGiveTheOrigin) {
   // 90 degrees off the axis to the side, straight up, behind; then one just

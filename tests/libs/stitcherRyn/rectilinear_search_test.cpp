@@ -1,4 +1,5 @@
 #include "stitcherRyn.h"
+#include "case_names.h"
 
 #include "rectilinear_fixtures.h"
 #include "support/progress_recorder.h"
@@ -146,7 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // The pitch window ends three degrees from the predecessor.
                       FlagCase{true, false, 4.5, 0, 3.0, 0},
                       FlagCase{false, false, 2.0, 0, 0.0, 0},
-                      FlagCase{false, true, 0, 2.0, 0.0, 2.0}));
+                      FlagCase{false, true, 0, 2.0, 0.0, 2.0}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"findPitch", c.findPitch}, {"findRoll", c.findRoll}, {"pitch", c.pitch1}, {"roll", c.roll1}});
+                         });
 
 TEST(RectilinearSearch, OpenRowIsTurnedUntilItsLastPictureIsLevel) {
   Row row(60, {{0, 0, 0}, {40, 2, 0}}, false);

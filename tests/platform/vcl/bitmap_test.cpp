@@ -5,11 +5,14 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/internal/QtGraphics.h"
+#include "tests/support/reader_guards.h"
 
 namespace {
 
@@ -265,6 +268,89 @@ TEST_F(BitmapFile, LargeBitmapsDoNotDependOnTheDecodersMemoryCap) {
   EXPECT_NO_THROW(back.LoadFromFile(Path("big.bmp")));
   QImageReader::setAllocationLimit(oldLimit);
   EXPECT_TRUE(SamePixels(big, back, 3));
+}
+
+// A BMP header of the given size, depth and compression; pixels follow at offBits.
+std::vector<std::uint8_t> BmpHeader(int width, int height, int bits, int compression, std::uint32_t offBits,
+                                    std::uint32_t fileSize) {
+  std::vector<std::uint8_t> h(54, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  h[0] = 'B';
+  h[1] = 'M';
+  put32(2, fileSize);
+  put32(10, offBits);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(width));
+  put32(22, static_cast<std::uint32_t>(height));
+  h[26] = 1;
+  h[28] = static_cast<std::uint8_t>(bits);
+  put32(30, static_cast<std::uint32_t>(compression));
+  return h;
+}
+
+// Files the toolkit decodes for us (run-length, 16-bit) whose pictures pass
+// the toolkit's default allocation limit of 128 MB but not the suite's cap.
+TEST_F(BitmapFile, RunLengthAndSixteenBitPicturesUpToTheCapLoad) {
+  {
+    // 12000 x 12000 run-length 8-bit: row y (bottom-up) is all colour y % 256.
+    const int side = 12000;
+    std::vector<std::uint8_t> f = BmpHeader(side, side, 8, 1, 54 + 1024, 0);
+    for (int i = 0; i < 256; ++i) f.insert(f.end(), {static_cast<std::uint8_t>(i), 0, 0, 0});
+    for (int y = 0; y < side; ++y) {
+      const auto colour = static_cast<std::uint8_t>(y % 256);
+      for (int left = side; left > 0; left -= 255) f.insert(f.end(), {static_cast<std::uint8_t>(std::min(left, 255)), colour});
+      f.insert(f.end(), {0, 0});
+    }
+    f.insert(f.end(), {0, 1});
+    WriteBytes(Path("rle.bmp"), f);
+    TBitmap b;
+    ASSERT_NO_THROW(b.LoadFromFile(Path("rle.bmp")));
+    ASSERT_EQ(b.Width(), side);
+    ASSERT_EQ(b.Height(), side);
+    ASSERT_EQ(b.PixelFormat(), pf8bit);
+    // The top row is the last one stored: colour 11999 % 256 = 223.
+    EXPECT_EQ(b.ScanLine(0)[side - 1], 223);
+    EXPECT_EQ(b.ScanLine(side - 1)[0], 0);
+  }
+  {
+    // 6000 x 6000 at 16 bits (5-5-5): pure red everywhere.
+    const int side = 6000;
+    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(side) * 2 * side;
+    std::vector<std::uint8_t> f = BmpHeader(side, side, 16, 0, 54, 54 + pixelBytes);
+    f.reserve(54 + pixelBytes);
+    for (std::uint32_t i = 0; i < pixelBytes; i += 2) f.insert(f.end(), {0x00, 0x7C});
+    WriteBytes(Path("sixteen.bmp"), f);
+    f = {};
+    TBitmap b;
+    ASSERT_NO_THROW(b.LoadFromFile(Path("sixteen.bmp")));
+    ASSERT_EQ(b.Width(), side);
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    const std::uint8_t* last = b.ScanLine(side - 1) + (side - 1) * 3;
+    EXPECT_EQ(last[0], 0);
+    EXPECT_GE(last[2], 0xF8);
+  }
+}
+
+// Opening a named pipe the usual way waits for a writer; every reader of the
+// class library refuses it at once as a file it cannot open.
+TEST(NamedPipes, AreRefusedWithoutWaitingForAWriter) {
+  const struct {
+    const char* name;
+    std::function<void(const String&)> read;
+  } readers[] = {
+      {"bitmap.bmp", [](const String& path) { TBitmap().LoadFromFile(path); }},
+      {"picture.bmp", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"picture.png", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"lines.txt", [](const String& path) { TStringList().LoadFromFile(path); }},
+  };
+  for (const auto& r : readers) {
+    rtest::PipeWithoutWriter pipe(r.name);
+    ASSERT_FALSE(pipe.path().empty());
+    EXPECT_THROW(r.read(pipe.path()), EInOutError) << r.name;
+    EXPECT_FALSE(pipe.WriterWasNeeded()) << r.name << ": the reader waited on the pipe";
+  }
 }
 
 TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveTheBitmapAlone) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/synthetic_images.h"
+#include "support/reader_guards.h"
 #include "support/temp_folder.h"
 
 using namespace ryn::stitcher;
@@ -168,6 +169,20 @@ TEST_F(ResultFile, UnwritableOrInvalidWritesLeaveNoFile) {
   EXPECT_FALSE(WriteTempResultFile(path, pixels.data(), 0, 1, 0, 0, 0));
   EXPECT_FALSE(WriteTempResultFile(path, nullptr, 2, 1, 0, 0, 0));
   EXPECT_FALSE(fs::exists(path));
+}
+
+// Opening a named pipe the usual way waits for a writer that never comes.
+TEST(ResultFileInput, NamedPipeIsRefusedWithoutWaitingForAWriter) {
+  rtest::PipeWithoutWriter pipe("result.tmp");
+  ASSERT_FALSE(pipe.path().empty());
+  unsigned char* pixels = nullptr;
+  int width = -1, height = -1;
+  double a1 = 7, a2 = 7, a3 = 7;
+  EXPECT_FALSE(ReadTempResultFile(pipe.path(), pixels, width, height, a1, a2, a3, true));
+  EXPECT_EQ(pixels, nullptr);
+  EXPECT_EQ(width, -1);
+  EXPECT_FALSE(pipe.WriterWasNeeded()) << "the reader waited on the pipe";
+  EXPECT_TRUE(fs::exists(pipe.path())) << "a refused file is left in place";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/FEStitchingThreads.h"
 #include "core/stitching/StitchingThreadFactory.h"
+#include "support/case_names.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"
@@ -387,7 +388,11 @@ INSTANTIATE_TEST_SUITE_P(Lenses, OneFEThreadTest,
                              OneShotCase{false, 160, 400, 180, 177, 160, 160.0 * 160 / 177},
                              // 185°: the rows stop at the panorama's height and the VFOV at 180.
                              OneShotCase{false, 185, 360, 200, 185, 200, 180},
-                             OneShotCase{true, 160, 400, 180, 177, 160, 160.0 * 160 / 177}));
+                             OneShotCase{true, 160, 400, 180, 177, 160, 160.0 * 160 / 177}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName({{"converterLens", c.raynox}, {"fov", c.fov}, {"panoWidth", c.panoW}, {"panoHeight", c.panoH}});
+                         });
 
 TEST_F(FEThreadTest, OneShotCropTakesFivePercentOffTheAutomaticCrop) {
   OneFEStitchingProject one(false);

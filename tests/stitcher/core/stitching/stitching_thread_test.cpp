@@ -15,6 +15,7 @@
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "core/stitching/ThreeFEStitchingThreads.h"
+#include "support/case_names.h"
 #include "kafre.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
@@ -93,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoCropCase{"all empty resets", false, {"....", "....", "...."}, {0, 2 / 3.0, 0, 3 / 4.0}},
                       AutoCropCase{"all empty, rows only collapse", true, {"....", "....", "...."}, {0, 0, 0, 3 / 4.0}},
                       AutoCropCase{"bottom before left, stale counts", false, kCorner, {0, 2 / 5.0, 1 / 6.0, 5 / 6.0}},
-                      AutoCropCase{"corner, rows only", true, kCorner, {0, 2 / 5.0, 0, 5 / 6.0}}));
+                      AutoCropCase{"corner, rows only", true, kCorner, {0, 2 / 5.0, 0, 5 / 6.0}}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName(c.what);
+                         });
 
 TEST(AutoCrop, NullOutputsAreSkipped) {
   const auto mask = Mask(kRectangle);

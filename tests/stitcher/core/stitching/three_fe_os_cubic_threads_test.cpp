@@ -11,6 +11,7 @@
 #include "core/stitching/OSCubicStitchingThreads.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "core/stitching/ThreeFEStitchingThreads.h"
+#include "support/case_names.h"
 #include "library_fake.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"
@@ -169,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Coverage, ThreeShotBandTest,
                              BandCase{"touching the nadir", {{45, 180}}, 135, 135, -22.5},
                              // Two runs of rows: the end is found before the start; all rows stay.
                              BandCase{"ends before it starts", {{0, 30}, {0, 30}, {100, 180}, {100, 180}}, 180, 180, 0},
-                             BandCase{"two bands", {{10, 30}, {60, 80}}, 180, 180, 0}));
+                             BandCase{"two bands", {{10, 30}, {60, 80}}, 180, 180, 0}),
+                         [](const auto& info) {
+                           const auto& c = info.param;
+                           return rtest::CaseName(c.what);
+                         });
 
 TEST_F(ThreadKindsTest, ConverterThreeShotsSearchAsARowAndMapTheClosingSpanOntoOneTurn) {
   ThreeFEStitchingProject project(true);
