@@ -9,8 +9,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "decoration/TextureCache.h"
+#include "model/ByteStream.h"
 
 namespace ryn::roomsmith {
 
@@ -63,6 +65,22 @@ class ULight2D {
   uTexLibRow* GetDarkMap() const { return darkMap_; }
   const std::shared_ptr<uTexLib>& GetTextureCache() const { return cache_; }
 
+  // Nearer to the lamp than twice the icon half size.
+  bool NearIcon(float x, float y) const;
+
+  // GL drawing in plan coordinates, into the current context.
+  void DrawLightMap() const;
+  // The caller sets the colour; nothing for a lamp that is off.
+  void DrawDarkMap() const;
+  void DrawIcon() const;
+  void DrawSelection() const;
+
+  // The lamp record; map paths relative to the program folder. Read refuses
+  // (false) a record that ends early, has a kind other than 1 or 2 or an
+  // implausible path length, and then leaves the lamp as it was.
+  void Write(ByteWriter& out, const std::string& programFolder) const;
+  bool Read(ByteReader& in, const std::string& programFolder);
+
  private:
   void SetMap(uTexLibRow*& map, const std::string& path);
 
@@ -87,5 +105,75 @@ std::shared_ptr<uTexLib> LampTextureCache();
 // Forgets the list and the module's hold on the lamp texture cache. Lamps
 // stay with their owners, who destroy them; their rows stay valid.
 void ClearLampList();
+
+inline constexpr float kLampIconHalfSize = 14.650244f;
+inline constexpr int kMaxLitRooms = 254;
+
+// The lamp icon from the program folder ("data/Lightmaps/icono1.jpg" with
+// its alpha picture), kept while the lamp texture cache lives.
+void LoadLampIcon(const std::string& programFolder);
+uTexLibRow* GetLampIcon();
+
+// The scene's ambient light for the illumination drawing.
+void SetAmbientColor(const TexTint& colour);
+const TexTint& GetAmbientColor();
+void SetAmbientDarkness(float darkness);
+float GetAmbientDarkness();
+
+// Only furniture lamps show an icon and can be hit.
+bool HitTestLamps(float x, float y);
+int GetLampHitIndex();
+void DeselectAllLamps();
+bool AnyLampSelected();
+void SetLightRadiusSelected(float cm);
+void SetDarkRadiusSelected(float cm);
+void SetIntensitySelected(float v);
+void SetDarkStrengthSelected(float v);
+void SetOnSelected(bool on);
+// Over the selected lamps: true with the shared value, false with -1 when
+// two differ; no selected lamp gives true with -1 (the on query leaves the
+// value alone).
+bool CommonLightRadius(float& cm);
+bool CommonDarkRadius(float& cm);
+bool CommonIntensity(float& v);
+bool CommonDarkStrength(float& v);
+bool CommonOn(bool& on);
+
+class uSetRoom2D;
+class URoom2DNavigation;
+// The stencil value that confines a lamp's light: the room group of the
+// last room holding the lamp, or kNoLitGroup when no room does.
+inline constexpr int kNoLitGroup = 255;
+int LitGroupOf(const ULight2D& lamp, const uSetRoom2D& rooms, const URoom2DNavigation& graph);
+
+// Adds the lamps' light and the ambient darkness to the plan already drawn
+// in the current framebuffer (which needs 8 stencil and 8 alpha bits);
+// nothing when the plan has more rooms than the stencil can tell apart.
+void DrawLights2D(int width, int height, const uSetRoom2D& rooms, const URoom2DNavigation& graph);
+void DrawLampIcons();
+void DrawLampSelections();
+
+// The lamp block: the listed lamps and the ambient light.
+void WriteLights(ByteWriter& out, const std::string& programFolder);
+
+// Lamps read from a document, in stored order, until their owners (placed
+// furniture, lamp groups) take them by stored index. Each lamp goes to one
+// owner only; what no owner takes is destroyed with the pool.
+class LampPool {
+ public:
+  LampPool() = default;
+  explicit LampPool(std::vector<std::unique_ptr<ULight2D>> lamps) : lamps_(std::move(lamps)) {}
+  int GetCount() const { return static_cast<int>(lamps_.size()); }
+  // The lamp at the stored index when it exists, is of that kind and was not
+  // taken yet; null otherwise.
+  std::unique_ptr<ULight2D> Take(int index, unsigned char kind);
+
+ private:
+  std::vector<std::unique_ptr<ULight2D>> lamps_;
+};
+
+// Reads the lamp block. On a refused record the block is refused as a whole:
+// false, and the lamps read so far are gone again.
+bool ReadLights(ByteReader& in, const std::string& programFolder, LampPool& lamps);
 
 }  // namespace ryn::roomsmith

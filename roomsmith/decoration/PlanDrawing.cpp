@@ -1,0 +1,46 @@
+#include "decoration/PlanDrawing.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "decoration/Light2D.h"
+#include "model/Helpers.h"
+
+namespace ryn::roomsmith {
+
+PlanPoint PlanToPixel(const PlanView& view, PlanPoint p) {
+  return {(p.x + view.offsetX) * view.zoom, static_cast<float>(view.height) - (p.y + view.offsetY) * view.zoom};
+}
+
+WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const std::string& unitName) {
+  WallLengthLabel label;
+  const float x1 = wall.x1, y1 = wall.y1, x2 = wall.x2, y2 = wall.y2;
+  if (x1 == x2 && y1 == y2) return label;
+  const double length = std::hypot(static_cast<double>(x2 - x1), static_cast<double>(y2 - y1)) *
+                        static_cast<double>(kCmPerPlanUnit) * unitFactor;
+  const double rounded = RoundToInt(static_cast<float>(length * 100)) * 0.01;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f%s", rounded, unitName.c_str());
+  label.text = text;
+  label.shown = true;
+  if (y1 == y2) {
+    label.x = x1 - 20 + (x2 - x1) / 2;
+    label.y = x2 > x1 ? y2 + 10 : y2 - 10;
+  } else if (x1 == x2) {
+    if (y1 > y2) {
+      label.x = x1 + 10;
+      label.y = y2 + (y1 - y2) / 2 + 30;
+      label.rotation = -90;
+    } else {
+      label.x = x1 - 10;
+      label.y = y2 + (y1 - y2) / 2 - 30;
+      label.rotation = 90;
+    }
+  } else {
+    label.x = x1 - 20 + (x2 - x1) / 2;
+    label.y = y2 + (y1 - y2) / 2;
+  }
+  return label;
+}
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,51 @@
+// The decoration plan as one frame: floors, wall shadows, the 2D
+// illumination, walls, the ground frame, lamp icons and wall-length labels,
+// drawn with OpenGL into the current context and framebuffer. The window
+// side hands it the view and makes the context current; what the frame
+// shows is decided here.
+#pragma once
+
+#include <string>
+
+#include "decoration/TextureMode.h"
+
+namespace ryn::roomsmith {
+
+struct PlanView {
+  int width = 0, height = 0;  // work area, pixels
+  float zoom = 1.0f;
+  float offsetX = 0, offsetY = 0;  // plan units
+  bool showIllumination = false;
+  // The preferences' two shadow switches.
+  bool wallsCastShadows = true;
+  bool shadowsOverFurniture = false;
+  bool showWallLengths = false;
+  // Preferences: plan length in cm times this gives the unit; its name.
+  float unitFactor = 0.01f;
+  std::string unitName = "m.";
+  std::string programFolder;  // with its trailing '/'
+};
+
+// Where a plan point lands in work-area pixels, y counted from the top.
+PlanPoint PlanToPixel(const PlanView& view, PlanPoint p);
+
+inline constexpr float kGroundFrameWidth = 5.0f;
+inline constexpr TexTint kSelectionOrange{1, 0.597656f, 0};
+
+// A wall's length label: its text and where it goes, in plan units, with
+// its turn about z in degrees. A wall of no length has no label.
+struct WallLengthLabel {
+  bool shown = false;
+  std::string text;
+  float x = 0, y = 0;
+  float rotation = 0;
+};
+WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const std::string& unitName);
+
+// The whole frame (the buffers are swapped by the caller).
+void DrawPlan(const uTextureMode& mode, const PlanView& view);
+// Every 2D wall's length label in the current GL state, in the colour the
+// drawing before left; nothing without the plan font.
+void DrawWallLengths(const uSetWall2D& walls, const PlanView& view);
+
+}  // namespace ryn::roomsmith

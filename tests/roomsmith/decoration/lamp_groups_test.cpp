@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "decoration/LampGroups.h"
+
+namespace ryn::roomsmith {
+namespace {
+
+constexpr float kD = 200 * 0.523222978080121f;
+
+class LampGroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetTextureGlCalls({}); }
+  void TearDown() override {
+    ClearGroups();
+    ClearLampList();
+  }
+};
+
+TEST_F(LampGroupsTest, BulbsStandOnTheCircleAroundTheCentre) {
+  struct Case {
+    int bulbs;
+    std::vector<std::array<float, 2>> offsets;  // in units of the distance
+  };
+  const std::vector<Case> cases = {
+      {1, {{0, 0}}},
+      {2, {{1, 0}, {-1, 0}}},
+      {3, {{0, -1}, {-0.8660254f, 0.5f}, {0.8660254f, 0.5f}}},
+      {4, {{-1, 0}, {0, 1}, {1, 0}, {0, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bulbs);
+    UGroupLight2D& g = AddGroup();
+    g.MoveTo(300, 200);
+    g.SetBulbCount(c.bulbs);
+    ASSERT_EQ(g.GetBulbCount(), c.bulbs);
+    for (int i = 0; i < c.bulbs; ++i) {
+      EXPECT_NEAR(g.GetBulb(i)->GetX(), 300 + c.offsets[i][0] * kD, 1e-3) << i;
+      EXPECT_NEAR(g.GetBulb(i)->GetY(), 200 + c.offsets[i][1] * kD, 1e-3) << i;
+      EXPECT_FLOAT_EQ(g.GetBulb(i)->GetHeight(), kGroupHeightCm);
+      EXPECT_EQ(g.GetBulb(i)->GetKind(), kGroupBulb);
+    }
+  }
+  EXPECT_EQ(GetLightCount(), 1 + 2 + 3 + 4);
+}
+
+TEST_F(LampGroupsTest, BulbCountStaysWithinOneToFourAndNewBulbsTakeTheGroupValues) {
+  UGroupLight2D& g = AddGroup();
+  g.SetBulbCount(0);
+  EXPECT_EQ(g.GetBulbCount(), 0);
+  g.SetBulbCount(3);
+  g.SetBulbCount(5);
+  EXPECT_EQ(g.GetBulbCount(), 3);
+  EXPECT_EQ(GetLightCount(), 3);
+  g.SetIntensity(0.25f);
+  g.SetOn(false);
+  const ULight2D* first = g.GetBulb(0);
+  g.SetBulbCount(1);
+  EXPECT_EQ(GetLightCount(), 1) << "the last bulbs go";
+  EXPECT_EQ(g.GetBulb(0), first);
+  g.SetBulbCount(4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(g.GetBulb(i)->GetIntensity(), 0.25f);
+    EXPECT_FALSE(g.GetBulb(i)->IsOn());
+  }
+}
+
+TEST_F(LampGroupsTest, RotationWrapsIntoOneTurn) {
+  UGroupLight2D& g = AddGroup();
+  g.SetBulbCount(2);
+  g.SetRotation(-30);
+  EXPECT_FLOAT_EQ(g.GetRotation(), 330);
+  g.Rotate(60);
+  EXPECT_FLOAT_EQ(g.GetRotation(), 30);
+  // Two bulbs at 30 degrees: the first at -(cos 210, sin 210) d.
+  EXPECT_NEAR(g.GetBulb(0)->GetX(), 0.8660254f * kD, 1e-3);
+  EXPECT_NEAR(g.GetBulb(0)->GetY(), 0.5f * kD, 1e-3);
+  g.SetRotation(400);
+  EXPECT_FLOAT_EQ(g.GetRotation(), 40);
+}
+
+TEST_F(LampGroupsTest, SelectedGroupsChangeTogetherAndDeleteWithTheirBulbs) {
+  UGroupLight2D& a = AddGroup();
+  UGroupLight2D& b = AddGroup();
+  a.SetBulbCount(2);
+  b.SetBulbCount(2);
+  b.MoveTo(500, 0);
+  a.SetSelected(true);
+  EXPECT_TRUE(a.GetBulb(1)->IsSelected());
+  int n = 0;
+  EXPECT_TRUE(CommonBulbCount(n));
+  EXPECT_EQ(n, 2);
+  SetBulbCountSelectedGroups(3);
+  b.SetSelected(true);
+  EXPECT_FALSE(CommonBulbCount(n));
+  EXPECT_EQ(n, -1);
+  EXPECT_TRUE(HitTestGroups(505, 0));
+  EXPECT_EQ(GetGroupHitIndex(), 1);
+  b.SetSelected(false);
+  DeleteSelectedGroups();
+  EXPECT_EQ(GetGroupCount(), 1);
+  EXPECT_EQ(GetLightCount(), 2);
+}
+
+TEST_F(LampGroupsTest, GroupsReadTheirBulbsFromTheLampBlockOneOwnerEach) {
+  {
+    UGroupLight2D& g = AddGroup();
+    g.MoveTo(40, 50);
+    g.SetBulbCount(3);
+    g.SetRotation(90);
+  }
+  ByteWriter out;
+  WriteLights(out, "/p/");
+  WriteGroups(out);
+  const std::vector<std::uint8_t> stored = out.Take();
+  ClearGroups();
+  ASSERT_EQ(GetLightCount(), 0);
+  {
+    ByteReader in(stored.data(), stored.size());
+    LampPool pool;
+    ASSERT_TRUE(ReadLights(in, "/p/", pool));
+    ASSERT_TRUE(ReadGroups(in, pool)) << in.Error();
+    ASSERT_EQ(GetGroupCount(), 1);
+    const UGroupLight2D& back = *GetGroup(0);
+    EXPECT_EQ(back.GetBulbCount(), 3);
+    EXPECT_FLOAT_EQ(back.GetRotation(), 90);
+    EXPECT_FLOAT_EQ(back.GetX(), 40);
+    // Bulbs keep their stored places: at 90 degrees the first is right of the centre.
+    EXPECT_NEAR(back.GetBulb(0)->GetX(), 40 + kD, 1e-3);
+    EXPECT_NEAR(back.GetBulb(0)->GetY(), 50, 1e-3);
+  }
+  ClearGroups();
+
+  // Group records naming the same bulb twice, more than four bulbs, a
+  // missing lamp or a lamp of placed furniture keep only what is theirs.
+  auto group = [](std::vector<std::int32_t> bulbs) {
+    ByteWriter w;
+    for (int i = 0; i < 11; ++i) w.F32(1);
+    w.U8(1);
+    w.I32(static_cast<std::int32_t>(bulbs.size()));
+    for (std::int32_t b : bulbs) w.I32(b);
+    return w.Take();
+  };
+  ByteWriter lamps;
+  lamps.U8(1);
+  lamps.I32(6);
+  for (int i = 0; i < 6; ++i) {
+    ULight2D lamp;
+    if (i == 5) lamp.SetKind(kFurnitureLamp);
+    lamp.Write(lamps, "/p/");
+  }
+  for (int i = 0; i < 4; ++i) lamps.F32(1);
+  lamps.U8(1);
+  lamps.I32(2);
+  lamps.Append(group({0, 0, 1, 2, 3, 4}));
+  lamps.Append(group({0, 5, 77, -1, 4}));
+  const std::vector<std::uint8_t> bytes = lamps.Take();
+  ByteReader in(bytes.data(), bytes.size());
+  LampPool pool;
+  ASSERT_TRUE(ReadLights(in, "/p/", pool));
+  ASSERT_TRUE(ReadGroups(in, pool)) << in.Error();
+  ASSERT_EQ(GetGroupCount(), 2);
+  EXPECT_EQ(GetGroup(0)->GetBulbCount(), 4);
+  ASSERT_EQ(GetGroup(1)->GetBulbCount(), 1) << "only lamp 4 was still an unclaimed bulb";
+  std::unique_ptr<ULight2D> furniture = pool.Take(5, kFurnitureLamp);
+  EXPECT_NE(furniture, nullptr);
+  furniture.reset();
+  ClearGroups();
+  pool = LampPool();
+  EXPECT_EQ(GetLightCount(), 0);
+}
+
+TEST_F(LampGroupsTest, BrokenGroupBlocksAreRefused) {
+  const std::vector<std::vector<std::uint8_t>> cases = {
+      {2},
+      {1, 0xFF, 0xFF, 0xFF, 0x7F},
+      {1, 1, 0, 0, 0, 1, 2, 3},
+  };
+  for (const auto& bytes : cases) {
+    ByteReader in(bytes.data(), bytes.size());
+    LampPool pool;
+    EXPECT_FALSE(ReadGroups(in, pool));
+    EXPECT_EQ(GetGroupCount(), 0);
+  }
+}
+
+TEST_F(LampGroupsTest, CanvasShiftMovesCentresAndBulbs) {
+  UGroupLight2D& g = AddGroup();
+  g.MoveTo(100, 300);
+  g.SetBulbCount(2);
+  // Scale 2: sketch (50, 400 - 150 = 250) moved by (10, 20) on a canvas
+  // growing from 400 to 500 high.
+  OffsetAllLightGroups(10, 20, 2, 400, 500);
+  EXPECT_FLOAT_EQ(g.GetX(), 120);
+  EXPECT_FLOAT_EQ(g.GetY(), 2 * (500 - 270));
+  EXPECT_NEAR(g.GetBulb(0)->GetX(), 120 + kD, 1e-3);
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
