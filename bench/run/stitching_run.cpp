@@ -135,7 +135,8 @@ std::uint64_t Checksum(const unsigned char* p, std::size_t n) {
 }
 
 // Runs the thread to its end, serving its synchronized calls on this thread
-// as promptly as a window thread that does nothing else would.
+// as promptly as a window thread that does nothing else would (every
+// progress report of the worker waits for it).
 Delivered RunToEnd(StitchingThread* thread) {
   Delivered d;
   thread->OnFinish = [&](bool cancelled) {
@@ -154,7 +155,7 @@ Delivered RunToEnd(StitchingThread* thread) {
   const auto closeStage = [&] {
     if (stage.empty()) return;
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " %.2f", std::chrono::duration<double>(Clock::now() - since).count());
+    std::snprintf(seconds, sizeof seconds, " %.2f s", std::chrono::duration<double>(Clock::now() - since).count());
     d.stages += (d.stages.empty() ? "" : ", ") + stage + seconds;
   };
   thread->OnProgress = [&](const String& text, int) {

@@ -34,15 +34,34 @@ struct Window {
   int x0, y0, x1, y1;
 };
 
-// A preview of two bytes per pixel: coverage, then the picture's first byte.
-using GreyRender = std::vector<unsigned char>;
+// A preview: where the picture lands (1) or not (0), and the picture's first
+// byte where it lands (0 elsewhere), as two planes so that comparisons run as
+// plain multiply-adds over whole rows.
+struct GreyRender {
+  std::vector<uint8_t> covered, grey;
+  // Bounding box of the covered pixels; empty when nothing landed.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
 
 // The tables hold the plain sine of the longitude, so the render is the
 // panorama seen mirrored: larger yaws land further left.
 void renderTuningGrey(const unsigned char* picture, int width, int height, const TuningTables& t,
                       double hfovDeg, const RynOrientation& o, GreyRender& render,
                       const Window& win) {
-  render.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
+  // Nothing outside the window is ever drawn or, being outside every
+  // bounding box, read: clearing the window is enough.
+  const size_t planeSize = static_cast<size_t>(kPreviewW) * kPreviewH;
+  if (render.covered.size() != planeSize) {
+    render.covered.assign(planeSize, 0);
+    render.grey.assign(planeSize, 0);
+  } else {
+    for (int y = win.y0; y < win.y1; ++y) {
+      const size_t at = static_cast<size_t>(y) * kPreviewW + win.x0;
+      std::memset(render.covered.data() + at, 0, win.x1 - win.x0);
+      std::memset(render.grey.data() + at, 0, win.x1 - win.x0);
+    }
+  }
+  int bx0 = kPreviewW, by0 = kPreviewH, bx1 = 0, by1 = 0;
   const double focal = rectFocal(width, hfovDeg);
   const double halfW = width / 2.0;
   const double halfH = height / 2.0;
@@ -50,7 +69,8 @@ void renderTuningGrey(const unsigned char* picture, int width, int height, const
   for (int y = win.y0; y < win.y1; ++y) {
     const double cosLat = t.cosLat[y];
     const double sinLat = t.sinLat[y];
-    unsigned char* row = render.data() + static_cast<size_t>(y) * kPreviewW * 2;
+    uint8_t* covered = render.covered.data() + static_cast<size_t>(y) * kPreviewW;
+    uint8_t* grey = render.grey.data() + static_cast<size_t>(y) * kPreviewW;
     for (int x = win.x0; x < win.x1; ++x) {
       const CameraDirection d =
           worldToCamera(cosLat * t.sinLon[x], sinLat, cosLat * t.cosLon[x], rot);
@@ -58,34 +78,51 @@ void renderTuningGrey(const unsigned char* picture, int width, int height, const
       const int ix = static_cast<int>(std::floor(halfW - focal * d.U / d.S + 0.5));
       const int iy = static_cast<int>(std::floor(halfH - focal * d.V / d.S + 0.5));
       if (ix < 0 || ix >= width || iy < 0 || iy >= height) continue;
-      row[2 * x] = 255;
-      row[2 * x + 1] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
+      covered[x] = 1;
+      grey[x] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
+      bx0 = std::min(bx0, x);
+      bx1 = std::max(bx1, x + 1);
+      by0 = std::min(by0, y);
+      by1 = std::max(by1, y + 1);
     }
   }
+  render.x0 = bx0;
+  render.x1 = bx1;
+  render.y0 = by0;
+  render.y1 = by1;
 }
 
 // Correlation of two renders over the window, each read with its own column
 // shift, mapped to 0..1 (0.5 for no correlation); 0 when they share no pixel.
 double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB,
                       const Window& win) {
-  // Columns whose shifted reads stay inside the preview.
-  const int xFirst = std::max({win.x0, -shiftA, -shiftB});
-  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB});
+  // Columns whose shifted reads stay inside the preview; of those, only the
+  // ones where both renders can be covered add anything.
+  const int xFirst = std::max({win.x0, -shiftA, -shiftB, a.x0 - shiftA, b.x0 - shiftB});
+  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB, a.x1 - shiftA, b.x1 - shiftB});
+  const int yFirst = std::max({win.y0, a.y0, b.y0});
+  const int yEnd = std::min({win.y1, a.y1, b.y1});
   int64_t n = 0, sumA = 0, sumB = 0, sumAB = 0;
-  for (int y = win.y0; y < win.y1; ++y) {
-    const unsigned char* ra = a.data() + static_cast<size_t>(y) * kPreviewW * 2;
-    const unsigned char* rb = b.data() + static_cast<size_t>(y) * kPreviewW * 2;
-    for (int x = xFirst; x < xEnd; ++x) {
-      const unsigned char* pa = ra + 2 * (x + shiftA);
-      const unsigned char* pb = rb + 2 * (x + shiftB);
-      if (!pa[0] || !pb[0]) continue;
-      const int va = pa[1];
-      const int vb = pb[1];
-      ++n;
-      sumA += va;
-      sumB += vb;
-      sumAB += va * vb;
+  for (int y = yFirst; y < yEnd && xFirst < xEnd; ++y) {
+    const size_t row = static_cast<size_t>(y) * kPreviewW;
+    const uint8_t* ca = a.covered.data() + row + (xFirst + shiftA);
+    const uint8_t* ga = a.grey.data() + row + (xFirst + shiftA);
+    const uint8_t* cb = b.covered.data() + row + (xFirst + shiftB);
+    const uint8_t* gb = b.grey.data() + row + (xFirst + shiftB);
+    // A grey byte is 0 where its render is not covered, so every sum counts
+    // the pixels both renders cover only. A row's sums fit 32 bits.
+    int32_t rn = 0, ra = 0, rb = 0, rab = 0;
+    const int count = xEnd - xFirst;
+    for (int i = 0; i < count; ++i) {
+      rn += ca[i] * cb[i];
+      ra += ga[i] * cb[i];
+      rb += gb[i] * ca[i];
+      rab += ga[i] * gb[i];
     }
+    n += rn;
+    sumA += ra;
+    sumB += rb;
+    sumAB += rab;
   }
   if (n == 0) return 0.0;
   const int64_t ma = sumA / n;
