@@ -1,6 +1,7 @@
 // The blend core every member of the blend family runs after its own warp,
 // and the blend of two pictures already warped for the aligning windows.
 #include "blend.h"
+#include "parallel.h"
 
 #include <algorithm>
 #include <climits>
@@ -152,41 +153,51 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
 
   int chosenK = 4, chosenJ = 4;
   if (n > 0) {
-    std::vector<int> lumP(n), lumT(n);
+    std::vector<int> devP(n);
     long long sumP = 0;
-    for (size_t i = 0; i < n; ++i) sumP += lumP[i] = toneLuma(P + i * 3);
+    for (size_t i = 0; i < n; ++i) sumP += devP[i] = toneLuma(P + i * 3);
     const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
+    for (size_t i = 0; i < n; ++i) devP[i] -= meanP;
+
+    // The 81 candidate curves are judged independently of each other; the
+    // choice among them is made afterwards in their fixed order.
+    struct Judgement {
+      long long diff = 0, count = 0;
+    };
+    Judgement judged[9][9];
+    parallelFor(81, [&](int candidate) {
+      const int k = candidate / 9, j = candidate % 9;
+      uint8_t lut[256];
+      int lumB[256], lumG[256], lumR[256];
+      for (int v = 0; v < 256; ++v) {
+        lut[v] = gamma[j][contrast[k][v]];
+        lumB[v] = 117 * lut[v];
+        lumG[v] = 601 * lut[v];
+        lumR[v] = 306 * lut[v];
+      }
+      const auto lumT = [&](const uint8_t* p) { return (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10; };
+      long long sumT = 0;
+      for (size_t i = 0; i < n; ++i) sumT += lumT(N + i * 3);
+      const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
+      // Judged where both sets deviate from their means the same way, so
+      // the curve follows the structure and not a flat patch. Counted
+      // without a branch: which pixels qualify is as good as random.
+      long long diff = 0, count = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = N + i * 3;
+        const uint8_t* q = P + i * 3;
+        const long long agree = static_cast<long long>(lumT(p) - meanT) * devP[i] > 16;
+        diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
+        count += agree;
+      }
+      judged[k][j] = Judgement{diff, count};
+    });
 
     double best = 1000000000.0;
-    uint8_t lut[256];
-    int lumB[256], lumG[256], lumR[256];
     for (int k = 0; k < 9; ++k) {
       for (int j = 0; j < 9; ++j) {
-        for (int v = 0; v < 256; ++v) {
-          lut[v] = gamma[j][contrast[k][v]];
-          lumB[v] = 117 * lut[v];
-          lumG[v] = 601 * lut[v];
-          lumR[v] = 306 * lut[v];
-        }
-        long long sumT = 0;
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* p = N + i * 3;
-          sumT += lumT[i] = (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10;
-        }
-        const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
-        // Judged where both sets deviate from their means the same way, so
-        // the curve follows the structure and not a flat patch. Counted
-        // without a branch: which pixels qualify is as good as random.
-        long long diff = 0, count = 0;
-        for (size_t i = 0; i < n; ++i) {
-          const long long agree = static_cast<long long>(lumT[i] - meanT) * (lumP[i] - meanP) > 16;
-          const uint8_t* p = N + i * 3;
-          const uint8_t* q = P + i * 3;
-          diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
-          count += agree;
-        }
-        if (count == 0) continue;
-        const double e = static_cast<double>(diff) / static_cast<double>(count);
+        if (judged[k][j].count == 0) continue;
+        const double e = static_cast<double>(judged[k][j].diff) / static_cast<double>(judged[k][j].count);
         if (e < best) {
           best = e;
           chosenK = k;
