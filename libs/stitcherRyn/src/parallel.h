@@ -11,26 +11,37 @@
 
 namespace stitcherRyn {
 
-// body(i) for every i in [0, count), in no particular order; returns once all
-// have run. body must not throw.
-template <class Body>
-void parallelFor(int count, const Body& body) {
+// How many processors a call of count pieces spreads over.
+inline int laneCount(int count) {
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned lanes = static_cast<unsigned>(std::clamp<long>(count, 0, processors));
+  return static_cast<int>(std::clamp<long>(count, 1, processors));
+}
+
+// body(i, lane) for every i in [0, count), in no particular order, lane
+// (below lanes) naming the processor's share so that a piece may use working
+// memory of its lane; returns once all have run. body must not throw.
+template <class Body>
+void parallelForLanes(int count, int lanes, const Body& body) {
   std::atomic<int> next{0};
-  const auto work = [&] {
-    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) body(i);
+  const auto work = [&](int lane) {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) body(i, lane);
   };
   std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < lanes; ++t) {
+  for (int lane = 1; lane < lanes; ++lane) {
     try {
-      helpers.emplace_back(work);
+      helpers.emplace_back(work, lane);
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones there share the rest
     }
   }
-  work();
+  work(0);
   for (std::thread& h : helpers) h.join();
+}
+
+// body(i) for every i in [0, count), in no particular order.
+template <class Body>
+void parallelFor(int count, const Body& body) {
+  parallelForLanes(count, laneCount(count), [&](int i, int) { body(i); });
 }
 
 }  // namespace stitcherRyn

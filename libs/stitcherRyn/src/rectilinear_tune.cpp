@@ -1,6 +1,7 @@
 // Fine tuning of one ordinary photograph against its neighbours: grey renders
 // of the three pictures are compared by correlation while the middle picture
 // is turned a little in roll, pitch and yaw and its right neighbour in yaw.
+#include "parallel.h"
 #include "rectilinear_model.h"
 
 #include <algorithm>
@@ -132,15 +133,13 @@ double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int 
   return static_cast<double>(c) / (130050.0 * static_cast<double>(n)) + 0.5;
 }
 
-// Repeated addition from first while the value does not pass last; the half
-// step of slack keeps the upper end when the sums round just past it.
-template <class Body>
-bool walk(double first, double last, double step, const unsigned char* cancel, Body body) {
-  for (double v = first; v <= last + step / 2.0; v += step) {
-    if (isCancelled(cancel)) return false;
-    if (!body(v)) return false;
-  }
-  return true;
+// The values of a walk by repeated addition from first while the value does
+// not pass last; the half step of slack keeps the upper end when the sums
+// round just past it.
+std::vector<double> walkValues(double first, double last, double step) {
+  std::vector<double> values;
+  for (double v = first; v <= last + step / 2.0; v += step) values.push_back(v);
+  return values;
 }
 
 }  // namespace
@@ -175,7 +174,7 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   rightO.yaw -= yawMiddle;
 
   // A missing neighbour is never compared, so it needs no render.
-  GreyRender leftRender, rightRender, middleRender;
+  GreyRender leftRender, rightRender;
   if (leftPicture) renderTuningGrey(leftPicture, W, H, tables, hfov, leftO, leftRender, win);
   if (rightPicture) renderTuningGrey(rightPicture, W, H, tables, hfov, rightO, rightRender, win);
 
@@ -183,49 +182,71 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   const double pFirst = middle.pitch - 1.8, pLast = middle.pitch + 1.8;
   const double yFirst = -3.0, yLast = 3.0;
   const double y2Start = rightPicture ? rightO.yaw : 0.0;
+  const std::vector<double> rolls = walkValues(rFirst, rLast, 0.3);
+  const std::vector<double> pitches = walkValues(pFirst, pLast, 0.3);
+  const std::vector<double> yaws = walkValues(yFirst, yLast, 0.5);
+  const std::vector<double> rightYaws = walkValues(y2Start - 3.0, y2Start + 3.0, 0.5);
+  const size_t nP = pitches.size(), nY = yaws.size(), nY2 = rightYaws.size();
+  const int candidates = static_cast<int>(rolls.size() * nP);
+
+  // Every (roll, pitch) of the middle picture is rendered and scored on its
+  // own, spread over the processors; the walk below then goes through the
+  // scores in its fixed order, so the choice and the progress reports are
+  // those of a walk that scored as it went.
+  std::vector<double> leftScores(candidates * nY), rightScores(candidates * nY * nY2);
+  std::vector<uint8_t> scored(candidates, 0);
+  const int lanes = laneCount(candidates);
+  std::vector<GreyRender> middleRenders(lanes);
+  parallelForLanes(candidates, lanes, [&](int candidate, int lane) {
+    if (isCancelled(cancel)) return;
+    GreyRender& middleRender = middleRenders[lane];
+    const double r = rolls[candidate / nP], p = pitches[candidate % nP];
+    renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender, win);
+    for (size_t yi = 0; yi < nY; ++yi) {
+      const int s1 = roundHalfAway(yaws[yi] * kPreviewW / 360.0);
+      // The left comparison does not depend on the right neighbour's yaw.
+      leftScores[candidate * nY + yi] = leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
+      for (size_t zi = 0; zi < nY2; ++zi) {
+        const int s2 = roundHalfAway((rightYaws[zi] - y2Start) * kPreviewW / 360.0);
+        rightScores[(candidate * nY + yi) * nY2 + zi] =
+            rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
+      }
+    }
+    scored[candidate] = 1;
+  });
 
   double best = 0.0;
   double recY1 = 0, recP = 0, recR = 0, recY2 = 0;
-  std::vector<double> leftScores;
-
-  walk(rFirst, rLast, 0.3, cancel, [&](double r) {
-    return walk(pFirst, pLast, 0.3, cancel, [&](double p) {
-      renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender,
-                       win);
-      return walk(yFirst, yLast, 0.5, cancel, [&](double y1) {
-        const int s1 = roundHalfAway(y1 * kPreviewW / 360.0);
-        // The left comparison does not depend on the right neighbour's yaw.
-        const double leftScore =
-            leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
-        const bool done = walk(y2Start - 3.0, y2Start + 3.0, 0.5, cancel, [&](double y2) {
-          const int s2 = roundHalfAway((y2 - y2Start) * kPreviewW / 360.0);
-          const double rightScore =
-              rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
-          const double total = wLeft * leftScore + wRight * rightScore;
-          if (total > best) {
-            best = total;
-            recY1 = y1;
-            recP = p;
-            recR = r;
-            recY2 = y2;
-          }
-          return true;
-        });
-        if (progress) {
-          const double pSpan = pLast + 0.3 - pFirst;
-          const double rSpan = rLast + 0.3 - rFirst;
-          const double pDone = (p - pFirst) * 100.0 / pSpan;
-          const double rDone = (r - rFirst) * 100.0 / rSpan;
-          const double share =
-              ((y1 + 0.5 - yFirst) * 100.0 / (yLast + 0.5 - yFirst) * (0.3 / pSpan) + pDone) *
-                  (0.3 / rSpan) +
-              rDone;
-          progress(user, truncToInt(share));
+  // A cancel ends the walk at the first candidate that was not scored.
+  for (int candidate = 0; candidate < candidates && scored[candidate]; ++candidate) {
+    const double r = rolls[candidate / nP], p = pitches[candidate % nP];
+    for (size_t yi = 0; yi < nY; ++yi) {
+      const double y1 = yaws[yi];
+      const double leftScore = leftScores[candidate * nY + yi];
+      for (size_t zi = 0; zi < nY2; ++zi) {
+        const double rightScore = rightScores[(candidate * nY + yi) * nY2 + zi];
+        const double total = wLeft * leftScore + wRight * rightScore;
+        if (total > best) {
+          best = total;
+          recY1 = y1;
+          recP = p;
+          recR = r;
+          recY2 = rightYaws[zi];
         }
-        return done;
-      });
-    });
-  });
+      }
+      if (progress) {
+        const double pSpan = pLast + 0.3 - pFirst;
+        const double rSpan = rLast + 0.3 - rFirst;
+        const double pDone = (p - pFirst) * 100.0 / pSpan;
+        const double rDone = (r - rFirst) * 100.0 / rSpan;
+        const double share =
+            ((y1 + 0.5 - yFirst) * 100.0 / (yLast + 0.5 - yFirst) * (0.3 / pSpan) + pDone) *
+                (0.3 / rSpan) +
+            rDone;
+        progress(user, truncToInt(share));
+      }
+    }
+  }
 
   if (best > 0.0) {
     *middleOut = RynOrientation{recY1 + yawMiddle, recP, recR};
