@@ -424,7 +424,6 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
   for (int i = 0; i < n; ++i) strips.push_back(NewBytes(3LL * size * size));
   std::vector<const unsigned char*> pointers;
   for (const Bytes& s : strips) pointers.push_back(s.get());
-  Bytes picture;
   double best = 0;
   for (double hfov = from; hfov <= to && !Terminated(); hfov += step) {
     int w = 0, h = 0;
@@ -437,9 +436,12 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
       h = size;
     }
     for (int i = 0; i < n; ++i) {
-      FetchPicture(project_, i, picture);
+      // Read where the project holds it: a copy per field of view would
+      // cost more than the small unwrap it feeds.
+      const unsigned char* picture = project_->ImagePixels(i);
+      if (!picture) throw std::runtime_error("a picture cannot be read");
       int sw = w, sh = h;
-      lib_.unwrapPhoto(picture.get(), W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
+      lib_.unwrapPhoto(picture, W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
     }
     double score = 0, correction = 0;
     lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);
