@@ -165,7 +165,9 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
       long long diff = 0, count = 0;
     };
     Judgement judged[9][9];
-    parallelFor(81, [&](int candidate) {
+    // Small sets (the aligning windows' overlaps) are quicker judged alone.
+    const int lanes = n < 20000 ? 1 : laneCount(81);
+    parallelForLanes(81, lanes, [&](int candidate, int) {
       const int k = candidate / 9, j = candidate % 9;
       uint8_t lut[256];
       int lumB[256], lumG[256], lumR[256];

@@ -217,13 +217,24 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
 
   double best = 0.0;
   double recY1 = 0, recP = 0, recR = 0, recY2 = 0;
-  // A cancel ends the walk at the first candidate that was not scored.
-  for (int candidate = 0; candidate < candidates && scored[candidate]; ++candidate) {
+  // The walk tests the cancel byte before every step, as one that scored as
+  // it went; a candidate left unscored by a cancel ends it too.
+  bool walking = true;
+  for (int candidate = 0; candidate < candidates && walking; ++candidate) {
+    if (isCancelled(cancel) || !scored[candidate]) break;
     const double r = rolls[candidate / nP], p = pitches[candidate % nP];
-    for (size_t yi = 0; yi < nY; ++yi) {
+    for (size_t yi = 0; yi < nY && walking; ++yi) {
+      if (isCancelled(cancel)) {
+        walking = false;
+        break;
+      }
       const double y1 = yaws[yi];
       const double leftScore = leftScores[candidate * nY + yi];
       for (size_t zi = 0; zi < nY2; ++zi) {
+        if (isCancelled(cancel)) {
+          walking = false;
+          break;
+        }
         const double rightScore = rightScores[(candidate * nY + yi) * nY2 + zi];
         const double total = wLeft * leftScore + wRight * rightScore;
         if (total > best) {

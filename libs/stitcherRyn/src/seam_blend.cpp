@@ -88,13 +88,13 @@ void propagateSeamLabel(std::vector<uint8_t>& labels, int ow, int oh, int x, int
   }
 }
 
-// Rows of a level handed to one processor at a time: enough work to be worth
-// a thread, few enough that every processor gets some.
-constexpr int kRowGrain = 32;
+// Rows of a level w pixels wide handed to one processor at a time: enough
+// work to be worth a thread, so that small levels stay on the calling one.
+int rowGrain(int w) { return std::max(16, (1 << 16) / std::max(w, 1)); }
 
 Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp) {
   Plane3 img(Wp, Hp);
-  parallelRanges(Hp, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(Hp, rowGrain(Wp), [&](int yFirst, int yEnd) {
   for (int y = yFirst; y < yEnd; ++y) {
     for (int x = 0; x < Wp; ++x) {
       double b = 0, g = 0, r = 0;
@@ -128,7 +128,7 @@ bool reducesFurther(const Plane3& level) { return level.w > 17 && level.h >= 18;
 // newcomer * weight + panorama * (64 - weight), in 64ths.
 Plane3 blendLevel(const Plane3& a, const Plane3& b, const Plane3& weight) {
   Plane3 out(a.w, a.h);
-  parallelRanges(a.h, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(a.h, rowGrain(a.w), [&](int yFirst, int yEnd) {
     const size_t first = static_cast<size_t>(yFirst) * a.w, end = static_cast<size_t>(yEnd) * a.w;
     for (size_t i = first; i < end; ++i) {
       const int w = weight.v[i * 3];
@@ -141,7 +141,7 @@ Plane3 blendLevel(const Plane3& a, const Plane3& b, const Plane3& weight) {
 
 // level += up, both of one size.
 void addLevel(Plane3& level, const Plane3& up, int sign) {
-  parallelRanges(level.h, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(level.h, rowGrain(level.w), [&](int yFirst, int yEnd) {
     const size_t first = static_cast<size_t>(yFirst) * level.w * 3, end = static_cast<size_t>(yEnd) * level.w * 3;
     for (size_t k = first; k < end; ++k) level.v[k] += sign * up.v[k];
   });
@@ -189,7 +189,7 @@ void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
 
   std::memset(O, 0, static_cast<size_t>(ow) * oh * 3);
   const auto clamp255 = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  parallelRanges(oh, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(oh, rowGrain(ow), [&](int yFirst, int yEnd) {
   for (int y = yFirst; y < yEnd; ++y) {
     for (int x = 0; x < ow; ++x) {
       if (!mask[static_cast<size_t>(y) * Wp + x]) continue;
@@ -344,7 +344,7 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
   Plane3 rows(nw, h);
-  parallelRanges(h, kRowGrain, [&](int rFirst, int rEnd) {
+  parallelRanges(h, rowGrain(nw), [&](int rFirst, int rEnd) {
     for (int r = rFirst; r < rEnd; ++r) {
       const uint8_t* maskRow = fullMask.data() + srcRowMask[r];
       for (int X = 0; X < nw; ++X) {
@@ -362,7 +362,7 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   // The column pass reads the mask at the output column's own position.
   const std::vector<int> outColMask = maskColumns(nw, Wp);
   Plane3 out(nw, nh);
-  parallelRanges(nh, kRowGrain / 2, [&](int yFirst, int yEnd) {
+  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       for (int X = 0; X < nw; ++X) {
         const int maskCol = outColMask[X];
@@ -386,7 +386,7 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
   Plane3 cols(w, nh);
-  parallelRanges(nh, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(nh, rowGrain(w), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       for (int x = 0; x < w; ++x) {
         const int maskCol = srcColMask[x];
@@ -406,7 +406,7 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   // The row pass reads the mask at the output row's own position.
   const std::vector<size_t> outRowMask = maskRowOffsets(nh, Hp, Wp);
   Plane3 out(nw, nh);
-  parallelRanges(nh, kRowGrain, [&](int yFirst, int yEnd) {
+  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       const uint8_t* maskRow = fullMask.data() + outRowMask[Y];
       for (int X = 0; X < nw; ++X) {
