@@ -120,6 +120,13 @@ int Make(const std::string& dir, const std::string& panoramaPath) {
   return 0;
 }
 
+// The process's peak resident memory so far, MiB.
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
 struct Delivered {
   bool ok = false;
   int width = 0, height = 0;
@@ -154,8 +161,9 @@ Delivered RunToEnd(StitchingThread* thread) {
   Clock::time_point since = Clock::now();
   const auto closeStage = [&] {
     if (stage.empty()) return;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " %.2f s", std::chrono::duration<double>(Clock::now() - since).count());
+    char seconds[64];
+    std::snprintf(seconds, sizeof seconds, " %.2f s (peak so far %.0f MiB)",
+                  std::chrono::duration<double>(Clock::now() - since).count(), PeakMiB());
     d.stages += (d.stages.empty() ? "" : ", ") + stage + seconds;
   };
   thread->OnProgress = [&](const String& text, int) {

@@ -143,6 +143,7 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   // The rows: the covered band, no higher than half the width (a band
   // reaching past the poles is cut evenly at both ends).
   const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
+  std::vector<unsigned char>().swap(weights);
   RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
   int height = band.bottom - band.top;
   if (!lens.rectilinear && height > cutWidth * 0.5) {
@@ -167,9 +168,13 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
       pitch = -90 + vfov / 2;
   }
 
-  unsigned char* cut = CutWindow(resultBuffer_, width, 3, x0, cutWidth, band.top, band.bottom);
-  FreeResult();
-  resultBuffer_ = cut;
+  // The result is cut in place: every row moves to where no later row is
+  // read from, and a second buffer of the result's size would set the run's
+  // peak of memory.
+  unsigned char* cut = resultBuffer_;
+  for (int y = band.top; y < band.bottom; ++y)
+    std::memmove(cut + static_cast<std::size_t>(y - band.top) * cutWidth * 3,
+                 cut + (static_cast<std::size_t>(y) * width + x0) * 3, static_cast<std::size_t>(cutWidth) * 3);
   resultWidth_ = cutWidth;
   resultHeight_ = height;
   resultHFOV_ = hfov;

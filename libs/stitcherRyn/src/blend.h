@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -76,16 +78,36 @@ WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg);
 // all of its rows: a warp at yaw 0 reaches no column outside the lens's own
 // field of view, so the rest of the turn need not exist. Pixels whose mask
 // byte is 0 are never read and may hold anything.
+// Working images that can give back what they no longer need (realloc).
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using HeapBytes = std::unique_ptr<uint8_t[], FreeBytes>;
+
+inline HeapBytes allocateBytes(size_t n) {
+  auto* p = static_cast<uint8_t*>(std::malloc(n ? n : 1));
+  if (!p) throw std::bad_alloc();
+  return HeapBytes(p);
+}
+
+// Keeps the first n bytes only; the rest goes back to the system.
+inline void shrinkBytes(HeapBytes& bytes, size_t n) {
+  if (auto* p = static_cast<uint8_t*>(std::realloc(bytes.get(), n ? n : 1))) {
+    bytes.release();
+    bytes.reset(p);
+  }
+}
+
 struct StripWindow {
   int origin = 0, width = 0, rows = 0;
-  std::unique_ptr<uint8_t[]> pixels, mask;
+  HeapBytes pixels, mask;
 
   StripWindow(int firstColumn, int columns, int rowCount)
       : origin(firstColumn),
         width(columns),
         rows(rowCount),
-        pixels(new uint8_t[static_cast<size_t>(columns) * rowCount * 3]),
-        mask(new uint8_t[static_cast<size_t>(columns) * rowCount]) {}
+        pixels(allocateBytes(static_cast<size_t>(columns) * rowCount * 3)),
+        mask(allocateBytes(static_cast<size_t>(columns) * rowCount)) {}
 };
 
 // The footprint of findWarpBounds on the whole strip, found in a window of

@@ -48,7 +48,7 @@ void clearBorderRing(int ow, int oh, const unsigned char* cancel, IsSet isSet, C
 // the front of the strip it was cut from.
 struct Crop {
   int w = 0, h = 0;
-  std::unique_ptr<uint8_t[]> pixels, mask;
+  HeapBytes pixels, mask;
   uint8_t* px(int x, int y) { return pixels.get() + (static_cast<size_t>(y) * w + x) * 3; }
   uint8_t& m(int x, int y) { return mask[static_cast<size_t>(y) * w + x]; }
 };
@@ -237,6 +237,9 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
   }
   crop.pixels = std::move(strip.pixels);
   crop.mask = std::move(strip.mask);
+  // The rest of the strip is not needed while the overlap is blended.
+  shrinkBytes(crop.pixels, static_cast<size_t>(crop.w) * crop.h * 3);
+  shrinkBytes(crop.mask, static_cast<size_t>(crop.w) * crop.h);
 
   const int top = fp.top;
   const int placeX = roundHalfAway(fp.left - sw / 2.0 + (fovDeg / 2.0 + yawDeg) * sw / 360.0);

@@ -125,18 +125,16 @@ std::vector<uint8_t> fullSizeMask(const uint8_t* M, int ow, int oh, int Wp, int 
 // image and weight pyramids always have the same number of levels.
 bool reducesFurther(const Plane3& level) { return level.w > 17 && level.h >= 18; }
 
-// newcomer * weight + panorama * (64 - weight), in 64ths.
-Plane3 blendLevel(const Plane3& a, const Plane3& b, const Plane3& weight) {
-  Plane3 out(a.w, a.h);
+// newcomer * weight + panorama * (64 - weight), in 64ths, into the panorama's level.
+void blendLevelInto(Plane3& a, const Plane3& b, const Plane3& weight) {
   parallelRanges(a.h, rowGrain(a.w), [&](int yFirst, int yEnd) {
     const size_t first = static_cast<size_t>(yFirst) * a.w, end = static_cast<size_t>(yEnd) * a.w;
     for (size_t i = first; i < end; ++i) {
       const int w = weight.v[i * 3];
       for (int c = 0; c < 3; ++c)
-        out.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
+        a.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
     }
   });
-  return out;
 }
 
 // level += up, both of one size.
@@ -147,8 +145,11 @@ void addLevel(Plane3& level, const Plane3& up, int sign) {
   });
 }
 
-void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
-                   const std::vector<int>& seam, int ow, int oh, uint8_t* O) {
+// Both pyramids are used up: each level is blended into the panorama's and
+// let go as soon as the collapse has passed it, so that no more than one
+// full-size level is made on top of the pyramids.
+void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vector<int>& seam, int ow,
+                   int oh, uint8_t* O) {
   const int Wp = pa.Wp, Hp = pa.Hp;
   const std::vector<uint8_t>& mask = pa.mask;
 
@@ -180,10 +181,17 @@ void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
   weights.push_back(std::move(weight));
   while (weights.size() < levels) weights.push_back(reducePyramidLevel(weights.back(), mask, Wp, Hp));
 
-  Plane3 result = blendLevel(pa.levels[levels - 1], pb.levels[levels - 1], weights[levels - 1]);
+  const auto blendAt = [&](size_t i) {
+    blendLevelInto(pa.levels[i], pb.levels[i], weights[i]);
+    Plane3().v.swap(pb.levels[i].v);
+    Plane3().v.swap(weights[i].v);
+    return std::move(pa.levels[i]);
+  };
+  Plane3 result = blendAt(levels - 1);
   for (size_t i = levels - 1; i-- > 0;) {
     const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp);
-    result = blendLevel(pa.levels[i], pb.levels[i], weights[i]);
+    Plane3().v.swap(result.v);
+    result = blendAt(i);
     addLevel(result, up, 1);
   }
 
@@ -471,9 +479,9 @@ void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const u
   sim = smoothSimilarity(sim, ow, oh);
 
   const std::vector<int> seam = findSeamColumns(sim, runs, ow, oh);
-  const LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
-  const LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
-  blendPyramids(pa, pb, seam, ow, oh, O);
+  LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
+  LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
+  blendPyramids(std::move(pa), std::move(pb), seam, ow, oh, O);
 
   // The blended overlap is handed on one row low; the merge places it so.
   const size_t rowBytes = static_cast<size_t>(ow) * 3;
