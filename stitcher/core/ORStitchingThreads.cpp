@@ -1,6 +1,7 @@
 #include "ORStitchingThreads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +43,20 @@ std::vector<RynPicturePairPoints> PairRecords(const ORStitchingProject* project,
                   static_cast<int>(lists[2 * i + 1].size())};
   }
   return records;
+}
+
+// Whether a row's closing yaw is one its search can give for a sound full
+// turn. The closing yaw adds up the row's n yaw steps, each found among
+// candidates `yawStep` degrees apart: rounding to the nearest candidate
+// costs at most half a step per pair, and a field of view one step of the
+// lens grid (0.25 degrees) off rescales a pair's step by less than one more
+// candidate step; two steps per pair bound both. A row that closes further
+// away has been placed with the wrong lens or the wrong pitch. Partial rows
+// have no turn to close.
+bool ClosesTurn(const ORStitchingProject* project, double closingYaw, double yawStep) {
+  if (!project->IsFull360()) return true;
+  const double tolerance = 2.0 * project->GetImageCount() * yawStep;
+  return std::abs(closingYaw - 360.0) <= tolerance;
 }
 
 std::vector<Orientation> ProjectOrientations(const ORStitchingProject* project, int n) {
@@ -345,9 +360,23 @@ void SigmaORStitchingThread::FindParameters() {
   SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
 
   double fov = 0, closingYaw = 0;
-  lib_.getBestParametersFEOneSense(cx, cy, r, W, H, records.data(), n, project_->IsFull360(), &fov, o.data(),
-                                   project_->GetForceLens(), project_->GetLensValue(), project_->GetFindPitch(),
-                                   project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  auto search = [&](bool findPitch) {
+    lib_.getBestParametersFEOneSense(cx, cy, r, W, H, records.data(), n, project_->IsFull360(), &fov, o.data(),
+                                     project_->GetForceLens(), project_->GetLensValue(), findPitch,
+                                     project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  };
+  search(project_->GetFindPitch());
+  // The fisheye row's yaw candidates lie one grid step, 0.25 degrees, apart.
+  constexpr double kYawStep = 0.25;
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
+    // Pictures pitched against each other pull a level chain off its turn,
+    // so the chain is searched once more with the pitch free. A row that
+    // searched the pitch already would get the same answer again: it is
+    // not one to deliver, and neither is one that still misses the turn.
+    if (project_->GetFindPitch()) return;
+    search(true);
+    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+  }
   o[n] = Orientation{closingYaw, 0, 0};
 
   if (tuning) {
@@ -577,9 +606,27 @@ void StandardORStitchingThread::FindParameters() {
   SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
 
   double hfov = 0, closingYaw = 0;
-  lib_.getBestParametersOR(W, H, records.data(), n, project_->IsFull360(), &hfov, o.data(), project_->GetForceLens(),
-                           project_->FocalLengthToHFOV(project_->GetLensValue()), project_->GetFindPitch(),
-                           project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  auto search = [&](bool forceLens, double lens, bool findPitch) {
+    lib_.getBestParametersOR(W, H, records.data(), n, project_->IsFull360(), &hfov, o.data(), forceLens, lens,
+                             findPitch, project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  };
+  const double projectLens = project_->FocalLengthToHFOV(project_->GetLensValue());
+  search(project_->GetForceLens(), projectLens, project_->GetFindPitch());
+  // The search steps each picture's yaw by two grid steps of 0.25 degrees.
+  constexpr double kYawStep = 0.5;
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
+    // Judged by their best pairs alone, narrow lenses score well, and the
+    // chain of a lens that is off misses the turn. The lens the run matched
+    // with was measured on whole pictures: placed with it, and with the
+    // pitch free, the row either closes or is not one to deliver. When that
+    // is the search just made, there is nothing else to try.
+    double detected = 0;
+    if (!project_->GetLensHFOV(&detected)) return;
+    const bool sameSearch = project_->GetForceLens() && detected == projectLens && project_->GetFindPitch();
+    if (sameSearch) return;
+    search(true, detected, true);
+    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+  }
   o[n] = Orientation{closingYaw, 0, 0};
 
   if (tuning) {

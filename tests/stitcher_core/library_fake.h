@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LibraryTable.h"
@@ -68,6 +69,9 @@ class FakeLibraries {
   // Orientation i of a row or shot search: yaw i times this, pitch, roll 0.
   double rowYawStep = 90;
   double closingYaw = 360;
+  // Closing yaws of a full row's searches, by search call from 0; later
+  // calls answer closingYaw.
+  std::vector<double> closingYaws;
   // Band of the row unwraps, hundredths of the height.
   int rowRangeFirst = 30, rowRangeLast = 70;
   // The blends cover these panorama rows (-1: to the end) and columns of
@@ -90,6 +94,8 @@ class FakeLibraries {
 
   std::vector<LibraryCall> calls;
   int matchCalls = 0, searchCalls = 0, seamStepsRun = 0;
+  // The pitch and roll flags of every row search, in call order.
+  std::vector<std::pair<int, int>> rowSearchFlags;
 
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
@@ -291,35 +297,41 @@ class FakeLibraries {
     Work(cb, user, cancel);
   }
   static double RowSearch(const char* name, const RynPicturePairPoints* pairs, int n, int full360, double* fovOut,
-                          RynOrientation* orientations, int forceLens, double lensFov, double* closingYawOut,
-                          ProgressCallback cb, void* user, const unsigned char* cancel) {
+                          RynOrientation* orientations, int forceLens, double lensFov, int findPitch, int findRoll,
+                          double* closingYawOut, ProgressCallback cb, void* user, const unsigned char* cancel) {
     FakeLibraries& f = *current();
     LibraryCall call{
         name, cb != nullptr, cancel != nullptr, {double(n), double(full360), double(forceLens), std::round(lensFov)}};
     for (int i = 0; i < (full360 ? n : n - 1); ++i) call.numbers.push_back(pairs[i].count);
+    const size_t search = f.rowSearchFlags.size();
+    f.rowSearchFlags.emplace_back(findPitch, findRoll);
     Record(call);
     *fovOut = f.foundFov;
     Orientations(orientations, n);
-    *closingYawOut = full360 ? f.closingYaw : (n - 1) * f.rowYawStep;
+    const double closing = search < f.closingYaws.size() ? f.closingYaws[search] : f.closingYaw;
+    *closingYawOut = full360 ? closing : (n - 1) * f.rowYawStep;
     Work(cb, user, cancel);
     return 1;
   }
   static double SearchFEOneSense(double, double, double, int, int, const RynPicturePairPoints* pairs, int n,
-                                 int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov, int,
-                                 int, double* closing, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    return RowSearch("getBestParametersFEOneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, closing, cb, user,
-                     cancel);
+                                 int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov,
+                                 int findPitch, int findRoll, double* closing, ProgressCallback cb, void* user,
+                                 const unsigned char* cancel) {
+    return RowSearch("getBestParametersFEOneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, findPitch,
+                     findRoll, closing, cb, user, cancel);
   }
   static double SearchFEROneSense(double, double, double, int, int, const RynPicturePairPoints* pairs, int n,
-                                  int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov, int,
-                                  int, double* closing, ProgressCallback cb, void* user, const unsigned char* cancel) {
-    return RowSearch("getBestParametersFEROneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, closing, cb,
-                     user, cancel);
+                                  int full360, double* fovOut, RynOrientation* o, int forceLens, double lensFov,
+                                  int findPitch, int findRoll, double* closing, ProgressCallback cb, void* user,
+                                  const unsigned char* cancel) {
+    return RowSearch("getBestParametersFEROneSense", pairs, n, full360, fovOut, o, forceLens, lensFov, findPitch,
+                     findRoll, closing, cb, user, cancel);
   }
   static double SearchOR(int, int, const RynPicturePairPoints* pairs, int n, int full360, double* fovOut,
-                         RynOrientation* o, int forceLens, double hfov, int, int, double* closing, ProgressCallback cb,
-                         void* user, const unsigned char* cancel) {
-    return RowSearch("getBestParametersOR", pairs, n, full360, fovOut, o, forceLens, hfov, closing, cb, user, cancel);
+                         RynOrientation* o, int forceLens, double hfov, int findPitch, int findRoll, double* closing,
+                         ProgressCallback cb, void* user, const unsigned char* cancel) {
+    return RowSearch("getBestParametersOR", pairs, n, full360, fovOut, o, forceLens, hfov, findPitch, findRoll, closing,
+                     cb, user, cancel);
   }
 
   static void TuneOSFE(const unsigned char*, const unsigned char*, const unsigned char* next, double, double, double,

@@ -308,6 +308,141 @@ TEST_F(RowThreadTest, OrdinaryBandOverHalfATurnHighKeepsItsMiddleAndStaysOnTheSp
   EXPECT_EQ(run.pitch, 0);
 }
 
+// ---- closing a full turn ----
+
+TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedLensAndThePitch) {
+  StandardORStitchingProject project;
+  Load(project, 4);
+  project.SetFullPanorama(true);
+  double from = 0, to = 0;
+  project.GetHFOVRange(&from, &to);
+  // The lens detection finds nothing and settles in the middle of its range.
+  const double detected = from + (to - from) * 0.5;
+  const double projectLens = project.FocalLengthToHFOV(50);
+  ASSERT_NE(std::round(detected), std::round(projectLens));
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.closingYaws = {200, 359};
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  const std::vector<std::string> searches = Only(fake_, "getBestParametersOR");
+  ASSERT_EQ(searches.size(), 2u);
+  EXPECT_EQ(searches[0], Call("getBestParametersOR", {4, 1, 0, std::round(projectLens), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(searches[1], Call("getBestParametersOR", {4, 1, 1, std::round(detected), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+  // The second search's row goes on as any row: tuned, stored and blended.
+  EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
+  double closing = 0;
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  EXPECT_EQ(closing, 359);
+  EXPECT_TRUE(project.HasAllImageParameters());
+  EXPECT_TRUE(run.hadResult);
+}
+
+// Each case: a full row of 4 whose first search closes at `closing`; two
+// of the search's yaw steps per picture are tolerated, 0.25° apart in the
+// fisheye row and 0.5° for the ordinary lens.
+TEST_F(RowThreadTest, FullRowIsSearchedAgainOnlyWhenItClosesOutsideTwoYawStepsPerPicture) {
+  struct Case {
+    bool fisheye;
+    double closing;
+    bool searchedAgain;
+  };
+  const Case cases[] = {{true, 360, false},   {true, 358, false},     {true, 362, false},
+                        {true, 357.75, true}, {true, 362.25, true},   {true, 195, true},
+                        {false, 356, false},  {false, 364, false},    {false, 355.5, true},
+                        {false, 364.5, true}, {false, 720, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.fisheye ? "fisheye row closing at " : "ordinary row closing at ") + std::to_string(c.closing));
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.matchCalls = fake_.blendCalls = 0;
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.closingYaws = {c.closing};
+    std::unique_ptr<ORStitchingProject> project;
+    if (c.fisheye) {
+      auto sigma = std::make_unique<SigmaORStitchingProject>(false);
+      Load(*sigma, 4);
+      sigma->SetCircle(50, 40, 35);
+      project = std::move(sigma);
+    } else {
+      auto standard = std::make_unique<StandardORStitchingProject>();
+      Load(*standard, 4);
+      standard->SetForceLens(true, 50);
+      project = std::move(standard);
+    }
+    project->SetFullPanorama(true);
+    project->SetApplyFineTuning(false);
+    const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
+
+    ASSERT_EQ(fake_.rowSearchFlags.size(), c.searchedAgain ? 2u : 1u);
+    EXPECT_EQ(fake_.rowSearchFlags[0].first, 0);
+    if (c.searchedAgain) {
+      EXPECT_EQ(fake_.rowSearchFlags[1].first, 1);
+    }
+    double closing = 0;
+    ASSERT_TRUE(project->GetLoopClosingYaw(&closing));
+    EXPECT_EQ(closing, c.searchedAgain ? 360 : c.closing);
+    EXPECT_TRUE(run.hadResult);
+  }
+}
+
+// A row whose second search still misses the turn, or that has no other
+// search to try, keeps no parameters and ends like a run that found none:
+// not cancelled, no panorama, the lens it matched with kept for the next run.
+TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
+  struct Case {
+    const char* name;
+    bool fisheye;
+    bool findPitch;
+    std::vector<std::pair<int, int>> flags;
+  };
+  const Case cases[] = {
+      {"fisheye row searched again with the pitch", true, false, {{0, 1}, {1, 1}}},
+      {"fisheye row that searched the pitch already", true, true, {{1, 1}}},
+      {"ordinary row searched again with the pitch", false, false, {{0, 1}, {1, 1}}},
+      {"ordinary row that forced its lens and searched the pitch already", false, true, {{1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.matchCalls = fake_.blendCalls = 0;
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.closingYaws = {200, 250};
+    std::unique_ptr<ORStitchingProject> project;
+    double lens = 0;
+    if (c.fisheye) {
+      auto sigma = std::make_unique<SigmaORStitchingProject>(false);
+      Load(*sigma, 4);
+      sigma->SetCircle(50, 40, 35);
+      project = std::move(sigma);
+    } else {
+      auto standard = std::make_unique<StandardORStitchingProject>();
+      Load(*standard, 4);
+      standard->SetForceLens(true, 50);
+      lens = standard->FocalLengthToHFOV(50);
+      project = std::move(standard);
+    }
+    project->SetFullPanorama(true);
+    project->SetFindPitch(c.findPitch);
+    const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
+
+    EXPECT_EQ(fake_.rowSearchFlags, c.flags);
+    const std::string search = c.fisheye ? "getBestParametersFEOneSense" : "getBestParametersOR";
+    EXPECT_EQ(fake_.Names().back(), search);
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_FALSE(run.hadResult);
+    EXPECT_FALSE(project->HasAllImageParameters());
+    EXPECT_FALSE(project->GetLoopClosingYaw(nullptr));
+    double kept = -1;
+    EXPECT_EQ(project->GetLensHFOV(&kept), !c.fisheye);
+    if (!c.fisheye) {
+      EXPECT_EQ(kept, lens);
+    }
+  }
+}
+
 // ---- factory ----
 
 TEST_F(RowThreadTest, FactoryPicksTheRowWorkerBySubkind) {

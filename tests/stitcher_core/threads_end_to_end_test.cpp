@@ -108,6 +108,92 @@ TEST_F(EndToEnd, RowOfEightOrdinaryPicturesFindsLensAndYaws) {
   EXPECT_LT(difference, 20.0);
 }
 
+// Full turns shot by hand: every picture a little pitched and rolled
+// against the others, with the pitch search left off as it is by default.
+// The pairs alone then settle on a narrow lens whose chain falls short of
+// the turn.
+class HandHeldRow : public EndToEnd {
+ protected:
+  static constexpr double kTrueFov = 60;
+  static constexpr double kPitches[8] = {0, 1, -0.5, 0.5, -1, 0.75, -0.25, 0.5};
+  static constexpr double kRolls[8] = {0, -0.5, 1, 0.5, -1, 0.25, 0.75, -0.5};
+
+  // 8 pictures of a 60° lens, 45° apart.
+  void Shoot(StandardORStitchingProject& project, double firstYaw, double tilt) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string path =
+          Picture("hand" + std::to_string(i), rtest::RectilinearShot(pano_, 400, 300, kTrueFov, firstYaw + 45.0 * i,
+                                                                     tilt * kPitches[i], kRolls[i]));
+      ASSERT_EQ(project.SetImage(path, path, i), 0);
+    }
+    project.SetFullPanorama(true);
+  }
+};
+
+TEST_F(HandHeldRow, OfFourFisheyePicturesClosesItsTurnWithTheLensOfTheShots) {
+  const double trueFov = 150;
+  SigmaORStitchingProject project(false);
+  for (int i = 0; i < 4; ++i) {
+    const Image shot = rtest::FisheyeShot(pano_, 600, 600, 300, 300, 290, trueFov, 90.0 * i, kPitches[i], kRolls[i]);
+    const std::string path = Picture("fe" + std::to_string(i), shot);
+    ASSERT_EQ(project.SetImage(path, path, i), 0);
+  }
+  project.SetFullPanorama(true);
+  project.SetCircle(300, 300, 290);
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  double fov = 0, closing = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&fov));
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  std::printf("row of 4 fisheye shot by hand 600x600: lens %.2f of %.0f; closing yaw %.2f of 360; yaws", fov, trueFov,
+              closing);
+  const double worst = WorstYawStepError(project, 4, 90.0);
+  std::printf("\n");
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_NEAR(fov, trueFov, 2.0);
+  EXPECT_LT(worst, 2.0);
+  // Four pairs, each within two of the search's quarter-degree yaw steps.
+  EXPECT_NEAR(closing, 360, 2.0);
+  EXPECT_EQ(run.hfov, 360);
+}
+
+TEST_F(HandHeldRow, ClosesItsTurnWithTheLensOfTheShots) {
+  StandardORStitchingProject project;
+  Shoot(project, 45, 1);
+  const auto start = std::chrono::steady_clock::now();
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  const double seconds = Seconds(start);
+
+  double fov = 0, closing = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&fov));
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  std::printf("row of 8 shot by hand 400x300: %.2f s; lens %.2f of %.0f; closing yaw %.2f of 360; yaws", seconds, fov,
+              kTrueFov, closing);
+  const double worst = WorstYawStepError(project, 8, 45.0);
+  std::printf("\n");
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_NEAR(fov, kTrueFov, 2.0);
+  EXPECT_LT(worst, 2.0);
+  // Eight pairs, each within two of the search's half-degree yaw steps.
+  EXPECT_NEAR(closing, 360, 8.0);
+  EXPECT_EQ(run.hfov, 360);
+}
+
+// Tilted twice as much, the shots fool the lens scan as well: no lens the
+// run knows closes the turn, so nothing is delivered and the user is asked
+// for control points instead.
+TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
+  StandardORStitchingProject project;
+  Shoot(project, 90, 2);
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  EXPECT_EQ(run.finishes, 1);
+  EXPECT_FALSE(run.cancelled);
+  EXPECT_FALSE(run.hadResult);
+  EXPECT_TRUE(project.HasAllMatches());
+  EXPECT_FALSE(project.HasAllImageParameters());
+  EXPECT_FALSE(project.GetLoopClosingYaw(nullptr));
+}
+
 TEST_F(EndToEnd, RowOfFourFisheyePicturesFindsLensAndYaws) {
   const double trueFov = 150;
   SigmaORStitchingProject project(false);

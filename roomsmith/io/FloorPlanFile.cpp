@@ -1,0 +1,113 @@
+#include "FloorPlanFile.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace ryn::roomsmith {
+
+const std::array<std::uint8_t, kHeaderSize>& FileHeader() {
+  static const std::array<std::uint8_t, kHeaderSize> header = [] {
+    std::array<std::uint8_t, kHeaderSize> b{'R', 'S', 'M', 'S', 'A', 'V', 'E'};
+    const auto s = [&b](std::size_t i) { return static_cast<std::int32_t>(static_cast<std::int8_t>(b[i])); };
+    for (std::size_t i = 7; i < kHeaderSize; ++i)
+      b[i] = static_cast<std::uint8_t>(((s(i - 1) + s(i - 2)) * s(i - 3)) >> 3);
+    return b;
+  }();
+  return header;
+}
+
+DocumentParts PartsOf(const FloorPlanDocument& d) {
+  return DocumentParts{d.sketch, d.canvas, d.scroll, d.decoration, d.view};
+}
+
+std::vector<std::uint8_t> SerializeDocument(const DocumentParts& parts) {
+  ByteWriter out;
+  for (const std::uint8_t b : FileHeader()) out.U8(b);
+  parts.sketch.Save(out);
+  parts.canvas.Save(out);
+  parts.scroll.Save(out);
+  parts.decoration.Save(out);
+  parts.view.Save(out);
+  return out.Take();
+}
+
+ReadResult ParseDocument(const std::uint8_t* data, std::size_t size) {
+  ReadResult result;
+  const auto& header = FileHeader();
+  if (size < kHeaderSize || !std::equal(header.begin(), header.end(), data)) {
+    result.error = "not a floor plan document (header)";
+    return result;
+  }
+  ByteReader in(data + kHeaderSize, size - kHeaderSize);
+  FloorPlanDocument d;
+  const bool ok = d.sketch.Load(in) && d.canvas.Load(in) && d.scroll.Load(in) && d.decoration.Load(in) &&
+                  d.view.Load(in);
+  if (!ok) {
+    result.error = in.Error().empty() ? "the document is damaged" : in.Error();
+    return result;
+  }
+  if (in.Left() != 0) {
+    result.error = "the document has bytes after its view block";
+    return result;
+  }
+  result.document = std::move(d);
+  return result;
+}
+
+namespace {
+
+// Far above any plan the sketch limits allow; a bigger file is not read into memory.
+constexpr std::streamoff kMaxDocumentBytes = 64 << 20;
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return false;
+  const std::streamoff size = file.tellg();
+  if (size < 0 || size > kMaxDocumentBytes) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  file.seekg(0);
+  return size == 0 || static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+}  // namespace
+
+ReadResult ReadDocument(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    ReadResult result;
+    result.error = "the file cannot be opened";
+    return result;
+  }
+  return ParseDocument(bytes.data(), bytes.size());
+}
+
+bool DocumentChanged(const DocumentParts& parts, const std::string& documentName) {
+  // The decoration of an undecorated plan holds no stairs or furniture.
+  if (parts.sketch.GetPointCount() == 0) return false;
+  if (documentName.empty()) return true;
+  std::vector<std::uint8_t> saved;
+  // A saved file that is gone or unreadable cannot be the same as the plan.
+  if (!ReadWholeFile(documentName, saved)) return true;
+  // Comparing with the bytes a save would write now; no temporary file needed.
+  return saved != SerializeDocument(parts);
+}
+
+void NewDocument(FloorPlanDocument& d, int workAreaWidth, int workAreaHeight) {
+  d.sketch.Clear();
+  d.canvas.Reset();
+  d.scroll = SketchScroll{};
+  // The preferences, the illumination switch and the ambient light belong
+  // to the program's run, not to the plan: they stay.
+  DecorationBlock empty;
+  empty.showIllumination = d.decoration.showIllumination;
+  empty.properties = d.decoration.properties;
+  empty.ambientColor = d.decoration.ambientColor;
+  empty.ambientDarkness = d.decoration.ambientDarkness;
+  d.decoration = empty;
+  // The work-area sliders at 0.5 scroll the canvas to its middle.
+  d.canvas.scrollX = static_cast<std::int32_t>((d.canvas.zoom * d.canvas.canvasWidth - workAreaWidth) * d.scroll.x);
+  d.canvas.scrollY = static_cast<std::int32_t>((d.canvas.zoom * d.canvas.canvasHeight - workAreaHeight) * d.scroll.y);
+  d.view.NewDocument(d.canvas.canvasWidth, d.canvas.canvasHeight);
+}
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,295 @@
+#include "io/FloorPlanFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "temp_folder.h"
+
+namespace rs = ryn::roomsmith;
+
+namespace {
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+template <typename T>
+T At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  T v;
+  std::memcpy(&v, bytes.data() + offset, sizeof v);
+  return v;
+}
+
+rs::FloorPlanDocument NewPlan() {
+  rs::FloorPlanDocument d;
+  rs::NewDocument(d, 1000, 700);
+  return d;
+}
+
+// Plans as a user makes them: rooms, then walls drawn, moved, extruded,
+// deleted and corners cut, on a grid half of the time so that things meet.
+rs::FloorPlanDocument GeneratedPlan(unsigned seed) {
+  rs::FloorPlanDocument d = NewPlan();
+  rs::uSetObj& s = d.sketch;
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const auto coord = [&] { return pick(2) ? 20.0 * pick(41) : std::uniform_real_distribution<double>(-5, 805)(rng); };
+  for (int i = 0; i < 4; ++i) {
+    const double x = coord(), y = coord(), w = 60 + coord() / 4, h = 60 + coord() / 4;
+    s.AddSegment(x, y, x + w, y);
+    s.AddSegment(x + w, y, x + w, y + h);
+    s.AddSegment(x + w, y + h, x, y + h);
+    s.AddSegment(x, y + h, x, y);
+  }
+  for (int step = 0; step < 20; ++step) {
+    switch (pick(6)) {
+      case 0:
+      case 1: s.AddSegment(coord(), coord(), coord(), coord()); break;
+      case 2:
+        if (s.GetPointCount()) s.MovePoint(s.GetPoint(pick(s.GetPointCount())), coord(), coord());
+        break;
+      case 3:
+        if (s.GetWallCount()) s.ExtrudeWall(s.GetWall(pick(s.GetWallCount())), coord() - 400, coord() - 400);
+        break;
+      case 4:
+        if (s.GetWallCount()) s.DeleteWall(s.GetWall(pick(s.GetWallCount())));
+        break;
+      default:
+        if (const auto cut = s.FindCornerCut(coord(), coord(), coord(), coord())) s.CutCorner(*cut);
+        break;
+    }
+    s.ResolveAllCrossings();
+  }
+  d.canvas.zoom = 0.8f * 0.8f;
+  d.canvas.scale = 1.37f;
+  d.canvas.scrollX = -120;
+  d.scroll = {0.25f, 1.0f};
+  d.decoration.properties.unitIndex = 3;
+  d.decoration.properties.unitFactor = 0.01;
+  d.decoration.properties.wallColor = 0x123456;
+  d.view.cameraTilt = 12.5;
+  d.view.wallHeightMode = 3;
+  d.view.autoRender = 0;
+  return d;
+}
+
+}  // namespace
+
+TEST(FloorPlanFile, HeaderIsTheKindTextAndItsDerivedBytes) {
+  const std::array<std::uint8_t, 32> expected = {
+      0x52, 0x53, 0x4D, 0x53, 0x41, 0x56, 0x45, 0xEB, 0x04, 0x6D, 0xD7, 0x22, 0xA0, 0x3D, 0x6B, 0x20,
+      0x23, 0x80, 0x8C, 0xD4, 0x00, 0x7E, 0x4B, 0x00, 0x9D, 0x5F, 0x00, 0x68, 0xD3, 0x00, 0xB7, 0x9A};
+  EXPECT_EQ(rs::FileHeader(), expected);
+}
+
+TEST(FloorPlanFile, NewDocumentIsWrittenFieldByField) {
+  rs::FloorPlanDocument d = NewPlan();
+  const auto bytes = rs::SerializeDocument(rs::PartsOf(d));
+  ASSERT_EQ(bytes.size(), 257u);
+  EXPECT_TRUE(std::equal(rs::FileHeader().begin(), rs::FileHeader().end(), bytes.begin()));
+  EXPECT_EQ(At<std::int32_t>(bytes, 32), 0);  // points
+  EXPECT_EQ(At<std::int32_t>(bytes, 36), 0);  // walls
+  EXPECT_EQ(At<std::int32_t>(bytes, 40), 2048);
+  EXPECT_EQ(At<std::int32_t>(bytes, 44), 1536);
+  EXPECT_EQ(At<std::int32_t>(bytes, 48), (2048 - 1000) / 2);  // the sliders at 0.5
+  EXPECT_EQ(At<std::int32_t>(bytes, 52), (1536 - 700) / 2);
+  EXPECT_EQ(At<float>(bytes, 56), 1.0f);
+  EXPECT_EQ(At<float>(bytes, 60), 1.0f);
+  EXPECT_EQ(At<std::int64_t>(bytes, 64), 0);
+  EXPECT_EQ(At<float>(bytes, 72), 0.5f);
+  EXPECT_EQ(At<float>(bytes, 76), 0.5f);
+  // Decoration: illumination switch, then the properties record.
+  EXPECT_EQ(bytes[80], 0);
+  EXPECT_EQ(At<float>(bytes, 81), 1.67f);
+  EXPECT_EQ(At<double>(bytes, 95), 0.0328083333333354);
+  EXPECT_EQ(At<double>(bytes, 103), 220.0);
+  EXPECT_EQ(At<std::uint32_t>(bytes, 111), 0x475A93u);
+  EXPECT_EQ(bytes[115], 0);  // no lamp list
+  // The view block closes the file.
+  const std::size_t v = bytes.size() - 81;
+  EXPECT_DOUBLE_EQ(At<double>(bytes, v), 2252.8);
+  EXPECT_EQ(At<double>(bytes, v + 8), 0.0);
+  EXPECT_EQ(At<double>(bytes, v + 16), 40.0);
+  EXPECT_EQ(At<double>(bytes, v + 24), -70.0);
+  EXPECT_EQ(At<float>(bytes, v + 56), 40.0f);
+  EXPECT_EQ(bytes[v + 60], 1);
+  EXPECT_EQ(At<std::int32_t>(bytes, v + 61), 84);
+  EXPECT_EQ(At<std::int32_t>(bytes, v + 65), 30);
+  EXPECT_EQ(At<std::int32_t>(bytes, v + 69), 1);
+  EXPECT_EQ(At<float>(bytes, v + 73), 0.8f);
+  EXPECT_EQ(At<float>(bytes, v + 77), 0.9f);
+
+  d.decoration.lampListExists = true;
+  EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(d)).size(), 261u);
+}
+
+TEST(FloorPlanFile, SaveOpenSaveIsByteIdentical) {
+  rtest::TempFolder tmp;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    const rs::FloorPlanDocument plan = GeneratedPlan(seed);
+    const std::string path = tmp / ("plan" + std::to_string(seed) + ".rsm");
+    ASSERT_TRUE(rs::WriteDocument(path, rs::PartsOf(plan)));
+    const rs::ReadResult read = rs::ReadDocument(path);
+    ASSERT_TRUE(read.document) << seed << ": " << read.error;
+    EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(*read.document)), FileBytes(path)) << seed;
+    EXPECT_EQ(read.document->sketch.GetNextWallId(), plan.sketch.GetWallCount() ? [&] {
+      std::uint32_t largest = 0;
+      for (int i = 0; i < plan.sketch.GetWallCount(); ++i) largest = std::max(largest, plan.sketch.GetWall(i)->GetId());
+      return largest + 1;
+    }() : 1u);
+  }
+}
+
+TEST(FloorPlanFile, ReadingRestoresTheViewAndItsSliders) {
+  rs::FloorPlanDocument plan = GeneratedPlan(3);
+  plan.view.fieldOfView = 61;
+  plan.view.sunSlider = 0.25f;
+  const auto read = rs::ParseDocument(rs::SerializeDocument(rs::PartsOf(plan)).data(),
+                                      rs::SerializeDocument(rs::PartsOf(plan)).size());
+  ASSERT_TRUE(read.document) << read.error;
+  EXPECT_EQ(read.document->view.wallHeightMode, 3);
+  EXPECT_EQ(read.document->view.autoRender, 0);
+  EXPECT_FLOAT_EQ(read.document->view.fovSlider, 26.0f / 65);
+  EXPECT_EQ(read.document->view.sunSlider, 0.25f);
+  EXPECT_EQ(read.document->canvas.scale, 1.37f);
+  EXPECT_EQ(read.document->decoration.properties.unitIndex, 3);
+}
+
+TEST(FloorPlanFile, EveryChangedHeaderByteIsRefused) {
+  const auto good = rs::SerializeDocument(rs::PartsOf(GeneratedPlan(5)));
+  for (std::size_t i = 0; i < rs::kHeaderSize; ++i) {
+    auto bytes = good;
+    bytes[i] ^= 0x01;
+    const auto read = rs::ParseDocument(bytes.data(), bytes.size());
+    EXPECT_FALSE(read.document) << i;
+    EXPECT_FALSE(read.error.empty());
+  }
+}
+
+TEST(FloorPlanFile, DamagedDocumentsAreRefusedWhole) {
+  const auto good = rs::SerializeDocument(rs::PartsOf(GeneratedPlan(7)));
+  const int points = At<std::int32_t>(good, 32);
+  const std::size_t walls = 36 + 8 * static_cast<std::size_t>(points);
+  const std::size_t canvas = walls + 4 + 12 * static_cast<std::size_t>(At<std::int32_t>(good, walls));
+  const std::size_t decoration = canvas + 40;
+  const std::size_t view = good.size() - 81;
+  const auto with = [&good](std::size_t offset, auto value) {
+    auto bytes = good;
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"point count past the end", with(32, std::int32_t{1} << 28)},
+      {"negative wall count", with(walls, std::int32_t{-3})},
+      {"wall naming a missing point", with(walls + 4, std::int32_t{points})},
+      {"canvas width 0", with(canvas, std::int32_t{0})},
+      {"zoom 0", with(canvas + 16, 0.0f)},
+      {"scale not a number", with(canvas + 20, std::nanf(""))},
+      {"scroll fraction 2", with(canvas + 32, 2.0f)},
+      {"illumination switch 2", with(decoration, std::uint8_t{2})},
+      {"unit index 4", with(decoration + 11, std::int32_t{4})},
+      {"lamp list with lamps", [&] {
+         auto bytes = with(decoration + 35, std::uint8_t{1});
+         bytes.insert(bytes.begin() + static_cast<long>(decoration) + 36, {1, 0, 0, 0});
+         return bytes;
+       }()},
+      {"rooms in the decoration", with(decoration + 35 + 17 + 1 + 9 + 1 + 1, std::int32_t{1})},
+      {"camera tilt infinite", with(view + 16, HUGE_VAL)},
+      {"trailing byte", [&] {
+         auto bytes = good;
+         bytes.push_back(0);
+         return bytes;
+       }()},
+  };
+  for (const auto& c : cases) {
+    const auto read = rs::ParseDocument(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(read.document) << c.what;
+    EXPECT_FALSE(read.error.empty()) << c.what;
+  }
+  // Cut at every length, the file never reads.
+  for (std::size_t n = 0; n < good.size(); ++n)
+    ASSERT_FALSE(rs::ParseDocument(good.data(), n).document) << n;
+  EXPECT_TRUE(rs::ParseDocument(good.data(), good.size()).document);
+}
+
+TEST(FloorPlanFile, ARefusedFileLeavesTheOpenPlanAlone) {
+  rtest::TempFolder tmp;
+  rs::FloorPlanDocument open = GeneratedPlan(11);
+  const auto before = rs::SerializeDocument(rs::PartsOf(open));
+  auto damaged = rs::SerializeDocument(rs::PartsOf(GeneratedPlan(12)));
+  damaged[200] ^= 0xFF;
+  damaged.resize(damaged.size() - 10);
+  WriteBytes(tmp / "bad.rsm", damaged);
+  // The caller swaps only a complete result in.
+  rs::ReadResult read = rs::ReadDocument(tmp / "bad.rsm");
+  if (read.document) open = std::move(*read.document);
+  EXPECT_FALSE(read.document);
+  EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(open)), before);
+  EXPECT_FALSE(rs::ReadDocument(tmp / "missing.rsm").document);
+  EXPECT_FALSE(rs::ReadDocument(tmp.path()).document);  // a folder
+  // A huge file is refused before it is read into memory.
+  std::filesystem::resize_file(tmp / "bad.rsm", std::uintmax_t{1} << 30);
+  EXPECT_FALSE(rs::ReadDocument(tmp / "bad.rsm").document);
+}
+
+TEST(FloorPlanFile, AFailedSaveKeepsThePreviousFile) {
+  rtest::TempFolder tmp;
+  const std::string path = tmp / "plan.rsm";
+  ASSERT_TRUE(rs::WriteDocument(path, rs::PartsOf(NewPlan())));
+  const auto previous = FileBytes(path);
+  // Files may not grow past 300 bytes: the bigger plan cannot be written.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 300;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool saved = rs::WriteDocument(path, rs::PartsOf(GeneratedPlan(2)), &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(FileBytes(path), previous);
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_FALSE(rs::WriteDocument(tmp / "no/such/folder/plan.rsm", rs::PartsOf(NewPlan())));
+}
+
+TEST(UnsavedChanges, EmptyPlansNeverCountAndUnsavedOnesAlways) {
+  rtest::TempFolder tmp;
+  rs::FloorPlanDocument d = NewPlan();
+  EXPECT_FALSE(rs::DocumentChanged(rs::PartsOf(d), ""));
+  d.sketch.AddSegment(0, 0, 100, 0);
+  EXPECT_TRUE(rs::DocumentChanged(rs::PartsOf(d), ""));
+
+  const std::string path = tmp / "plan.rsm";
+  ASSERT_TRUE(rs::WriteDocument(path, rs::PartsOf(d)));
+  EXPECT_FALSE(rs::DocumentChanged(rs::PartsOf(d), path));
+  d.view.cameraHeading = 10;
+  EXPECT_TRUE(rs::DocumentChanged(rs::PartsOf(d), path));
+  d.view.cameraHeading = -70;
+  EXPECT_FALSE(rs::DocumentChanged(rs::PartsOf(d), path));
+  d.sketch.AddSegment(0, 50, 100, 50);
+  EXPECT_TRUE(rs::DocumentChanged(rs::PartsOf(d), path));
+  ASSERT_TRUE(rs::WriteDocument(path, rs::PartsOf(d)));
+  EXPECT_FALSE(rs::DocumentChanged(rs::PartsOf(d), path));
+  std::filesystem::remove(path);
+  EXPECT_TRUE(rs::DocumentChanged(rs::PartsOf(d), path));
+}
