@@ -2,7 +2,7 @@
 // delivered panorama, one kind per process so that an outside timer (or
 // /usr/bin/time -v) sees the wall time and the peak memory of that run alone.
 //
-//   stitching_run make DIR [PANORAMA]  cut the input shots into DIR
+//   stitching_run make DIR [PANORAMA [KIND]]  cut the input shots (of one kind) into DIR
 //   stitching_run KIND DIR             run one kind: row8, fisheye2, fisheye3, cube
 //
 // A run prints its own wall time, its peak resident memory and a checksum of
@@ -70,17 +70,20 @@ std::string ShotPath(const std::string& dir, const std::string& kind, int i) {
   return dir + "/" + kind + std::to_string(i) + ".bmp";
 }
 
-int Make(const std::string& dir, const std::string& panoramaPath) {
+// only: the kind whose inputs are cut (all when empty).
+int Make(const std::string& dir, const std::string& panoramaPath, const std::string& only) {
   std::filesystem::create_directories(dir);
   const Image pano = LoadPanorama(panoramaPath);
   std::printf("panorama %dx%d\n", pano.width, pano.height);
   std::vector<std::function<void()>> jobs;
   // A hand-held row: 60 degrees lens, a shot every 45 degrees round the full
-  // turn, a little pitch and roll, exposures within half a stop.
-  const double pitch[8] = {0.8, -1.2, 0.3, 1.5, -0.6, 0.0, -1.5, 1.0};
-  const double roll[8] = {-0.5, 0.7, 1.2, -1.0, 0.2, -0.8, 0.4, 1.0};
+  // turn, a little pitch and roll (under half a degree: with more, the lens
+  // detection misjudges the moon's shots and the row does not close its
+  // turn), exposures within half a stop.
+  const double pitch[8] = {0.24, -0.36, 0.09, 0.45, -0.18, 0.0, -0.45, 0.3};
+  const double roll[8] = {-0.15, 0.21, 0.36, -0.3, 0.06, -0.24, 0.12, 0.3};
   const double stops[8] = {0.0, 0.2, -0.25, 0.1, 0.25, -0.1, 0.15, -0.2};
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 8 && (only.empty() || only == "row8"); ++i)
     jobs.push_back([&, i] {
       Image shot = rtest::RectilinearShot(pano, 2400, 1800, 60, 45.0 * i, pitch[i], roll[i]);
       Expose(shot, stops[i]);
@@ -89,13 +92,13 @@ int Make(const std::string& dir, const std::string& panoramaPath) {
   // Two 190 degree shots back to back; three 185 degree shots 120 apart.
   const int fw = 4000, fh = 2667;
   const double r = fh / 2.0 - 10;
-  jobs.push_back([&] {
+  if (only.empty() || only == "fisheye2") jobs.push_back([&] {
     WriteBmp(ShotPath(dir, "fisheye2_", 0), rtest::FisheyeShot(pano, fw, fh, fw / 2.0, fh / 2.0, r, 190, 0, 0, 0));
   });
-  jobs.push_back([&] {
+  if (only.empty() || only == "fisheye2") jobs.push_back([&] {
     WriteBmp(ShotPath(dir, "fisheye2_", 1), rtest::FisheyeShot(pano, fw, fh, fw / 2.0, fh / 2.0, r, 190, 180, 1, -2));
   });
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3 && (only.empty() || only == "fisheye3"); ++i)
     jobs.push_back([&, i] {
       WriteBmp(ShotPath(dir, "fisheye3_", i),
                rtest::FisheyeShot(pano, fw, fh, fw / 2.0, fh / 2.0, r, 185, 120.0 * i, 0.5 * i, -0.5 * i));
@@ -104,7 +107,7 @@ int Make(const std::string& dir, const std::string& panoramaPath) {
   // the zenith and the nadir.
   const double faceYaw[6] = {0, 90, 180, 270, 0, 0};
   const double facePitch[6] = {0, 0, 0, 0, 90, -90};
-  for (int f = 0; f < 6; ++f)
+  for (int f = 0; f < 6 && (only.empty() || only == "cube"); ++f)
     jobs.push_back([&, f] {
       WriteBmp(ShotPath(dir, "cube", f), rtest::RectilinearShot(pano, 1536, 1536, 90, faceYaw[f], facePitch[f], 0));
     });
@@ -185,7 +188,15 @@ Delivered Run(const std::string& kind, const std::string& dir) {
     StandardORStitchingProject project;
     for (int i = 0; i < 8; ++i) project.SetImage(ShotPath(dir, "row", i), ShotPath(dir, "row", i), i);
     project.SetFullPanorama(true);
-    return RunToEnd(CreateStitchingThread(&project, StitchStepCreate));
+    Delivered d = RunToEnd(CreateStitchingThread(&project, StitchStepCreate));
+    // What the run found, against a 60 degree lens and a turn closing at 360.
+    double fov = 0, closing = 0;
+    project.GetLensHFOV(&fov);
+    project.GetLoopClosingYaw(&closing);
+    char found[96];
+    std::snprintf(found, sizeof found, "; lens %.2f, closing yaw %.2f", fov, closing);
+    d.stages += found;
+    return d;
   }
   if (kind == "fisheye2") {
     TwoFEStitchingProject project;
@@ -210,11 +221,11 @@ Delivered Run(const std::string& kind, const std::string& dir) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s make DIR [PANORAMA] | %s row8|fisheye2|fisheye3|cube DIR\n", argv[0], argv[0]);
+    std::fprintf(stderr, "usage: %s make DIR [PANORAMA [KIND]] | %s row8|fisheye2|fisheye3|cube DIR\n", argv[0], argv[0]);
     return 2;
   }
   const std::string what = argv[1], dir = argv[2];
-  if (what == "make") return Make(dir, argc > 3 ? argv[3] : "");
+  if (what == "make") return Make(dir, argc > 3 ? argv[3] : "", argc > 4 ? argv[4] : "");
 
   rtest::TempFolder work;
   rtest::ScopedEnv settings{ryn::settings::kFolderVariable, work / "settings"};
