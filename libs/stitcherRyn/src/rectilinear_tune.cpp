@@ -44,6 +44,13 @@ struct GreyRender {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
+// floor for the values a render meets (S > 0.1 keeps them far inside the
+// int range), without a call into the maths library for every pixel.
+inline int floorToInt(double v) {
+  const int t = static_cast<int>(v);
+  return t > v ? t - 1 : t;
+}
+
 // The tables hold the plain sine of the longitude, so the render is the
 // panorama seen mirrored: larger yaws land further left.
 void renderTuningGrey(const unsigned char* picture, int width, int height, const TuningTables& t,
@@ -76,8 +83,8 @@ void renderTuningGrey(const unsigned char* picture, int width, int height, const
       const CameraDirection d =
           worldToCamera(cosLat * t.sinLon[x], sinLat, cosLat * t.cosLon[x], rot);
       if (d.S <= 0.1) continue;
-      const int ix = static_cast<int>(std::floor(halfW - focal * d.U / d.S + 0.5));
-      const int iy = static_cast<int>(std::floor(halfH - focal * d.V / d.S + 0.5));
+      const int ix = floorToInt(halfW - focal * d.U / d.S + 0.5);
+      const int iy = floorToInt(halfH - focal * d.V / d.S + 0.5);
       if (ix < 0 || ix >= width || iy < 0 || iy >= height) continue;
       covered[x] = 1;
       grey[x] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
