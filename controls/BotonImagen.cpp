@@ -1,4 +1,4 @@
-#include "BotonImagen.h"
+#include "controls/BotonImagen.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ExtCtrls.h"
+#include "vcl/ExtCtrls.h"
 
 // The caption is drawn centred (moved by DespX and DespY) onto a copy of the
 // background picture, in a font made smaller, point by point, until the text

@@ -1,4 +1,4 @@
-#include "FormRyn.h"
+#include "controls/FormRyn.h"
 
 TFormRyn::TFormRyn(TComponent* AOwner) : TWindowFrameRyn(AOwner) { SetCaptionMarginRyn(4); }
 

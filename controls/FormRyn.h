@@ -7,7 +7,7 @@
 // client area; the window's own controls lie on panels placed over it.
 #pragma once
 
-#include "WindowFrameRyn.h"
+#include "controls/WindowFrameRyn.h"
 
 // The caption panel sits inside the header at the caption margin, with the
 // label centred in it; the window follows a caption drag at once; an edge

@@ -1,6 +1,6 @@
-#include "FormRyn2.h"
+#include "controls/FormRyn2.h"
 
-#include "FrameGeometry.h"
+#include "controls/FrameGeometry.h"
 
 TFormRyn2::TFormRyn2(TComponent* AOwner) : TWindowFrameRyn(AOwner) {
   panelHeaderInner_->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {

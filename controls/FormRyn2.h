@@ -6,7 +6,7 @@
 // a window the frame has maximized cannot be resized or dragged.
 #pragma once
 
-#include "WindowFrameRyn.h"
+#include "controls/WindowFrameRyn.h"
 
 // While the caption is dragged, ResizeBox is the window's rectangle with
 // right and bottom exclusive.

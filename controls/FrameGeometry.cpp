@@ -1,6 +1,6 @@
-#include "FrameGeometry.h"
+#include "controls/FrameGeometry.h"
 
-#include "Forms.h"
+#include "vcl/Forms.h"
 
 namespace frameryn {
 

@@ -3,8 +3,8 @@
 // the desktop. The frames themselves stay separate controls.
 #pragma once
 
-#include "Controls.h"
-#include "Types.h"
+#include "vcl/Controls.h"
+#include "vcl/Types.h"
 
 namespace frameryn {
 

@@ -1,6 +1,6 @@
-#include "FrameSkins.h"
+#include "controls/FrameSkins.h"
 
-#include "Skins.h"
+#include "skins/Skins.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr int kRightGap = 12;
 constexpr int kButtonGap = 3;
 
 void ApplySkin(TWindowFrameRyn* frame, skins::FrameStyle style, bool minimizeButton, bool maximizeButton) {
-  for (int i = 0; i < 12; ++i) frame->SetImageRyn(i, SkinBitmap(skins::framePiece(style, i)).get());
+  for (int i = 0; i < 12; ++i) frame->SetImageRyn(i, skins::framePiece(style, i).get());
   struct Wanted {
     int index;
     skins::HeaderButton which;
@@ -26,7 +26,7 @@ void ApplySkin(TWindowFrameRyn* frame, skins::FrameStyle style, bool minimizeBut
       frame->SetButtonRyn(w.index, nullptr);
       continue;
     }
-    const auto strip = SkinBitmap(skins::headerButtonStrip(style, w.which));
+    const auto strip = skins::headerButtonStrip(style, w.which);
     frame->SetButtonRyn(w.index, strip.get());
     const int width = strip->Width() / 4;
     right -= width;
@@ -37,13 +37,6 @@ void ApplySkin(TWindowFrameRyn* frame, skins::FrameStyle style, bool minimizeBut
 }
 
 }  // namespace
-
-std::unique_ptr<TBitmap> SkinBitmap(const QImage& image) {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetImage(image.convertToFormat(QImage::Format_BGR888));
-  bitmap->SetPixelFormat(pf24bit);
-  return bitmap;
-}
 
 void SkinFrameRyn(TFormRyn* frame, bool minimizeButton, bool maximizeButton) {
   ApplySkin(frame, skins::FrameStyle::Stitcher, minimizeButton, maximizeButton);

@@ -3,19 +3,11 @@
 // bar, and the style's frame colour and caption font.
 #pragma once
 
-#include <memory>
-
-#include <QImage>
-
-#include "FormRyn.h"
-#include "FormRyn2.h"
-#include "Graphics.h"
+#include "controls/FormRyn.h"
+#include "controls/FormRyn2.h"
 
 // Call once the frame lies on its form at the form's size, with its caption
 // margins set, and before the form is loaded: the buttons are placed for that
 // size and follow the right edge from then on.
 void SkinFrameRyn(TFormRyn* frame, bool minimizeButton, bool maximizeButton);
 void SkinFrameRyn(TFormRyn2* frame, bool minimizeButton, bool maximizeButton);
-
-// A drawn picture as a 24-bit bitmap.
-std::unique_ptr<TBitmap> SkinBitmap(const QImage& image);

@@ -1,6 +1,4 @@
-#include "ImageButtonRyn.h"
-
-#include <QEvent>
+#include "controls/ImageButtonRyn.h"
 
 namespace {
 
@@ -26,6 +24,9 @@ TImageButtonRyn::~TImageButtonRyn() = default;
 void TImageButtonRyn::SetState(TButtonStateRyn value) {
   state_ = value;
   if (value == BSDisabled) {
+    // The hand shows over the button whatever its state, and a disabled
+    // control hears no enter.
+    SetCursor(crHandPoint);
     if (Enabled()) SetEnabled(false);
   } else if (!Enabled()) {
     SetEnabled(true);
@@ -53,12 +54,6 @@ void TImageButtonRyn::UpdateImage() {
   const int k = PartOf(state_);
   picture->Canvas()->CopyRect(Rect(0, 0, w, h), strip_->Canvas(), Rect(k * w, 0, (k + 1) * w, h));
   Invalidate();
-}
-
-bool TImageButtonRyn::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
-  // The hand shows over the button whatever its state, disabled included.
-  if (e->type() == QEvent::Enter) SetCursor(crHandPoint);
-  return TImage::HandleWidgetEvent(e, base);
 }
 
 void TImageButtonRyn::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

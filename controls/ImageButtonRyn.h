@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "ExtCtrls.h"
-#include "Graphics.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 
 enum TButtonStateRyn : unsigned char {
   BSNormal = 0,     // idle
@@ -41,8 +41,6 @@ class TImageButtonRyn : public TImage {
   void SetStateImage(TBitmap* value);
   // Cuts the state's part out of the strip into the picture.
   void UpdateImage();
-
-  bool HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) override;
 
  protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

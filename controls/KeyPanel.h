@@ -3,7 +3,7 @@
 // the editor's work area.
 #pragma once
 
-#include "ExtCtrls.h"
+#include "vcl/ExtCtrls.h"
 
 // Asks for the arrow keys: once focused (its owners give it the focus), every
 // key, the arrows included, reaches OnKeyDown, OnKeyPress and OnKeyUp instead

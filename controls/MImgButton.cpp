@@ -1,4 +1,4 @@
-#include "MImgButton.h"
+#include "controls/MImgButton.h"
 
 TMImgButton::TMImgButton(TComponent* AOwner)
     : TImage(AOwner),

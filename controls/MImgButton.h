@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ExtCtrls.h"
+#include "vcl/ExtCtrls.h"
 
 enum TEstados : unsigned char { SNormal = 0, SHighlight = 1, SPressed = 2, SSelected = 3, SDisabled = 4 };
 

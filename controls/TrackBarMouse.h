@@ -2,7 +2,7 @@
 // windows act when the mouse button is released on them.
 #pragma once
 
-#include "Bars.h"
+#include "vcl/Bars.h"
 
 // Every control of this class library raises its mouse events, so the class
 // adds nothing to the track bar; it exists so that window code can name it.

@@ -1,4 +1,4 @@
-#include "UPanel.h"
+#include "controls/UPanel.h"
 
 #include <map>
 
@@ -29,9 +29,9 @@ int TUPanel::RegisterPaintRoutine(TPaintRoutine routine) {
 
 void TUPanel::UnregisterPaintRoutine(int number) { Routines().erase(number); }
 
-void TUPanel::PaintWidget(QPainter& painter) {
+void TUPanel::Paint() {
   if (refresher_ == 0) {
-    TPanel::PaintWidget(painter);
+    TPanel::Paint();
     return;
   }
   if (refresher_ <= 1) return;
@@ -39,5 +39,5 @@ void TUPanel::PaintWidget(QPainter& painter) {
   if (it == Routines().end() || !it->second) return;
   // A copy: the routine may unregister itself.
   const TPaintRoutine routine = it->second;
-  PaintThrough(canvas_, painter, [this, &routine] { routine(this); });
+  routine(this);
 }

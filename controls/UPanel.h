@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "ExtCtrls.h"
+#include "vcl/ExtCtrls.h"
 
 // Refresher 0 paints as a plain panel. A number RegisterPaintRoutine gave
 // paints with that routine instead, on Canvas; 1, a negative number and a
@@ -17,19 +17,17 @@ class TUPanel : public TPanel {
 
   int Refresher() const { return refresher_; }
   void SetRefresher(int value);
-  // Draws on the panel while a paint routine runs.
-  TCanvas* Canvas() { return &canvas_; }
 
   // Routines are named by numbers above 1 rather than by their addresses, so
   // a stray Refresher value can never be called as code.
   static int RegisterPaintRoutine(TPaintRoutine routine);
   static void UnregisterPaintRoutine(int number);
 
-  void PaintWidget(QPainter& painter) override;
+ protected:
+  void Paint() override;
 
  private:
   int refresher_ = 0;
-  TCanvas canvas_;
 };
 
 // An image that leaves its background alone while Refresher is not 0 (it

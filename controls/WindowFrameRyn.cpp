@@ -1,8 +1,8 @@
-#include "WindowFrameRyn.h"
+#include "controls/WindowFrameRyn.h"
 
 #include <algorithm>
 
-#include "FrameGeometry.h"
+#include "controls/FrameGeometry.h"
 
 namespace {
 

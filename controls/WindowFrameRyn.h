@@ -9,10 +9,10 @@
 // supply those parts and stay separate controls.
 #pragma once
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "ImageButtonRyn.h"
-#include "StdCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/StdCtrls.h"
 
 class TWindowFrameRyn : public TPanel {
  public:

@@ -1,4 +1,4 @@
-#include "CloseRequest.h"
+#include "closerequest/CloseRequest.h"
 
 #include <QByteArray>
 #include <QLocalServer>

@@ -1,14 +1,14 @@
-#include "CloseRequestForm.h"
+#include "closerequest/CloseRequestForm.h"
 
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
+
+#include "vcl/internal/QtControls.h"
 
 TCloseRequestListener::TCloseRequestListener(TForm* AOwner) : TComponent(AOwner), form_(AOwner) {
   receiver_ = std::make_unique<CloseRequestReceiver>([this](std::uint32_t word) {
     if (word != kCloseRequestWord) return false;
     // The form's widget dies with the form, and the call with it.
-    QTimer::singleShot(0, form_->Widget(), [form = form_] {
+    QTimer::singleShot(0, WidgetOf(form_), [form = form_] {
       try {
         form->Close();
       } catch (...) {

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "CloseRequest.h"
-#include "Forms.h"
+#include "closerequest/CloseRequest.h"
+#include "vcl/Forms.h"
 
 // Owned by a form, listens under the form's window class name while it lives
 // and closes the form (Close, so its close query is asked) when the close

@@ -1,31 +1,26 @@
 // The pictures of the windows, drawn by code: button state strips, window
 // frame pieces, header buttons, illustrations and the rotation cursor. The
-// same call always gives the same pixels. Glyph pictures need only QImage and
-// QPainter; pictures with text need a QGuiApplication for the fonts.
+// same call always gives the same pixels. Every picture comes as a new 24-bit
+// bitmap that the caller owns; pictures with text need the application to
+// exist (for the fonts).
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QPoint>
-#include <QRectF>
-#include <QSize>
-#include <QString>
-
+#include <memory>
 #include <string>
 #include <vector>
 
-class QPainter;
+#include "vcl/Graphics.h"
 
 namespace skins {
 
 // Colours of the stitcher's windows, as the forms use them.
 namespace colour {
-inline const QColor kFrame(82, 114, 141);          // frame colour 9269842
-inline const QColor kPanel(70, 102, 128);          // panel colour 8414790
-inline const QColor kAccent(255, 154, 64);         // selection colour 4233727
-inline const QColor kLabel(204, 204, 204);         // label colour 13421772
-inline const QColor kLabelDisabled(124, 140, 160); // label colour 10521980
-inline const QColor kCaption(221, 221, 221);       // caption font colour 14540253
+constexpr TColor kFrame = RGB(82, 114, 141);          // frame colour 9269842
+constexpr TColor kPanel = RGB(70, 102, 128);          // panel colour 8414790
+constexpr TColor kAccent = RGB(255, 154, 64);         // selection colour 4233727
+constexpr TColor kLabel = RGB(204, 204, 204);         // label colour 13421772
+constexpr TColor kLabelDisabled = RGB(124, 140, 160); // label colour 10521980
+constexpr TColor kCaption = RGB(221, 221, 221);       // caption font colour 14540253
 }  // namespace colour
 
 // What a button shows.
@@ -47,15 +42,10 @@ enum class Glyph {
   ForceLens, FindRoll, FindPitch, FineTuning, ColorCorrection,
 };
 
-// Draws a glyph into a square box with the given ink; the accent colours
-// details (arrow heads, lens glass).
-void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& ink, const QColor& accent);
-
 // A strip of four equal pictures of a button, left to right: normal,
-// highlight, pressed, disabled, on an opaque background (strips are kept at
-// 24 bits per pixel).
-QImage buttonStrip(Glyph glyph, QSize part, const QColor& background = colour::kPanel);
-QImage textButtonStrip(const QString& text, QSize part, const QColor& background = colour::kPanel);
+// highlight, pressed, disabled, on an opaque background.
+std::unique_ptr<TBitmap> buttonStrip(Glyph glyph, TSize part, TColor background = colour::kPanel);
+std::unique_ptr<TBitmap> textButtonStrip(const String& text, TSize part, TColor background = colour::kPanel);
 
 // The two window frames: the stitcher's blue one and the editor's white one.
 enum class FrameStyle { Stitcher, Editor };
@@ -63,15 +53,15 @@ enum class FrameStyle { Stitcher, Editor };
 // Frame piece 0-11 in the order of the frame's image table: 0-2 header left,
 // centre, right; 3-5 right edge top, centre, bottom; 6-8 bottom edge right,
 // centre, left; 9-11 left edge bottom, centre, top. Centre pieces stretch and
-// are uniform along their edge.
-QImage framePiece(FrameStyle style, int index);
+// are uniform along their edge. Any other index gives an empty bitmap.
+std::unique_ptr<TBitmap> framePiece(FrameStyle style, int index);
 // The sizes the frame takes from its pieces.
 inline constexpr int kHeaderHeight = 35;
 inline constexpr int kSideWidth = 10;
 inline constexpr int kBottomHeight = 15;
 
 enum class HeaderButton { Close, Minimize, Maximize };
-QImage headerButtonStrip(FrameStyle style, HeaderButton button);
+std::unique_ptr<TBitmap> headerButtonStrip(FrameStyle style, HeaderButton button);
 
 enum class Illustration {
   Splash,            // the program's picture, 400 x 300
@@ -81,24 +71,19 @@ enum class Illustration {
   ModeSelection,     // automatic or manual stitching
   NameBar,           // background of the name bar above a view, stretched
 };
-QImage illustration(Illustration which);
+std::unique_ptr<TBitmap> illustration(Illustration which);
 
-// The rotation cursor: 32 x 32 with transparency, and where it points.
-QImage rotationCursor(QPoint* hotSpot = nullptr);
+// The rotation cursor: 32 x 32, transparent (its transparent colour marks
+// where the cursor is see-through), and where it points; ready for
+// Screen->SetCursors.
+constexpr TColor kCursorTransparentColor = clFuchsia;
+std::unique_ptr<TBitmap> rotationCursor(TPoint* hotSpot = nullptr);
 
-// Every picture under a stable name, in a fixed order: "frame/stitcher/0",
+// Every picture's stable name, in a fixed order: "frame/stitcher/0",
 // "header/editor/close", "button/next", "optics/donut", "illustration/splash",
 // "cursor/rotation" and so on.
-struct Picture {
-  std::string name;
-  QImage image;
-};
-std::vector<Picture> allPictures();
-// One picture by its name; a null image for a name that is not there.
-QImage picture(const std::string& name);
-
-// A review sheet: a sample window put together from the frame pieces and
-// header buttons of each style, and every button strip, in one image.
-QImage reviewSheet();
+std::vector<String> pictureNames();
+// One picture by its name; an empty bitmap for a name that is not there.
+std::unique_ptr<TBitmap> picture(const String& name);
 
 }  // namespace skins

@@ -1,6 +1,6 @@
 // Four-state button strips: normal, highlight, pressed, disabled.
-#include "Skins.h"
-#include "paint.h"
+#include "skins/SkinImages.h"
+#include "skins/paint.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace skins {
+namespace skins::image {
 namespace {
 
 using detail::mix;
@@ -74,7 +74,7 @@ QImage buttonStrip(Glyph glyph, QSize part, const QColor& background) {
     const double side = std::min(body.width(), body.height());
     const double inner = side * (side >= 60 ? 0.84 : 0.7);
     const QRectF box(body.center().x() - inner / 2, body.center().y() - inner / 2, inner, inner);
-    drawGlyph(p, glyph, box, look.ink, look.accent);
+    image::drawGlyph(p, glyph, box, look.ink, look.accent);
   });
 }
 
@@ -154,4 +154,4 @@ QImage headerButtonStrip(FrameStyle style, HeaderButton button) {
   return img;
 }
 
-}  // namespace skins
+}  // namespace skins::image

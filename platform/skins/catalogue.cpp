@@ -1,6 +1,6 @@
 // Every picture under its name, and the review sheet.
-#include "Skins.h"
-#include "paint.h"
+#include "skins/SkinImages.h"
+#include "skins/paint.h"
 
 #include <QFont>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace skins {
+namespace skins::image {
 namespace {
 
 struct ButtonEntry {
@@ -111,7 +111,7 @@ const char* styleName(FrameStyle s) { return s == FrameStyle::Stitcher ? "stitch
 QImage settingPicture(Glyph glyph) {
   QImage img = detail::opaque(40, 40, colour::kPanel);
   QPainter p(&img);
-  drawGlyph(p, glyph, QRectF(2, 2, 36, 36), QColor(236, 240, 244), colour::kAccent);
+  image::drawGlyph(p, glyph, QRectF(2, 2, 36, 36), QColor(236, 240, 244), colour::kAccent);
   return img;
 }
 
@@ -121,7 +121,7 @@ QImage sampleWindow(FrameStyle style, int W, int H) {
   QImage img = detail::opaque(W, H, style == FrameStyle::Stitcher ? colour::kPanel : QColor(244, 246, 249));
   QPainter p(&img);
   QImage piece[12];
-  for (int k = 0; k < 12; ++k) piece[k] = framePiece(style, k);
+  for (int k = 0; k < 12; ++k) piece[k] = image::framePiece(style, k);
   const int top = piece[0].height();
   const int right = piece[3].width();
   const int bottom = piece[6].height();
@@ -145,7 +145,7 @@ QImage sampleWindow(FrameStyle style, int W, int H) {
   // Header buttons, right to left: close, maximize, minimize; normal state.
   const HeaderButton order[] = {HeaderButton::Close, HeaderButton::Maximize, HeaderButton::Minimize};
   for (int k = 0; k < 3; ++k) {
-    const QImage strip = headerButtonStrip(style, order[k]);
+    const QImage strip = image::headerButtonStrip(style, order[k]);
     const int w = strip.width() / 4;
     p.drawImage(QPoint(W - 12 - (k + 1) * (w + 3), (top - strip.height()) / 2), strip.copy(0, 0, w, strip.height()));
   }
@@ -170,17 +170,17 @@ std::vector<Entry> catalogue() {
   for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
     const std::string s = styleName(style);
     for (int k = 0; k < 12; ++k) {
-      out.push_back({"frame/" + s + "/" + std::to_string(k), [style, k] { return framePiece(style, k); }});
+      out.push_back({"frame/" + s + "/" + std::to_string(k), [style, k] { return image::framePiece(style, k); }});
     }
-    out.push_back({"header/" + s + "/close", [style] { return headerButtonStrip(style, HeaderButton::Close); }});
-    out.push_back({"header/" + s + "/minimize", [style] { return headerButtonStrip(style, HeaderButton::Minimize); }});
-    out.push_back({"header/" + s + "/maximize", [style] { return headerButtonStrip(style, HeaderButton::Maximize); }});
+    out.push_back({"header/" + s + "/close", [style] { return image::headerButtonStrip(style, HeaderButton::Close); }});
+    out.push_back({"header/" + s + "/minimize", [style] { return image::headerButtonStrip(style, HeaderButton::Minimize); }});
+    out.push_back({"header/" + s + "/maximize", [style] { return image::headerButtonStrip(style, HeaderButton::Maximize); }});
   }
   for (const ButtonEntry& b : kButtons) {
-    out.push_back({b.name, [b] { return buttonStrip(b.glyph, QSize(b.width, b.height)); }});
+    out.push_back({b.name, [b] { return image::buttonStrip(b.glyph, QSize(b.width, b.height)); }});
   }
   for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, [e] { return settingPicture(e.glyph); }});
-  for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, [e] { return illustration(e.which); }});
+  for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, [e] { return image::illustration(e.which); }});
   out.push_back({"cursor/rotation", [] { return rotationCursor(); }});
   return out;
 }
@@ -250,8 +250,8 @@ QImage reviewSheet() {
 
   p.drawImage(20, 20, sampleWindow(FrameStyle::Stitcher, 420, 220));
   p.drawImage(460, 20, sampleWindow(FrameStyle::Editor, 420, 220));
-  p.drawImage(900, 20, textButtonStrip(QStringLiteral("Ok"), QSize(72, 30)));
-  p.drawImage(900, 60, textButtonStrip(QStringLiteral("Cancel"), QSize(72, 30)));
+  p.drawImage(900, 20, image::textButtonStrip(QStringLiteral("Ok"), QSize(72, 30)));
+  p.drawImage(900, 60, image::textButtonStrip(QStringLiteral("Cancel"), QSize(72, 30)));
   p.drawText(900, 110, QStringLiteral("caption buttons"));
 
   for (size_t k = 0; k < buttons.size(); ++k) {
@@ -277,4 +277,4 @@ QImage reviewSheet() {
   return sheet;
 }
 
-}  // namespace skins
+}  // namespace skins::image

@@ -1,11 +1,11 @@
 // The twelve pieces of a window frame, cut out of one whole frame drawn at a
 // sample size so that neighbouring pieces always join without a seam.
-#include "Skins.h"
-#include "paint.h"
+#include "skins/SkinImages.h"
+#include "skins/paint.h"
 
 #include <QPainter>
 
-namespace skins {
+namespace skins::image {
 namespace {
 
 using detail::mix;
@@ -137,4 +137,4 @@ QImage framePiece(FrameStyle style, int index) {
   return wholeFrame(style).copy(r);
 }
 
-}  // namespace skins
+}  // namespace skins::image

@@ -1,5 +1,5 @@
 // Button glyphs, drawn in a 100 x 100 design square that is scaled to the box.
-#include "Skins.h"
+#include "skins/SkinImages.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace skins {
+namespace skins::image {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -623,4 +623,4 @@ void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& 
   painter.restore();
 }
 
-}  // namespace skins
+}  // namespace skins::image

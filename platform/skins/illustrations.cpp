@@ -1,6 +1,6 @@
 // The larger pictures of the windows and the rotation cursor.
-#include "Skins.h"
-#include "paint.h"
+#include "skins/SkinImages.h"
+#include "skins/paint.h"
 
 #include <QFont>
 #include <QPainter>
@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace skins {
+namespace skins::image {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -114,7 +114,7 @@ QImage opticsSelection() {
   skyBackground(p, img.rect());
   globe(p, QPointF(90, 170), 70);
   // Below the globe, the lens that sees it.
-  drawGlyph(p, Glyph::CircularFisheye, QRectF(30, 300, 120, 120), QColor(230, 238, 246), colour::kAccent);
+  image::drawGlyph(p, Glyph::CircularFisheye, QRectF(30, 300, 120, 120), QColor(230, 238, 246), colour::kAccent);
   ridge(p, QRectF(0, 440, 180, 80), QColor(28, 44, 60), QColor(58, 84, 108));
   return img;
 }
@@ -127,7 +127,7 @@ QImage welcome() {
   glow.setColorAt(0, QColor(96, 130, 158));
   glow.setColorAt(1, colour::kPanel);
   p.fillRect(img.rect(), glow);
-  drawGlyph(p, Glyph::ForceLens, QRectF(20, 20, 200, 200), QColor(236, 240, 244), colour::kAccent);
+  image::drawGlyph(p, Glyph::ForceLens, QRectF(20, 20, 200, 200), QColor(236, 240, 244), colour::kAccent);
   return img;
 }
 
@@ -155,8 +155,8 @@ QImage modeSelection() {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor ink(236, 240, 244);
-  drawGlyph(p, Glyph::Automatic, QRectF(6, 24, 70, 70), ink, colour::kAccent);
-  drawGlyph(p, Glyph::Manual, QRectF(84, 24, 70, 70), ink, colour::kAccent);
+  image::drawGlyph(p, Glyph::Automatic, QRectF(6, 24, 70, 70), ink, colour::kAccent);
+  image::drawGlyph(p, Glyph::Manual, QRectF(84, 24, 70, 70), ink, colour::kAccent);
   p.setPen(QPen(QColor(200, 214, 226, 120), 1));
   p.drawLine(QPointF(80, 14), QPointF(80, 106));
   return img;
@@ -227,4 +227,4 @@ QImage rotationCursor(QPoint* hotSpot) {
   return img;
 }
 
-}  // namespace skins
+}  // namespace skins::image

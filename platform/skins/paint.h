@@ -1,7 +1,7 @@
 // Shared drawing helpers of the skins.
 #pragma once
 
-#include "Skins.h"
+#include "skins/SkinImages.h"
 
 #include <QColor>
 #include <QImage>

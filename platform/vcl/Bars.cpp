@@ -1,4 +1,4 @@
-#include "Bars.h"
+#include "vcl/Bars.h"
 
 #include <QPainter>
 #include <QSlider>
@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ class Slider : public QSlider {
   }
 };
 
-Slider* SliderOf(const TTrackBar* bar) { return static_cast<Slider*>(static_cast<QSlider*>(bar->Widget())); }
+Slider* SliderOf(const TTrackBar* bar) { return static_cast<Slider*>(static_cast<QSlider*>(WidgetOf(bar))); }
 
 // a * b / c without overflow, cut toward zero; c > 0.
 int MulDiv(long long a, long long b, long long c) { return static_cast<int>(a * b / c); }
@@ -141,7 +141,7 @@ struct TScrollBar::Layout {
 };
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
-  repeat_ = new QTimer(Widget());
+  repeat_ = new TNativeTimer(WidgetOf(this));
   QObject::connect(repeat_, &QTimer::timeout, repeat_, [this] {
     repeat_->setInterval(50);
     try {
@@ -361,8 +361,8 @@ void TScrollBar::DrawDefault(TCanvas* c, const TRect& r, TScrollBarPart part, bo
   c->Polygon(tri);
 }
 
-void TScrollBar::PaintWidget(QPainter& painter) {
-  PaintThrough(canvas_, painter, [this] {
+void TScrollBar::PaintWidget(TPaintTarget& target) {
+  PaintThrough(canvas_, target, [this] {
     const bool over = pressedPart_ != sbpNowhere && PartAt(mouse_.X, mouse_.Y) == pressedPart_;
     for (TScrollBarPart part : {sbpTrackLeftTop, sbpTrackRightBottom, sbpThumb, sbpArrowLeftTop, sbpArrowRightBottom}) {
       const TRect r = PartRect(part);
@@ -427,7 +427,8 @@ void TProgressBar::Changed() {
   Invalidate();
 }
 
-void TProgressBar::PaintWidget(QPainter& p) {
+void TProgressBar::PaintWidget(TPaintTarget& target) {
+  QPainter& p = target.painter;
   const QRect all(0, 0, Width(), Height());
   p.fillRect(all, ColorToQColor(Color()));
   p.setPen(ColorToQColor(clBtnShadow));
@@ -436,7 +437,7 @@ void TProgressBar::PaintWidget(QPainter& p) {
   const TRect f = FilledRect();
   if (!f.IsEmpty()) p.fillRect(QRect(f.Left, f.Top, f.Width(), f.Height()), ColorToQColor(barColor_));
   if (!Caption().empty()) {
-    p.setFont(Font()->ToQFont());
+    p.setFont(ToQFont(*Font()));
     p.setPen(ColorToQColor(Font()->Color()));
     p.drawText(all, Qt::AlignCenter, QString::fromStdString(Caption()));
   }

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "Controls.h"
+#include "vcl/Controls.h"
 
-class QTimer;
+struct TNativeTimer;
 
 enum TTickStyle { tsNone, tsAuto };
 
@@ -123,9 +123,8 @@ class TScrollBar : public TWinControl {
   TNotifyEvent OnChange;
   TScrollBarDrawPartEvent OnDrawPart;
 
-  void PaintWidget(QPainter& painter) override;
-
  protected:
+  void PaintWidget(TPaintTarget& target) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
@@ -151,7 +150,7 @@ class TScrollBar : public TWinControl {
   TScrollBarPart pressedPart_ = sbpNowhere;
   TPoint mouse_;
   int grabOffset_ = 0;
-  QTimer* repeat_ = nullptr;
+  TNativeTimer* repeat_ = nullptr;
   TCanvas canvas_;
 };
 
@@ -178,7 +177,8 @@ class TProgressBar : public TWinControl {
   // Where the bar's filled part lies, in client coordinates.
   TRect FilledRect() const;
 
-  void PaintWidget(QPainter& painter) override;
+ protected:
+  void PaintWidget(TPaintTarget& target) override;
 
  private:
   void Changed();

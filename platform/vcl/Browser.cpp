@@ -1,4 +1,4 @@
-#include "Browser.h"
+#include "vcl/Browser.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ class PageView : public QTextBrowser {
   }
 };
 
-PageView* ViewOf(const TCppWebBrowser* b) { return static_cast<PageView*>(static_cast<QTextBrowser*>(b->Widget())); }
+PageView* ViewOf(const TCppWebBrowser* b) { return static_cast<PageView*>(static_cast<QTextBrowser*>(WidgetOf(b))); }
 
 }  // namespace
 

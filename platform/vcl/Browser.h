@@ -1,7 +1,7 @@
 // Link labels and the web browser control that shows the local help pages.
 #pragma once
 
-#include "StdCtrls.h"
+#include "vcl/StdCtrls.h"
 
 // Opens a link target outside the program: a web address in the user's
 // browser, a local file (a plain path or a file: address) with the program

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "SysUtils.h"
-#include "Types.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Types.h"
 
 class TObject {
  public:

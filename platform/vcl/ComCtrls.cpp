@@ -1,9 +1,9 @@
-#include "ComCtrls.h"
+#include "vcl/ComCtrls.h"
 
 #include <QPainter>
 #include <QPolygon>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) {
   SetTabStop(false);
@@ -95,7 +95,8 @@ void TUpDown::KeyDown(WORD& Key, TShiftState Shift) {
   if (Key == VK_DOWN || Key == VK_LEFT) Step(btPrev);
 }
 
-void TUpDown::PaintWidget(QPainter& p) {
+void TUpDown::PaintWidget(TPaintTarget& target) {
+  QPainter& p = target.painter;
   const int w = Width();
   const int h = Height();
   p.fillRect(0, 0, w, h, ColorToQColor(Color()));

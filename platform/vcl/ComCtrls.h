@@ -1,7 +1,7 @@
 // The up-down arrows.
 #pragma once
 
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 enum TUDBtnType { btNext, btPrev };
 enum TUDOrientation { udHorizontal, udVertical };
@@ -37,9 +37,8 @@ class TUpDown : public TWinControl {
   // After a press on an arrow, with the arrow (hides TControl::OnClick).
   std::function<void(TObject* Sender, TUDBtnType Button)> OnClick;
 
-  void PaintWidget(QPainter& painter) override;
-
  protected:
+  void PaintWidget(TPaintTarget& target) override;
   void Click() override {}
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -8,7 +8,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -139,14 +139,16 @@ void RegisterCustomCursor(TCursor index, const QCursor& cursor) { CustomCursors(
 
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, MakeWidget<QWidget>()) {}
 
-TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), widget_(widget) {
+TControl::TControl(TComponent* AOwner, TNativeWidget native) : TComponent(AOwner), widget_(std::make_unique<WidgetRef>()) {
+  QWidget* widget = native.widget;
+  widget_->widget = widget;
   if (auto* link = dynamic_cast<WidgetLink*>(widget)) link->control = this;
   widget->setAttribute(Qt::WA_MouseTracking, true);
   widget->setMouseTracking(true);
   widget->hide();
   font_.OnChange = [this](TObject*) {
     if (!syncingFont_) parentFont_ = false;
-    if (widget_) widget_->setFont(font_.ToQFont());
+    if (widget_->widget) widget_->widget->setFont(ToQFont(font_));
     for (TControl* c : (IsWinControl() ? static_cast<TWinControl*>(this)->controls_ : std::vector<TControl*>()))
       if (c->parentFont_) c->InheritFont(&font_);
     FontChanged();
@@ -155,9 +157,9 @@ TControl::TControl(TComponent* AOwner, QWidget* widget) : TComponent(AOwner), wi
 
 TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
-  if (widget_) {
-    if (auto* link = dynamic_cast<WidgetLink*>(widget_.data())) link->control = nullptr;
-    delete widget_.data();
+  if (widget_->widget) {
+    if (auto* link = dynamic_cast<WidgetLink*>(widget_->widget.data())) link->control = nullptr;
+    delete widget_->widget.data();
   }
 }
 
@@ -171,12 +173,12 @@ void TControl::SetParent(TWinControl* value) {
 }
 
 void TControl::ApplyGeometry() {
-  if (widget_) widget_->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
+  if (widget_->widget) widget_->widget->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
 }
 
 void TControl::ApplyVisibility() {
-  if (!widget_) return;
-  if (parent_) widget_->setVisible(visible_);
+  if (!widget_->widget) return;
+  if (parent_) widget_->widget->setVisible(visible_);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -258,12 +260,12 @@ void TControl::SetVisible(bool value) {
   if (parent_ && align_ != alNone) parent_->AlignControls(value ? this : nullptr);
 }
 
-bool TControl::Showing() const { return widget_ && widget_->isVisible(); }
+bool TControl::Showing() const { return widget_->widget && widget_->widget->isVisible(); }
 
 void TControl::SetEnabled(bool value) {
   if (value == enabled_) return;
   enabled_ = value;
-  if (widget_) widget_->setEnabled(value);
+  if (widget_->widget) widget_->widget->setEnabled(value);
   EnabledChanged();
 }
 
@@ -301,16 +303,16 @@ void TControl::SetParentFont(bool value) {
 
 void TControl::SetCursor(TCursor value) {
   cursor_ = value;
-  if (!widget_) return;
+  if (!widget_->widget) return;
   if (value == crDefault)
-    widget_->unsetCursor();
+    widget_->widget->unsetCursor();
   else
-    widget_->setCursor(CursorFor(value));
+    widget_->widget->setCursor(CursorFor(value));
 }
 
 void TControl::SetHint(const String& value) {
   hint_ = value;
-  if (widget_) widget_->setToolTip(showHint_ ? QString::fromStdString(value) : QString());
+  if (widget_->widget) widget_->widget->setToolTip(showHint_ ? QString::fromStdString(value) : QString());
 }
 
 void TControl::SetShowHint(bool value) {
@@ -326,9 +328,9 @@ void TControl::SetCaption(const String& value) {
 
 void TControl::BringToFront() {
   if (!parent_) {
-    if (widget_) {
-      widget_->raise();
-      widget_->activateWindow();
+    if (widget_->widget) {
+      widget_->widget->raise();
+      widget_->widget->activateWindow();
     }
     return;
   }
@@ -340,7 +342,7 @@ void TControl::BringToFront() {
 
 void TControl::SendToBack() {
   if (!parent_) {
-    if (widget_) widget_->lower();
+    if (widget_->widget) widget_->widget->lower();
     return;
   }
   auto& list = parent_->controls_;
@@ -350,15 +352,15 @@ void TControl::SendToBack() {
 }
 
 void TControl::Invalidate() {
-  if (widget_) widget_->update();
+  if (widget_->widget) widget_->widget->update();
 }
 
 void TControl::Repaint() {
-  if (widget_ && widget_->isVisible()) widget_->repaint();
+  if (widget_->widget && widget_->widget->isVisible()) widget_->widget->repaint();
 }
 
 void TControl::Update() {
-  if (widget_ && widget_->isVisible()) widget_->repaint();
+  if (widget_->widget && widget_->widget->isVisible()) widget_->widget->repaint();
 }
 
 void TControl::Click() {
@@ -386,19 +388,25 @@ void TControl::Resize() {
   if (OnResize) OnResize(this);
 }
 
-void TControl::PaintWidget(QPainter&) {}
+void TControl::PaintWidget(TPaintTarget&) {}
 
-void TControl::PaintThrough(TCanvas& canvas, QPainter& painter, const std::function<void()>& draw) {
+void TControl::PaintThrough(TCanvas& canvas, TPaintTarget& target, const std::function<void()>& draw) {
   canvas.Font()->Assign(Font());
-  canvas.BeginPaint(&painter, Width(), Height());
+  TPaintTarget whole{target.painter, Width(), Height()};
+  VclAccess::BeginPaint(canvas, &whole);
   try {
     draw();
   } catch (...) {
-    canvas.EndPaint();
+    VclAccess::EndPaint(canvas);
     throw;
   }
-  canvas.EndPaint();
+  VclAccess::EndPaint(canvas);
 }
+
+QWidget* VclAccess::Widget(const TControl* control) { return control->widget_->widget.data(); }
+bool VclAccess::HandleEvent(TControl* control, TWidgetEvent& e) { return control->HandleWidgetEvent(e); }
+bool VclAccess::PaintsItself(const TControl* control) { return control->PaintsItself(); }
+void VclAccess::Paint(TControl* control, TPaintTarget& target) { control->PaintWidget(target); }
 
 void TControl::SetMouseInside(bool inside) {
   if (inside == mouseInside_) return;
@@ -410,7 +418,9 @@ void TControl::SetMouseInside(bool inside) {
     MouseLeave();
 }
 
-bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
+bool TControl::HandleWidgetEvent(TWidgetEvent& we) {
+  QEvent* e = we.event;
+  const std::function<bool(QEvent*)>& base = we.base;
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -479,7 +489,7 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
     case QEvent::KeyRelease:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-      if (IsWinControl()) return static_cast<TWinControl*>(this)->HandleKeyEvent(e, base);
+      if (IsWinControl()) return static_cast<TWinControl*>(this)->HandleKeyEvent(we);
       return base(e);
     default:
       return base(e);
@@ -490,7 +500,7 @@ bool TControl::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& 
 
 TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QWidget>()) {}
 
-TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {}
+TWinControl::TWinControl(TComponent* AOwner, TNativeWidget widget) : TControl(AOwner, widget) {}
 
 TWinControl::~TWinControl() {
   while (!controls_.empty()) delete controls_.back();
@@ -506,8 +516,8 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->parent_) control->parent_->RemoveControl(control);
   controls_.push_back(control);
   control->parent_ = this;
-  if (QWidget* w = control->Widget()) {
-    w->setParent(Widget());
+  if (QWidget* w = WidgetOf(control)) {
+    w->setParent(WidgetOf(this));
     control->ApplyGeometry();
   }
   if (control->parentColor_) control->InheritColor(Color());
@@ -522,7 +532,7 @@ void TWinControl::RemoveControl(TControl* control) {
   if (it == controls_.end()) return;
   controls_.erase(it);
   control->parent_ = nullptr;
-  if (QWidget* w = control->Widget()) {
+  if (QWidget* w = WidgetOf(control)) {
     w->hide();
     w->setParent(nullptr);
   }
@@ -531,9 +541,9 @@ void TWinControl::RemoveControl(TControl* control) {
 void TWinControl::Restack() {
   // Graphic controls paint on their parent, so they stay under every windowed sibling.
   for (TControl* c : controls_)
-    if (!c->IsWinControl() && c->Widget()) c->Widget()->raise();
+    if (!c->IsWinControl() && WidgetOf(c)) WidgetOf(c)->raise();
   for (TControl* c : controls_)
-    if (c->IsWinControl() && c->Widget()) c->Widget()->raise();
+    if (c->IsWinControl() && WidgetOf(c)) WidgetOf(c)->raise();
 }
 
 void TWinControl::SizeChanged(int oldWidth, int oldHeight) {
@@ -617,10 +627,10 @@ void TWinControl::AlignControls(TControl* AControl) {
 
 void TWinControl::SetTabStop(bool value) {
   tabStop_ = value;
-  if (Widget()) Widget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+  if (WidgetOf(this)) WidgetOf(this)->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-bool TWinControl::Focused() const { return Widget() && Widget()->hasFocus(); }
+bool TWinControl::Focused() const { return WidgetOf(this) && WidgetOf(this)->hasFocus(); }
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
@@ -630,9 +640,9 @@ bool TWinControl::CanFocus() const {
 
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
-  if (Widget()) {
-    if (Widget()->focusPolicy() == Qt::NoFocus) Widget()->setFocusPolicy(Qt::ClickFocus);
-    Widget()->setFocus(Qt::OtherFocusReason);
+  if (WidgetOf(this)) {
+    if (WidgetOf(this)->focusPolicy() == Qt::NoFocus) WidgetOf(this)->setFocusPolicy(Qt::ClickFocus);
+    WidgetOf(this)->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -652,7 +662,9 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
-bool TWinControl::HandleKeyEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
+bool TWinControl::HandleKeyEvent(TWidgetEvent& we) {
+  QEvent* e = we.event;
+  const std::function<bool(QEvent*)>& base = we.base;
   if (e->type() == QEvent::FocusIn) {
     base(e);
     DoEnter();
@@ -704,8 +716,8 @@ bool TWinControl::HandleKeyEvent(QEvent* e, const std::function<bool(QEvent*)>& 
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) { SetParentColor(true); }
 
-void TGraphicControl::PaintWidget(QPainter& painter) {
-  PaintThrough(canvas_, painter, [this] { Paint(); });
+void TGraphicControl::PaintWidget(TPaintTarget& target) {
+  PaintThrough(canvas_, target, [this] { Paint(); });
 }
 
 namespace {

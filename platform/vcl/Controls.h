@@ -2,16 +2,16 @@
 // focus events, with the VCL's event order.
 #pragma once
 
-#include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "Graphics.h"
+#include "vcl/Graphics.h"
 
-#include <QWidget>
-class QEvent;
-class QPainter;
-class QCursor;
+// The toolkit's side of a control (vcl/internal): its native widget and the
+// events that widget hands over.
+struct TNativeWidget;
+struct TWidgetEvent;
 
 using WORD = unsigned short;
 
@@ -25,10 +25,6 @@ enum : WORD {
   VK_F1 = 112, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12,
   VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE
 };
-
-// Qt key code (with keypad flag) to virtual key, 0 for keys without one; and back.
-WORD VirtualKeyFromQtKey(int qtKey, bool keypad = false);
-int QtKeyFromVirtualKey(WORD key);
 
 using TCursor = int;
 constexpr TCursor crDefault = 0;
@@ -51,10 +47,6 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
-
-// The Qt cursor for a cursor number, custom ones (Screen->SetCursors) included.
-QCursor CursorFor(TCursor cursor);
-void RegisterCustomCursor(TCursor index, const QCursor& cursor);
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
@@ -87,7 +79,7 @@ using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int 
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // A rectangle on its parent that draws itself and hears the mouse. Each
-// control owns one Qt widget that forwards its events here.
+// control owns one native widget that forwards its events here.
 //
 // Mouse order, as the VCL: press → OnMouseDown; release of the left button
 // over the control that was pressed → OnClick, then OnMouseUp; a double click
@@ -158,8 +150,10 @@ class TControl : public TComponent {
 
   void BringToFront();
   void SendToBack();
-  void Invalidate();
-  void Repaint();
+  // Virtual for controls whose picture is made apart from painting (an
+  // OpenGL view renders again on either).
+  virtual void Invalidate();
+  virtual void Repaint();
   void Update();
   void Refresh() { Repaint(); }
 
@@ -191,17 +185,18 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
 
-  // The layer's side: the widget, and the event and paint entries it calls.
-  QWidget* Widget() const { return widget_; }
-  virtual bool HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base);
-  virtual bool PaintsItself() const { return true; }
-  virtual void PaintWidget(QPainter& painter);
   virtual bool IsWinControl() const { return false; }
 
  protected:
-  // Subclasses that wrap a Qt control pass their widget (made with
-  // MakeWidget<QtClass>()); the others get a plain one.
-  TControl(TComponent* AOwner, QWidget* widget);
+  // The class library's own controls that wrap a native control pass its
+  // widget; the others get a plain one.
+  TControl(TComponent* AOwner, TNativeWidget widget);
+
+  // The entries the native widget calls: every event it hears, and its
+  // painting unless the native control paints itself.
+  virtual bool HandleWidgetEvent(TWidgetEvent& e);
+  virtual bool PaintsItself() const { return true; }
+  virtual void PaintWidget(TPaintTarget& target);
 
   virtual void Click();
   virtual void DblClick();
@@ -225,22 +220,24 @@ class TControl : public TComponent {
   virtual void TextChanged() { Invalidate(); }
   virtual void EnabledChanged();
   void RequestAlign();
-  // Runs draw while canvas draws through painter over the whole control in
-  // the control's font; the canvas lets go of the painter however draw ends.
-  void PaintThrough(TCanvas& canvas, QPainter& painter, const std::function<void()>& draw);
+  // Runs draw while canvas draws on target over the whole control in the
+  // control's font; the canvas lets go of the target however draw ends.
+  void PaintThrough(TCanvas& canvas, TPaintTarget& target, const std::function<void()>& draw);
   void SetTextSilently(const String& value) { caption_ = value; }
   void InitVisible(bool value) { visible_ = value; }
 
  private:
   friend class TWinControl;
   friend class TDragSession;
+  friend struct VclAccess;
+  struct WidgetRef;
   void ApplyGeometry();
   void ApplyVisibility();
   void InheritColor(TColor value);
   void InheritFont(TFont* value);
   void SetMouseInside(bool inside);
 
-  QPointer<QWidget> widget_;
+  std::unique_ptr<WidgetRef> widget_;
   TWinControl* parent_ = nullptr;
   int left_ = 0;
   int top_ = 0;
@@ -299,10 +296,10 @@ class TWinControl : public TControl {
   bool IsWinControl() const override { return true; }
   // Forms that look at keys before their controls do.
   virtual bool PreviewsKeys() const { return false; }
-  bool HandleKeyEvent(QEvent* e, const std::function<bool(QEvent*)>& base);
 
  protected:
-  TWinControl(TComponent* AOwner, QWidget* widget);
+  TWinControl(TComponent* AOwner, TNativeWidget widget);
+  bool HandleKeyEvent(TWidgetEvent& e);
   virtual void AlignControls(TControl* AControl);
   void SizeChanged(int oldWidth, int oldHeight) override;
   // Shrinks the rectangle that aligned controls share (a panel's bevels).
@@ -330,10 +327,10 @@ class TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* AOwner);
   TCanvas* Canvas() { return &canvas_; }
-  void PaintWidget(QPainter& painter) override;
 
  protected:
   virtual void Paint() {}
+  void PaintWidget(TPaintTarget& target) override;
 
  private:
   TCanvas canvas_;

@@ -1,11 +1,11 @@
-#include "Dialogs.h"
+#include "vcl/Dialogs.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 
-#include "Forms.h"
+#include "vcl/Forms.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class QtDialogs : public TDialogService {
     QString selected = d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size() ? filters[d.FilterIndex() - 1] : QString();
     QString dir = q(d.InitialDir());
     if (!d.FileName().empty()) dir = dir.isEmpty() ? q(d.FileName()) : dir + "/" + q(ExtractFileName(d.FileName()));
-    QWidget* parent = Screen->ActiveForm() ? Screen->ActiveForm()->Widget() : nullptr;
+    QWidget* parent = Screen->ActiveForm() ? WidgetOf(Screen->ActiveForm()) : nullptr;
     QStringList chosen;
     if (d.IsSaveDialog()) {
       QFileDialog::Options opts;
@@ -48,7 +48,7 @@ class QtDialogs : public TDialogService {
   }
 
   bool ExecuteColorDialog(TColorDialog& d) override {
-    QWidget* parent = Screen->ActiveForm() ? Screen->ActiveForm()->Widget() : nullptr;
+    QWidget* parent = Screen->ActiveForm() ? WidgetOf(Screen->ActiveForm()) : nullptr;
     const QColor c = QColorDialog::getColor(ColorToQColor(d.Color()), parent);
     if (!c.isValid()) return false;
     d.SetColor(QColorToColor(c));
@@ -56,28 +56,7 @@ class QtDialogs : public TDialogService {
   }
 
   int MessageBox(const String& text, const String& caption, int flags) override {
-    QMessageBox box;
-    box.setWindowTitle(q(caption));
-    box.setText(q(text));
-    switch (flags & 0xF0) {
-      case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-      default: break;
-    }
-    switch (flags & 0xF) {
-      case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-      case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-      case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-      default: box.setStandardButtons(QMessageBox::Ok); break;
-    }
-    switch (box.exec()) {
-      case QMessageBox::Ok: return IDOK;
-      case QMessageBox::Yes: return IDYES;
-      case QMessageBox::No: return IDNO;
-      default: return IDCANCEL;
-    }
+    return ShowNativeMessageBox(text, caption, flags);
   }
 };
 
@@ -87,7 +66,10 @@ TDialogService* gService = nullptr;
 }  // namespace
 
 TDialogService* DialogService() { return gService ? gService : &gQtDialogs; }
-void SetDialogService(TDialogService* service) { gService = service; }
+void SetDialogService(TDialogService* service) {
+  gService = service;
+  SetMessageBoxService(service);
+}
 
 void ShowMessage(const String& text) { DialogService()->MessageBox(text, Application->Title(), MB_OK); }
 

@@ -2,8 +2,9 @@
 // service so that tests can answer them from a script.
 #pragma once
 
-#include "Classes.h"
-#include "Graphics.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/MessageBox.h"
 
 enum TOpenOption : unsigned {
   ofOverwritePrompt = 1,
@@ -89,22 +90,18 @@ class TColorDialog : public TComponent {
   TColor color_ = clBlack;
 };
 
-// Where dialogs come from. The default shows Qt's dialogs; the test harness
-// installs one that answers from the test's script.
-class TDialogService {
+// Where dialogs and message boxes come from. The default shows the toolkit's
+// dialogs; the test harness installs one that answers from the test's script.
+class TDialogService : public TMessageBoxService {
  public:
-  virtual ~TDialogService() = default;
   // Fills the dialog's FileName and Files and returns true when a file was chosen.
   virtual bool ExecuteFileDialog(TOpenDialog& dialog) = 0;
   virtual bool ExecuteColorDialog(TColorDialog& dialog) = 0;
-  // MB_* flags in, IDOK/IDCANCEL/IDYES/IDNO out.
-  virtual int MessageBox(const String& text, const String& caption, int flags) = 0;
 };
 
 TDialogService* DialogService();
-// Null brings back Qt's dialogs. The caller keeps ownership.
+// Null brings back the toolkit's dialogs, message boxes included. The caller
+// keeps ownership.
 void SetDialogService(TDialogService* service);
 
 void ShowMessage(const String& text);
-// The VCL filter "Text|*.a;*.b|..." as a Qt filter list "Text (*.a *.b);;...".
-String QtFilterFromVclFilter(const String& filter);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct ControlRef {
   QPointer<QWidget> widget;
 
   ControlRef() = default;
-  explicit ControlRef(TControl* c) : control(c), widget(c ? c->Widget() : nullptr) {}
+  explicit ControlRef(TControl* c) : control(c), widget(c ? WidgetOf(c) : nullptr) {}
   TControl* get() const { return widget && ControlOfWidget(widget) == control ? control : nullptr; }
 };
 
@@ -40,7 +40,7 @@ TControl* ControlAt(const QPoint& global) {
 }
 
 TPoint ClientPoint(TControl* c, const QPoint& global) {
-  const QPoint p = c->Widget()->mapFromGlobal(global);
+  const QPoint p = WidgetOf(c)->mapFromGlobal(global);
   return {p.x(), p.y()};
 }
 
@@ -230,7 +230,7 @@ static TMouse gMouse;
 TMouse* Mouse = &gMouse;
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
-  if (Widget()) TDragSession::Begin(this, Immediate, Threshold);
+  if (WidgetOf(this)) TDragSession::Begin(this, Immediate, Threshold);
 }
 
 void TControl::EndDrag(bool Drop) {

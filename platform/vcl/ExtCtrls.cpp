@@ -1,10 +1,10 @@
-#include "ExtCtrls.h"
+#include "vcl/ExtCtrls.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 // ---------------------------------------------------------------------------
 
@@ -47,7 +47,12 @@ void TPanel::AdjustClientRect(TRect& rect) {
   rect = {rect.Left + inset, rect.Top + inset, rect.Right - inset, rect.Bottom - inset};
 }
 
-void TPanel::PaintWidget(QPainter& p) {
+void TPanel::PaintWidget(TPaintTarget& target) {
+  PaintThrough(canvas_, target, [this] { Paint(); });
+}
+
+void TPanel::Paint() {
+  QPainter& p = VclAccess::Target(canvas_)->painter;
   const QRect all(0, 0, Width(), Height());
   if (!transparent_) p.fillRect(all, ColorToQColor(Color()));
   auto bevel = [&](QRect r, TBevelCut cut) {
@@ -69,7 +74,7 @@ void TPanel::PaintWidget(QPainter& p) {
   r.adjust(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_);
   r = bevel(r, bevelInner_);
   if (!Caption().empty()) {
-    p.setFont(Font()->ToQFont());
+    p.setFont(ToQFont(*Font()));
     p.setPen(ColorToQColor(Font()->Color()));
     const int h = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
     p.drawText(r, h | Qt::AlignVCenter, QString::fromStdString(Caption()));
@@ -138,12 +143,13 @@ TRect TImage::DestRect() const {
   return Bounds(0, 0, w, h);
 }
 
-void TImage::PaintWidget(QPainter& p) {
+void TImage::PaintWidget(TPaintTarget& target) {
+  QPainter& p = target.painter;
   TGraphic* g = picture_->Graphic();
   auto* b = dynamic_cast<TBitmap*>(g);
   if (!b || b->Empty()) return;
   const TRect d = DestRect();
-  p.drawImage(QRect(d.Left, d.Top, d.Width(), d.Height()), b->DrawableImage());
+  p.drawImage(QRect(d.Left, d.Top, d.Width(), d.Height()), DrawableImage(*b));
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +192,7 @@ void TShape::Paint() {
 
 // ---------------------------------------------------------------------------
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new QTimer) {
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new TNativeTimer) {
   QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
     if (!OnTimer) return;
     try {

@@ -3,15 +3,16 @@
 
 #include <memory>
 
-#include "Controls.h"
-#include "StdCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/StdCtrls.h"
 
-class QTimer;
+struct TNativeTimer;
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 // A container that paints its colour, bevels and a centred caption. Aligned
-// controls share its area inside the bevels and the border.
+// controls share its area inside the bevels and the border. A subclass that
+// draws the panel itself overrides Paint and draws on Canvas.
 class TPanel : public TWinControl {
  public:
   explicit TPanel(TComponent* AOwner);
@@ -30,10 +31,13 @@ class TPanel : public TWinControl {
   // behind it shows, while it still holds controls and hears the mouse.
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
-
-  void PaintWidget(QPainter& painter) override;
+  // Draws on the panel while it paints.
+  TCanvas* Canvas() { return &canvas_; }
 
  protected:
+  // Paints colour, bevels and caption.
+  virtual void Paint();
+  void PaintWidget(TPaintTarget& target) override;
   void AdjustClientRect(TRect& rect) override;
 
  private:
@@ -43,6 +47,7 @@ class TPanel : public TWinControl {
   int borderWidth_ = 0;
   TAlignment alignment_ = taCenter;
   bool transparent_ = false;
+  TCanvas canvas_;
 };
 
 // Shows a picture: at its top-left corner, centred, or stretched over the
@@ -67,11 +72,11 @@ class TImage : public TGraphicControl {
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
 
-  void PaintWidget(QPainter& painter) override;
   // Where the picture lands in the control.
   TRect DestRect() const;
 
  protected:
+  void PaintWidget(TPaintTarget& target) override;
   bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
  private:
@@ -121,5 +126,5 @@ class TTimer : public TComponent {
   void Update();
   unsigned interval_ = 1000;
   bool enabled_ = true;
-  QTimer* timer_ = nullptr;
+  TNativeTimer* timer_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "vcl/Forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,8 +10,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
-#include "Dialogs.h"
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ void SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   InitVisible(false);
-  Widget()->setWindowFlags(Qt::Window);
-  Widget()->setFocusPolicy(Qt::NoFocus);
+  WidgetOf(this)->setWindowFlags(Qt::Window);
+  WidgetOf(this)->setFocusPolicy(Qt::NoFocus);
   ApplyWindowFlags();
   Screen->AddForm(this);
 }
@@ -86,9 +85,9 @@ void TForm::ApplyWindowFlags() {
   if (borderStyle_ == bsNone) f |= Qt::FramelessWindowHint;
   if (borderStyle_ == bsDialog || borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) f |= Qt::Dialog;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
-  const bool shown = Widget()->isVisible();
-  Widget()->setWindowFlags(f);
-  if (shown) Widget()->show();
+  const bool shown = WidgetOf(this)->isVisible();
+  WidgetOf(this)->setWindowFlags(f);
+  if (shown) WidgetOf(this)->show();
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle value) {
@@ -107,13 +106,13 @@ void TForm::SetWindowState(TWindowState value) {
   windowState_ = value;
   if (!Visible()) return;
   switch (value) {
-    case wsMinimized: Widget()->showMinimized(); break;
-    case wsMaximized: Widget()->showMaximized(); break;
-    default: Widget()->showNormal(); break;
+    case wsMinimized: WidgetOf(this)->showMinimized(); break;
+    case wsMaximized: WidgetOf(this)->showMaximized(); break;
+    default: WidgetOf(this)->showNormal(); break;
   }
 }
 
-void TForm::TextChanged() { Widget()->setWindowTitle(QString::fromStdString(Caption())); }
+void TForm::TextChanged() { WidgetOf(this)->setWindowTitle(QString::fromStdString(Caption())); }
 
 void TForm::SetVisible(bool value) {
   if (value == Visible()) return;
@@ -128,16 +127,16 @@ void TForm::SetVisible(bool value) {
       SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
     }
     InitVisible(true);
-    Widget()->setGeometry(Left(), Top(), Width(), Height());
+    WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
     switch (windowState_) {
-      case wsMinimized: Widget()->showMinimized(); break;
-      case wsMaximized: Widget()->showMaximized(); break;
-      default: Widget()->show(); break;
+      case wsMinimized: WidgetOf(this)->showMinimized(); break;
+      case wsMaximized: WidgetOf(this)->showMaximized(); break;
+      default: WidgetOf(this)->show(); break;
     }
-    Widget()->activateWindow();
+    WidgetOf(this)->activateWindow();
   } else {
     InitVisible(false);
-    Widget()->hide();
+    WidgetOf(this)->hide();
     if (modal_ && modalResult_ == mrNone) {
       endModalQuietly_ = true;
       modalResult_ = mrCancel;
@@ -194,9 +193,9 @@ TModalResult TForm::ShowModal() {
   modal_ = true;
   endModalQuietly_ = false;
   modalResult_ = mrNone;
-  Widget()->setWindowModality(Qt::ApplicationModal);
+  WidgetOf(this)->setWindowModality(Qt::ApplicationModal);
   Show();
-  QEventLoop loop;
+  TEventLoop loop;
   Application->PushLoop(&loop);
   if (ModalHook()) ModalHook()(this);
   for (;;) {
@@ -213,7 +212,7 @@ TModalResult TForm::ShowModal() {
   const TModalResult result = modalResult_;
   modal_ = false;
   if (Visible()) Hide();
-  Widget()->setWindowModality(Qt::NonModal);
+  WidgetOf(this)->setWindowModality(Qt::NonModal);
   return result;
 }
 
@@ -223,13 +222,13 @@ void TForm::SetModalResult(TModalResult value) {
 }
 
 void TForm::Release() {
-  QPointer<QWidget> guard(Widget());
+  QPointer<QWidget> guard(WidgetOf(this));
   QTimer::singleShot(0, qApp, [this, guard] {
     if (guard) delete this;
   });
 }
 
-bool TForm::Active() const { return Widget()->isActiveWindow(); }
+bool TForm::Active() const { return WidgetOf(this)->isActiveWindow(); }
 
 void TForm::AfterConstruction() {
   for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loaded();
@@ -253,9 +252,13 @@ void TForm::DoClose(TCloseAction& Action) {
   if (OnClose) OnClose(this, Action);
 }
 
-void TForm::PaintWidget(QPainter& painter) { painter.fillRect(Widget()->rect(), ColorToQColor(Color())); }
+void TForm::PaintWidget(TPaintTarget& target) {
+  target.painter.fillRect(WidgetOf(this)->rect(), ColorToQColor(Color()));
+}
 
-bool TForm::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) {
+bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
+  QEvent* e = we.event;
+  const std::function<bool(QEvent*)>& base = we.base;
   switch (e->type()) {
     case QEvent::Close:
       // The window manager's close button: the form decides.
@@ -265,14 +268,14 @@ bool TForm::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& bas
     case QEvent::Resize:
     case QEvent::Move: {
       base(e);
-      const QRect g = Widget()->geometry();
+      const QRect g = WidgetOf(this)->geometry();
       if (Visible() && windowState_ != wsMinimized && (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()))
         SetBounds(g.x(), g.y(), g.width(), g.height());
       return true;
     }
     case QEvent::WindowStateChange: {
       base(e);
-      const Qt::WindowStates s = Widget()->windowState();
+      const Qt::WindowStates s = WidgetOf(this)->windowState();
       windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
       return true;
     }
@@ -285,7 +288,7 @@ bool TForm::HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& bas
       if (OnDeactivate) OnDeactivate(this);
       return true;
     default:
-      return TWinControl::HandleWidgetEvent(e, base);
+      return TWinControl::HandleWidgetEvent(we);
   }
 }
 
@@ -323,7 +326,7 @@ void TApplication::FormCreated(TForm* form) {
 void TApplication::Run() {
   if (mainForm_ && showMainForm_) mainForm_->Show();
   if (terminated_) return;
-  QEventLoop loop;
+  TEventLoop loop;
   PushLoop(&loop);
   loop.exec();
   PopLoop();
@@ -342,7 +345,7 @@ void TApplication::Terminate() {
 void TApplication::Minimize() {
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TForm* f = Screen->Forms(i);
-    if (f->Visible()) f->Widget()->showMinimized();
+    if (f->Visible()) WidgetOf(f)->showMinimized();
   }
   if (OnMinimize) OnMinimize(this);
 }
@@ -350,7 +353,7 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TForm* f = Screen->Forms(i);
-    if (f->Visible()) f->Widget()->showNormal();
+    if (f->Visible()) WidgetOf(f)->showNormal();
   }
   if (OnRestore) OnRestore(this);
 }
@@ -379,7 +382,7 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
-  return DialogService()->MessageBox(Text, Caption, Flags);
+  return MessageBoxService()->MessageBox(Text, Caption, Flags);
 }
 
 void TApplication::Reset() {
@@ -392,7 +395,12 @@ void TApplication::Reset() {
 
 // ---------------------------------------------------------------------------
 
-TScreen::TScreen() : TComponent(nullptr) {}
+struct TScreen::FocusBoxes {
+  std::vector<std::pair<TRect, QPointer<QWidget>>> list;
+};
+
+TScreen::TScreen() : TComponent(nullptr), focusBoxes_(std::make_unique<FocusBoxes>()) {}
+TScreen::~TScreen() = default;
 
 int TScreen::Width() const {
   QScreen* s = QGuiApplication::primaryScreen();
@@ -418,11 +426,9 @@ void TScreen::SetCursor(TCursor value) {
   if (value != crDefault) QGuiApplication::setOverrideCursor(CursorFor(value));
 }
 
-void TScreen::SetCursors(int index, const QCursor& cursor) { RegisterCustomCursor(index, cursor); }
-
 void TScreen::SetCursors(int index, TBitmap* image, int hotX, int hotY) {
   if (!image || image->Empty()) throw EInvalidGraphic("A cursor needs a picture");
-  RegisterCustomCursor(index, QCursor(QPixmap::fromImage(image->DrawableImage()), hotX, hotY));
+  RegisterCustomCursor(index, QCursor(QPixmap::fromImage(DrawableImage(*image)), hotX, hotY));
 }
 
 TForm* TScreen::Forms(int index) const {
@@ -445,10 +451,11 @@ TForm* TScreen::FindForm(const String& name) const {
 }
 
 void TScreen::DrawFocusRect(const TRect& r) {
-  for (auto it = focusRects_.begin(); it != focusRects_.end(); ++it) {
+  auto& boxes = focusBoxes_->list;
+  for (auto it = boxes.begin(); it != boxes.end(); ++it) {
     if (it->first == r) {
       delete it->second.data();
-      focusRects_.erase(it);
+      boxes.erase(it);
       return;
     }
   }
@@ -456,5 +463,5 @@ void TScreen::DrawFocusRect(const TRect& r) {
   auto* frame = new FocusFrame;
   frame->setGeometry(r.Left, r.Top, r.Width(), r.Height());
   frame->show();
-  focusRects_.emplace_back(r, frame);
+  boxes.emplace_back(r, frame);
 }

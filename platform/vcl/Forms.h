@@ -1,14 +1,15 @@
 // Forms, the application and the screen.
 #pragma once
 
-#include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "Controls.h"
+#include "vcl/Controls.h"
+#include "vcl/MessageBox.h"
 
-class QEventLoop;
-class QApplication;
+// A modal or main message loop of the toolkit (vcl/internal).
+struct TEventLoop;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -82,10 +83,10 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
 
-  bool HandleWidgetEvent(QEvent* e, const std::function<bool(QEvent*)>& base) override;
-  void PaintWidget(QPainter& painter) override;
-
  protected:
+  bool HandleWidgetEvent(TWidgetEvent& e) override;
+  void PaintWidget(TPaintTarget& target) override;
+
   virtual void DoCreate();
   virtual void DoDestroy();
   virtual void DoShow();
@@ -106,7 +107,7 @@ class TForm : public TWinControl {
   bool endModalQuietly_ = false;
   bool destroyed_ = false;
   TModalResult modalResult_ = mrNone;
-  QEventLoop* loop_ = nullptr;
+  TEventLoop* loop_ = nullptr;
 };
 
 // Test seam: runs when a form enters ShowModal, once it is visible and before
@@ -114,25 +115,12 @@ class TForm : public TWinControl {
 using TModalHook = std::function<void(TForm* Form)>;
 void SetModalHook(TModalHook hook);
 
-constexpr int MB_OK = 0x0;
-constexpr int MB_OKCANCEL = 0x1;
-constexpr int MB_YESNOCANCEL = 0x3;
-constexpr int MB_YESNO = 0x4;
-constexpr int MB_ICONERROR = 0x10;
-constexpr int MB_ICONQUESTION = 0x20;
-constexpr int MB_ICONWARNING = 0x30;
-constexpr int MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
-
 class TApplication : public TComponent {
  public:
   TApplication();
   ~TApplication() override;
 
-  // Creates the Qt application unless one exists (tests make their own).
+  // Creates the toolkit's application unless one exists (tests make their own).
   void Initialize(int& argc, char** argv);
   const String& Title() const { return title_; }
   void SetTitle(const String& value);
@@ -170,18 +158,19 @@ class TApplication : public TComponent {
   // one process can run many window tests.
   void Reset();
 
-  // Internal: the modal loops, innermost last, so Terminate can end them.
-  void PushLoop(QEventLoop* loop) { loops_.push_back(loop); }
-  void PopLoop() { loops_.pop_back(); }
 
  private:
+  friend class TForm;
+  // The modal loops, innermost last, so Terminate can end them.
+  void PushLoop(TEventLoop* loop) { loops_.push_back(loop); }
+  void PopLoop() { loops_.pop_back(); }
   void FormCreated(TForm* form);
 
   String title_;
   TForm* mainForm_ = nullptr;
   bool showMainForm_ = true;
   bool terminated_ = false;
-  std::vector<QEventLoop*> loops_;
+  std::vector<TEventLoop*> loops_;
 };
 
 extern TApplication* Application;
@@ -189,6 +178,7 @@ extern TApplication* Application;
 class TScreen : public TComponent {
  public:
   TScreen();
+  ~TScreen() override;
 
   int Width() const;
   int Height() const;
@@ -203,8 +193,8 @@ class TScreen : public TComponent {
   // control show its own again.
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor value);
-  // Adds or replaces a cursor under a number of the program's own.
-  void SetCursors(int index, const QCursor& cursor);
+  // Adds or replaces a cursor under a number of the program's own: the
+  // picture (its transparent colour left out when Transparent) with its hot spot.
   void SetCursors(int index, TBitmap* image, int hotX, int hotY);
 
   int FormCount() const { return static_cast<int>(forms_.size()); }
@@ -223,9 +213,10 @@ class TScreen : public TComponent {
   void RemoveForm(TForm* form);
 
  private:
+  struct FocusBoxes;
   TCursor cursor_ = crDefault;
   std::vector<TForm*> forms_;
-  std::vector<std::pair<TRect, QPointer<QWidget>>> focusRects_;
+  std::unique_ptr<FocusBoxes> focusBoxes_;
 };
 
 extern TScreen* Screen;

@@ -1,4 +1,4 @@
-#include "Graphics.h"
+#include "vcl/Graphics.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstring>
 #include <vector>
+
+#include "vcl/internal/QtGraphics.h"
 
 namespace {
 
@@ -186,9 +188,9 @@ void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
 
-TBitmap::TBitmap() = default;
+TBitmap::TBitmap() : px_(std::make_unique<Pixels>()) {}
 
-TBitmap::TBitmap(int width, int height, TPixelFormat format) {
+TBitmap::TBitmap(int width, int height, TPixelFormat format) : px_(std::make_unique<Pixels>()) {
   SetPixelFormat(format);
   SetSize(width, height);
 }
@@ -207,15 +209,15 @@ void TBitmap::Reallocate(int width, int height) {
   if (width > 0 && height > 0) {
     next = QImage(width, height, QtFormat(format_));
     if (next.isNull()) throw EInvalidGraphic("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
-    if (format_ == pf8bit) next.setColorTable(image_.isNull() ? GreyRamp() : image_.colorTable());
+    if (format_ == pf8bit) next.setColorTable(px_->image.isNull() ? GreyRamp() : px_->image.colorTable());
     next.fill(Qt::white);
-    if (!image_.isNull()) {
-      const int rows = std::min(height, image_.height());
-      const int bytes = std::min(width, image_.width()) * next.depth() / 8;
-      for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), image_.constScanLine(y), static_cast<size_t>(bytes));
+    if (!px_->image.isNull()) {
+      const int rows = std::min(height, px_->image.height());
+      const int bytes = std::min(width, px_->image.width()) * next.depth() / 8;
+      for (int y = 0; y < rows; ++y) std::memcpy(next.scanLine(y), px_->image.constScanLine(y), static_cast<size_t>(bytes));
     }
   }
-  image_ = next;
+  px_->image = next;
   width_ = width;
   height_ = height;
   Changed();
@@ -229,11 +231,11 @@ void TBitmap::SetPixelFormat(TPixelFormat value) {
   if (value != pfDevice && value != pf8bit && value != pf24bit && value != pf32bit)
     throw EInvalidGraphic("Pixel format " + std::to_string(static_cast<int>(value)) + " is not supported");
   if (value == format_) return;
-  if (!image_.isNull() && QtFormat(value) != image_.format()) {
-    QImage next = value == pf8bit ? image_.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-                                  : image_.convertToFormat(QtFormat(value));
+  if (!px_->image.isNull() && QtFormat(value) != px_->image.format()) {
+    QImage next = value == pf8bit ? px_->image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                                  : px_->image.convertToFormat(QtFormat(value));
     if (next.isNull()) throw EInvalidGraphic("Out of memory while converting a bitmap");
-    image_ = next;
+    px_->image = next;
   }
   format_ = value;
   Changed();
@@ -241,20 +243,20 @@ void TBitmap::SetPixelFormat(TPixelFormat value) {
 
 std::uint8_t* TBitmap::ScanLine(int row) {
   if (row < 0 || row >= height_) throw EInvalidOperation("Scan line index " + std::to_string(row) + " out of range");
-  return image_.scanLine(row);
+  return px_->image.scanLine(row);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int row) const {
   if (row < 0 || row >= height_) throw EInvalidOperation("Scan line index " + std::to_string(row) + " out of range");
-  return image_.constScanLine(row);
+  return px_->image.constScanLine(row);
 }
 
-int TBitmap::BytesPerLine() const { return image_.isNull() ? 0 : static_cast<int>(image_.bytesPerLine()); }
+int TBitmap::BytesPerLine() const { return px_->image.isNull() ? 0 : static_cast<int>(px_->image.bytesPerLine()); }
 
 TColor TBitmap::TransparentColor() const {
   if (transparentMode_ == tmFixed) return transparentColor_;
-  if (image_.isNull()) return clDefault;
-  return QColorToColor(QColor(image_.pixel(0, height_ - 1)));
+  if (px_->image.isNull()) return clDefault;
+  return QColorToColor(QColor(px_->image.pixel(0, height_ - 1)));
 }
 
 void TBitmap::SetTransparentColor(TColor value) {
@@ -274,7 +276,7 @@ void TBitmap::SetTransparentMode(TTransparentMode value) {
 
 void TBitmap::Assign(TPersistent* Source) {
   if (!Source) {
-    image_ = QImage();
+    px_->image = QImage();
     width_ = height_ = 0;
     Changed();
     return;
@@ -285,7 +287,7 @@ void TBitmap::Assign(TPersistent* Source) {
     return;
   }
   if (other == this) return;
-  image_ = other->image_;
+  px_->image = other->px_->image;
   width_ = other->width_;
   height_ = other->height_;
   format_ = other->format_;
@@ -295,7 +297,7 @@ void TBitmap::Assign(TPersistent* Source) {
   Changed();
 }
 
-void TBitmap::SetImage(const QImage& image) {
+void VclAccess::SetImage(TBitmap& bitmap, const QImage& image) {
   QImage next;
   TPixelFormat format = pf24bit;
   if (!image.isNull()) {
@@ -313,19 +315,26 @@ void TBitmap::SetImage(const QImage& image) {
     }
     if (next.isNull()) throw EInvalidGraphic("Out of memory while converting a bitmap");
   } else {
-    format = format_;
+    format = bitmap.format_;
   }
-  image_ = next;
-  width_ = next.width();
-  height_ = next.height();
-  format_ = format;
-  Changed();
+  bitmap.px_->image = next;
+  bitmap.width_ = next.width();
+  bitmap.height_ = next.height();
+  bitmap.format_ = format;
+  bitmap.Changed();
 }
 
-QImage TBitmap::DrawableImage() const {
-  if (!Transparent() || image_.isNull()) return image_;
-  QImage out = image_.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = ColorToQColor(TransparentColor()).rgb() & 0xFFFFFFu;
+std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image) {
+  auto bitmap = std::make_unique<TBitmap>();
+  VclAccess::SetImage(*bitmap, image);
+  return bitmap;
+}
+
+QImage VclAccess::DrawableImage(const TBitmap& bitmap) {
+  const QImage& image = bitmap.px_->image;
+  if (!bitmap.Transparent() || image.isNull()) return image;
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = ColorToQColor(bitmap.TransparentColor()).rgb() & 0xFFFFFFu;
   for (int y = 0; y < out.height(); ++y) {
     auto* p = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x)
@@ -340,7 +349,7 @@ void TBitmap::LoadFromFile(const String& FileName) {
   const BmpHeader header = CheckBmpHeader(file, FileName);
   if (ReadsDirectly(header)) {
     QImage direct = ReadDirectly(file, header, FileName);
-    image_ = direct;
+    px_->image = direct;
     width_ = direct.width();
     height_ = direct.height();
     format_ = header.bitCount == 8 ? pf8bit : header.bitCount == 24 ? pf24bit : pf32bit;
@@ -367,7 +376,7 @@ void TBitmap::LoadFromFile(const String& FileName) {
     format = pf24bit;
   }
   if (next.isNull()) throw EInvalidGraphic("Out of memory while reading \"" + FileName + "\"");
-  image_ = next;
+  px_->image = next;
   width_ = next.width();
   height_ = next.height();
   format_ = format;
@@ -375,7 +384,7 @@ void TBitmap::LoadFromFile(const String& FileName) {
 }
 
 void TBitmap::SaveToFile(const String& FileName) {
-  if (image_.isNull()) throw EInvalidGraphic("Cannot save an empty bitmap to \"" + FileName + "\"");
+  if (px_->image.isNull()) throw EInvalidGraphic("Cannot save an empty bitmap to \"" + FileName + "\"");
   const int bits = format_ == pf8bit ? 8 : format_ == pf24bit ? 24 : 32;
   const int pixelBytes = width_ * bits / 8;
   const int rowBytes = (pixelBytes + 3) & ~3;
@@ -402,7 +411,7 @@ void TBitmap::SaveToFile(const String& FileName) {
   bool ok = file.write(reinterpret_cast<const char*>(head), sizeof head) == sizeof head;
   if (ok && paletteEntries) {
     std::uint8_t palette[256 * 4] = {};
-    const QList<QRgb> table = image_.colorTable();
+    const QList<QRgb> table = px_->image.colorTable();
     for (int i = 0; i < 256 && i < table.size(); ++i) {
       palette[i * 4] = static_cast<std::uint8_t>(qBlue(table[i]));
       palette[i * 4 + 1] = static_cast<std::uint8_t>(qGreen(table[i]));
@@ -412,7 +421,7 @@ void TBitmap::SaveToFile(const String& FileName) {
   }
   std::vector<char> row(static_cast<size_t>(rowBytes), 0);
   for (int y = height_ - 1; ok && y >= 0; --y) {
-    std::memcpy(row.data(), image_.constScanLine(y), static_cast<size_t>(pixelBytes));
+    std::memcpy(row.data(), px_->image.constScanLine(y), static_cast<size_t>(pixelBytes));
     ok = file.write(row.data(), rowBytes) == rowBytes;
   }
   if (!ok || !file.commit()) throw fail();
@@ -456,13 +465,13 @@ void TFont::Assign(TPersistent* Source) {
   style_ = f->style_;
   Changed();
 }
-QFont TFont::ToQFont() const {
-  QFont f(QString::fromStdString(name_));
-  f.setPixelSize(std::max(1, -Height()));
-  f.setBold(style_ & fsBold);
-  f.setItalic(style_ & fsItalic);
-  f.setUnderline(style_ & fsUnderline);
-  f.setStrikeOut(style_ & fsStrikeOut);
+QFont ToQFont(const TFont& font) {
+  QFont f(QString::fromStdString(font.Name()));
+  f.setPixelSize(std::max(1, -font.Height()));
+  f.setBold(font.Style() & fsBold);
+  f.setItalic(font.Style() & fsItalic);
+  f.setUnderline(font.Style() & fsUnderline);
+  f.setStrikeOut(font.Style() & fsStrikeOut);
   return f;
 }
 
@@ -557,62 +566,59 @@ TCanvas::TCanvas() = default;
 TCanvas::TCanvas(TBitmap* bitmap) : bitmap_(bitmap) {}
 TCanvas::~TCanvas() = default;
 
-void TCanvas::BeginPaint(QPainter* painter, int width, int height) {
-  active_ = painter;
-  activeWidth_ = width;
-  activeHeight_ = height;
-}
-
-void TCanvas::EndPaint() { active_ = nullptr; }
-
 template <class F>
 void TCanvas::Paint(F&& draw) {
   if (active_) {
-    active_->save();
-    draw(*active_);
-    active_->restore();
+    QPainter& painter = active_->painter;
+    painter.save();
+    draw(painter);
+    painter.restore();
     return;
   }
   if (!bitmap_) throw EInvalidOperation("This canvas draws only while its control paints");
-  if (bitmap_->image_.isNull()) return;
+  if (bitmap_->px_->image.isNull()) return;
   if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
   {
-    QPainter p(&bitmap_->image_);
+    QPainter p(&bitmap_->px_->image);
     draw(p);
   }
   bitmap_->Changed();
   if (OnChange) OnChange(this);
 }
 
-void TCanvas::ApplyPen(QPainter& p, bool withBrush) const {
-  if (pen_.Style() == psClear) {
+namespace {
+
+void ApplyPen(QPainter& p, const TPen& pen, const TBrush& brush, bool withBrush) {
+  if (pen.Style() == psClear) {
     p.setPen(Qt::NoPen);
   } else {
-    QPen qp(ColorToQColor(pen_.Color()));
-    qp.setWidth(pen_.Width());
-    switch (pen_.Style()) {
+    QPen qp(ColorToQColor(pen.Color()));
+    qp.setWidth(pen.Width());
+    switch (pen.Style()) {
       case psDash: qp.setStyle(Qt::DashLine); break;
       case psDot: qp.setStyle(Qt::DotLine); break;
       case psDashDot: qp.setStyle(Qt::DashDotLine); break;
       case psDashDotDot: qp.setStyle(Qt::DashDotDotLine); break;
       default: break;
     }
-    if (pen_.Width() > 1) {
+    if (pen.Width() > 1) {
       qp.setCapStyle(Qt::RoundCap);
       qp.setJoinStyle(Qt::RoundJoin);
     }
     p.setPen(qp);
   }
-  p.setBrush(withBrush ? QBrush(ColorToQColor(brush_.Color()), QtBrushStyle(brush_.Style())) : QBrush());
-  p.setCompositionMode(ModeFor(pen_.Mode()));
+  p.setBrush(withBrush ? QBrush(ColorToQColor(brush.Color()), QtBrushStyle(brush.Style())) : QBrush());
+  p.setCompositionMode(ModeFor(pen.Mode()));
 }
+
+}  // namespace
 
 void TCanvas::LineTo(int x, int y) { Polyline({penPos_, {x, y}}); }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
   if (points.empty()) return;
   Paint([&](QPainter& p) {
-    ApplyPen(p, false);
+    ApplyPen(p, pen_, brush_, false);
     if (pen_.Width() == 1 && pen_.Style() == psSolid) {
       QList<QPoint> pixels;
       for (size_t i = 1; i < points.size(); ++i) LinePixels(points[i - 1], points[i], pixels);
@@ -629,7 +635,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   if (points.empty()) return;
   Paint([&](QPainter& p) {
-    ApplyPen(p, true);
+    ApplyPen(p, pen_, brush_, true);
     QList<QPoint> q;
     for (const TPoint& pt : points) q.append(QPoint(pt.X, pt.Y));
     p.drawPolygon(q.constData(), static_cast<int>(q.size()));
@@ -639,7 +645,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   Paint([&](QPainter& p) {
-    ApplyPen(p, true);
+    ApplyPen(p, pen_, brush_, true);
     if (pen_.Style() == psClear) {
       // Without a pen the filled area is one pixel smaller each way.
       if (brush_.Style() != bsClear) p.fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), p.brush());
@@ -652,7 +658,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   Paint([&](QPainter& p) {
-    ApplyPen(p, true);
+    ApplyPen(p, pen_, brush_, true);
     p.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
   });
 }
@@ -702,7 +708,7 @@ void TCanvas::TextOut(int x, int y, const String& text) {
   Paint([&](QPainter& p) {
     p.setCompositionMode(ModeFor(pen_.Mode()));
     if (brush_.Style() != bsClear) p.fillRect(QRect(x, y, size.cx, size.cy), ColorToQColor(brush_.Color()));
-    const QFont f = font_.ToQFont();
+    const QFont f = ToQFont(font_);
     p.setFont(f);
     p.setPen(ColorToQColor(font_.Color()));
     p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QString::fromStdString(text));
@@ -714,7 +720,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
   Paint([&](QPainter& p) {
     p.setClipRect(QR(r));
     if (brush_.Style() != bsClear) p.fillRect(QR(r), ColorToQColor(brush_.Color()));
-    const QFont f = font_.ToQFont();
+    const QFont f = ToQFont(font_);
     p.setFont(f);
     p.setPen(ColorToQColor(font_.Color()));
     p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QString::fromStdString(text));
@@ -722,7 +728,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
 }
 
 TSize TCanvas::TextExtent(const String& text) const {
-  const QFontMetrics fm(font_.ToQFont());
+  const QFontMetrics fm(ToQFont(font_));
   return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
 }
 int TCanvas::TextWidth(const String& text) const { return TextExtent(text).cx; }
@@ -730,9 +736,9 @@ int TCanvas::TextHeight(const String& text) const { return TextExtent(text).cy; 
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
   if (!source || !source->bitmap_) throw EInvalidOperation("CopyRect needs a bitmap canvas as its source");
-  if (dest.IsEmpty() || src.IsEmpty() || source->bitmap_->Image().isNull()) return;
+  if (dest.IsEmpty() || src.IsEmpty() || source->bitmap_->px_->image.isNull()) return;
   // Copy first: the source may be this very bitmap.
-  const QImage from = source->bitmap_->Image().copy(QR(src));
+  const QImage from = source->bitmap_->px_->image.copy(QR(src));
   Paint([&](QPainter& p) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(QR(dest), from);
@@ -742,27 +748,27 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& src) {
 void TCanvas::Draw(int x, int y, TGraphic* graphic) {
   auto* b = dynamic_cast<TBitmap*>(graphic);
   if (!b || b->Empty()) return;
-  const QImage img = b->DrawableImage();
+  const QImage img = VclAccess::DrawableImage(*b);
   Paint([&](QPainter& p) { p.drawImage(QPoint(x, y), img); });
 }
 
 void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
   auto* b = dynamic_cast<TBitmap*>(graphic);
   if (!b || b->Empty() || r.IsEmpty()) return;
-  const QImage img = b->DrawableImage();
+  const QImage img = VclAccess::DrawableImage(*b);
   Paint([&](QPainter& p) { p.drawImage(QR(r), img); });
 }
 
 TColor TCanvas::Pixels(int x, int y) const {
   if (!bitmap_) throw EInvalidOperation("Only a bitmap's canvas can read pixels");
-  const QImage& img = bitmap_->Image();
+  const QImage& img = bitmap_->px_->image;
   if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return -1;
   return QColorToColor(QColor(img.pixel(x, y)));
 }
 
 void TCanvas::SetPixels(int x, int y, TColor color) {
   if (!bitmap_) throw EInvalidOperation("Only a bitmap's canvas can set pixels");
-  QImage& img = bitmap_->image_;
+  QImage& img = bitmap_->px_->image;
   if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
   if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
   img.setPixelColor(x, y, ColorToQColor(color));
@@ -770,7 +776,7 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
 }
 
 TRect TCanvas::ClipRect() const {
-  if (active_) return {0, 0, activeWidth_, activeHeight_};
+  if (active_) return {0, 0, active_->width, active_->height};
   if (bitmap_) return {0, 0, bitmap_->Width(), bitmap_->Height()};
   return {};
 }
@@ -817,7 +823,7 @@ void TPicture::LoadFromFile(const String& FileName) {
         throw EInOutError("Cannot open file \"" + FileName + "\": " + str(reader.errorString()));
       throw EInvalidGraphic("\"" + FileName + "\" is not a picture this program reads: " + str(reader.errorString()));
     }
-    loaded.SetImage(img.convertToFormat(QImage::Format_BGR888));
+    VclAccess::SetImage(loaded, img.convertToFormat(QImage::Format_BGR888));
   }
   Bitmap()->Assign(&loaded);
 }

@@ -1,18 +1,15 @@
 // Colours and pictures: TColor values, TGraphic and TBitmap.
 //
-// A TBitmap keeps its pixels in a QImage and never touches a window-system
-// resource, so worker threads may create, fill, load and save bitmaps of their
-// own. One bitmap is used by one thread at a time.
+// A TBitmap keeps its pixels in memory of its own and never touches a
+// window-system resource, so worker threads may create, fill, load and save
+// bitmaps of their own. One bitmap is used by one thread at a time.
 #pragma once
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
+#include "vcl/Classes.h"
 
 // 0x00BBGGRR: red in the low byte. Values with the top byte 0xFF name a system
 // colour (clBtnFace, ...) that ColorToRGB resolves to fixed values.
@@ -59,8 +56,10 @@ constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
 
 // The 0x00BBGGRR value of a colour, system colours resolved.
 TColor ColorToRGB(TColor color);
-QColor ColorToQColor(TColor color);
-TColor QColorToColor(const QColor& color);
+
+// The class library's own side of its pictures and canvases (vcl/internal).
+struct VclAccess;
+struct TPaintTarget;
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
@@ -144,17 +143,10 @@ class TBitmap : public TGraphic {
   // empty bitmap does nothing; on a pf8bit one it throws EInvalidGraphic.
   TCanvas* Canvas();
 
-  // The pixels as Qt sees them, for the layer's own drawing. Empty when the
-  // bitmap has no pixels.
-  const QImage& Image() const { return image_; }
-  // Replaces the pixels with a copy of image in the nearest supported format.
-  void SetImage(const QImage& image);
-  // The picture ready to be drawn: with transparency on, pixels of the
-  // transparent colour have alpha 0.
-  QImage DrawableImage() const;
-
  private:
   friend class TCanvas;
+  friend struct VclAccess;
+  struct Pixels;
   void Reallocate(int width, int height);
 
   int width_ = 0;
@@ -162,7 +154,7 @@ class TBitmap : public TGraphic {
   TPixelFormat format_ = pfDevice;
   TTransparentMode transparentMode_ = tmAuto;
   TColor transparentColor_ = clDefault;
-  QImage image_;
+  std::unique_ptr<Pixels> px_;
   std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -186,7 +178,6 @@ class TFont : public TPersistent {
   TFontStyles Style() const { return style_; }
   void SetStyle(TFontStyles value);
   void Assign(TPersistent* Source) override;
-  QFont ToQFont() const;
 
   TNotifyEvent OnChange;
 
@@ -243,8 +234,6 @@ class TBrush : public TPersistent {
   TBrushStyle style_ = bsSolid;
 };
 
-class QPainter;
-
 // Drawing with pen, brush and font. A bitmap's canvas draws into its pixels
 // at any time; a control's canvas only while the control paints. Coordinates
 // follow the VCL: rectangles and lines stop one pixel before their right,
@@ -295,29 +284,24 @@ class TCanvas : public TPersistent {
   TRect ClipRect() const;
   TBitmap* Bitmap() const { return bitmap_; }
 
-  // For the layer's controls: draw through painter until EndPaint.
-  void BeginPaint(QPainter* painter, int width, int height);
-  void EndPaint();
-
   TNotifyEvent OnChange;
 
  private:
+  friend struct VclAccess;
   template <class F>
   void Paint(F&& draw);
-  void ApplyPen(QPainter& p, bool withBrush) const;
 
   TBitmap* bitmap_ = nullptr;
-  QPainter* active_ = nullptr;
-  int activeWidth_ = 0;
-  int activeHeight_ = 0;
+  // Set while a control paints through this canvas.
+  TPaintTarget* active_ = nullptr;
   TFont font_;
   TPen pen_;
   TBrush brush_;
   TPoint penPos_;
 };
 
-// Holds the picture of an image control: a bitmap, loaded from any format Qt
-// reads (BMP through TBitmap's own checks).
+// Holds the picture of an image control: a bitmap, loaded from any common
+// picture file (BMP through TBitmap's own checks).
 class TPicture : public TPersistent {
  public:
   TPicture();

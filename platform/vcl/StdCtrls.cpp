@@ -1,11 +1,11 @@
-#include "StdCtrls.h"
+#include "vcl/StdCtrls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include "VclWidget.h"
+#include "vcl/internal/QtControls.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void TLabel::FontChanged() {
 }
 
 bool TLabel::CanAutoSize(int& NewWidth, int& NewHeight) {
-  const QFontMetrics fm(const_cast<TLabel*>(this)->Font()->ToQFont());
+  const QFontMetrics fm(ToQFont(*const_cast<TLabel*>(this)->Font()));
   const QString text = q(DisplayText());
   if (wordWrap_) {
     const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), Qt::TextWordWrap, text);
@@ -108,7 +108,7 @@ void TLabel::Paint() {
     c->FillRect(ClientRect());
   }
   c->Brush()->SetStyle(bsClear);
-  const QFont f = Font()->ToQFont();
+  const QFont f = ToQFont(*Font());
   const QString text = q(DisplayText());
   const QFontMetrics fm(f);
   // Where a line of that width starts.
@@ -144,7 +144,7 @@ void TLabel::Paint() {
 // ---------------------------------------------------------------------------
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QLineEdit>()) {
-  auto* edit = static_cast<QLineEdit*>(Widget());
+  auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
   QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& t) {
     SetTextSilently(t.toStdString());
     if (OnChange) OnChange(this);
@@ -155,33 +155,33 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QLineEdit>()) 
 }
 
 void TEdit::TextChanged() {
-  auto* edit = static_cast<QLineEdit*>(Widget());
+  auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
   const QString t = q(Text());
   if (edit->text() != t) edit->setText(t);
 }
 
 void TEdit::ColorChanged() {
-  QPalette pal = Widget()->palette();
+  QPalette pal = WidgetOf(this)->palette();
   pal.setColor(QPalette::Base, ColorToQColor(Color()));
-  Widget()->setPalette(pal);
+  WidgetOf(this)->setPalette(pal);
 }
 
 void TEdit::SetMaxLength(int value) {
   maxLength_ = value;
-  static_cast<QLineEdit*>(Widget())->setMaxLength(value > 0 ? value : 32767);
+  static_cast<QLineEdit*>(WidgetOf(this))->setMaxLength(value > 0 ? value : 32767);
 }
 
 void TEdit::SetReadOnly(bool value) {
   readOnly_ = value;
-  static_cast<QLineEdit*>(Widget())->setReadOnly(value);
+  static_cast<QLineEdit*>(WidgetOf(this))->setReadOnly(value);
 }
 
-void TEdit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
+void TEdit::SelectAll() { static_cast<QLineEdit*>(WidgetOf(this))->selectAll(); }
 
 // ---------------------------------------------------------------------------
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<WholeCheckBox>()) {
-  auto* box = static_cast<QCheckBox*>(Widget());
+  auto* box = static_cast<QCheckBox*>(WidgetOf(this));
   QObject::connect(box, &QCheckBox::toggled, box, [this](bool on) { StateChanged(on); });
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
@@ -195,15 +195,15 @@ void TCheckBox::StateChanged(bool value) {
 
 void TCheckBox::SetChecked(bool value) {
   if (value == checked_) return;
-  static_cast<QCheckBox*>(Widget())->setChecked(value);
+  static_cast<QCheckBox*>(WidgetOf(this))->setChecked(value);
 }
 
-void TCheckBox::TextChanged() { static_cast<QCheckBox*>(Widget())->setText(q(Caption())); }
+void TCheckBox::TextChanged() { static_cast<QCheckBox*>(WidgetOf(this))->setText(q(Caption())); }
 
 void TCheckBox::FontChanged() {
-  QPalette pal = Widget()->palette();
+  QPalette pal = WidgetOf(this)->palette();
   pal.setColor(QPalette::WindowText, ColorToQColor(Font()->Color()));
-  Widget()->setPalette(pal);
+  WidgetOf(this)->setPalette(pal);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +223,7 @@ class TComboBox::ItemList : public TStringList {
 };
 
 TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QComboBox>()), items_(std::make_unique<ItemList>(this)) {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(this));
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   QObject::connect(box, &QComboBox::activated, box, [this](int) {
@@ -244,7 +244,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QCombo
 TComboBox::~TComboBox() = default;
 
 void TComboBox::Reload() {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(this));
   reloading_ = true;
   const int old = box->currentIndex();
   const QString text = box->currentText();
@@ -255,10 +255,10 @@ void TComboBox::Reload() {
   reloading_ = false;
 }
 
-int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(Widget())->currentIndex(); }
+int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(WidgetOf(this))->currentIndex(); }
 
 void TComboBox::SetItemIndex(int value) {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(this));
   reloading_ = true;
   box->setCurrentIndex(value >= 0 && value < items_->Count() ? value : -1);
   if (box->currentIndex() < 0 && box->isEditable()) box->setEditText(QString());
@@ -267,23 +267,23 @@ void TComboBox::SetItemIndex(int value) {
 
 void TComboBox::SetStyle(TComboBoxStyle value) {
   style_ = value;
-  static_cast<QComboBox*>(Widget())->setEditable(value == csDropDown);
+  static_cast<QComboBox*>(WidgetOf(this))->setEditable(value == csDropDown);
 }
 
 void TComboBox::SetDropDownCount(int value) {
   dropDownCount_ = value;
-  static_cast<QComboBox*>(Widget())->setMaxVisibleItems(value);
+  static_cast<QComboBox*>(WidgetOf(this))->setMaxVisibleItems(value);
 }
 
 void TComboBox::ColorChanged() {
-  QPalette pal = Widget()->palette();
+  QPalette pal = WidgetOf(this)->palette();
   pal.setColor(QPalette::Base, ColorToQColor(Color()));
   pal.setColor(QPalette::Button, ColorToQColor(Color()));
-  Widget()->setPalette(pal);
+  WidgetOf(this)->setPalette(pal);
 }
 
 void TComboBox::TextChanged() {
-  auto* box = static_cast<QComboBox*>(Widget());
+  auto* box = static_cast<QComboBox*>(WidgetOf(this));
   const int i = items_->IndexOf(Text());
   reloading_ = true;
   if (i >= 0)

@@ -1,7 +1,7 @@
 // Labels, edits, check boxes and combo boxes.
 #pragma once
 
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };

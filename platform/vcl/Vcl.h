@@ -1,5 +1,6 @@
 // The class library the windows are written against: VCL names and behaviour
-// on Qt 6 Widgets. Include this header, or the unit header of what you use.
+// on Qt 6. Include this header, or the unit header of what you use. No
+// header here names a toolkit type, and window code cannot include one.
 //
 // Conventions, so that every window reads the same way:
 // - Properties are accessor pairs: `int Width() const` reads, `void SetWidth(int)`
@@ -9,6 +10,8 @@
 // - Events are public `std::function` members with the VCL names (`OnClick`,
 //   `OnMouseDown`, `OnCloseQuery`, ...) and VCL arguments, Sender first; assign,
 //   replace or clear them at any time. An empty member means no handler.
+// - Handlers that are member functions are bound with Method (Method.h):
+//   `ButtonNext->OnClick = Method(this, &TfrmCrop::ButtonNextClick)`.
 // - Records (TPoint, TRect) have public fields: `R.Left`, `P.X`.
 // - Components are created with `new TPanel(Owner)`; the owner deletes what it
 //   owns. Controls also need a parent to show: `Panel->SetParent(Form)`.
@@ -19,15 +22,19 @@
 //   TThread::Synchronize. TBitmap alone is safe to use on any thread.
 #pragma once
 
-#include "Bars.h"
-#include "Browser.h"
-#include "Classes.h"
-#include "ComCtrls.h"
-#include "Controls.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Graphics.h"
-#include "StdCtrls.h"
-#include "SysUtils.h"
-#include "Types.h"
+#include "vcl/Bars.h"
+#include "vcl/Browser.h"
+#include "vcl/Classes.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/OpenGLControl.h"
+#include "vcl/Graphics.h"
+#include "vcl/MessageBox.h"
+#include "vcl/Method.h"
+#include "vcl/Place.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"
+#include "vcl/Types.h"

@@ -2,7 +2,7 @@
 // the caller feeds input and calls tick() once per frame.
 #pragma once
 
-#include "render.h"
+#include "viewer/render.h"
 
 namespace panoryn {
 

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "viewer/render.h"
 
 #include <algorithm>
 #include <cmath>

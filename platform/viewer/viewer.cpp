@@ -1,6 +1,6 @@
-#include "viewer.h"
+#include "viewer/viewer.h"
 
-#include "panoRyn.h"
+#include "viewer/panoRyn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // it last drew. Tests reach it through asViewer().
 #pragma once
 
-#include "camera.h"
-#include "render.h"
+#include "viewer/camera.h"
+#include "viewer/render.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // that draws the frames and runs the frame clock. Input is not read here; the
 // control passes it on through the library's event functions, which is why
 // the child lets the mouse through.
-#include "viewer.h"
+#include "viewer/viewer.h"
 
 #include <QBasicTimer>
 #include <QEvent>

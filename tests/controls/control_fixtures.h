@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 namespace ctest {
 

@@ -6,24 +6,19 @@
 
 #include <QPainter>
 
-#include "FormRyn.h"
-#include "FormRyn2.h"
-#include "FrameSkins.h"
-#include "KeyPanel.h"
-#include "Skins.h"
+#include "controls/KeyPanel.h"
+#include "controls/SkinnedFormRyn.h"
+#include "skins/Skins.h"
 #include "control_fixtures.h"
 
 using namespace vcltest;
 
 namespace {
 
-TImageButtonRyn* AddButton(TComponent* owner, TWinControl* parent, const String& name, const QImage& strip, int left, int top) {
-  auto* b = new TImageButtonRyn(owner);
-  b->SetName(name);
-  b->SetParent(parent);
+TImageButtonRyn* AddButton(TComponent* owner, TWinControl* parent, const String& name, std::unique_ptr<TBitmap> strip, int left, int top) {
+  auto* b = Make<TImageButtonRyn>(owner, parent, name, left, top, 0, 0);
   b->SetAutoSize(true);
-  b->SetBounds(left, top, 0, 0);
-  b->SetStateImage(SkinBitmap(strip).get());
+  b->SetStateImage(strip.get());
   return b;
 }
 
@@ -59,25 +54,14 @@ QImage DesktopAround(TForm* form, int margin) {
 
 // The optics selection window of the stitcher, as its frame and buttons make it.
 TEST(Demo, StitcherFrame) {
-  TForm* form = ctest::NewForm("frmStitchingSelection", Bounds(120, 60, 640, 573));
-  auto* frame = new TFormRyn(form);
-  frame->SetName("frmStitchingSelectionRyn");
-  frame->SetParent(form);
-  frame->SetCaptionMarginRyn(2);
-  frame->SetResizeableRyn(false);
-  frame->SetMinimizeAppRyn(true);
-  SkinFrameRyn(frame, true, false);
-  frame->SetCaptionRyn("  Kelvora Stitcher - Optics Selection");
-
-  auto* client = new TPanel(form);
-  client->SetParent(frame);
-  client->SetAlign(alClient);
-  client->SetBevelOuter(bvNone);
-  client->SetColor(8414790);
-  auto* picture = new TImage(form);
-  picture->SetParent(client);
-  picture->SetBounds(0, 0, 180, 520);
-  picture->Picture()->Assign(SkinBitmap(skins::illustration(skins::Illustration::OpticsSelection)).get());
+  auto* form = new TSkinnedFormRyn(Application, "frmStitchingSelection", "  Kelvora Stitcher - Optics Selection",
+                                   Bounds(120, 60, 640, 573), sfMinimize | sfMinimizeApp);
+  TFormRyn* frame = form->Frame();
+  TPanel* client = form->Client();
+  EXPECT_EQ(frame->Name(), "frmStitchingSelectionRyn");
+  EXPECT_EQ(client->Color(), 8414790);
+  auto* picture = Place(new TImage(form), client, 0, 0, 180, 520);
+  picture->Picture()->Assign(skins::illustration(skins::Illustration::OpticsSelection).get());
   AddButton(form, client, "ButtonHelp", skins::picture("button/help"), client->Width() - 40, 6);
   const struct {
     const char* name;
@@ -107,12 +91,12 @@ TEST(Demo, StitcherFrame) {
   EXPECT_EQ(frame->ButtonMaximize()->Width(), 0);
   // The frame's own pictures lie where the frame puts them: the corners of
   // the header and of the bottom edge, exactly as drawn.
-  const QImage shot = Grab(form);
-  const QImage topLeft = skins::framePiece(skins::FrameStyle::Stitcher, 0);
-  const QImage bottomRight = skins::framePiece(skins::FrameStyle::Stitcher, 6);
-  EXPECT_EQ(shot.pixelColor(0, 0), topLeft.pixelColor(0, 0));
-  EXPECT_EQ(shot.pixelColor(20, 30), topLeft.pixelColor(20, 30));
-  EXPECT_EQ(shot.pixelColor(639, 572), bottomRight.pixelColor(bottomRight.width() - 1, bottomRight.height() - 1));
+  const auto shot = GrabBitmap(form);
+  const auto topLeft = skins::framePiece(skins::FrameStyle::Stitcher, 0);
+  const auto bottomRight = skins::framePiece(skins::FrameStyle::Stitcher, 6);
+  EXPECT_EQ(shot->Canvas()->Pixels(0, 0), topLeft->Canvas()->Pixels(0, 0));
+  EXPECT_EQ(shot->Canvas()->Pixels(20, 30), topLeft->Canvas()->Pixels(20, 30));
+  EXPECT_EQ(shot->Canvas()->Pixels(639, 572), bottomRight->Canvas()->Pixels(bottomRight->Width() - 1, bottomRight->Height() - 1));
   Screenshot(form, "stitcher-frame");
 
   Hover(frame->ButtonClose());
@@ -123,25 +107,16 @@ TEST(Demo, StitcherFrame) {
 // The floor plan editor's main window, as its frame and tool buttons make it,
 // then the same window while its caption is dragged and once maximized.
 TEST(Demo, EditorFrame) {
-  TForm* form = ctest::NewForm("frmMainForm", Bounds(140, 90, 800, 550));
-  auto* frame = new TFormRyn2(form);
-  frame->SetName("frmMainFormRyn");
-  frame->SetParent(form);
+  auto* form = new TSkinnedFormRyn2(Application, "frmMainForm", "roomsmith - Untitled", Bounds(140, 90, 800, 550),
+                                    sfMinimize | sfMaximize | sfMinimizeApp);
+  TFormRyn2* frame = form->Frame();
   frame->SetMinWidthRyn(800);
   frame->SetMinHeightRyn(550);
-  frame->SetMinimizeAppRyn(true);
-  frame->SetCaptionMarginRyn(12);
-  frame->SetCaptionTopMarginRyn(8);
-  SkinFrameRyn(frame, true, true);
-  frame->SetCaptionRyn("roomsmith - Untitled");
 
-  const QColor toolBack(236, 240, 245);
-  auto* tools = new TPanel(form);
-  tools->SetParent(frame);
-  tools->SetBounds(0, 40, 100, 56);  // below the header, which is also aligned to the top
-  tools->SetAlign(alTop);
+  const TColor toolBack = RGB(236, 240, 245);
+  auto* tools = Place(new TPanel(form), form->Client(), alTop, 56);
   tools->SetBevelOuter(bvNone);
-  tools->SetColor(RGB(236, 240, 245));
+  tools->SetColor(toolBack);
   const struct {
     const char* name;
     skins::Glyph glyph;
@@ -151,14 +126,12 @@ TEST(Demo, EditorFrame) {
                  {"ButtonZoomOut", skins::Glyph::ZoomOut}, {"ButtonHelp", skins::Glyph::Help}};
   std::vector<TImageButtonRyn*> made;
   for (int i = 0; i < 8; ++i)
-    made.push_back(AddButton(form, tools, buttons[i].name, skins::buttonStrip(buttons[i].glyph, QSize(44, 44), toolBack), 8 + i * 50 + (i >= 2 ? 16 : 0) + (i >= 5 ? 16 : 0), 6));
+    made.push_back(AddButton(form, tools, buttons[i].name, skins::buttonStrip(buttons[i].glyph, {44, 44}, toolBack), 8 + i * 50 + (i >= 2 ? 16 : 0) + (i >= 5 ? 16 : 0), 6));
   made[2]->SetState(BSSelected);  // the sketch mode is on
   made[1]->SetState(BSDisabled);  // nothing to save yet
 
-  auto* work = new TKeyPanel(form);
+  auto* work = Place(new TKeyPanel(form), form->Client(), alClient);
   work->SetName("WorkingArea");
-  work->SetParent(frame);
-  work->SetAlign(alClient);
   work->SetBevelOuter(bvLowered);
   work->SetColor(RGB(250, 251, 253));
   AddLabel(form, work, "Click to place the first corner of a wall", 16, 12, RGB(90, 102, 116), false);
@@ -166,11 +139,11 @@ TEST(Demo, EditorFrame) {
   form->AfterConstruction();
   ASSERT_TRUE(ShowAndWait(form));
   EXPECT_EQ(form->Caption(), "roomsmith - Untitled");
-  const QImage shot = Grab(form);
-  const QImage topRight = skins::framePiece(skins::FrameStyle::Editor, 2);
-  const QImage bottomLeft = skins::framePiece(skins::FrameStyle::Editor, 8);
-  EXPECT_EQ(shot.pixelColor(799, 0), topRight.pixelColor(topRight.width() - 1, 0));
-  EXPECT_EQ(shot.pixelColor(0, 549), bottomLeft.pixelColor(0, bottomLeft.height() - 1));
+  const auto shot = GrabBitmap(form);
+  const auto topRight = skins::framePiece(skins::FrameStyle::Editor, 2);
+  const auto bottomLeft = skins::framePiece(skins::FrameStyle::Editor, 8);
+  EXPECT_EQ(shot->Canvas()->Pixels(799, 0), topRight->Canvas()->Pixels(topRight->Width() - 1, 0));
+  EXPECT_EQ(shot->Canvas()->Pixels(0, 549), bottomLeft->Canvas()->Pixels(0, bottomLeft->Height() - 1));
   Screenshot(form, "editor-frame");
 
   // Halfway through a caption drag: the window waits under the box.

@@ -2,10 +2,10 @@
 // desktop, maximize and restore, the header buttons and loading.
 #include <gtest/gtest.h>
 
-#include "FormRyn.h"
-#include "FormRyn2.h"
-#include "FrameGeometry.h"
-#include "FrameSkins.h"
+#include "controls/FormRyn.h"
+#include "controls/FormRyn2.h"
+#include "controls/FrameGeometry.h"
+#include "controls/FrameSkins.h"
 #include "control_fixtures.h"
 
 using namespace vcltest;

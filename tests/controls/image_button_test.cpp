@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ImageButtonRyn.h"
+#include "controls/ImageButtonRyn.h"
 #include "control_fixtures.h"
 
 using namespace vcltest;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "BotonImagen.h"
-#include "KeyPanel.h"
-#include "MImgButton.h"
-#include "TrackBarMouse.h"
-#include "UPanel.h"
+#include "controls/BotonImagen.h"
+#include "controls/KeyPanel.h"
+#include "controls/MImgButton.h"
+#include "controls/TrackBarMouse.h"
+#include "controls/UPanel.h"
 #include "control_fixtures.h"
 
 using namespace vcltest;

@@ -2,7 +2,7 @@
 // that the look can be checked without running a program.
 //   skins_dump <folder>
 // Names become paths below the folder: "button/next" -> <folder>/button/next.png.
-#include "Skins.h"
+#include "skins/SkinImages.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
     ++written;
     return true;
   };
-  for (const skins::Picture& p : skins::allPictures()) {
+  for (const skins::image::Picture& p : skins::image::allPictures()) {
     if (!save(QString::fromStdString(p.name), p.image)) return 1;
   }
-  if (!save(QStringLiteral("review-sheet"), skins::reviewSheet())) return 1;
+  if (!save(QStringLiteral("review-sheet"), skins::image::reviewSheet())) return 1;
   std::printf("skins_dump: %d pictures in %s\n", written, qPrintable(root.absolutePath()));
   return 0;
 }

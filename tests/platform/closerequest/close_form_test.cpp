@@ -1,10 +1,10 @@
 // The main form of a program closes on the close request a second process
 // sends, through its close query; other words leave it alone.
-#include "CloseRequestForm.h"
+#include "closerequest/CloseRequestForm.h"
 
 #include <gtest/gtest.h>
 
-#include "Harness.h"
+#include "support/Harness.h"
 #include "run_peer.h"
 
 using namespace vcltest;

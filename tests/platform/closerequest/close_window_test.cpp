@@ -1,5 +1,5 @@
 // A window that closes on the close request sent by a second process.
-#include "CloseRequest.h"
+#include "closerequest/CloseRequest.h"
 
 #include <QApplication>
 #include <QWidget>

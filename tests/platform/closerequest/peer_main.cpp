@@ -6,7 +6,7 @@
 //   closerequest_peer raw <socketPath> <word> [uid]
 // With a uid the peer first becomes that user (only root can). "raw" skips
 // the sender's own checks, as a hostile program would.
-#include "CloseRequest.h"
+#include "closerequest/CloseRequest.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Skins.h"
+#include "skins/SkinImages.h"
 
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -39,17 +39,17 @@ double meanSaturation(const QImage& img, QRect r) {
 }
 
 TEST(Skins, EveryPictureHasOneNameAndIsDrawnTheSameEveryTime) {
-  const auto first = skins::allPictures();
-  const auto second = skins::allPictures();
+  const auto first = skins::image::allPictures();
+  const auto second = skins::image::allPictures();
   ASSERT_EQ(first.size(), second.size());
   std::set<std::string> names;
   for (size_t k = 0; k < first.size(); ++k) {
     EXPECT_TRUE(names.insert(first[k].name).second) << first[k].name;
     EXPECT_FALSE(first[k].image.isNull()) << first[k].name;
     EXPECT_EQ(first[k].image, second[k].image) << first[k].name;
-    EXPECT_EQ(skins::picture(first[k].name), first[k].image) << first[k].name;
+    EXPECT_EQ(skins::image::picture(first[k].name), first[k].image) << first[k].name;
   }
-  EXPECT_TRUE(skins::picture("button/no-such-thing").isNull());
+  EXPECT_TRUE(skins::image::picture("button/no-such-thing").isNull());
   // The twelve pieces and three header buttons of both frames are there.
   for (const char* style : {"stitcher", "editor"}) {
     for (int k = 0; k < 12; ++k) EXPECT_TRUE(names.count("frame/" + std::string(style) + "/" + std::to_string(k)));
@@ -58,7 +58,7 @@ TEST(Skins, EveryPictureHasOneNameAndIsDrawnTheSameEveryTime) {
 }
 
 TEST(Skins, ButtonStripsShowFourDistinctOpaqueStates) {
-  for (const skins::Picture& p : skins::allPictures()) {
+  for (const skins::image::Picture& p : skins::image::allPictures()) {
     const bool strip = p.name.rfind("button/", 0) == 0 || p.name.rfind("optics/", 0) == 0 ||
                        p.name.rfind("family/", 0) == 0 || p.name.rfind("mirror/", 0) == 0 ||
                        p.name.rfind("header/", 0) == 0;
@@ -80,14 +80,14 @@ TEST(Skins, ButtonStripsShowFourDistinctOpaqueStates) {
 }
 
 TEST(Skins, TextButtonsKeepTheirSize) {
-  const QImage strip = skins::textButtonStrip(QStringLiteral("A caption far too long for it"), QSize(60, 24));
+  const QImage strip = skins::image::textButtonStrip(QStringLiteral("A caption far too long for it"), QSize(60, 24));
   EXPECT_EQ(strip.size(), QSize(240, 24));
 }
 
 TEST(Skins, FramePiecesSizeTheFrameAndJoinWithoutASeam) {
   for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
     QImage piece[12];
-    for (int k = 0; k < 12; ++k) piece[k] = skins::framePiece(style, k);
+    for (int k = 0; k < 12; ++k) piece[k] = skins::image::framePiece(style, k);
     for (int k : {0, 1, 2}) EXPECT_EQ(piece[k].height(), skins::kHeaderHeight) << k;
     for (int k : {3, 4, 5, 9, 10, 11}) EXPECT_EQ(piece[k].width(), skins::kSideWidth) << k;
     for (int k : {6, 7, 8}) EXPECT_EQ(piece[k].height(), skins::kBottomHeight) << k;
@@ -108,14 +108,14 @@ TEST(Skins, FramePiecesSizeTheFrameAndJoinWithoutASeam) {
     EXPECT_TRUE(sameRow(piece[11], piece[11].height() - 1, piece[10], 0));
     EXPECT_TRUE(sameRow(piece[9], 0, piece[10], 0));
   }
-  EXPECT_TRUE(skins::framePiece(FrameStyle::Stitcher, 12).isNull());
-  EXPECT_TRUE(skins::framePiece(FrameStyle::Stitcher, -1).isNull());
+  EXPECT_TRUE(skins::image::framePiece(FrameStyle::Stitcher, 12).isNull());
+  EXPECT_TRUE(skins::image::framePiece(FrameStyle::Stitcher, -1).isNull());
 }
 
 TEST(Skins, HeaderButtonsSitOnTheCaptionBarsOwnShading) {
   for (FrameStyle style : {FrameStyle::Stitcher, FrameStyle::Editor}) {
-    const QImage bar = skins::framePiece(style, 1);
-    const QImage strip = skins::headerButtonStrip(style, skins::HeaderButton::Close);
+    const QImage bar = skins::image::framePiece(style, 1);
+    const QImage strip = skins::image::headerButtonStrip(style, skins::HeaderButton::Close);
     const int top = (skins::kHeaderHeight - strip.height()) / 2;
     for (int y = 0; y < strip.height(); y += strip.height() - 1) {
       const QColor a(strip.pixel(0, y));
@@ -128,7 +128,7 @@ TEST(Skins, HeaderButtonsSitOnTheCaptionBarsOwnShading) {
 
 TEST(Skins, RotationCursorPointsAtItsMiddle) {
   QPoint hot;
-  const QImage cursor = skins::rotationCursor(&hot);
+  const QImage cursor = skins::image::rotationCursor(&hot);
   EXPECT_EQ(cursor.size(), QSize(32, 32));
   EXPECT_EQ(hot, QPoint(16, 16));
   EXPECT_TRUE(cursor.hasAlphaChannel());
@@ -150,10 +150,51 @@ TEST(Skins, ReviewToolWritesEveryPicture) {
     it.next();
     ++files;
   }
-  const auto pictures = skins::allPictures();
+  const auto pictures = skins::image::allPictures();
   EXPECT_EQ(files, static_cast<int>(pictures.size()) + 1);  // and the review sheet
   const QImage back(dir.filePath(QStringLiteral("button/next.png")));
-  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), skins::picture("button/next"));
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), skins::image::picture("button/next"));
+}
+
+// What windows get: the same pictures as 24-bit bitmaps, pixel for pixel,
+// and the cursor with its see-through part in the transparent colour.
+TEST(Skins, WindowsGetEveryPictureAsABitmapOfTheSamePixels) {
+  const std::vector<String> names = skins::pictureNames();
+  ASSERT_EQ(names.size(), skins::image::allPictures().size());
+  for (const String& name : names) {
+    const QImage drawn = skins::image::picture(name).convertToFormat(QImage::Format_ARGB32);
+    const auto bitmap = skins::picture(name);
+    ASSERT_EQ(bitmap->Width(), drawn.width()) << name;
+    ASSERT_EQ(bitmap->Height(), drawn.height()) << name;
+    EXPECT_EQ(bitmap->PixelFormat(), pf24bit) << name;
+    const bool keyed = drawn.hasAlphaChannel() && name.rfind("cursor/", 0) == 0;
+    EXPECT_EQ(bitmap->Transparent(), keyed) << name;
+    int wrong = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      const std::uint8_t* row = bitmap->ScanLine(y);
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb p = drawn.pixel(x, y);
+        const TColor shown = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+        const TColor expected = keyed && qAlpha(p) < 128 ? skins::kCursorTransparentColor : RGB(qRed(p), qGreen(p), qBlue(p));
+        if (!keyed || qAlpha(p) == 0 || qAlpha(p) == 255) wrong += shown != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name;
+  }
+  EXPECT_TRUE(skins::picture("button/no-such-thing")->Empty());
+  EXPECT_TRUE(skins::framePiece(FrameStyle::Editor, 12)->Empty());
+}
+
+TEST(Skins, TheRotationCursorBitmapIsSeeThroughAroundItsShape) {
+  TPoint hot;
+  const auto cursor = skins::rotationCursor(&hot);
+  EXPECT_EQ(hot, TPoint(16, 16));
+  ASSERT_EQ(cursor->Width(), 32);
+  EXPECT_TRUE(cursor->Transparent());
+  EXPECT_EQ(cursor->TransparentColor(), skins::kCursorTransparentColor);
+  EXPECT_EQ(cursor->Canvas()->Pixels(0, 0), skins::kCursorTransparentColor);
+  EXPECT_EQ(cursor->Canvas()->Pixels(31, 31), skins::kCursorTransparentColor);
+  EXPECT_NE(cursor->Canvas()->Pixels(16, 16), skins::kCursorTransparentColor);
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ TEST(StandardControls, ComboBoxShowsItsColourAndCheckBoxItsFontColour) {
   auto* box = Place<TCheckBox>(f, "CBTip", Bounds(10, 100, 200, 20));
   box->SetCaption("Don't show this window again");
   box->Font()->SetColor(clWhite);
-  EXPECT_EQ(QColorToColor(box->Widget()->palette().color(QPalette::WindowText)), clWhite);
+  EXPECT_EQ(QColorToColor(WidgetOf(box)->palette().color(QPalette::WindowText)), clWhite);
   // A font taken from the parent brings its colour along.
   box->SetParentFont(true);
   f->Font()->SetColor(TColor(14540253));
-  EXPECT_EQ(QColorToColor(box->Widget()->palette().color(QPalette::WindowText)), TColor(14540253));
+  EXPECT_EQ(QColorToColor(WidgetOf(box)->palette().color(QPalette::WindowText)), TColor(14540253));
 }
 
 TEST(TransparentPanel, CaptionOverFramePicturesStillHearsTheMouse) {

@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "Graphics.h"
+#include "vcl/Graphics.h"
+#include "vcl/internal/QtGraphics.h"
 
 namespace {
 
@@ -63,19 +64,19 @@ TEST(Bitmap, TwentyFourBitRowHoldsBlueGreenRedPerPixel) {
   std::uint8_t* row = b.ScanLine(0);
   const std::uint8_t bytes[9] = {255, 0, 0, 0, 255, 0, 0, 0, 255};  // blue, green, red pixels
   std::memcpy(row, bytes, 9);
-  EXPECT_EQ(b.Image().pixelColor(0, 0), QColor(0, 0, 255));
-  EXPECT_EQ(b.Image().pixelColor(1, 0), QColor(0, 255, 0));
-  EXPECT_EQ(b.Image().pixelColor(2, 0), QColor(255, 0, 0));
+  EXPECT_EQ(BitmapImage(b).pixelColor(0, 0), QColor(0, 0, 255));
+  EXPECT_EQ(BitmapImage(b).pixelColor(1, 0), QColor(0, 255, 0));
+  EXPECT_EQ(BitmapImage(b).pixelColor(2, 0), QColor(255, 0, 0));
   // Rows start on 4-byte boundaries: 9 bytes of pixels, 12 per row.
   EXPECT_EQ(b.BytesPerLine(), 12);
-  EXPECT_EQ(b.Image().format(), QImage::Format_BGR888);
+  EXPECT_EQ(BitmapImage(b).format(), QImage::Format_BGR888);
 }
 
 TEST(Bitmap, ThirtyTwoBitRowHoldsBlueGreenRedAndASpareByte) {
   TBitmap b(2, 1, pf32bit);
   QImage red(2, 1, QImage::Format_RGB32);
   red.fill(QColor(10, 20, 30));
-  b.SetImage(red);
+  SetBitmapImage(b, red);
   ASSERT_EQ(b.PixelFormat(), pf32bit);
   const std::uint8_t* row = b.ScanLine(0);
   EXPECT_EQ(row[0], 30);
@@ -151,7 +152,7 @@ TEST(Bitmap, TransparentColourFollowsItsMode) {
   QImage img(2, 2, QImage::Format_RGB32);
   img.fill(QColor(255, 255, 255));
   img.setPixelColor(0, 1, QColor(0, 255, 255));  // bottom-left is cyan
-  b.SetImage(img);
+  SetBitmapImage(b, img);
   EXPECT_EQ(b.TransparentMode(), tmAuto);
   EXPECT_EQ(b.TransparentColor(), clAqua);
   b.SetTransparentColor(clWhite);
@@ -159,14 +160,14 @@ TEST(Bitmap, TransparentColourFollowsItsMode) {
   EXPECT_EQ(b.TransparentColor(), clWhite);
 
   b.SetTransparent(true);
-  QImage drawn = b.DrawableImage();
+  QImage drawn = DrawableImage(b);
   EXPECT_EQ(qAlpha(drawn.pixel(1, 0)), 0);
   EXPECT_EQ(qAlpha(drawn.pixel(0, 1)), 255);
 
   b.SetTransparentMode(tmAuto);
   EXPECT_EQ(b.TransparentColor(), clAqua);
   b.SetTransparent(false);
-  EXPECT_EQ(qAlpha(b.DrawableImage().pixel(1, 0)), 255);
+  EXPECT_EQ(qAlpha(DrawableImage(b).pixel(1, 0)), 255);
 }
 
 TEST(Bitmap, ChangesAreAnnounced) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Graphics.h"
+#include "vcl/Graphics.h"
 
 namespace {
 

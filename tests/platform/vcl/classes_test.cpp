@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "Classes.h"
+#include "vcl/Classes.h"
 
 namespace {
 

@@ -390,14 +390,14 @@ TEST(Controls, ClientAndScreenCoordinates) {
   TPanel* inner = Plain(host, "Inner", Bounds(5, 6, 10, 10));
   EXPECT_EQ(inner->ClientToScreen(Point(1, 2)), Point(116, 108));
   EXPECT_EQ(inner->ScreenToClient(Point(116, 108)), Point(1, 2));
-  EXPECT_EQ(inner->Widget()->mapToGlobal(QPoint(1, 2)), QPoint(116, 108));
+  EXPECT_EQ(WidgetOf(inner)->mapToGlobal(QPoint(1, 2)), QPoint(116, 108));
 }
 
 TEST(Controls, CursorsOfControlsAndTheBusyScreen) {
   TForm* f = ShownForm();
   TPanel* p = Plain(f, "P", Bounds(0, 0, 10, 10));
   p->SetCursor(crHandPoint);
-  EXPECT_EQ(p->Widget()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(WidgetOf(p)->cursor().shape(), Qt::PointingHandCursor);
   Screen->SetCursor(crHourGlass);
   ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -407,7 +407,7 @@ TEST(Controls, CursorsOfControlsAndTheBusyScreen) {
   TBitmap arrow(8, 8, pf24bit);
   Screen->SetCursors(5, &arrow, 1, 1);
   p->SetCursor(5);
-  EXPECT_EQ(p->Widget()->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(WidgetOf(p)->cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST(Controls, FindsByNameThroughOwnersAndParents) {

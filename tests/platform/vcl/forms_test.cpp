@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 using namespace vcltest;
 
@@ -172,7 +172,7 @@ TEST(Forms, CloseActionsFreeAndMinimize) {
   dlg->Close();
   EXPECT_EQ(dlg->WindowState(), wsMinimized);
   dlg->closeAction = caFree;
-  QPointer<QWidget> widget(dlg->Widget());
+  QPointer<QWidget> widget(WidgetOf(dlg));
   dlg->Close();
   EXPECT_TRUE(widget);  // freed once back in the loop, not inside Close
   EXPECT_TRUE(WaitUntil([&] { return widget.isNull(); }));
@@ -363,7 +363,7 @@ TEST(Forms, ResizingTheWindowRealignsAndRaisesOnResize) {
   ASSERT_TRUE(ShowAndWait(f));
   int resizes = 0;
   f->OnResize = [&](TObject*) { ++resizes; };
-  f->Widget()->resize(400, 250);  // as the window system would
+  WidgetOf(f)->resize(400, 250);  // as the window system would
   EXPECT_TRUE(WaitUntil([&] { return f->Width() == 400; }));
   EXPECT_EQ(f->Height(), 250);
   EXPECT_EQ(client->BoundsRect(), Bounds(0, 0, 400, 250));

@@ -1,55 +1,158 @@
+// The OpenGL view as window code uses it: plain GL calls in OnPaint, no
+// toolkit. Runs on an X display (Xvfb), where the shared context can be made.
 #include <gtest/gtest.h>
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include <GL/gl.h>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 using namespace vcltest;
 
 namespace {
 
-// Clears to one colour, so the picture it renders is known.
-class ClearView : public QOpenGLWidget {
- public:
-  using QOpenGLWidget::QOpenGLWidget;
+constexpr TColor kGreen = RGB(0, 255, 0);
+constexpr TColor kRed = RGB(255, 0, 0);
 
- protected:
-  void paintGL() override {
-    QOpenGLFunctions* gl = context()->functions();
-    gl->glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  }
+// Within one step of rounding per channel.
+bool Near(TColor a, TColor b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= 2 && std::abs(GetGValue(a) - GetGValue(b)) <= 2 &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= 2;
+}
+
+// Green all over with a red rectangle left of the middle and above it, drawn
+// fixed-function: x from -0.5 to 0, y from 0 to 0.5.
+void DrawScene(TObject*) {
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor3f(1.0f, 0.0f, 0.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(-0.5f, 0.0f);
+  glVertex2f(0.0f, 0.0f);
+  glVertex2f(0.0f, 0.5f);
+  glVertex2f(-0.5f, 0.5f);
+  glEnd();
+}
+
+struct GLForm {
+  TForm* form;
+  TOpenGLControl* view;
+  int paints = 0;
 };
+
+GLForm ShowView(int width, int height, TNotifyEvent paint) {
+  GLForm g;
+  Application->CreateForm(g.form);
+  g.form->SetName("frmView");
+  g.form->SetBorderStyle(bsNone);
+  g.form->SetBounds(50, 50, width, height);
+  g.view = Place(new TOpenGLControl(g.form), g.form, alClient);
+  g.view->SetName("View");
+  g.view->OnPaint = std::move(paint);
+  EXPECT_TRUE(ShowAndWait(g.form));
+  return g;
+}
 
 }  // namespace
 
-TEST(OpenGL, ViewsGetDepthStencilAndRenderInsideAForm) {
-  TForm* f;
-  Application->CreateForm(f);
-  f->SetName("frmView");
-  f->SetBorderStyle(bsNone);
-  f->SetBounds(50, 50, 160, 120);
-  auto* host = new TPanel(f);
-  host->SetParent(f);
-  host->SetAlign(alClient);
-  auto* view = new ClearView(host->Widget());
-  view->setGeometry(0, 0, 160, 120);
-  view->show();
-  ASSERT_TRUE(ShowAndWait(f));
-  ASSERT_TRUE(WaitUntil([&] { return view->isValid(); }));
+TEST(OpenGLControl, RendersItsPaintEventIntoWhatItShows) {
+  int paints = 0;
+  GLint depth = 0, stencil = 0, alpha = 0;
+  GLForm g = ShowView(160, 120, [&](TObject* sender) {
+    ++paints;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    DrawScene(sender);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
+  EXPECT_GE(depth, 24);
+  EXPECT_GE(stencil, 8);
+  EXPECT_GE(alpha, 8);
 
-  const QSurfaceFormat format = view->context()->format();
-  EXPECT_GE(format.depthBufferSize(), 24);
-  EXPECT_GE(format.stencilBufferSize(), 8);
-  EXPECT_NE(format.profile(), QSurfaceFormat::CoreProfile);
+  TBitmap read;
+  g.view->ReadPixels(&read);
+  ASSERT_EQ(read.Width(), 160);
+  ASSERT_EQ(read.Height(), 120);
+  // The rectangle covers columns 40-79 and rows 30-59: row 0 is the top.
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(5, 5), kGreen));
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(60, 45), kRed));
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(41, 31), kRed));
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(60, 75), kGreen));
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(100, 45), kGreen));
 
-  const QImage frame = view->grabFramebuffer();
-  ASSERT_EQ(frame.size(), QSize(160, 120));
-  const QColor c = frame.pixelColor(80, 60);
-  EXPECT_LE(c.red(), 2);
-  EXPECT_GE(c.green(), 253);
-  EXPECT_LE(c.blue(), 2);
+  // The form shows the same picture.
+  const auto shown = GrabBitmap(g.form);
+  for (TPoint p : {TPoint(5, 5), TPoint(60, 45), TPoint(60, 75)})
+    EXPECT_EQ(shown->Canvas()->Pixels(p.X, p.Y), read.Canvas()->Pixels(p.X, p.Y)) << p.X << "," << p.Y;
+  Screenshot(g.form, "view");
+}
+
+TEST(OpenGLControl, KeepsItsPictureThroughRepaintsAndRendersAgainWhenAsked) {
+  int paints = 0;
+  float red = 1.0f;
+  GLForm g = ShowView(100, 80, [&](TObject*) {
+    ++paints;
+    glClearColor(red, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
+  const int first = paints;
+  g.form->Repaint();
+  Pump(50);
+  EXPECT_EQ(paints, first);  // the form's repaint shows the finished picture
+
+  red = 0.0f;
+  g.view->Invalidate();
+  ASSERT_TRUE(WaitUntil([&] { return paints > first; }));
+  EXPECT_EQ(GrabBitmap(g.view)->Canvas()->Pixels(50, 40), clBlack);
+
+  // A new size renders a picture of the new size.
+  g.form->SetBounds(50, 50, 120, 90);
+  TBitmap read;
+  g.view->ReadPixels(&read);
+  EXPECT_EQ(read.Width(), 120);
+  EXPECT_EQ(read.Height(), 90);
+}
+
+TEST(OpenGLControl, AllViewsShareOneContext) {
+  GLForm g = ShowView(64, 64, {});
+  auto* second = Place(new TOpenGLControl(g.form), g.form, 0, 0, 32, 32);
+  second->BringToFront();
+
+  // A texture made for the first view...
+  GLuint texture = 0;
+  ASSERT_TRUE(g.view->MakeCurrent()) << "no OpenGL context";
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const unsigned char blue[4] = {0, 0, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  g.view->DoneCurrent();
+
+  // ...covers the second one.
+  second->OnPaint = [&](TObject*) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(-1, -1);
+    glTexCoord2f(1, 0); glVertex2f(1, -1);
+    glTexCoord2f(1, 1); glVertex2f(1, 1);
+    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+  };
+  ASSERT_TRUE(second->Render());
+  TBitmap read;
+  second->ReadPixels(&read);
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(16, 16), RGB(0, 0, 255)));
+  Screenshot(g.form, "shared-texture");
 }

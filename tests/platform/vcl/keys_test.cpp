@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Controls.h"
+#include "vcl/Controls.h"
+#include "vcl/internal/QtControls.h"
 
 TEST(Keys, QtKeysMapToVirtualKeysAndBack) {
   struct Case {

@@ -36,7 +36,7 @@ void Write(const QString& path, const char* text) {
 
 // Clicks the link whose text is `text` as a user would.
 void ClickLink(TCppWebBrowser* browser, const QString& text) {
-  auto* view = static_cast<QTextBrowser*>(browser->Widget());
+  auto* view = static_cast<QTextBrowser*>(WidgetOf(browser));
   const QTextCursor found = view->document()->find(text);
   ASSERT_FALSE(found.isNull()) << text.toStdString();
   QTextCursor inside(view->document());

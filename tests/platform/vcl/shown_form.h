@@ -2,8 +2,8 @@
 // and controls placed on it by name.
 #pragma once
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 namespace vcltest {
 

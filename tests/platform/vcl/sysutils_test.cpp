@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SysUtils.h"
+#include "vcl/SysUtils.h"
 
 TEST(SysUtils, StrToIntAcceptsOnlyWholeIntegers) {
   EXPECT_EQ(StrToInt(" 42 "), 42);

@@ -1,8 +1,8 @@
-#include "panoRyn.h"
-#include "panoRyn_exports.h"
-#include "viewer.h"
+#include "viewer/panoRyn.h"
+#include "viewer/panoRyn_exports.h"
+#include "viewer/viewer.h"
 
-#include "elf_symbols.h"
+#include "support/elf_symbols.h"
 #include "position_panorama.h"
 
 #include <dlfcn.h>

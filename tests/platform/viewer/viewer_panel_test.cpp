@@ -1,7 +1,7 @@
 // The viewer drawing into a panel of a form, steered by the mouse and keys
 // the panel's events pass on, as the preview windows wire it.
-#include "panoRyn.h"
-#include "viewer.h"
+#include "viewer/panoRyn.h"
+#include "viewer/viewer.h"
 
 #include "position_panorama.h"
 
@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "Harness.h"
-#include "Vcl.h"
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
 
 using namespace vcltest;
 
@@ -59,7 +59,7 @@ struct Preview {
   void Open(const vtest::BgrPicture& pic) {
     unsigned char block[256];
     viewer = new_ImmersivePanoramaViewer(0, 0, pic.height, pic.width, 0, 360, 180, 0, H(90), H(5), H(110), H(1),
-                                         pic.bgr.data(), 1, inner->Widget(), block);
+                                         pic.bgr.data(), 1, WidgetOf(inner), block);
     ASSERT_NE(viewer, nullptr);
     setFrameRate(viewer, 40);
     setMaxDegreesPerFrameInDragH(viewer, 6.0f);
@@ -98,7 +98,7 @@ struct Preview {
 
 TEST(ViewerPanel, DrawsIntoTheFormsPanelAndTurnsWithTheMouseAndKeysItPassesOn) {
   Preview p;
-  EXPECT_NE(isD3DAvailable(p.inner->Widget()), 0);
+  EXPECT_NE(isD3DAvailable(WidgetOf(p.inner)), 0);
   const auto pic = vtest::positionPanorama(1024, 512, vtest::Axis::Column);
   p.Open(pic);
   std::uint32_t shown = p.ShownCentre();
@@ -107,8 +107,8 @@ TEST(ViewerPanel, DrawsIntoTheFormsPanelAndTurnsWithTheMouseAndKeysItPassesOn) {
 
   // The drawing lets the panel keep its cursor and its mouse.
   const QPoint middle(p.inner->Width() / 2, p.inner->Height() / 2);
-  EXPECT_EQ(p.inner->Widget()->childAt(middle), nullptr);
-  EXPECT_EQ(p.inner->Widget()->cursor().shape(), Qt::SizeAllCursor);
+  EXPECT_EQ(WidgetOf(p.inner)->childAt(middle), nullptr);
+  EXPECT_EQ(WidgetOf(p.inner)->cursor().shape(), Qt::SizeAllCursor);
 
   // A left drag turns the view while the button is held, and no further.
   const TPoint centre{middle.x(), middle.y()};
@@ -126,9 +126,9 @@ TEST(ViewerPanel, DrawsIntoTheFormsPanelAndTurnsWithTheMouseAndKeysItPassesOn) {
 
   // The press gave the panel the keys: Left turns back while it is held.
   EXPECT_TRUE(p.inner->Focused());
-  QTest::keyPress(p.inner->Widget(), Qt::Key_Left);
+  QTest::keyPress(WidgetOf(p.inner), Qt::Key_Left);
   Pump(150);
-  QTest::keyRelease(p.inner->Widget(), Qt::Key_Left);
+  QTest::keyRelease(WidgetOf(p.inner), Qt::Key_Left);
   const double turned = p.View()->camera().yaw();
   EXPECT_LT(turned, yaw);
   Pump(100);
@@ -142,7 +142,7 @@ TEST(ViewerPanel, DrawsIntoTheFormsPanelAndTurnsWithTheMouseAndKeysItPassesOn) {
   EXPECT_EQ(shown, p.RenderedCentre());
 
   delete_ImmersivePanoramaViewer(p.viewer);
-  EXPECT_TRUE(p.inner->Widget()->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(WidgetOf(p.inner)->findChildren<QWidget*>().isEmpty());
 }
 
 TEST(ViewerPanel, ClosingTheFormFirstLeavesTheViewerSafeToDelete) {

@@ -1,6 +1,6 @@
 // The viewer drawing into a real widget on the offscreen platform.
-#include "panoRyn.h"
-#include "viewer.h"
+#include "viewer/panoRyn.h"
+#include "viewer/viewer.h"
 
 #include "position_panorama.h"
 

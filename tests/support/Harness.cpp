@@ -1,4 +1,4 @@
-#include "Harness.h"
+#include "support/Harness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +76,7 @@ void OnModal(TForm* form) {
     form->Hide();
     return;
   }
-  QPointer<QWidget> guard(form->Widget());
+  QPointer<QWidget> guard(WidgetOf(form));
   try {
     s.modal(form);
   } catch (const std::exception& e) {
@@ -137,15 +137,15 @@ class CleanUp : public ::testing::EmptyTestEventListener {
 };
 
 QWidget* Showing(TControl* control) {
-  if (!control || !control->Widget()) {
+  if (!control || !WidgetOf(control)) {
     ADD_FAILURE() << "No control";
     return nullptr;
   }
-  if (!control->Widget()->isVisible()) {
+  if (!WidgetOf(control)->isVisible()) {
     ADD_FAILURE() << "Control \"" << control->Name() << "\" is not showing";
     return nullptr;
   }
-  return control->Widget();
+  return WidgetOf(control);
 }
 
 QPoint WindowPoint(QWidget* w, TControl* control, TPoint at) {
@@ -394,13 +394,19 @@ void Later(std::function<void()> step, int milliseconds) {
 
 bool ShowAndWait(TForm* form, int timeoutMs) {
   form->Show();
-  QWindow* w = form->Widget()->windowHandle();
+  QWindow* w = WidgetOf(form)->windowHandle();
   return w && QTest::qWaitForWindowExposed(w, timeoutMs);
 }
 
 QImage Grab(TControl* control) {
-  if (!control || !control->Widget()) return {};
-  return control->Widget()->grab().toImage();
+  if (!control || !WidgetOf(control)) return {};
+  return WidgetOf(control)->grab().toImage();
+}
+
+std::unique_ptr<TBitmap> GrabBitmap(TControl* control) {
+  auto bitmap = BitmapFromImage(Grab(control).convertToFormat(QImage::Format_BGR888));
+  if (!bitmap->Empty()) bitmap->SetPixelFormat(pf24bit);
+  return bitmap;
 }
 
 String Screenshot(TControl* control, const String& name) { return SaveScreenshot(Grab(control), name); }

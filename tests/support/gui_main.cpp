@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "Harness.h"
+#include "support/Harness.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

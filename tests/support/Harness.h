@@ -16,9 +16,13 @@
 
 #include <QImage>
 #include <functional>
+#include <memory>
 
-#include "Dialogs.h"
-#include "Forms.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+// Tests reach the toolkit's side of the class library through the harness
+// where they must (a control's widget, a bitmap's pixels as an image).
+#include "vcl/internal/QtControls.h"
 
 namespace vcltest {
 
@@ -100,6 +104,8 @@ bool ShowAndWait(TForm* form, int timeoutMs = 5000);
 // --- pictures --------------------------------------------------------------
 // The control as it is drawn now.
 QImage Grab(TControl* control);
+// The same as a 24-bit bitmap, to read with Canvas()->Pixels or ScanLine.
+std::unique_ptr<TBitmap> GrabBitmap(TControl* control);
 // Saves Grab into $RYN_SCREENSHOT_DIR (default ./screenshots) as
 // <suite>.<test>-<name>.png and returns the path.
 String Screenshot(TControl* control, const String& name);

@@ -1,0 +1,163 @@
+#include "vcl/OpenGLControl.h"
+
+#include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QPointer>
+#include <QSurfaceFormat>
+#include <algorithm>
+
+#include "vcl/internal/QtControls.h"
+
+namespace {
+
+// The one context of all OpenGL controls, on a surface of its own, so that
+// textures and display lists made for one view serve every other, and a view
+// renders whether or not it is on the screen.
+struct SharedContext {
+  QPointer<QOpenGLContext> context;
+  QPointer<QOffscreenSurface> surface;
+  bool failed = false;
+};
+
+SharedContext& Shared() {
+  static SharedContext shared;
+  return shared;
+}
+
+QSurfaceFormat ViewFormat() {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  format.setStencilBufferSize(8);
+  format.setAlphaBufferSize(8);
+  return format;
+}
+
+QOpenGLContext* Context() {
+  SharedContext& s = Shared();
+  if (s.context && s.surface) return s.context;
+  if (s.failed || !QCoreApplication::instance()) return nullptr;
+  // Owned by the application, so that they go before the display connection does.
+  auto* surface = new QOffscreenSurface;
+  surface->setParent(QCoreApplication::instance());
+  surface->setFormat(ViewFormat());
+  surface->create();
+  auto* context = new QOpenGLContext(QCoreApplication::instance());
+  context->setFormat(ViewFormat());
+  if (!surface->isValid() || !context->create()) {
+    delete context;
+    delete surface;
+    s.failed = true;
+    return nullptr;
+  }
+  s.context = context;
+  s.surface = surface;
+  return context;
+}
+
+}  // namespace
+
+struct TOpenGLControl::State {
+  std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+  QImage picture;
+  bool stale = true;
+  bool rendering = false;
+};
+
+TOpenGLControl::TOpenGLControl(TComponent* AOwner)
+    : TWinControl(AOwner, MakeWidget<QWidget>()), state_(std::make_unique<State>()) {
+  WidgetOf(this)->setAttribute(Qt::WA_OpaquePaintEvent);
+  SetColor(clBlack);
+}
+
+TOpenGLControl::~TOpenGLControl() {
+  // The framebuffer belongs to the context and goes with it current.
+  if (state_->framebuffer && Context() && Shared().context->makeCurrent(Shared().surface)) {
+    state_->framebuffer.reset();
+    Shared().context->doneCurrent();
+  } else {
+    (void)state_->framebuffer.release();  // its context is gone already, and its names with it
+  }
+}
+
+bool TOpenGLControl::MakeCurrent() {
+  QOpenGLContext* context = Context();
+  if (!context || !context->makeCurrent(Shared().surface)) return false;
+  const QSize size(std::max(1, Width()), std::max(1, Height()));
+  if (!state_->framebuffer || state_->framebuffer->size() != size) {
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setInternalTextureFormat(0x8058);  // GL_RGBA8: 8 bits of destination alpha
+    state_->framebuffer = std::make_unique<QOpenGLFramebufferObject>(size, format);
+  }
+  if (!state_->framebuffer->isValid() || !state_->framebuffer->bind()) {
+    context->doneCurrent();
+    return false;
+  }
+  context->functions()->glViewport(0, 0, size.width(), size.height());
+  return true;
+}
+
+void TOpenGLControl::DoneCurrent() {
+  QOpenGLContext* context = Shared().context;
+  if (!context || QOpenGLContext::currentContext() != context) return;
+  if (state_->framebuffer) state_->framebuffer->release();
+  context->doneCurrent();
+}
+
+bool TOpenGLControl::Render() {
+  // A handler that repaints its own view while drawing must not start over.
+  if (state_->rendering || !MakeCurrent()) return false;
+  state_->rendering = true;
+  struct Finish {
+    TOpenGLControl* self;
+    ~Finish() {
+      self->state_->rendering = false;
+      self->DoneCurrent();
+    }
+  } finish{this};
+  if (OnPaint) OnPaint(this);
+  Shared().context->functions()->glFinish();
+  state_->picture = state_->framebuffer->toImage(true).convertToFormat(QImage::Format_RGB32);
+  state_->stale = false;
+  if (QWidget* w = WidgetOf(this)) w->update();
+  return true;
+}
+
+void TOpenGLControl::ReadPixels(TBitmap* Dest) {
+  if (!Dest) return;
+  if (state_->stale || state_->picture.isNull()) Render();
+  if (state_->picture.isNull()) {
+    Dest->Assign(nullptr);
+    return;
+  }
+  SetBitmapImage(*Dest, state_->picture.convertToFormat(QImage::Format_BGR888));
+}
+
+void TOpenGLControl::Invalidate() {
+  state_->stale = true;
+  TWinControl::Invalidate();
+}
+
+void TOpenGLControl::Repaint() {
+  state_->stale = true;
+  TWinControl::Repaint();
+}
+
+void TOpenGLControl::SizeChanged(int oldWidth, int oldHeight) {
+  state_->stale = true;
+  TWinControl::SizeChanged(oldWidth, oldHeight);
+}
+
+void TOpenGLControl::PaintWidget(TPaintTarget& target) {
+  if (state_->stale && !state_->rendering) Render();
+  if (state_->picture.isNull()) {
+    target.painter.fillRect(0, 0, target.width, target.height, ColorToQColor(Color()));
+    return;
+  }
+  target.painter.drawImage(0, 0, state_->picture);
+}

@@ -1,0 +1,109 @@
+// The toolkit's side of controls: the widget each control owns, which hands
+// its events and painting to the control, and the conversions of keys,
+// cursors and filters. Used inside the class library and by the test harness.
+#pragma once
+
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "vcl/Controls.h"
+#include "vcl/internal/QtGraphics.h"
+
+// What a control's constructor receives from a subclass that wraps a native control.
+struct TNativeWidget {
+  TNativeWidget(QWidget* w) : widget(w) {}  // NOLINT: made from MakeWidget's result
+  QWidget* widget;
+};
+
+struct TControl::WidgetRef {
+  QPointer<QWidget> widget;
+};
+
+// One event of a control's widget, and the widget's own handling of it.
+struct TWidgetEvent {
+  QEvent* event;
+  const std::function<bool(QEvent*)>& base;
+  bool CallBase() const { return base(event); }
+};
+
+struct TEventLoop : QEventLoop {
+  using QEventLoop::QEventLoop;
+};
+
+struct TNativeTimer : QTimer {
+  using QTimer::QTimer;
+};
+
+struct WidgetLink {
+  virtual ~WidgetLink() = default;
+  TControl* control = nullptr;
+};
+
+template <class Base>
+class VclWidget : public Base, public WidgetLink {
+ public:
+  using Base::Base;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (!control) return Base::event(e);
+    try {
+      const std::function<bool(QEvent*)> base = [this](QEvent* ev) { return Base::event(ev); };
+      TWidgetEvent we{e, base};
+      return VclAccess::HandleEvent(control, we);
+    } catch (...) {
+      HandleEventException();
+      return true;
+    }
+  }
+  void paintEvent(QPaintEvent* e) override {
+    if (control && VclAccess::PaintsItself(control)) {
+      QPainter p(this);
+      TPaintTarget target{p, this->width(), this->height()};
+      try {
+        VclAccess::Paint(control, target);
+      } catch (...) {
+        HandleEventException();
+      }
+    } else {
+      Base::paintEvent(e);
+    }
+  }
+};
+
+template <class Base, class... Args>
+QWidget* MakeWidget(Args&&... args) {
+  return new VclWidget<Base>(std::forward<Args>(args)...);
+}
+
+inline QWidget* WidgetOf(const TControl* control) { return control ? VclAccess::Widget(control) : nullptr; }
+
+// Each mouse event a control hears leaves its screen position here: a drag
+// starts from it, whatever the window system reports as the pointer.
+void NoteMousePos(const QPoint& global);
+
+inline TControl* ControlOfWidget(QWidget* w) {
+  auto* link = dynamic_cast<WidgetLink*>(w);
+  return link ? link->control : nullptr;
+}
+
+// Qt key code (with keypad flag) to virtual key, 0 for keys without one; and back.
+WORD VirtualKeyFromQtKey(int qtKey, bool keypad = false);
+int QtKeyFromVirtualKey(WORD key);
+
+// The Qt cursor for a cursor number, custom ones (Screen->SetCursors) included.
+QCursor CursorFor(TCursor cursor);
+void RegisterCustomCursor(TCursor index, const QCursor& cursor);
+
+// The VCL filter "Text|*.a;*.b|..." as a Qt filter list "Text (*.a *.b);;...".
+String QtFilterFromVclFilter(const String& filter);
+
+// The toolkit's own message box, which the default dialog services show.
+int ShowNativeMessageBox(const String& text, const String& caption, int flags);

@@ -1,0 +1,37 @@
+#include "app/StringTable.h"
+
+#include <map>
+
+namespace ryn::roomsmith {
+
+namespace {
+
+const std::map<int, std::string>& Table() {
+  static const std::map<int, std::string> table = {
+      {9007, "New updates available. Do you want to install them?"},
+      {9008, "Error installing the updates"},
+      {9009,
+       "Kelvora Updater needs to close the program before continue upgrading the application. Please, save your "
+       "changes or discard them."},
+      {9010, "Application is running. More instances are not allowed."},
+      {9011, "Error initializing instance detection."},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string LoadResString(int id) {
+  const auto it = Table().find(id);
+  return it == Table().end() ? std::string() : it->second;
+}
+
+std::string LoadResStringReplace(int id, const std::string& from, const std::string& to) {
+  std::string text = LoadResString(id);
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace ryn::roomsmith

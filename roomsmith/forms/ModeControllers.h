@@ -1,0 +1,92 @@
+// What the main window asks of its three mode controllers (sketch,
+// decoration, 3D view) and of the document file. Each is built in its own
+// unit; the main window holds whichever are there and goes on without the
+// others, so that the window, its modes and its layout work from the start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/Sketch.h"
+
+namespace ryn::roomsmith {
+
+// A new document's canvas, in canvas units, while no sketch gives one.
+inline constexpr float kNewCanvasWidth = 2048.0f;
+inline constexpr float kNewCanvasHeight = 1536.0f;
+
+class SketchController {
+ public:
+  virtual ~SketchController() = default;
+  virtual void Activate() = 0;
+  virtual void Deactivate() = 0;
+  virtual void Clear() = 0;
+  virtual void Redraw() = 0;
+  virtual void ScrollHorizontal(float fraction) = 0;
+  virtual void ScrollVertical(float fraction) = 0;
+  virtual float CanvasWidth() const = 0;
+  virtual float CanvasHeight() const = 0;
+  // For a canvas change: the sketch, its drawing scale, moving its points
+  // and taking the new size (which scrolls nothing by itself).
+  virtual const uSetObj* Model() const { return nullptr; }
+  virtual float DrawingScale() const { return 1.0f; }
+  virtual void MoveContent(int dx, int dy) { (void)dx, (void)dy; }
+  virtual void SetCanvasSize(float width, float height) { (void)width, (void)height; }
+};
+
+class DecorationController {
+ public:
+  virtual ~DecorationController() = default;
+  virtual void Activate(SketchController* sketch) = 0;
+  virtual void Deactivate() = 0;
+  virtual void Clear() = 0;
+  virtual void ScrollHorizontal(float fraction) = 0;
+  virtual void ScrollVertical(float fraction) = 0;
+  virtual void ShowPropertyPanel() = 0;
+  virtual void HidePropertyPanel() = 0;
+  virtual void HideToolWindows() = 0;
+  // Furniture positions in decoration space, and moving furniture, stairs
+  // and lamp groups with the sketch on a canvas change.
+  virtual std::vector<PointF> FurniturePositions() const { return {}; }
+  virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
+    (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
+  }
+};
+
+// What the preferences dialog is given and gives back about the canvas.
+struct PreferencesRequest {
+  float canvasWidth = 0, canvasHeight = 0;  // canvas units
+  int minWidth = 0, minHeight = 0;          // what the content needs
+  bool canvasEditable = false;              // only in sketch mode
+  float newWidth = 0, newHeight = 0;        // the dialog's answer
+};
+
+class View3DController {
+ public:
+  virtual ~View3DController() = default;
+  virtual void Activate(SketchController* sketch, DecorationController* decoration) = 0;
+  virtual void Deactivate() = 0;
+  virtual void FieldOfViewChanged(float position) = 0;
+  virtual void OutdoorLightChanged(float position) = 0;
+  virtual void IndoorLightChanged(float position) = 0;
+  virtual void UpdateToolButtons() = 0;
+  virtual void StopRenderPilot() = 0;
+  virtual void SetAutoRender(bool on) = 0;
+  virtual void StopIdleTimer() = 0;
+  virtual void OnIdleTimer() = 0;
+  virtual void RestartIdleTimer() = 0;
+  virtual void SetSunPosition(float x, float y) = 0;
+  virtual void RequestRedraw() = 0;
+};
+
+// The document file: whether the plan differs from the saved file, and
+// reading and writing it.
+class DocumentStore {
+ public:
+  virtual ~DocumentStore() = default;
+  virtual bool Changed() = 0;
+  virtual bool Write(const std::string& path) = 0;
+  virtual bool Read(const std::string& path) = 0;
+};
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,63 @@
+#include "forms/SmallWindow.h"
+
+#include "controls/FrameSkins.h"
+#include "forms/EditorLook.h"
+
+namespace ryn::roomsmith {
+
+TFormRyn2* FrameSmallWindow(TForm* form, const String& frameName, const String& caption) {
+  form->SetBorderStyle(bsNone);
+  form->SetPosition(poScreenCenter);
+  form->SetColor(look::kWindow);
+  auto* frame = new TFormRyn2(form);
+  frame->SetName(frameName);
+  frame->SetParent(form);
+  frame->SetCaptionMarginRyn(12);
+  frame->SetCaptionTopMarginRyn(8);
+  frame->SetResizeableRyn(false);
+  SkinFrameRyn(frame, false, false);
+  frame->SetColor(look::kWindow);
+  frame->SetCaptionRyn(caption);
+  return frame;
+}
+
+TLabel* AddText(TForm* form, TWinControl* parent, const String& name, const String& text, TRect bounds) {
+  auto* l = new TLabel(form);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetAutoSize(false);
+  l->SetWordWrap(true);
+  l->SetTransparent(true);
+  l->SetBoundsRect(bounds);
+  l->Font()->SetName("Arial");
+  l->Font()->SetHeight(-12);
+  l->Font()->SetColor(look::kLabel);
+  l->SetCaption(text);
+  return l;
+}
+
+TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,
+                           const String& caption, const String& hint, int result, TLabel** label) {
+  auto* b = new TImageButtonRyn(form);
+  b->SetName(name);
+  b->SetParent(parent);
+  b->SetAutoSize(true);
+  b->SetBounds(left, top, 40, 40);
+  b->SetStateImage(ButtonStrip(static_cast<EditorPicture>(picture), 40).get());
+  b->SetHint(hint);
+  b->OnClick = [form, result](TObject*) { form->SetModalResult(result); };
+  auto* l = new TLabel(form);
+  l->SetName("Label" + name.substr(3));
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->Font()->SetName("Arial");
+  l->Font()->SetHeight(-11);
+  l->Font()->SetColor(look::kLabel);
+  l->SetCaption(caption);
+  l->SetLeft(left);
+  l->SetTop(top + 44);
+  if (label) *label = l;
+  return b;
+}
+
+}  // namespace ryn::roomsmith

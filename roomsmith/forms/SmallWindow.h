@@ -1,0 +1,20 @@
+// What the editor's small framed windows share: the frame, a text label and
+// answer buttons that set the modal result.
+#pragma once
+
+#include "controls/FormRyn2.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+namespace ryn::roomsmith {
+
+// Frames the form (already at its size) in the editor's skin, captioned.
+TFormRyn2* FrameSmallWindow(TForm* form, const String& frameName, const String& caption);
+// A word-wrapped text label in the window's body.
+TLabel* AddText(TForm* form, TWinControl* parent, const String& name, const String& text, TRect bounds);
+// An image button answering `result`, with its caption as a label below it.
+TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,
+                           const String& caption, const String& hint, int result, TLabel** label = nullptr);
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,24 @@
+#include "forms/frmAskForSaveChanges.h"
+
+#include "forms/EditorLook.h"
+#include "forms/SmallWindow.h"
+
+using namespace ryn::roomsmith;
+
+TfrmAskForSaveChanges* frmAskForSaveChanges = nullptr;
+
+TfrmAskForSaveChanges::TfrmAskForSaveChanges(TComponent* AOwner) : TForm(AOwner) {
+  SetName("frmAskForSaveChanges");
+  SetBounds(0, 0, 420, 230);
+  frmAskForSaveChangesFormRyn = FrameSmallWindow(this, "frmAskForSaveChangesFormRyn", "Warning, changes will be lost!");
+  LabelQuestion = AddText(this, frmAskForSaveChangesFormRyn, "LabelQuestion",
+                          "You have selected an operation that will discard changes not saved. You can save file "
+                          "before continue, proceed without saving, or cancel the action.",
+                          Bounds(24, 48, 372, 64));
+  BtnSave = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnSave", int(EditorPicture::Save), 60, 122, "Save",
+                      "Save changes", mrYes, &LabelSave);
+  BtnNoSave = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnNoSave", int(EditorPicture::Continue), 180, 122,
+                        "Don't Save", "Continue without saving", mrNo, &LabelNoSave);
+  BtnCancel = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnCancel", int(EditorPicture::Cancel), 300, 122, "Cancel",
+                        "Cancel action", mrCancel, &LabelCancel);
+}

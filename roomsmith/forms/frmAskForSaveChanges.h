@@ -1,0 +1,23 @@
+// The save question: save, go on without saving, or cancel the command.
+#pragma once
+
+#include "controls/FormRyn2.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+class TfrmAskForSaveChanges : public TForm {
+ public:
+  explicit TfrmAskForSaveChanges(TComponent* AOwner);
+
+  TFormRyn2* frmAskForSaveChangesFormRyn = nullptr;
+  TLabel* LabelQuestion = nullptr;
+  TImageButtonRyn* BtnSave = nullptr;
+  TImageButtonRyn* BtnNoSave = nullptr;
+  TImageButtonRyn* BtnCancel = nullptr;
+  TLabel* LabelSave = nullptr;
+  TLabel* LabelNoSave = nullptr;
+  TLabel* LabelCancel = nullptr;
+};
+
+extern TfrmAskForSaveChanges* frmAskForSaveChanges;

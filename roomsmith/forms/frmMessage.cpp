@@ -1,0 +1,22 @@
+#include "forms/frmMessage.h"
+
+#include "forms/EditorLook.h"
+#include "forms/SmallWindow.h"
+
+using namespace ryn::roomsmith;
+
+TfrmMessage* frmMessage = nullptr;
+
+TfrmMessage::TfrmMessage(TComponent* AOwner) : TForm(AOwner) {
+  SetName("frmMessage");
+  SetBounds(0, 0, 380, 200);
+  frmMessageFormRyn = FrameSmallWindow(this, "frmMessageFormRyn", "Generic Message Box");
+  LabelText = AddText(this, frmMessageFormRyn, "LabelText", "", Bounds(24, 50, 332, 60));
+  BtnOk = AddAnswer(this, frmMessageFormRyn, "BtnOk", int(EditorPicture::Check), 170, 112, "OK", "", mrOk);
+}
+
+void TfrmMessage::ShowMessage(const String& title, const String& text) {
+  LabelText->SetCaption(text);
+  frmMessageFormRyn->SetCaptionRyn(title);
+  ShowModal();
+}

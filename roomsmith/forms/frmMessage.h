@@ -1,0 +1,21 @@
+// The editor's plain message window: a title, a text and OK.
+#pragma once
+
+#include "controls/FormRyn2.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+class TfrmMessage : public TForm {
+ public:
+  explicit TfrmMessage(TComponent* AOwner);
+
+  // Shows the text under the title, modally.
+  void ShowMessage(const String& title, const String& text);
+
+  TFormRyn2* frmMessageFormRyn = nullptr;
+  TLabel* LabelText = nullptr;
+  TImageButtonRyn* BtnOk = nullptr;
+};
+
+extern TfrmMessage* frmMessage;

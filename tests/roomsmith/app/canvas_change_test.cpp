@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "app/CanvasChange.h"
+
+using namespace ryn::roomsmith;
+
+TEST(CanvasChange, ContentBoxTakesPointsAndFurniture) {
+  uSetObj sketch;
+  sketch.AddPoint(100.7, 200.2);
+  sketch.AddPoint(900.9, 450.5);
+  // Furniture at decoration (1200, 300) with scale 2 on a 1536-high canvas:
+  // canvas (600, 1536 - 150); its low y gives the large canvas y.
+  const ContentBox box = GetContentBounds(2048, 1536, sketch, {{1200, 300}}, 2.0f);
+  EXPECT_EQ(box.minX, 100);
+  EXPECT_EQ(box.minY, 200);
+  EXPECT_EQ(box.maxX, 900);
+  EXPECT_EQ(box.maxY, 1386);
+  const CanvasSize least = ContentMinimum(box);
+  EXPECT_EQ(least.width, 830);
+  EXPECT_EQ(least.height, 1216);
+
+  // Without content the box starts at the canvas size and ends at 0.
+  const ContentBox empty = GetContentBounds(2048, 1536, uSetObj{}, {}, 1.0f);
+  EXPECT_EQ(empty.minX, 2048);
+  EXPECT_EQ(empty.maxY, 0);
+  // A zero drawing scale makes no infinite furniture position.
+  const ContentBox noScale = GetContentBounds(2048, 1536, uSetObj{}, {{5, 5}}, 0.0f);
+  EXPECT_EQ(noScale.minX, 2048);
+}
+
+TEST(CanvasChange, SizesCompareAtAHundredth) {
+  const struct {
+    float w, h;
+    bool changed;
+  } cases[] = {{2048.0f, 1536.0f, false}, {2048.004f, 1536.0f, false}, {2048.006f, 1536.0f, true},
+               {2048.0f, 1535.99f, true},  {3000.0f, 1536.0f, true}};
+  for (const auto& c : cases) EXPECT_EQ(CanvasSizeChanged(2048, 1536, c.w, c.h), c.changed) << c.w << " x " << c.h;
+}
+
+TEST(CanvasChange, ContentMovesToTheMiddleOfTheNewCanvas) {
+  // Content from (100, 200) to (900, 700) on a new 1000 x 1000 canvas: its
+  // box starts at (100, 250), so it moves by (0, 50).
+  const ContentOffset o = ContentShift({100, 200, 900, 700}, 1000, 1000);
+  EXPECT_EQ(o.dx, 0);
+  EXPECT_EQ(o.dy, 50);
+  // Odd room left over is truncated.
+  const ContentOffset odd = ContentShift({0, 0, 10, 10}, 21, 22);
+  EXPECT_EQ(odd.dx, 5);
+  EXPECT_EQ(odd.dy, 6);
+}

@@ -1,0 +1,192 @@
+// The editor's windows made as the program makes them, in folders of the
+// test's own: program folder, settings and the private socket folder.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../EditorHarness.h"
+#include "forms/frmAskForSaveChanges.h"
+#include "forms/frmMain.h"
+#include "forms/frmMessage.h"
+#include "forms/EditorLook.h"
+#include "forms/frmSplashScreen.h"
+
+namespace rtest {
+
+// Records what the main window asks of its controllers, in order.
+struct Calls {
+  std::vector<std::string> log;
+  void Add(const std::string& s) { log.push_back(s); }
+  bool Has(const std::string& s) const { return std::find(log.begin(), log.end(), s) != log.end(); }
+};
+
+class FakeSketch : public ryn::roomsmith::SketchController {
+ public:
+  explicit FakeSketch(Calls& calls) : c_(calls) {}
+  void Activate() override { c_.Add("sketch.Activate"); }
+  void Deactivate() override { c_.Add("sketch.Deactivate"); }
+  void Clear() override { c_.Add("sketch.Clear"); }
+  void Redraw() override { c_.Add("sketch.Redraw"); }
+  void ScrollHorizontal(float v) override { c_.Add("sketch.ScrollH " + std::to_string(v)); }
+  void ScrollVertical(float v) override { c_.Add("sketch.ScrollV " + std::to_string(v)); }
+  float CanvasWidth() const override { return width; }
+  float CanvasHeight() const override { return height; }
+  const ryn::roomsmith::uSetObj* Model() const override { return &model; }
+  float DrawingScale() const override { return 2.0f; }
+  void MoveContent(int dx, int dy) override { c_.Add("sketch.Move " + std::to_string(dx) + " " + std::to_string(dy)); }
+  void SetCanvasSize(float w, float h) override {
+    width = w;
+    height = h;
+    c_.Add("sketch.Canvas " + std::to_string(int(w)) + " " + std::to_string(int(h)));
+  }
+  float width = 2048, height = 1536;
+  ryn::roomsmith::uSetObj model;
+
+ private:
+  Calls& c_;
+};
+
+class FakeDecoration : public ryn::roomsmith::DecorationController {
+ public:
+  explicit FakeDecoration(Calls& calls) : c_(calls) {}
+  void Activate(ryn::roomsmith::SketchController* s) override { c_.Add(s ? "decoration.Activate" : "decoration.Activate without sketch"); }
+  void Deactivate() override { c_.Add("decoration.Deactivate"); }
+  void Clear() override { c_.Add("decoration.Clear"); }
+  void ScrollHorizontal(float v) override { c_.Add("decoration.ScrollH " + std::to_string(v)); }
+  void ScrollVertical(float v) override { c_.Add("decoration.ScrollV " + std::to_string(v)); }
+  void ShowPropertyPanel() override { c_.Add("decoration.ShowPropertyPanel"); }
+  void HidePropertyPanel() override { c_.Add("decoration.HidePropertyPanel"); }
+  void HideToolWindows() override { c_.Add("decoration.HideToolWindows"); }
+  std::vector<ryn::roomsmith::PointF> FurniturePositions() const override { return furniture; }
+  void OffsetContent(int dx, int dy, float scale, float oldHeight, float newHeight) override {
+    c_.Add("decoration.Offset " + std::to_string(dx) + " " + std::to_string(dy) + " " + std::to_string(int(scale)) + " " +
+           std::to_string(int(oldHeight)) + " " + std::to_string(int(newHeight)));
+  }
+  std::vector<ryn::roomsmith::PointF> furniture;
+
+ private:
+  Calls& c_;
+};
+
+class Fake3D : public ryn::roomsmith::View3DController {
+ public:
+  explicit Fake3D(Calls& calls) : c_(calls) {}
+  void Activate(ryn::roomsmith::SketchController*, ryn::roomsmith::DecorationController*) override { c_.Add("3d.Activate"); }
+  void Deactivate() override { c_.Add("3d.Deactivate"); }
+  void FieldOfViewChanged(float v) override { c_.Add("3d.Fov " + std::to_string(v)); }
+  void OutdoorLightChanged(float v) override { c_.Add("3d.Outdoor " + std::to_string(v)); }
+  void IndoorLightChanged(float v) override { c_.Add("3d.Indoor " + std::to_string(v)); }
+  void UpdateToolButtons() override { c_.Add("3d.UpdateToolButtons"); }
+  void StopRenderPilot() override { c_.Add("3d.StopRenderPilot"); }
+  void SetAutoRender(bool on) override { c_.Add(on ? "3d.AutoRender on" : "3d.AutoRender off"); }
+  void StopIdleTimer() override { c_.Add("3d.StopIdleTimer"); }
+  void OnIdleTimer() override { c_.Add("3d.OnIdleTimer"); }
+  void RestartIdleTimer() override { c_.Add("3d.RestartIdleTimer"); }
+  void SetSunPosition(float x, float y) override {
+    sunX = x;
+    sunY = y;
+    c_.Add("3d.SetSunPosition");
+  }
+  void RequestRedraw() override { c_.Add("3d.RequestRedraw"); }
+  float sunX = -1, sunY = -1;
+
+ private:
+  Calls& c_;
+};
+
+class FakeDocument : public ryn::roomsmith::DocumentStore {
+ public:
+  explicit FakeDocument(Calls& calls) : c_(calls) {}
+  bool Changed() override { return changed; }
+  bool Write(const std::string& path) override {
+    c_.Add("write " + path);
+    return true;
+  }
+  bool Read(const std::string& path) override {
+    c_.Add("read " + path);
+    return true;
+  }
+  bool changed = false;
+
+ private:
+  Calls& c_;
+};
+
+// An FTP client that is never reached.
+class NoFtp : public ryn::updater::FtpTransport {
+ public:
+  void Connect(const ryn::updater::FtpLogin&) override { throw ryn::updater::TransportError("no server in tests"); }
+  void ChangeDirectory(const std::string&) override {}
+  void Download(const std::string&, const std::string&) override {}
+  void Disconnect() noexcept override {}
+  void Abort() noexcept override {}
+};
+
+class Editor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("roomsmith_forms_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    for (const char* d : {"program", "settings", "run"}) std::filesystem::create_directories(root / d);
+    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+    ::setenv("ROOMSMITH_PROGRAM_DIR", (root / "program").c_str(), 1);
+    ::setenv("RYN_SETTINGS_DIR", (root / "settings").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  }
+  void TearDown() override {
+    Application->Reset();
+    frmMain = nullptr;
+    frmMessage = nullptr;
+    frmAskForSaveChanges = nullptr;
+    frmSplashScreen = nullptr;
+    std::filesystem::remove_all(root);
+  }
+
+  // The windows the main window talks to, with recording controllers.
+  void MakeWindows(bool withControllers = true) {
+    Application->CreateForm(frmMain);
+    Application->CreateForm(frmMessage);
+    Application->CreateForm(frmAskForSaveChanges);
+    ryn::updater::UpdaterOptions options;
+    options.programFolder = (root / "program").string();
+    options.transport = std::make_unique<NoFtp>();
+    frmMain->SetUpdater(std::make_unique<ryn::updater::Updater>(std::move(options)));
+    if (withControllers) {
+      auto s = std::make_unique<FakeSketch>(calls);
+      auto d = std::make_unique<FakeDecoration>(calls);
+      auto v = std::make_unique<Fake3D>(calls);
+      auto doc = std::make_unique<FakeDocument>(calls);
+      sketch = s.get();
+      decoration = d.get();
+      view3D = v.get();
+      document = doc.get();
+      frmMain->SetSketchController(std::move(s));
+      frmMain->SetDecorationController(std::move(d));
+      frmMain->SetView3DController(std::move(v));
+      frmMain->SetDocumentStore(std::move(doc));
+    }
+  }
+
+  void ShowMain() {
+    ASSERT_TRUE(vcltest::ShowAndWait(frmMain));
+    calls.log.clear();
+  }
+
+  std::filesystem::path root;
+  Calls calls;
+  FakeSketch* sketch = nullptr;
+  FakeDecoration* decoration = nullptr;
+  Fake3D* view3D = nullptr;
+  FakeDocument* document = nullptr;
+};
+
+}  // namespace rtest

@@ -1,0 +1,528 @@
+#include <fstream>
+#include <thread>
+
+#include "EditorFixture.h"
+#include "app/StringTable.h"
+#include "vcl/Browser.h"
+
+using namespace vcltest;
+using namespace rtest;
+
+namespace {
+
+struct Layout {
+  int left, top, width, height;
+};
+
+Layout WorkArea() {
+  TKeyPanel* w = frmMain->WorkingArea;
+  return {w->Left(), w->Top(), w->Width(), w->Height()};
+}
+
+}  // namespace
+
+// What the constructor leaves, before the window is first shown.
+TEST_F(Editor, ConstructedMainWindow) {
+  MakeWindows();
+  EXPECT_EQ(frmMain->GetMode(), 0);
+  EXPECT_EQ(frmMain->GetTool3D(), -1);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
+  EXPECT_TRUE(frmMain->DocumentName.empty());
+  EXPECT_EQ(frmMain->Caption(), "Kelvora Roomsmith");
+  EXPECT_EQ(frmMain->frmMainFormRyn->GetCaptionRyn(), "Kelvora Roomsmith");
+  // The slider positions came before their callbacks: the field of view is
+  // still its own, not the 35 the field-of-view slider at 0 would give.
+  EXPECT_FLOAT_EQ(frmMain->FovSlider->GetPosition(), 0.0f);
+  EXPECT_FLOAT_EQ(frmMain->SunSlider->GetPosition(), 0.8f);
+  EXPECT_FLOAT_EQ(frmMain->IndoorSlider->GetPosition(), 0.9f);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 40.0f);
+  EXPECT_TRUE(frmMain->VerticalSlider->Horizontal() == false);
+  EXPECT_EQ(frmMain->ImageButtonExport->GetState(), BSDisabled);
+  EXPECT_FALSE(frmMain->TimerSplash->Enabled());
+  EXPECT_EQ(frmMain->TimerSplash->Interval(), 3000u);
+  EXPECT_EQ(frmMain->ImageTool3DSunIcon->Left(), 84);
+  EXPECT_EQ(frmMain->ImageTool3DSunIcon->Top(), 30);
+  EXPECT_TRUE(frmMain->ImageTool3DSunIcon->Transparent());
+  EXPECT_FALSE(frmMain->PanelButtonPropertiesUnhide->Visible());
+
+  const std::string program = (root / "program").string() + "/";
+  EXPECT_EQ(frmMain->OpenDialog->InitialDir(), program + "Samples");
+  EXPECT_EQ(frmMain->SaveDialog->InitialDir(), program + "Projects");
+  for (TOpenDialog* d : {static_cast<TOpenDialog*>(frmMain->OpenDialog), static_cast<TOpenDialog*>(frmMain->SaveDialog)}) {
+    EXPECT_EQ(d->DefaultExt(), "rsm");
+    EXPECT_EQ(d->Filter(), "Roomsmith|*.rsm");
+  }
+  EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file");
+  EXPECT_EQ(frmMain->OpenDialog->Title(), "Load Roomsmith file");
+  EXPECT_TRUE(frmMain->SaveDialog->Options() & ofOverwritePrompt);
+  EXPECT_TRUE(frmMain->OpenDialog->Options() & ofFileMustExist);
+
+  const auto& d = frmMain->UpdateDescription();
+  EXPECT_EQ(d.productName, "Kelvora Roomsmith");
+  EXPECT_EQ(d.productCode, "rsm");
+  EXPECT_EQ(d.version, "1.0");
+  EXPECT_EQ(d.updaterVersion, "1.0");
+  EXPECT_EQ(d.mainWindowClass, "TfrmMain");
+
+  const struct {
+    const char* name;
+    const char* hint;
+  } hints[] = {{"ImageButtonNew", "New project"},         {"ImageButtonOpen", "Open project"},
+               {"ImageButtonSave", "Save project"},       {"ImageButtonExport", "Export to image"},
+               {"ImageButtonSketch", "Sketch mode"},      {"ImageButtonTexture", "Decoration mode"},
+               {"ImageButton3D", "3D mode"},              {"ImageButtonToolbarUnhide", "Toolbar"},
+               {"ImageButtonPreferences", "Preferences"}, {"ImageButtonHelp", "Help"},
+               {"ImageButtonPropertiesUnhide", "Object properties"}, {"ImageButtonTool3DRotate", "Rotate view"},
+               {"ImageButtonTool3DZoom", "Zoom view"},    {"ImageButtonTool3DCheckMedium", "Half height wall"}};
+  for (const auto& h : hints) EXPECT_EQ(Find<TControl>(frmMain, h.name)->Hint(), h.hint) << h.name;
+  EXPECT_EQ(frmMain->StatusText->Caption(), "Welcome to Kelvora Roomsmith!");
+}
+
+// The first show enters sketch mode, maximizes and starts a new document
+// with the view values of a 2048 x 1536 canvas.
+TEST_F(Editor, FirstShowStartsANewDocumentInSketchMode) {
+  MakeWindows();
+  frmMain->ListenForCloseRequest();
+  bool settingsLoaded = false;
+  frmMain->LoadSettings = [&] { settingsLoaded = true; };
+  ASSERT_TRUE(ShowAndWait(frmMain));
+  EXPECT_TRUE(settingsLoaded);
+  EXPECT_EQ(frmMain->GetMode(), 1);
+  EXPECT_EQ(frmMain->BoundsRect(), Screen->WorkAreaRect());
+  EXPECT_TRUE(frmMain->TimerSplash->Enabled());
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 2252.8);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraTilt, 40);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraHeading, -70);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraSpare, 0);
+  for (double p : frmMain->View.cameraPan) EXPECT_EQ(p, 0);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 40);
+  EXPECT_FLOAT_EQ(frmMain->View.nearClip, 0.5f);
+  EXPECT_FLOAT_EQ(frmMain->View.farClip, 30000);
+  EXPECT_EQ(frmMain->View.autoRender, 1);
+  EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.5f);
+  EXPECT_FLOAT_EQ(frmMain->VerticalSlider->GetPosition(), 0.5f);
+  EXPECT_EQ(frmMain->ImageButtonSketch->GetState(), BSSelected);
+  EXPECT_EQ(frmMain->ImageButtonExport->GetState(), BSNormal);
+  // The new document's work-area sliders call the sketch, last of all.
+  ASSERT_GE(calls.log.size(), 2u);
+  EXPECT_EQ(calls.log[calls.log.size() - 2], "sketch.ScrollV 0.500000");
+  EXPECT_EQ(calls.log.back(), "sketch.ScrollH 0.500000");
+  const int cw = frmMain->ClientWidth(), ch = frmMain->ClientHeight();
+  const Layout w = WorkArea();
+  EXPECT_EQ(w.left, 15);
+  EXPECT_EQ(w.top, 151);
+  EXPECT_EQ(w.width, cw - 44);
+  EXPECT_EQ(w.height, ch - 180);
+  Screenshot(frmMain, "sketch");
+}
+
+// Each mode's layout, tool panels and selected button; the export button is
+// usable from the first switch on.
+TEST_F(Editor, ModesLayOutTheWorkArea) {
+  MakeWindows();
+  ShowMain();
+  const int cw = frmMain->ClientWidth(), ch = frmMain->ClientHeight();
+  const struct {
+    int mode;
+    const char* shot;
+    TImageButtonRyn* TfrmMain::*button;
+    bool panels3D;
+    Layout work;
+    const char* entered;
+  } cases[] = {
+      {2, "decoration", &TfrmMain::ImageButtonTexture, false, {15, 151, cw - 44, ch - 180}, "decoration.Activate"},
+      {3, "3d", &TfrmMain::ImageButton3D, true, {151, 151, cw - 181, ch - 180}, "3d.Activate"},
+      {1, "sketch-again", &TfrmMain::ImageButtonSketch, false, {15, 151, cw - 44, ch - 180}, "sketch.Activate"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    calls.log.clear();
+    Click(frmMain->*c.button);
+    EXPECT_EQ(frmMain->GetMode(), c.mode);
+    EXPECT_TRUE(calls.Has(c.entered));
+    EXPECT_EQ((frmMain->*c.button)->GetState(), BSSelected);
+    const Layout w = WorkArea();
+    EXPECT_EQ(w.left, c.work.left);
+    EXPECT_EQ(w.top, c.work.top);
+    EXPECT_EQ(w.width, c.work.width);
+    EXPECT_EQ(w.height, c.work.height);
+    for (TControl* p : {static_cast<TControl*>(frmMain->ToolBar3D), static_cast<TControl*>(frmMain->PanelTool3DRenderPanel),
+                        static_cast<TControl*>(frmMain->PanelTool3DFalseCorner), static_cast<TControl*>(frmMain->PanelTool3DSeparator)})
+      EXPECT_EQ(p->Visible(), c.panels3D) << p->Name();
+    EXPECT_EQ(frmMain->PanelHBar->Visible(), !c.panels3D);
+    EXPECT_EQ(frmMain->PanelVBar->Visible(), !c.panels3D);
+    EXPECT_EQ(frmMain->ImageButtonExport->GetState(), BSNormal);
+    EXPECT_EQ(frmMain->LabelExport->Font()->Color(), 0x304000);
+    EXPECT_EQ(frmMain->PanelButtonPropertiesUnhide->Visible(), c.mode == 2);
+    EXPECT_EQ(frmMain->PanelButtonToolbarUnhide->Visible(), c.mode != 3);
+    Screenshot(frmMain, c.shot);
+  }
+}
+
+TEST_F(Editor, SwitchingModesLeavesTheOldOneFirstAndTheSameModeDoesNothing) {
+  MakeWindows();
+  ShowMain();
+  frmMain->SetMode(3);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"sketch.Deactivate", "3d.Activate"}));
+  calls.log.clear();
+  Click(frmMain->ImageButton3D);
+  frmMain->SetMode(3);
+  EXPECT_TRUE(calls.log.empty());
+  frmMain->SetMode(2);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.Deactivate", "decoration.Activate"}));
+  // In decoration mode the properties button waits disabled until its panel
+  // is hidden; the toolbar's action ran at once.
+  EXPECT_EQ(frmMain->ImageButtonPropertiesUnhide->GetState(), BSDisabled);
+  EXPECT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSDisabled);
+  calls.log.clear();
+  frmMain->SetMode(1);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"decoration.HideToolWindows", "decoration.Deactivate", "sketch.Activate"}));
+}
+
+// The work-area sliders scroll whichever mode is current, and nothing in 3D.
+TEST_F(Editor, WorkAreaSlidersFollowTheMode) {
+  MakeWindows();
+  ShowMain();
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  frmMain->SetMode(2);
+  calls.log.clear();
+  frmMain->VerticalSlider->SetPosition(0.75f);
+  frmMain->SetMode(3);
+  frmMain->HorizontalSlider->SetPosition(0.1f);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"decoration.ScrollV 0.750000", "decoration.HideToolWindows",
+                                                 "decoration.Deactivate", "3d.Activate"}));
+}
+
+TEST_F(Editor, ThreeDToolPanelButtons) {
+  MakeWindows();
+  ShowMain();
+  frmMain->SetMode(3);
+  const struct {
+    TImageButtonRyn* TfrmMain::*button;
+    int tool;
+  } tools[] = {{&TfrmMain::ImageButtonTool3DPan, 1}, {&TfrmMain::ImageButtonTool3DZoom, 2}, {&TfrmMain::ImageButtonTool3DRotate, 0}};
+  for (const auto& t : tools) {
+    Click(frmMain->*t.button);
+    EXPECT_EQ(frmMain->GetTool3D(), t.tool);
+    for (const auto& other : tools)
+      EXPECT_EQ((frmMain->*other.button)->GetState(), other.tool == t.tool ? BSSelected : BSNormal);
+  }
+  EXPECT_TRUE(calls.Has("3d.UpdateToolButtons"));
+
+  const struct {
+    TControl* control;
+    int mode;
+  } walls[] = {{frmMain->LabelTool3DWallLow, 3}, {frmMain->ImageButtonTool3DCheckMedium, 2},
+               {frmMain->ImageButtonTool3DCheckHigh, 1}};
+  TImage* pictures[] = {frmMain->ImageTool3DWall1, frmMain->ImageTool3DWall2, frmMain->ImageTool3DWall3};
+  TImageButtonRyn* checks[] = {frmMain->ImageButtonTool3DCheckHigh, frmMain->ImageButtonTool3DCheckMedium,
+                               frmMain->ImageButtonTool3DCheckLow};
+  for (const auto& w : walls) {
+    calls.log.clear();
+    Click(w.control);
+    EXPECT_EQ(frmMain->View.wallHeightMode, w.mode);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(pictures[i]->Visible(), i == w.mode - 1);
+      EXPECT_EQ(checks[i]->GetState(), i == w.mode - 1 ? BSSelected : BSNormal);
+    }
+    EXPECT_TRUE(calls.Has("3d.StopRenderPilot"));
+  }
+  // Other values change nothing.
+  frmMain->View.wallHeightMode = 7;
+  frmMain->ShowWallHeightMode();
+  EXPECT_EQ(checks[0]->GetState(), BSSelected);
+
+  calls.log.clear();
+  Click(frmMain->ImageButtonTool3DAutoRender);
+  Click(frmMain->Tool3DLabelAutoRender);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.AutoRender off", "3d.AutoRender on"}));
+  EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
+
+  calls.log.clear();
+  Click(frmMain->ImageButtonTool3DDoRender);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.StopIdleTimer", "3d.OnIdleTimer", "3d.RestartIdleTimer"}));
+  calls.log.clear();
+  frmMain->ImageButtonTool3DRenderPilot->SetState(BSSelected);  // a render runs
+  Click(frmMain->ImageButtonTool3DDoRender);
+  EXPECT_TRUE(calls.log.empty());
+
+  // The field-of-view slider sets the view's field.
+  frmMain->FovSlider->SetPosition(1.0f);
+  EXPECT_FLOAT_EQ(frmMain->View.fieldOfView, 100.0f);
+  Screenshot(frmMain, "3d-low-walls-tools");
+}
+
+// A new document resets the 3D view's choices whatever they were.
+TEST_F(Editor, NewDocumentResetsWallsAndAutoRender) {
+  MakeWindows();
+  ShowMain();
+  frmMain->SetMode(3);
+  Click(frmMain->ImageButtonTool3DCheckLow);
+  Click(frmMain->ImageButtonTool3DAutoRender);
+  frmMain->View.cameraTilt = 10;
+  sketch->width = 500;
+  sketch->height = 3000;
+  Click(frmMain->ImageButtonNew);  // unchanged: no question
+  EXPECT_EQ(frmMain->GetMode(), 1);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
+  EXPECT_EQ(frmMain->ImageButtonTool3DCheckHigh->GetState(), BSSelected);
+  EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSSelected);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraTilt, 40);
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 1.1 * 3000);
+  EXPECT_TRUE(calls.Has("sketch.Clear"));
+  EXPECT_TRUE(calls.Has("decoration.Clear"));
+}
+
+// Dragging the sun keeps it on its panel; the vertical fraction is 1 at the top.
+TEST_F(Editor, SunPlacementStaysOnThePanel) {
+  MakeWindows();
+  ShowMain();
+  frmMain->SetMode(3);
+  TImage* sky = frmMain->ImageTool3DSunPanel;
+  TImage* sun = frmMain->ImageTool3DSunIcon;
+  Press(sky, {20, 40});
+  EXPECT_FLOAT_EQ(view3D->sunX, 20.0f / sky->Width());
+  EXPECT_FLOAT_EQ(view3D->sunY, 1.0f - 40.0f / sky->Height());
+  EXPECT_EQ(sun->Left(), 20 - sun->Width() / 2);
+  EXPECT_EQ(sun->Top(), 40 - sun->Height() / 2);
+  MoveTo(sky, {sky->Width() + 300, -200});
+  EXPECT_FLOAT_EQ(view3D->sunX, 1.0f);
+  EXPECT_FLOAT_EQ(view3D->sunY, 1.0f);
+  EXPECT_EQ(sun->Left(), sky->Width() - sun->Width() / 2);
+  EXPECT_EQ(sun->Top(), -sun->Height() / 2);
+  Release(sky, {sky->Width() + 300, -200});
+  view3D->sunX = -1;
+  MoveTo(sky, {10, 10});  // no button held: no placement
+  EXPECT_EQ(view3D->sunX, -1);
+  // Pressing on the icon places the sun where the icon was pressed.
+  Press(sky, {50, 36});
+  Release(sky, {50, 36});
+  view3D->sunX = -1;
+  Press(sun);
+  EXPECT_FLOAT_EQ(view3D->sunX, 50.0f / sky->Width());
+  EXPECT_FLOAT_EQ(view3D->sunY, 1.0f - 36.0f / sky->Height());
+  Release(sun);
+}
+
+TEST_F(Editor, SaveAlwaysAsksForTheFileWithTheCurrentName) {
+  MakeWindows();
+  ShowMain();
+  const std::string first = (root / "first.rsm").string();
+  ExpectSaveDialog(first, [](TOpenDialog& d) { EXPECT_EQ(d.FileName(), ""); });
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(frmMain->DocumentName, first);
+  ExpectSaveDialog("", [&](TOpenDialog& d) { EXPECT_EQ(d.FileName(), first); });
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"write " + first}));
+}
+
+// The save question before a command that discards the plan.
+TEST_F(Editor, NewAndOpenAskBeforeDiscardingChanges) {
+  MakeWindows();
+  ShowMain();
+  document->changed = true;
+  const std::string saved = (root / "saved.rsm").string();
+  const std::string opened = (root / "opened.rsm").string();
+
+  ExpectModal("frmAskForSaveChanges", mrCancel);
+  Click(frmMain->ImageButtonNew);
+  EXPECT_FALSE(calls.Has("sketch.Clear"));
+
+  // Save, but the dialog is cancelled: the whole command is.
+  ExpectModal("frmAskForSaveChanges", mrYes);
+  ExpectSaveDialog("");
+  Click(frmMain->ImageButtonNew);
+  EXPECT_FALSE(calls.Has("sketch.Clear"));
+
+  ExpectModal("frmAskForSaveChanges", mrNo);
+  Click(frmMain->ImageButtonNew);
+  EXPECT_TRUE(calls.Has("sketch.Clear"));
+
+  calls.log.clear();
+  ExpectModal("frmAskForSaveChanges", mrYes);
+  ExpectSaveDialog(saved);
+  ExpectOpenDialog(opened, [&](TOpenDialog& d) { EXPECT_EQ(d.FileName(), saved); });
+  Click(frmMain->ImageButtonOpen);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"write " + saved, "read " + opened}));
+  EXPECT_EQ(frmMain->DocumentName, opened);
+}
+
+TEST_F(Editor, ClosingStoresPreferencesEvenWhenCancelled) {
+  MakeWindows();
+  ShowMain();
+  int stored = 0;
+  frmMain->SaveSettings = [&] { ++stored; };
+  document->changed = true;
+  ExpectModal("frmAskForSaveChanges", mrCancel);
+  frmMain->Close();
+  EXPECT_TRUE(frmMain->Visible());
+  EXPECT_EQ(stored, 1);
+  ExpectModal("frmAskForSaveChanges", mrNo);
+  frmMain->Close();
+  EXPECT_FALSE(frmMain->Visible());
+  EXPECT_EQ(stored, 2);
+}
+
+// The separate updater asks the editor to close: the save question comes
+// without a usable Cancel, with the updater's text.
+TEST_F(Editor, CloseRequestAsksWithoutCancel) {
+  MakeWindows();
+  ShowMain();
+  document->changed = true;
+  EXPECT_FALSE(frmMain->WindowProc(0x12345678u));
+  ExpectModal("frmAskForSaveChanges", [](TForm* f) {
+    auto* ask = static_cast<TfrmAskForSaveChanges*>(f);
+    EXPECT_EQ(ask->BtnCancel->GetState(), BSDisabled);
+    EXPECT_FALSE(ask->BtnCancel->Enabled());
+    EXPECT_EQ(ask->LabelCancel->Font()->Color(), 0xA0A0A0);
+    EXPECT_EQ(ask->LabelQuestion->Caption(), ryn::roomsmith::LoadResString(9009));
+    Screenshot(f, "close-request-question");
+    Click(ask->BtnNoSave);
+  });
+  EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord));
+  ASSERT_TRUE(WaitUntil([] { return !frmMain->Visible(); }));
+}
+
+// The same request over the socket the updater uses, under the main
+// window's class name.
+TEST_F(Editor, CloseRequestArrivesOverTheSocket) {
+  MakeWindows();
+  ASSERT_TRUE(frmMain->ListenForCloseRequest());
+  ShowMain();
+  ExpectModal("frmAskForSaveChanges", mrNo);
+  document->changed = true;
+  SendResult sent = SendResult::Failed;
+  std::thread updater([&] { sent = sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000); });
+  const bool closed = WaitUntil([] { return !frmMain->Visible(); }, 6000);
+  updater.join();
+  EXPECT_EQ(sent, SendResult::Handled);
+  EXPECT_TRUE(closed);
+}
+
+// A document named on the command line opens 3 s after the first show; the
+// document stays unnamed. A missing one is ignored.
+TEST_F(Editor, CommandLineDocumentOpensAfterTheSplash) {
+  MakeWindows();
+  const std::string plan = (root / "plan.rsm").string();
+  std::ofstream(plan) << "plan";
+  frmMain->SetCommandLineDocument(plan);
+  ShowMain();
+  Pump(1500);
+  EXPECT_FALSE(calls.Has("read " + plan));
+  ASSERT_TRUE(WaitUntil([&] { return calls.Has("read " + plan); }, 4000));
+  EXPECT_TRUE(frmMain->DocumentName.empty());
+  EXPECT_FALSE(frmMain->TimerSplash->Enabled());
+}
+
+TEST_F(Editor, MissingCommandLineDocumentIsIgnoredAndAnUpdateMarkerAsks) {
+  MakeWindows();
+  frmMain->SetCommandLineDocument((root / "gone.rsm").string());
+  std::ofstream(root / "program" / "update-rsm.pup") << "";
+  ExpectMessageBox(IDCANCEL, [](const String& text, const String& caption, int flags) {
+    EXPECT_EQ(text, "New updates available. Do you want to install them?");
+    EXPECT_EQ(caption, "New updates available");
+    EXPECT_EQ(flags & 0xF, MB_OKCANCEL);
+  });
+  ShowMain();
+  ASSERT_TRUE(WaitUntil([&] { return !frmMain->TimerSplash->Enabled(); }, 5000));
+  Pump(100);
+  EXPECT_EQ(PendingScripts(), 0);
+  for (const auto& c : calls.log) EXPECT_EQ(c.rfind("read", 0), std::string::npos) << c;
+}
+
+// A canvas change in sketch mode centres the content on the new canvas and
+// scrolls to the middle; outside sketch mode the canvas stays.
+TEST_F(Editor, PreferencesCanvasChangeCentresTheContent) {
+  MakeWindows();
+  ShowMain();
+  sketch->model.AddPoint(100, 200);
+  sketch->model.AddPoint(900, 700);
+  decoration->furniture = {{1000, 2672}};  // canvas (500, 1536 - 1336 = 200)
+  ryn::roomsmith::PreferencesRequest seen;
+  frmMain->ShowPreferences = [&](ryn::roomsmith::PreferencesRequest& r) {
+    seen = r;
+    EXPECT_EQ(frmMain->ImageButtonPreferences->GetState(), BSDisabled);
+    r.newWidth = 1000;
+    r.newHeight = 1000;
+    return mrOk;
+  };
+  calls.log.clear();
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_EQ(frmMain->ImageButtonPreferences->GetState(), BSNormal);
+  EXPECT_FLOAT_EQ(seen.canvasWidth, 2048);
+  EXPECT_EQ(seen.minWidth, 830);
+  EXPECT_EQ(seen.minHeight, 530);
+  EXPECT_TRUE(seen.canvasEditable);
+  EXPECT_EQ(calls.log, (std::vector<std::string>{"sketch.Move 0 50", "decoration.Offset 0 50 2 1536 1000",
+                                                 "sketch.Canvas 1000 1000", "sketch.ScrollH 0.500000",
+                                                 "sketch.ScrollV 0.500000"}));
+
+  // The same size again, or hiding the dialog, changes nothing.
+  calls.log.clear();
+  Click(frmMain->ImageButtonPreferences);
+  frmMain->ShowPreferences = [](ryn::roomsmith::PreferencesRequest& r) {
+    r.newWidth = 3000;
+    return mrCancel;
+  };
+  Click(frmMain->ImageButtonPreferences);
+  frmMain->SetMode(2);
+  calls.log.clear();
+  frmMain->ShowPreferences = [&](ryn::roomsmith::PreferencesRequest& r) {
+    EXPECT_FALSE(r.canvasEditable);
+    r.newWidth = 3000;
+    return mrOk;
+  };
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_TRUE(calls.log.empty());
+}
+
+// The mode controllers listen on the work area; the mouse lands on the
+// OpenGL view inside it and is handed on in the work area's coordinates.
+TEST_F(Editor, WorkAreaHearsTheMouseOverItsView) {
+  MakeWindows();
+  ShowMain();
+  std::vector<std::string> heard;
+  TKeyPanel* area = frmMain->WorkingArea;
+  area->OnMouseDown = [&](TObject* s, TMouseButton, TShiftState, int x, int y) {
+    heard.push_back((s == area ? "down " : "down? ") + std::to_string(x) + "," + std::to_string(y));
+  };
+  area->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int x, int y) {
+    heard.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+  };
+  TOpenGLControl* view = frmMain->WorkAreaView;
+  EXPECT_EQ(view->Parent(), area);
+  Click(view, {30, 40});
+  const std::string at = std::to_string(30 + view->Left()) + "," + std::to_string(40 + view->Top());
+  EXPECT_EQ(heard, (std::vector<std::string>{"down " + at, "up " + at}));
+}
+
+TEST_F(Editor, HelpOpensTheTutorialOfTheProgramFolder) {
+  MakeWindows();
+  ShowMain();
+  std::string opened;
+  SetLinkOpener([&](const String& target) {
+    opened = target;
+    return true;
+  });
+  Click(frmMain->ImageButtonHelp);
+  SetLinkOpener(nullptr);
+  EXPECT_EQ(opened, (root / "program" / "tutorial.pdf").string());
+}
+
+// Without any controller the window still shows, switches and lays out.
+TEST_F(Editor, RunsWithoutControllers) {
+  MakeWindows(false);
+  ASSERT_TRUE(ShowAndWait(frmMain));
+  EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 2252.8);
+  Click(frmMain->ImageButton3D);
+  Click(frmMain->ImageButtonTool3DAutoRender);
+  EXPECT_EQ(frmMain->View.autoRender, 0);
+  Press(frmMain->ImageTool3DSunPanel, {5, 5});
+  Release(frmMain->ImageTool3DSunPanel, {5, 5});
+  Click(frmMain->ImageButtonExport);
+  EXPECT_EQ(frmMain->GetMode(), 3);
+  Click(frmMain->ImageButtonSketch);
+  EXPECT_EQ(frmMain->GetMode(), 1);
+}
