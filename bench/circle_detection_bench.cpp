@@ -2,7 +2,7 @@
 // the circle, a dark surround, at the stitcher's work sizes.
 #include "stitcherRyn.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // 1450-pixel circle.
 #include "stitcherRyn.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // panorama, the size the save window meets with a full-resolution result.
 #include "stitcherRyn.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

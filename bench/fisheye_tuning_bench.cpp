@@ -2,7 +2,7 @@
 // one-row fisheye thread runs it once per picture.
 #include "stitcherRyn.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Full-size unwrap of a 3000 x 2000 fisheye frame with a 1000-pixel circle.
 #include "stitcherRyn.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

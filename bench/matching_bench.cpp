@@ -3,7 +3,7 @@
 // two-shot stitching run actually passes.
 #include "kafre.h"
 
-#include "fisheye_pair.h"
+#include "support/fisheye_pair.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // query answers, and the row search over eight pictures.
 #include "stitcherRyn.h"
 
-#include "../tests/stitcherRyn/rectilinear_fixtures.h"
-#include "synthetic_images.h"
+#include "libs/stitcherRyn/rectilinear_fixtures.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

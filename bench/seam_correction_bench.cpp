@@ -3,7 +3,7 @@
 // the middle, so both seams are found and blended.
 #include "kafre.h"
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <benchmark/benchmark.h>
 

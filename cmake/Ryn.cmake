@@ -97,3 +97,26 @@ function(ryn_exported_library)
   add_library(${L_NAME}_static STATIC)
   target_link_libraries(${L_NAME}_static PUBLIC ${L_OBJECTS} ${L_LIBS})
 endfunction()
+
+# ryn_image_library(NAME name)
+# One of the two image libraries from its folder's src/ and include/: the
+# sources compiled once with hidden symbols, the shared library exporting the
+# table in include/<name>_exports.h, and the static twin whose unit tests also
+# reach the internal headers in src/.
+function(ryn_image_library)
+  cmake_parse_arguments(L "" "NAME" "" ${ARGN})
+  set(include ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  set(src ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  file(GLOB sources CONFIGURE_DEPENDS ${src}/*.cpp)
+  add_library(${L_NAME}_objects OBJECT ${sources})
+  set_target_properties(${L_NAME}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${L_NAME}_objects PUBLIC ${include} PRIVATE ${src})
+  target_link_libraries(${L_NAME}_objects PUBLIC ryn_common)
+
+  ryn_exported_library(NAME ${L_NAME}
+    TABLE ${include}/${L_NAME}_exports.h
+    OBJECTS ${L_NAME}_objects
+    INCLUDE ${include}
+    LIBS ryn_common)
+  target_include_directories(${L_NAME}_static PUBLIC ${src})
+endfunction()

@@ -1,8 +1,10 @@
 // JPEG pictures and smart JPEG panoramas: the in-memory decoder, the trailer
 // reader and the file reader behind the image player.
-#include "JpegCodec.h"
-#include "SmartTrailer.h"
 #include "fuzz_support.h"
+#include "imagefiles/JpegCodec.h"
+#include "imagefiles/SmartTrailer.h"
+
+using namespace ryn::imagefiles;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace settings = ryn::settings;

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "ImagePlayer.h"
-#include "ImageProcessing.h"
+#include "imagefiles/ImagePlayer.h"
+#include "imagefiles/ImageProcessing.h"
 
 namespace ryn_fuzz {
+
+using namespace ryn::imagefiles;
 
 // Forged headers may ask for any size; a smaller limit keeps every run quick
 // while the refusal path stays the same.

@@ -22,15 +22,18 @@
 #include <thread>
 #include <vector>
 
-#include "Classes.h"
-#include "CubicStitchingProject.h"
-#include "FEStitchingProject.h"
-#include "Graphics.h"
-#include "ORStitchingProject.h"
-#include "SettingsStore.h"
-#include "StitchingThread.h"
-#include "synthetic_shots.h"
-#include "temp_folder.h"
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
+#include "settings/SettingsStore.h"
+#include "support/synthetic_shots.h"
+#include "support/temp_folder.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+using namespace ryn::stitcher;
 
 namespace {
 
@@ -150,14 +153,13 @@ std::uint64_t Checksum(const unsigned char* p, std::size_t n) {
 Delivered RunToEnd(StitchingThread* thread) {
   Delivered d;
   thread->OnFinish = [&](bool cancelled) {
-    const unsigned char* result = thread->GetResultBuffer();
+    const RgbBuffer result = thread->TakeResult();
     d.ok = !cancelled && result;
     if (d.ok) {
-      d.width = thread->GetResultWidth();
-      d.height = thread->GetResultHeight();
-      d.checksum = Checksum(result, static_cast<std::size_t>(d.width) * d.height * 3);
+      d.width = result.Width();
+      d.height = result.Height();
+      d.checksum = Checksum(result.Data(), result.Bytes());
     }
-    delete[] thread->GetResultBuffer();
   };
   using Clock = std::chrono::steady_clock;
   String stage;

@@ -9,15 +9,18 @@
 #include <thread>
 #include <vector>
 
-#include "Classes.h"
-#include "FEStitchingProject.h"
-#include "Graphics.h"
-#include "LibraryTable.h"
-#include "ORStitchingProject.h"
-#include "SettingsStore.h"
-#include "StitchingThread.h"
-#include "synthetic_shots.h"
-#include "temp_folder.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/stitching/LibraryTable.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
+#include "settings/SettingsStore.h"
+#include "support/synthetic_shots.h"
+#include "support/temp_folder.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+using namespace ryn::stitcher;
 
 namespace {
 
@@ -35,8 +38,7 @@ void WriteBmp(const std::string& path, const Image& img) {
 bool RunToEnd(StitchingThread* thread) {
   bool result = false;
   thread->OnFinish = [&](bool cancelled) {
-    result = !cancelled && thread->GetResultBuffer();
-    delete[] thread->GetResultBuffer();
+    result = !cancelled && thread->GetResult();
   };
   thread->SetFreeOnTerminate(true);
   thread->Resume();

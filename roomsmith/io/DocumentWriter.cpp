@@ -4,17 +4,13 @@
 
 #include "FloorPlanFile.h"
 
-#if __has_include("imagefiles/AtomicFileWriter.h")
 #include "imagefiles/AtomicFileWriter.h"
-#else
-#include "core/AtomicFileWriter.h"
-#endif
 
 namespace ryn::roomsmith {
 
 bool WriteDocument(const std::string& path, const DocumentParts& parts, std::string* error) {
   const std::vector<std::uint8_t> bytes = SerializeDocument(parts);
-  AtomicFileWriter writer(path);
+  imagefiles::AtomicFileWriter writer(path);
   const auto fail = [error](const char* why) {
     if (error) *error = why;
     return false;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "stitcherRyn.h"
-#include "textured_scene.h"
+#include "support/textured_scene.h"
 
 #include <cstring>
 #include <vector>

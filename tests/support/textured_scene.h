@@ -2,7 +2,7 @@
 // shots of such a scene seen as a full panorama.
 #pragma once
 
-#include "synthetic_images.h"
+#include "support/synthetic_images.h"
 
 #include <algorithm>
 #include <cmath>

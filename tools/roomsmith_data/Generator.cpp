@@ -1,4 +1,5 @@
 #include "Generator.h"
+#include "Samples.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -247,8 +248,8 @@ void GenerateDataFolder(const Options& o) {
 
   WriteBytes(root + "/fonts/arial1.glf", BuildVectorFont(o.sourceFont, "Kelvora wall labels (DejaVu Sans outlines)"));
   WriteBytes(root + "/tutorial.pdf", TutorialPdf());
-  WriteText(root + "/Samples/README.txt",
-            "Sample plans (.rsm) that the Open dialog starts in; they are written once the document writer exists.\n");
+  WriteText(root + "/Samples/README.txt", "Sample plans (.rsm) that the Open dialog starts in.\n");
+  WriteSamplePlans(root + "/Samples");
   WriteText(root + "/Projects/README.txt", "Your own plans: the Save dialog starts in this folder.\n");
 
   if (!o.reviewSheet.empty()) WriteSheet(o.reviewSheet, sheet, o.sourceFont);

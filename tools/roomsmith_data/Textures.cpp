@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Textures.h"
 
 #include <cmath>
@@ -350,7 +351,8 @@ Image WoodPlanks(std::uint32_t seed, const Rgb& light, const Rgb& dark, int plan
   }
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      const int r = y / rowHeight;
+      // The last plank takes the rows the division leaves over.
+      const int r = std::min(y / rowHeight, planks - 1);
       const bool first = x >= joint0[r] && x < joint1[r];
       const double g = Grain(x, y * 1.0 + (first ? 0 : 97), seed + (first ? 11 : 23) + r * 5, 18);
       Rgb c = Scale(Mix(light, dark, g), first ? tone0[r] : tone1[r]);

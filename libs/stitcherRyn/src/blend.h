@@ -15,12 +15,20 @@
 
 namespace stitcherRyn {
 
-// ---- progress relay (module state: one blend at a time) ----
+// ---- progress relay ----
 
-// Stores the caller's callback and the share of the whole blend its warp takes.
-void armBlendRelay(ProgressCallback progress, int first, int last);
-// Passed to the warp: maps the warp's 0..100 into the stored share.
-void blendProgressRelay(void* user, int percent);
+// The caller's callback and the share of the whole blend its warp takes.
+// Each blend keeps its own on the stack, so two blends never share one.
+struct BlendRelay {
+  ProgressCallback callback = nullptr;
+  void* user = nullptr;
+  int first = 0;
+  int last = 0;
+
+  // Passed to the warp with the relay as its user value: maps the warp's
+  // 0..100 into the relay's share.
+  static void forward(void* relay, int percent);
+};
 
 // ---- seam and multi-band blend ----
 
@@ -74,10 +82,6 @@ struct WarpBounds {
 // Footprint of a picture warped at yaw 0 into a strip sw columns wide.
 WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg);
 
-// The columns [origin, origin + width) of a strip one turn (sw columns) wide,
-// all of its rows: a warp at yaw 0 reaches no column outside the lens's own
-// field of view, so the rest of the turn need not exist. Pixels whose mask
-// byte is 0 are never read and may hold anything.
 // Working images that can give back what they no longer need (realloc).
 struct FreeBytes {
   void operator()(uint8_t* p) const { std::free(p); }
@@ -98,6 +102,10 @@ inline void shrinkBytes(HeapBytes& bytes, size_t n) {
   }
 }
 
+// The columns [origin, origin + width) of a strip one turn (sw columns) wide,
+// all of its rows: a warp at yaw 0 reaches no column outside the lens's own
+// field of view, so the rest of the turn need not exist. Pixels whose mask
+// byte is 0 are never read and may hold anything.
 struct StripWindow {
   int origin = 0, width = 0, rows = 0;
   HeapBytes pixels, mask;
@@ -135,12 +143,12 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
 
 // A whole blend: the member's warp draws its picture at yaw 0 into a strip one
 // turn wide at the panorama's scale, then the core adds it to rows [y0, y1).
-// warp(strip, &stripW, &stripH, x0, x1, y0, y1, cancel) fills the columns
-// [x0, x1) the lens reaches around the strip's middle, clears the mask
-// wherever it draws nothing, and reports through blendProgressRelay, which
-// gives it the first 70 % of the progress. The strip window holds just those
-// columns, or with wholeTurn all sw of them (for a warp that writes whole
-// panorama rows).
+// warp(strip, &stripW, &stripH, x0, x1, y0, y1, cancel, relay) fills the
+// columns [x0, x1) the lens reaches around the strip's middle, clears the
+// mask wherever it draws nothing, and reports through BlendRelay::forward with
+// `relay` as the user value, which gives it the first 70 % of the progress.
+// The strip window holds just those columns, or with wholeTurn all sw of them
+// (for a warp that writes whole panorama rows).
 template <class Warp>
 void blendPicture(const Warp& warp, bool wholeTurn, double fovDeg, double yawDeg,
                   unsigned char* panorama, unsigned char* panoramaMask, int panoW, int panoH,
@@ -150,12 +158,12 @@ void blendPicture(const Warp& warp, bool wholeTurn, double fovDeg, double yawDeg
   const int sw = 2 * panoH;
   const int rows = y1 > y0 ? y1 - y0 : 0;
 
-  armBlendRelay(progress, 0, 70);
+  BlendRelay relay{progress, user, 0, 70};
   const int x0 = std::clamp(roundHalfAway((180.0 - fovDeg / 2.0) * sw / 360.0), 0, sw);
   const int x1 = std::clamp(roundHalfAway((180.0 + fovDeg / 2.0) * sw / 360.0), x0, sw);
   StripWindow strip = wholeTurn ? StripWindow(0, sw, rows) : StripWindow(x0, x1 - x0, rows);
   int stripW = sw, stripH = panoH;
-  warp(strip, &stripW, &stripH, x0, x1, y0, y0 + rows, cancel);
+  warp(strip, &stripW, &stripH, x0, x1, y0, y0 + rows, cancel, &relay);
 
   const BlendBand band{panorama, panoramaMask, panoW, rows};
   blendStripIntoBand(std::move(strip), sw, fovDeg, yawDeg, band, flagSet(colourCorrection),

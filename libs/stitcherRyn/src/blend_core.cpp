@@ -11,13 +11,6 @@
 namespace stitcherRyn {
 namespace {
 
-struct BlendRelay {
-  ProgressCallback callback = nullptr;
-  int first = 0;
-  int last = 0;
-};
-BlendRelay gBlendRelay;
-
 // Luminance weights of the tone fit, in 1/1024.
 int toneLuma(const uint8_t* p) { return (117 * p[0] + 601 * p[1] + 306 * p[2]) >> 10; }
 
@@ -65,13 +58,9 @@ struct BandView {
 
 }  // namespace
 
-void armBlendRelay(ProgressCallback progress, int first, int last) {
-  gBlendRelay = BlendRelay{progress, first, last};
-}
-
-void blendProgressRelay(void* user, int percent) {
-  const BlendRelay& r = gBlendRelay;
-  if (r.callback) r.callback(user, r.first + (r.last - r.first) * percent / 100);
+void BlendRelay::forward(void* relay, int percent) {
+  const BlendRelay& r = *static_cast<const BlendRelay*>(relay);
+  if (r.callback) r.callback(r.user, r.first + (r.last - r.first) * percent / 100);
 }
 
 namespace {

@@ -14,12 +14,9 @@ namespace stitcherRyn {
 
 namespace {
 
-// The caller's callback while a Hough search runs; the search reports through
-// circleProgressRelay, which has no room for it.
-ProgressCallback g_circleProgress = nullptr;
-
-void circleProgressRelay(void* user, int percent) {
-  if (g_circleProgress) g_circleProgress(user, truncToInt(10 + 0.9 * percent));
+// The Hough search's 0..100 as the last 90 % of the whole detection.
+void reportSearchProgress(ProgressCallback cb, void* user, int percent) {
+  if (cb) cb(user, truncToInt(10 + 0.9 * percent));
 }
 
 constexpr float kSigma = 2.0f;
@@ -120,7 +117,7 @@ void circleOffsets(int rho, std::vector<int>& dx, std::vector<int>& dy) {
 // Circular Hough search over a window of candidate centres around the middle
 // of the work picture; the first maximum in the order radius, row, column wins.
 Circle houghSearch(const std::vector<unsigned char>& edges, int w, int h, int rMin, int rMax,
-                   void* user, const unsigned char* cancel) {
+                   ProgressCallback cb, void* user, const unsigned char* cancel) {
   int x0, x1, y0, y1;
   if (h > w) {
     x0 = w / 3;
@@ -204,7 +201,7 @@ Circle houghSearch(const std::vector<unsigned char>& edges, int w, int h, int rM
     }
 
     if (isCancelled(cancel)) stop = true;
-    circleProgressRelay(user, (100 * (rho - rMin) + 100) / (rMax - rMin));
+    reportSearchProgress(cb, user, (100 * (rho - rMin) + 100) / (rMax - rMin));
   }
 
   if (best.score > runnerUp.score) return {best.x + x0, best.y + y0, best.radius};
@@ -278,9 +275,7 @@ extern "C" bool detectCircle_STCRyn(const unsigned char* src, int W, int H, int 
     }
   }
 
-  g_circleProgress = cb;
-  const Circle found = houghSearch(edges, ww, hh, rMin, rMax, user, cancel);
-  g_circleProgress = nullptr;
+  const Circle found = houghSearch(edges, ww, hh, rMin, rMax, cb, user, cancel);
 
   *cx = static_cast<double>(static_cast<long>(found.x) * W) / ww;
   *cy = static_cast<double>(static_cast<long>(found.y) * H) / hh;

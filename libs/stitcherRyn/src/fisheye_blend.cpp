@@ -16,9 +16,9 @@ void blendFisheye(FisheyeWindowWarp unwrapPart, const unsigned char* source, dou
                   int panoH, int y0, int y1, int colourCorrection, ProgressCallback progress,
                   void* user, const unsigned char* cancel) {
   const auto warp = [&](StripWindow& strip, int* stripW, int* stripH, int x0, int x1, int from,
-                        int to, const unsigned char* stop) {
+                        int to, const unsigned char* stop, BlendRelay* relay) {
     unwrapPart(source, cx, cy, radius, W, H, lensFov, 0.0, pitch, roll, strip.pixels.get(), stripW,
-               stripH, x0, x1, from, to, strip.mask.get(), 0, &blendProgressRelay, user, stop);
+               stripH, x0, x1, from, to, strip.mask.get(), 0, &BlendRelay::forward, relay, stop);
   };
   blendPicture(warp, true, lensFov, yaw, panorama, panoramaMask, panoW, panoH, y0, y1, colourCorrection,
                progress, user, cancel);

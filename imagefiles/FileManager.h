@@ -1,0 +1,56 @@
+// Numbered working folders for temporary files (resized source pictures,
+// result files, update downloads). A folder that cannot be deleted at once,
+// because a file in it is still open for instance, is marked with "<n>.del"
+// beside it and removed by a later CreateTempFolder, in this run or another.
+#pragma once
+
+#include "vcl/SysUtils.h"
+
+namespace ryn::imagefiles {
+
+// The system's folder for temporary files, ending in '/': $TMPDIR when set,
+// else /tmp.
+String SystemTempPath();
+
+class FileManager {
+ public:
+  // The stitcher's own folder name, which a project sets before it makes
+  // its working folder; also used while no folder name was set.
+  static constexpr const char* kDefaultFolderName = "RynStitcher";
+
+  FileManager() = default;
+
+  // Program-wide: working folders go below the base folder (the system
+  // temporary folder while it is empty), in a folder named after the folder
+  // name and the user, which only that user may enter.
+  static void SetBaseFolder(const String& folder);
+  static void SetFolderName(const String& name);
+  static String GetBaseFolder();
+  static String GetFolderName();
+  // That per-user folder, ending in '/'.
+  static String CommonFolder();
+
+  // Makes a new numbered working folder and returns its path without a
+  // trailing '/'; empty text when it cannot be made. Marked folders met on
+  // the way are cleaned up but not reused.
+  String CreateTempFolder();
+
+  // Deletes a working folder with everything in it, or marks it for a later
+  // clean-up. Only folders named by a number are touched; a symbolic link is
+  // never followed.
+  void DeleteTempFolder(const String& path);
+
+  // Deletes everything inside a folder, which itself stays: 1 when done, -1
+  // when something could not be deleted. Symbolic links inside are removed as
+  // links; what they point at is left alone.
+  int DeleteFolderTree(const String& path);
+
+  // A value in the settings store; throws Exception when the key exists or
+  // could be created but the value cannot be stored.
+  void WriteRegistryString(const String& keyPath, const String& valueName, const String& value);
+  // The stored value; an empty or missing one is replaced by the default,
+  // which is also stored (and may throw like WriteRegistryString).
+  String ReadRegistryString(const String& keyPath, const String& valueName, const String& defaultValue);
+};
+
+}  // namespace ryn::imagefiles

@@ -1,0 +1,211 @@
+#include "imagefiles/ImagePlayer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "imagefiles/GifReader.h"
+#include "imagefiles/ImageProcessing.h"
+#include "imagefiles/SmartImage.h"
+#include "imagefiles/SmartTrailer.h"
+#include "imagefiles/TiffReader.h"
+
+namespace ryn::imagefiles {
+
+int GetMediaType(const String& fileName) {
+  static const struct {
+    const char* extension;
+    int code;
+  } table[] = {
+      {".jpg", kMediaJPG},  {".jpeg", kMediaJPG}, {".bmp", kMediaBMP}, {".gif", kMediaGIF}, {".qmi", kMediaQMI},
+      {".smp", kMediaSMP},  {".tif", kMediaTIFF}, {".tiff", kMediaTIFF}, {".avi", kMediaAVI}, {".qmv", kMediaQMV},
+      {".wmv", kMediaWMV},  {".wav", kMediaWAV},  {".qma", kMediaQMA}, {".wma", kMediaWMA}, {".mp3", kMediaMP3},
+  };
+  const String extension = LowerCaseExtension(fileName);
+  for (const auto& row : table) {
+    if (extension == row.extension) return row.code;
+  }
+  return 0;
+}
+
+// ---- Player ---------------------------------------------------------------------
+
+Player::Player(const String& fileName, int mediaType) : mediaType_(mediaType), fileName_(fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  const bool readable = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (fd >= 0) ::close(fd);
+  if (!readable) throw PlayerException("Error creating player for resource");
+  fileSize_ = info.st_size;
+}
+
+// ---- ImagePlayer_IPRyn ----------------------------------------------------------
+
+ImagePlayer_IPRyn::ImagePlayer_IPRyn(const String& fileName, int mediaType, const RequestedSizes* sizes)
+    : Player(fileName, mediaType), sizes_(sizes) {}
+
+ImagePlayer_IPRyn::~ImagePlayer_IPRyn() {
+  FreeBitmap();
+  FreeScaledCopies();
+}
+
+void ImagePlayer_IPRyn::Finish(bool drop) {
+  Load();
+  if (sizes_ != nullptr) MakeScaledCopies();
+  if (drop) FreeBitmap();
+}
+
+void ImagePlayer_IPRyn::MakeScaledCopies() {
+  if (!bitmap_ || sizes_ == nullptr) return;
+  std::unique_ptr<unsigned char[]> rgb(RGBFromBitmap(bitmap_.get()));
+  for (const auto& [boxWidth, boxHeight] : *sizes_) {
+    int width = 0, height = 0;
+    FitSizeInside(boxWidth, boxHeight, width_, height_, width, height);
+    std::unique_ptr<unsigned char[]> scaled(ResizeRGBNearest(rgb.get(), width_, height_, width, height));
+    if (scaled) {
+      scaled_.emplace_back(BitmapFromRGB(scaled.get(), width, height));
+    } else {
+      // A box of no size still takes its place in the list.
+      scaled_.push_back(std::make_unique<TBitmap>(0, 0));
+    }
+  }
+}
+
+void ImagePlayer_IPRyn::FreeBitmap() { bitmap_.reset(); }
+
+void ImagePlayer_IPRyn::FreeScaledCopies() { scaled_.clear(); }
+
+namespace {
+
+// Loads a JPEG or BMP through a smart image and hands over its picture and trailer.
+void LoadSmart(std::unique_ptr<TSmartImage_SIRyn> image, const String& fileName, std::unique_ptr<TBitmap>& bitmap,
+               int& width, int& height, float& horizontalFOV, float& verticalFOV, std::uint8_t& extra) {
+  bitmap = std::make_unique<TBitmap>();
+  try {
+    image->LoadFromFile(fileName);
+    height = image->Height();
+    width = image->Width();
+    bitmap->Assign(image.get());
+    if (image->HasSmartData()) {
+      horizontalFOV = image->HorizontalFOV;
+      verticalFOV = image->VerticalFOV;
+      extra = image->Extra;
+    }
+  } catch (const std::exception&) {
+    bitmap.reset();
+    throw PlayerException("Error loading image");
+  }
+}
+
+}  // namespace
+
+// ---- JPEG, BMP, smart panorama ------------------------------------------------------
+
+JPGImagePlayer_IPRyn::JPGImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop)
+    : ImagePlayer_IPRyn(fileName, kMediaJPG, sizes) {
+  Finish(drop);
+}
+
+void JPGImagePlayer_IPRyn::Load() {
+  LoadSmart(std::make_unique<TSmartJPG_SIRyn>(), FileName(), bitmap_, width_, height_, horizontalFOV_, verticalFOV_,
+            extra_);
+}
+
+BMPImagePlayer_IPRyn::BMPImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop)
+    : ImagePlayer_IPRyn(fileName, kMediaBMP, sizes) {
+  Finish(drop);
+}
+
+void BMPImagePlayer_IPRyn::Load() {
+  LoadSmart(std::make_unique<TSmartBMP_SIRyn>(), FileName(), bitmap_, width_, height_, horizontalFOV_, verticalFOV_,
+            extra_);
+}
+
+SMPImagePlayer_IPRyn::SMPImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop)
+    : ImagePlayer_IPRyn(fileName, kMediaSMP, sizes) {
+  Finish(drop);
+}
+
+void SMPImagePlayer_IPRyn::Load() {
+  std::unique_ptr<TSmartImage_SIRyn> image;
+  if (GetSmartImageKind(FileName()) == kSmartKindJPG) {
+    image = std::make_unique<TSmartJPG_SIRyn>();
+  } else {
+    image = std::make_unique<TSmartBMP_SIRyn>();
+  }
+  LoadSmart(std::move(image), FileName(), bitmap_, width_, height_, horizontalFOV_, verticalFOV_, extra_);
+}
+
+// ---- GIF ------------------------------------------------------------------------------
+
+GIFImagePlayer_IPRyn::GIFImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop)
+    : ImagePlayer_IPRyn(fileName, kMediaGIF, sizes) {
+  Finish(drop);
+}
+
+void GIFImagePlayer_IPRyn::Load() {
+  bitmap_.reset();
+  try {
+    RGBPicture picture;
+    if (!ReadGifFile(FileName(), picture)) throw EInvalidGraphic("not a GIF picture");
+    height_ = picture.Height;
+    width_ = picture.Width;
+    bitmap_.reset(BitmapFromRGB(picture.Pixels.get(), picture.Width, picture.Height));
+  } catch (const std::exception&) {
+    bitmap_.reset();
+    throw PlayerException("Error loading image " + ExtractFileName(FileName()));
+  }
+}
+
+// ---- TIFF -----------------------------------------------------------------------------
+
+TIFFImagePlayer_IPRyn::TIFFImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop)
+    : ImagePlayer_IPRyn(fileName, kMediaTIFF, sizes) {
+  Finish(drop);
+}
+
+unsigned char* TIFFImagePlayer_IPRyn::ReadTIFF(const String& fileName, int& width, int& height) {
+  RGBPicture picture;
+  String reason;
+  if (!ReadTiffFile(fileName, picture, reason)) throw PlayerException(reason);
+  width = picture.Width;
+  height = picture.Height;
+  return picture.Pixels.release();
+}
+
+void TIFFImagePlayer_IPRyn::Load() {
+  bitmap_.reset();
+  try {
+    std::unique_ptr<unsigned char[]> pixels(ReadTIFF(FileName(), width_, height_));
+    bitmap_.reset(BitmapFromRGB(pixels.get(), width_, height_));
+  } catch (const Exception& e) {
+    bitmap_.reset();
+    throw PlayerException("Error loading TIFF image " + ExtractFileName(FileName()) + ". " + e.Message);
+  } catch (const std::bad_alloc&) {
+    bitmap_.reset();
+    throw PlayerException("Error loading TIFF image " + ExtractFileName(FileName()) + ". out of memory");
+  }
+}
+
+// ---- CreateImagePlayer ------------------------------------------------------------------
+
+std::unique_ptr<ImagePlayer_IPRyn> CreateImagePlayer(const String& fileName, const RequestedSizes* sizes, bool drop) {
+  switch (GetMediaType(fileName)) {
+    case kMediaJPG:
+      return std::make_unique<JPGImagePlayer_IPRyn>(fileName, sizes, drop);
+    case kMediaBMP:
+      return std::make_unique<BMPImagePlayer_IPRyn>(fileName, sizes, drop);
+    case kMediaGIF:
+      return std::make_unique<GIFImagePlayer_IPRyn>(fileName, sizes, drop);
+    case kMediaSMP:
+      return std::make_unique<SMPImagePlayer_IPRyn>(fileName, sizes, drop);
+    case kMediaTIFF:
+      return std::make_unique<TIFFImagePlayer_IPRyn>(fileName, sizes, drop);
+    default:
+      throw EInOutError("Error creating image player");
+  }
+}
+
+}  // namespace ryn::imagefiles

@@ -1,0 +1,63 @@
+// Moving pictures between bitmaps and packed pixel buffers, fitting them into
+// boxes and resampling them.
+//
+// Buffers are packed rows of 3 bytes per pixel, top row first, in the byte
+// order of a 24-bit bitmap row (blue, green, red); no function here reorders
+// the bytes of a pixel. Every function leaves its input alone and returns new
+// memory: buffers are freed with delete[], bitmaps with delete.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TBitmap;
+
+namespace ryn::imagefiles {
+
+// A decoded picture as packed rows of blue, green, red.
+struct RGBPicture {
+  int Width = 0;
+  int Height = 0;
+  std::unique_ptr<unsigned char[]> Pixels;
+};
+
+// The largest picture any reader of outside files will allocate (about 268
+// million pixels, 805 MB as packed pixels): far beyond a real photograph or
+// panorama, well below what a forged header can ask for.
+std::int64_t MaxPicturePixels();
+// Lowers or restores the limit, for tools and tests that feed forged files.
+void SetMaxPicturePixels(std::int64_t pixels);
+// True when a picture of that size may be allocated.
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
+
+TBitmap* BitmapFromRGB(const unsigned char* buffer, int width, int height);
+unsigned char* RGBFromBitmap(TBitmap* bitmap);
+// The bitmap itself when its rows are 24-bit, else a 24-bit copy that
+// `holder` owns, so unlike the rest of this file it hands the caller nothing
+// to free. Rows of another depth would be misread as 3 bytes per pixel.
+const TBitmap* As24Bit(TBitmap* bitmap, std::unique_ptr<TBitmap>& holder);
+
+// Output column i samples the source at sourceWidth * i / targetWidth, row j
+// at sourceHeight * j / targetHeight; no half-pixel offset. Null when a size
+// is not positive.
+unsigned char* ResizeRGBNearest(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight);
+// Weights in 1/1024, each truncated; no rounding term, so a uniform 255 may
+// come out as 254.
+unsigned char* ResizeRGBBilinear(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                 int targetHeight);
+// Cubic B-spline over the 4 x 4 neighbours, the picture extended by its edge
+// pixels; it smooths even at an unchanged size.
+unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight);
+float CubicBSplineWeight(float distance);
+
+// The largest size of the picture's aspect that fits the box; never enlarges.
+// Non-positive sizes give 0 x 0.
+void FitSizeInside(int boxWidth, int boxHeight, int width, int height, int& newWidth, int& newHeight);
+
+// Mode 0 bilinear, 1 bicubic, anything else nearest neighbour; an unchanged
+// size gives a plain copy.
+TBitmap* ResizeBitmap(int mode, TBitmap* bitmap, int targetWidth, int targetHeight);
+
+}  // namespace ryn::imagefiles

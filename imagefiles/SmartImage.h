@@ -1,0 +1,84 @@
+// Smart panorama images: BMP or JPEG pictures followed by a trailer with the
+// panorama's fields of view and pitch, so a viewer can show them as panoramas
+// without asking. Every JPEG and BMP source picture is read through these
+// classes, so a trailer is picked up whenever a file has one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "imagefiles/SmartTrailer.h"
+#include "vcl/Graphics.h"
+#include "vcl/SysUtils.h"
+
+// VCL-named like the bitmap it extends, so it stays beside TBitmap in the
+// global namespace while the rest of the picture files live in
+// ryn::imagefiles.
+
+// A 24-bit bitmap with the trailer's values.
+class TSmartImage_SIRyn : public TBitmap {
+ public:
+  TSmartImage_SIRyn();
+
+  // Reads the trailer at the end of the file (one byte earlier for ".smp"
+  // files). False when the file cannot be opened (fields unchanged) or has no
+  // trailer (angles -1, pitch 0, extra byte 0).
+  virtual bool ReadSmartData(const String& fileName);
+  // Appends the trailer, and the kind byte for ".smp" files; false when the
+  // file cannot be opened for appending or a write fails.
+  virtual bool WriteSmartData(const String& fileName);
+  // 1 BMP, 2 JPEG.
+  virtual int GetKind() const = 0;
+
+  // Both angles known.
+  bool HasSmartData() const;
+  ryn::imagefiles::SmartPanoramaData SmartData() const { return {HorizontalFOV, VerticalFOV, Pitch, Extra}; }
+
+  float HorizontalFOV = -1.0f;
+  float VerticalFOV = -1.0f;
+  float Pitch = 0.0f;
+  std::uint8_t Extra = 0;
+
+ protected:
+  void TakeSmartData(const ryn::imagefiles::SmartPanoramaData& data);
+};
+
+class TSmartBMP_SIRyn : public TSmartImage_SIRyn {
+ public:
+  int GetKind() const override { return ryn::imagefiles::kSmartKindBMP; }
+  // Any failure: EInvalidGraphic "Error opening Smart BMP Image".
+  void LoadFromFile(const String& FileName) override;
+  // A 24-bit bottom-up BMP, then the trailer when the angles are known. The
+  // file is replaced only once written whole. Any failure: EInvalidGraphic
+  // "Error saving Smart BMP Image".
+  void SaveToFile(const String& FileName) override;
+};
+
+class TSmartJPG_SIRyn : public TSmartImage_SIRyn {
+ public:
+  int GetKind() const override { return ryn::imagefiles::kSmartKindJPG; }
+  // Any failure: EInvalidGraphic "Error opening Smart JPG Image".
+  void LoadFromFile(const String& FileName) override;
+  // The stream of the last CompressToMemory (nothing before the first), then
+  // the trailer, always. The file is replaced only once written whole. Any
+  // failure: EInvalidGraphic "Error saving Smart JPG Image".
+  void SaveToFile(const String& FileName) override;
+
+  // Encodes the bitmap at Quality and keeps the stream, whose size is then
+  // known before anything reaches the disk. A picture the encoder refuses
+  // (larger than 65500 pixels a side) raises EInvalidGraphic "Error saving
+  // Smart JPG Image" and leaves no stream.
+  void CompressToMemory();
+  // Decodes the kept stream back into the bitmap; false when there is none or
+  // it does not decode (the bitmap may then be partly written).
+  bool DecompressFromMemory();
+
+  const std::uint8_t* CompressedData() const { return compressed_.get(); }
+  int CompressedSize() const { return compressedSize_; }
+
+  int Quality = 100;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> compressed_;
+  int compressedSize_ = 0;
+};

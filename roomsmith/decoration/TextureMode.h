@@ -1,0 +1,99 @@
+// The decoration mode's model side: the owner of the decoration model. Each
+// activation rebuilds rooms and walls from the sketch, carries what the user
+// set on the old rooms over to the new rooms that keep their walls, and
+// works out wall heights, wall chains and the walks along the buildings'
+// outsides. The window side (events, drawing, panels) sits on top of this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "decoration/Rooms.h"
+#include "decoration/TextureCache.h"
+#include "decoration/WallDetector.h"
+#include "decoration/Walls2D.h"
+#include "model/Sketch.h"
+
+namespace ryn::roomsmith {
+
+// What the rebuild needs of the sketch canvas and the preferences.
+struct DecorationSettings {
+  float canvasWidth = 0, canvasHeight = 0;  // sketch canvas, canvas units
+  float drawingScale = 1;
+  float wallHeightCm = 220;
+  TexTint wallColour{1, 1, 1};
+  std::string programFolder;  // with its trailing '/'
+};
+
+// An outer walk along rooms: where a building outline goes.
+struct OutlineWalk {
+  Walk walk;
+  std::vector<std::int32_t> rooms;  // rooms along its other side
+  float height = -1;                // the tallest of those rooms' walls
+};
+
+enum SelectionKind : int {
+  kSelectNothing = 0,
+  kSelectFurniture = 1,
+  kSelectRooms = 2,
+  kSelectWindows = 3,
+  kSelectDoors = 4,
+  kSelectStairs = 5,
+  kSelectPerimeters = 6,
+  kSelectLights = 7,
+  kSelectTwoPointWindow = 8,
+};
+
+class uTextureMode {
+ public:
+  uTextureMode();
+  ~uTextureMode();
+  uTextureMode(const uTextureMode&) = delete;
+  uTextureMode& operator=(const uTextureMode&) = delete;
+
+  // Enters the mode: rebuilds from the sketch, renews every GL texture
+  // (the context may be new) and leaves illumination mode.
+  void Activate(const uSetObj& sketch, const DecorationSettings& settings);
+  void Deactivate() { active_ = false; }
+  bool IsActive() const { return active_; }
+
+  void BuildFromSketch(const uSetObj& sketch, const DecorationSettings& settings);
+  void RebuildWalls(const uSetObj& sketch, const DecorationSettings& settings);
+  // Shadow flags from the rooms that show their walls, then the room groups.
+  void RefreshRoomState();
+  // A new or loading document: every set empty, every texture gone.
+  void Clear();
+
+  int GetSelectionKind() const { return selectionKind_; }
+  void SetSelectionKind(int kind) { selectionKind_ = kind; }
+  void ResetSelection();
+  void SetIlluminationMode(bool on);
+  bool IsIlluminationMode() const { return selectionKind_ == kSelectLights; }
+
+  uSetRoom2D* GetRooms() const { return rooms_.get(); }
+  uSetWall2D* GetWalls() const { return walls_.get(); }
+  URoom2DNavigation* GetRoomGraph() const { return graph_.get(); }
+  uTexLib& GetRoomTextures() { return roomTextures_; }
+  uTexLib& GetFurnitureTextures() { return furnitureTextures_; }
+  const std::vector<OutlineWalk>& GetOutlineWalks() const { return outlineWalks_; }
+  // Walks along walls that bound no room (free-standing walls).
+  const std::vector<Walk>& GetFreeWalks() const { return freeWalks_; }
+  float GetZoom() const { return zoom_; }
+  void SetZoom(float z) { zoom_ = z; }
+
+ private:
+  uTexLib roomTextures_;
+  uTexLib furnitureTextures_;
+  std::unique_ptr<uSetRoom2D> rooms_;
+  std::unique_ptr<uSetWall2D> walls_;
+  std::unique_ptr<URoom2DNavigation> graph_;
+  std::vector<OutlineWalk> outlineWalks_;
+  std::vector<Walk> freeWalks_;
+  int selectionKind_ = kSelectNothing;
+  bool active_ = false;
+  float zoom_ = 1.0f;
+};
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,681 @@
+#include "core/stitching/ORStitchingThreads.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <stdexcept>
+
+#include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/stitching/PanoramaBand.h"
+#include "core/stitching/StitchingBuffers.h"
+#include "imagefiles/ImageProcessing.h"
+
+namespace ryn::stitcher {
+
+using namespace ryn::imagefiles;
+
+using namespace stitching;
+
+namespace {
+
+constexpr int kMsgDetectingLens = 50505;
+constexpr int kMsgDetectingMatches = 50513;
+constexpr int kMsgDetectingParameters = 50514;
+constexpr int kMsgCreatingPanorama = 50508;
+
+constexpr int kMatchCapacity = 100;
+constexpr int kPairsKept = 6;
+// Where the parameter search's percentages end when fine tuning follows.
+constexpr int kSearchEndBeforeTuning = 25;
+
+int OverlapCount(const ORStitchingProject* project) {
+  const int n = project->GetImageCount();
+  return project->IsFull360() ? n : n - 1;
+}
+
+// The overlaps' match lists as records for the row searches; the lists
+// stay alive in `lists`.
+std::vector<RynPicturePairPoints> PairRecords(const ORStitchingProject* project, std::vector<MatchPointList>& lists) {
+  const int m = OverlapCount(project);
+  lists.assign(2 * std::max(m, 0), MatchPointList());
+  std::vector<RynPicturePairPoints> records(std::max(m, 0));
+  for (int i = 0; i < m; ++i) {
+    project->GetMatches(i, &lists[2 * i], &lists[2 * i + 1]);
+    records[i] = {Coordinates(lists[2 * i]), static_cast<int>(lists[2 * i].size()), Coordinates(lists[2 * i + 1]),
+                  static_cast<int>(lists[2 * i + 1].size())};
+  }
+  return records;
+}
+
+// Whether a row's closing yaw is one its search can give for a sound full
+// turn. The closing yaw adds up the row's n yaw steps, each found among
+// candidates `yawStep` degrees apart: rounding to the nearest candidate
+// costs at most half a step per pair, and a field of view one step of the
+// lens grid (0.25 degrees) off rescales a pair's step by less than one more
+// candidate step; two steps per pair bound both. A row that closes further
+// away has been placed with the wrong lens or the wrong pitch. Partial rows
+// have no turn to close.
+bool ClosesTurn(const ORStitchingProject* project, double closingYaw, double yawStep) {
+  if (!project->IsFull360()) return true;
+  const double tolerance = 2.0 * project->GetImageCount() * yawStep;
+  return std::abs(closingYaw - 360.0) <= tolerance;
+}
+
+std::vector<Orientation> ProjectOrientations(const ORStitchingProject* project, int n) {
+  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
+  for (int i = 0; i < n; ++i) project->GetImageParameters(i, &o[i]);
+  return o;
+}
+
+}  // namespace
+
+// ---- what both rows share ----
+
+void RowStitchingThread::TuningWalk(std::vector<Orientation>& o, const TuneStep& tune) {
+  const int n = row_->GetImageCount();
+  const bool full = row_->IsFull360();
+  Bytes prev = NewPicture(row_, 0);
+  Bytes cur = NewPicture(row_, 1 % n);
+  for (int k = 0; k <= n - 2; ++k) {
+    Orientation local[3] = {o[k], o[k + 1], o[k + 2]};
+    Bytes next;
+    if (full || k != n - 2) next = NewPicture(row_, (k + 2) % n);
+    SetStageRange(25 + 75 * k / (n - 1), 25 + (75 * k + 75) / (n - 1));
+    tune(k, prev.get(), cur.get(), next.get(), local);
+    prev = std::move(cur);
+    cur = std::move(next);
+  }
+}
+
+void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
+  BeginStage(kMsgCreatingPanorama);
+  const int n = row_->GetImageCount();
+  const bool full = row_->IsFull360();
+  const double fov = lens.fov;
+  double closingYaw = 0;
+  row_->GetLoopClosingYaw(&closingYaw);
+  std::vector<Orientation> o = ProjectOrientations(row_, n);
+  if (full) o[n] = Orientation{closingYaw, o[0].pitch, o[0].roll};
+  const int layers = full ? n + 1 : n;
+
+  // The band of rows any picture reaches, in hundredths, with a margin.
+  int y0 = 100, y1 = 0;
+  for (int i = 0; i < n; ++i) {
+    int first = 0, last = 0;
+    lens.rowRange(o[i], &first, &last);
+    y0 = std::min(y0, first);
+    y1 = std::max(y1, last);
+  }
+  y0 = std::max(y0 - 2, 0);
+  y1 = y1 + 2;
+  if (lens.rectilinear) {
+    if (y1 >= 100) y1 = 99;
+  } else {
+    y1 = std::min(y1, 100);
+  }
+
+  int Wp = 0, Hp = 0;
+  lens.size(&Wp, &Hp);
+  const int width = static_cast<int>((closingYaw + fov) * Wp / 360);
+  const int row0 = y0 * Hp / 100, row1 = y1 * Hp / 100;
+  const int rows = row1 - row0;
+  AllocateResult(width, rows);
+  std::vector<unsigned char> weights(static_cast<std::size_t>(width) * rows, 0);
+
+  Bytes picture;
+  for (int i = 0; i < layers && !Terminated(); ++i) {
+    FetchPicture(row_, i % n, picture);
+    row_->ReleasePixels();
+    SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
+    ReportProgress(StatusText(), StageStart());
+    lens.blend(picture.get(), o[i], result_.Data(), weights.data(), width, Hp, row0, row1);
+    ReportProgress(StatusText(), StageEnd());
+  }
+  picture.reset();
+  if (Terminated()) return;
+
+  // The columns of the row: one turn for a full row, the covered ones of a
+  // partial row.
+  int x0 = 0, cutWidth = 0;
+  double hfov = 360;
+  if (full) {
+    cutWidth = static_cast<int>(width * closingYaw / (closingYaw + fov) + 0.5);
+    x0 = static_cast<int>(width * fov * 0.5 / (closingYaw + fov) + 0.5);
+  } else {
+    int first = width, last = -1;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < width; ++x)
+        if (weights[static_cast<std::size_t>(y) * width + x]) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    if (last < 0) first = last = 0;
+    x0 = first;
+    cutWidth = last - first + 1;
+    hfov = std::min(closingYaw + fov, 360.0);
+  }
+  cutWidth = std::clamp(cutWidth, 1, width - std::clamp(x0, 0, width - 1));
+  x0 = std::clamp(x0, 0, width - 1);
+
+  // The rows: the covered band, no higher than half the width (a band
+  // reaching past the poles is cut evenly at both ends).
+  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
+  std::vector<unsigned char>().swap(weights);
+  RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
+  int height = band.bottom - band.top;
+  if (!lens.rectilinear && height > cutWidth * 0.5) {
+    band.top += static_cast<int>((height - cutWidth * 0.5) * 0.5);
+    height = static_cast<int>(cutWidth * 0.5);
+    band.bottom = band.top + height;
+  }
+  double vfov = height * hfov / cutWidth;
+  if (lens.rectilinear && vfov > 180) {
+    const int keep = static_cast<int>(cutWidth * 180 / hfov);
+    band.top += (height - keep) / 2;
+    height = keep;
+    band.bottom = band.top + height;
+    vfov = 180;
+  }
+  if (height <= 0) throw std::runtime_error("the pictures cover no rows");
+  double pitch = BandPitch(band.top + row0, band.bottom + row0, Hp, height, vfov);
+  if (lens.rectilinear) {
+    if (pitch + vfov / 2 > 90)
+      pitch = 90 - vfov / 2;
+    else if (pitch - vfov / 2 < -90)
+      pitch = -90 + vfov / 2;
+  }
+
+  // The result is cut in place: every row moves to where no later row is
+  // read from, and a second buffer of the result's size would set the run's
+  // peak of memory.
+  unsigned char* cut = result_.Data();
+  for (int y = band.top; y < band.bottom; ++y)
+    std::memmove(cut + static_cast<std::size_t>(y - band.top) * cutWidth * 3,
+                 cut + (static_cast<std::size_t>(y) * width + x0) * 3, static_cast<std::size_t>(cutWidth) * 3);
+  result_.ShrinkTo(cutWidth, height);
+  resultHFOV_ = hfov;
+  resultVFOV_ = vfov;
+  resultPitch_ = pitch;
+
+  if (!row_->HasCrop()) {
+    double top, bottom, left, right;
+    FindAutoCrop(row_->IsFull360(), cutWeights.get() + static_cast<std::size_t>(band.top) * cutWidth, cutWidth, height,
+                 &top, &bottom, &left, &right);
+    row_->SetCrop(top, bottom, left, right);
+  }
+  ReportProgress(StatusText(), 100);
+}
+
+// ---- fisheye row ----
+
+SigmaORStitchingThread::SigmaORStitchingThread(SigmaORStitchingProject* project, int steps)
+    : RowStitchingThread(project, steps), project_(project) {}
+
+void SigmaORStitchingThread::RunStages() {
+  if (!Terminated() && !project_->HasCircle()) DetectCircle();
+  if (Terminated() || !project_->HasCircle()) return;
+  if (!project_->HasAllMatches()) {
+    FindMatches();
+    if (!project_->HasEnoughMatches()) return;
+  }
+  if (Terminated()) return;
+  if (project_->HasAllMatches() && !project_->HasAllImageParameters()) FindParameters();
+  if (Terminated()) return;
+  if (project_->HasAllImageParameters() && project_->HasLensHFOV() && (GetSteps() & StitchStepCreate)) {
+    CreatePanorama();
+    if (!Terminated() && result_) DeliverResult(project_);
+  }
+}
+
+void SigmaORStitchingThread::DetectCircle() {
+  double cx = 0, cy = 0, r = 0;
+  if (DetectCircleOnFirstPicture(project_, true, &cx, &cy, &r)) project_->SetCircle(cx, cy, r);
+}
+
+SigmaORStitchingThread::MatchWindow SigmaORStitchingThread::GetMatchWindow(const unsigned char* firstPicture) {
+  MatchWindow window;
+  double cx, cy, r;
+  project_->GetCircle(&cx, &cy, &r);
+  window.fov = lib_.getHFOVPointsSigma();
+  window.panoW = static_cast<int>(lib_.getResolutionPointsSigma() * 360 / window.fov);
+  window.panoH = static_cast<int>(window.panoW * 0.5);
+  const int Wp = window.panoW, Hp = window.panoH;
+  {
+    Bytes pano = NewBytes(3LL * Wp * Hp);
+    Bytes mask = NewBytes(1LL * Wp * Hp);
+    int w = Wp, h = Hp;
+    lib_.unwrapFE(firstPicture, cx, cy, r, project_->GetWidth(), project_->GetHeight(), window.fov, 0, 0, 0, pano.get(),
+                  &w, &h, mask.get(), 0, nullptr, nullptr, nullptr);
+    pano.reset();
+    if (lib_.getNoBlackPointsSigma()) {
+      double top, bottom, left, right;
+      FindAutoCrop(false, mask.get(), Wp, Hp, &top, &bottom, &left, &right);
+      window.y0 = static_cast<int>((Hp - 1) * top);
+      window.y1 = static_cast<int>((Hp - 1) * bottom);
+      window.x0 = static_cast<int>((Wp - 1) * left);
+      window.x1 = static_cast<int>((Wp - 1) * right);
+    } else {
+      int first = -1, last = -1;
+      for (int i = 0; i < Wp * Hp; ++i)
+        if (mask[i]) {
+          if (first < 0) first = i;
+          last = i;
+        }
+      if (first < 0) first = last = 0;
+      window.y0 = first / Wp;
+      window.y1 = last / Wp + 1;
+      int left = Wp, right = -1;
+      for (int y = window.y0; y < window.y1; ++y)
+        for (int x = 0; x < Wp; ++x)
+          if (mask[static_cast<std::size_t>(y) * Wp + x]) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      window.x0 = right < 0 ? 0 : left;
+      window.x1 = right + 1;
+    }
+  }
+  // The window's last row and column are included: keep them inside.
+  window.x1 = std::clamp(window.x1, window.x0, Wp - 1);
+  window.y1 = std::clamp(window.y1, window.y0, Hp - 1);
+  return window;
+}
+
+void SigmaORStitchingThread::UnwrapMatchWindow(const unsigned char* picture, const Orientation& o,
+                                               const MatchWindow& window, unsigned char* out) {
+  double cx, cy, r;
+  project_->GetCircle(&cx, &cy, &r);
+  int Wp = window.panoW, Hp = window.panoH;
+  Bytes pano = NewBytes(4LL * Wp * Hp);
+  lib_.unwrapFE(picture, cx, cy, r, project_->GetWidth(), project_->GetHeight(), window.fov, o.yaw, o.pitch, o.roll,
+                pano.get(), &Wp, &Hp, nullptr, 1, nullptr, nullptr, nullptr);
+  const std::size_t rowBytes = static_cast<std::size_t>(window.Width()) * 4;
+  for (int y = window.y0; y <= window.y1; ++y)
+    std::memcpy(out + (y - window.y0) * rowBytes, pano.get() + (static_cast<std::size_t>(y) * Wp + window.x0) * 4,
+                rowBytes);
+}
+
+MatchPointList SigmaORStitchingThread::MatchesToPhotoPoints(const int* xs, const int* ys, int count,
+                                                            const MatchWindow& window, const Orientation& o) {
+  MatchPointList points(count);
+  const double Wp = window.panoW, Hp = window.panoH;
+  for (int j = 0; j < count; ++j)
+    points[j] = {(xs[j] + window.x0 - Wp * 0.5) * 360 / Wp, (Hp * 0.5 - (ys[j] + window.y0)) * 180 / Hp};
+  double cx, cy, r;
+  project_->GetCircle(&cx, &cy, &r);
+  lib_.panoToPhotoPoints(cx, cy, r, project_->GetWidth(), project_->GetHeight(), window.fov, o.yaw, o.pitch, o.roll,
+                         Coordinates(points), count, Coordinates(points), count);
+  return points;
+}
+
+void SigmaORStitchingThread::FindMatches() {
+  BeginStage(kMsgDetectingMatches);
+  const int n = project_->GetImageCount();
+  const int m = OverlapCount(project_);
+  const Orientation ahead{0, 0, 0};
+  Bytes picture;
+  FetchPicture(project_, 0, picture);
+  const MatchWindow window = GetMatchWindow(picture.get());
+  Bytes a = NewBytes(4LL * window.Width() * window.Height());
+  Bytes b = NewBytes(4LL * window.Width() * window.Height());
+
+  int x1[kMatchCapacity], x2[kMatchCapacity], y1[kMatchCapacity], y2[kMatchCapacity];
+  bool stored = true;
+  for (int i = 0; i < m && stored && !Terminated(); ++i) {
+    const double t0 = static_cast<double>(i) / m, t1 = static_cast<double>(i + 1) / m;
+    UnwrapMatchWindow(picture.get(), ahead, window, a.get());
+    FetchPicture(project_, (i + 1) % n, picture);
+    project_->ReleasePixels();
+    UnwrapMatchWindow(picture.get(), ahead, window, b.get());
+    ReportProgress(StatusText(), static_cast<int>((t0 + 0.4 * (t1 - t0)) * 100));
+
+    int count = 0;
+    lib_.matchesSigma(a.get(), b.get(), a.get(), b.get(), window.Width(), window.Height(), window.Width(),
+                      window.Height(), 1, x1, x2, y1, y2, &count, window.fov);
+    ReportProgress(StatusText(), static_cast<int>((t0 + 0.8 * (t1 - t0)) * 100));
+
+    count = std::clamp(count, 0, kPairsKept);
+    if (count > 0) {
+      // The one-sense pairs: (x2, y2) lie on the left picture of the overlap.
+      const MatchPointList here = MatchesToPhotoPoints(x2, y2, count, window, ahead);
+      const MatchPointList next = MatchesToPhotoPoints(x1, y1, count, window, ahead);
+      project_->SetMatches(i, here.data(), count, next.data(), count);
+    } else {
+      stored = false;
+    }
+    ReportProgress(StatusText(), static_cast<int>(t1 * 100));
+  }
+  ReportProgress(StatusText(), 100);
+}
+
+void SigmaORStitchingThread::FindParameters() {
+  BeginStage(kMsgDetectingParameters);
+  const int n = project_->GetImageCount();
+  std::vector<MatchPointList> lists;
+  std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
+  double cx, cy, r;
+  project_->GetCircle(&cx, &cy, &r);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
+  const bool tuning = project_->GetApplyFineTuning();
+  SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
+
+  double fov = 0, closingYaw = 0;
+  auto search = [&](bool findPitch) {
+    lib_.getBestParametersFEOneSense(cx, cy, r, W, H, records.data(), n, project_->IsFull360(), &fov, o.data(),
+                                     project_->GetForceLens(), project_->GetLensValue(), findPitch,
+                                     project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  };
+  search(project_->GetFindPitch());
+  // The fisheye row's yaw candidates lie one grid step, 0.25 degrees, apart.
+  constexpr double kYawStep = 0.25;
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
+    // Pictures pitched against each other pull a level chain off its turn,
+    // so the chain is searched once more with the pitch free. A row that
+    // searched the pitch already would get the same answer again: it is
+    // not one to deliver, and neither is one that still misses the turn.
+    if (project_->GetFindPitch()) return;
+    search(true);
+    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+  }
+  o[n] = Orientation{closingYaw, 0, 0};
+
+  if (tuning) {
+    TuningWalk(o, [&](int k, const unsigned char* prev, const unsigned char* cur, const unsigned char* next,
+                      Orientation* local) {
+      // Weights lean towards the neighbour already tuned: 2/3 and 1/3
+      // for the first picture tuned, 1/3 and 2/3 for the last.
+      const double a0 = n < 3 ? 0.5 : static_cast<double>((n - 2) - k) / (n - 2);
+      const double a = a0 + 1, b = 2 - a0;
+      lib_.tuneOSFE(prev, cur, next, cx, cy, r, W, H, a / (a + b), b / (a + b), 0, fov, local, &o[k + 1], nullptr,
+                    &ProgressRelay, this, CancelFlag());
+    });
+    closingYaw = project_->IsFull360() ? o[n].yaw : o[n - 1].yaw;
+  }
+
+  if (Terminated()) return;
+  project_->SetLensHFOV(fov);
+  project_->SetLoopClosingYaw(closingYaw);
+  for (int i = 0; i < n; ++i) project_->SetImageParameters(i, o[i].yaw, o[i].pitch, o[i].roll);
+}
+
+void SigmaORStitchingThread::CreatePanorama() {
+  double cx, cy, r, fov = 0;
+  project_->GetCircle(&cx, &cy, &r);
+  project_->GetLensHFOV(&fov);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const bool colour = project_->GetAutoColorCorrection();
+  RowLens lens;
+  lens.rectilinear = false;
+  lens.fov = fov;
+  lens.rowRange = [&](const Orientation& o, int* first, int* last) {
+    lib_.getUnwrapYRangeFE(cx, cy, r, W, H, fov, o.yaw, o.pitch, o.roll, first, last);
+  };
+  Orientation o0{0, 0, 0};
+  project_->GetImageParameters(0, &o0);
+  lens.size = [&](int* Wp, int* Hp) {
+    lib_.unwrapFE(nullptr, cx, cy, r, W, H, fov, o0.yaw, o0.pitch, o0.roll, nullptr, Wp, Hp, nullptr, 0, nullptr,
+                  nullptr, nullptr);
+  };
+  lens.blend = [&](const unsigned char* picture, const Orientation& o, unsigned char* result, unsigned char* weights,
+                   int panoW, int panoH, int row0, int row1) {
+    lib_.blendOSFE(picture, cx, cy, r, W, H, fov, o.yaw, o.pitch, o.roll, result, weights, panoW, panoH, row0, row1,
+                   colour, &ProgressRelay, this, CancelFlag());
+  };
+  CreateRowPanorama(lens);
+}
+
+// ---- ordinary lens ----
+
+StandardORStitchingThread::StandardORStitchingThread(StandardORStitchingProject* project, int steps)
+    : RowStitchingThread(project, steps), project_(project) {}
+
+void StandardORStitchingThread::RunStages() {
+  if (Terminated()) return;
+  if (!project_->HasAllMatches() && !project_->HasLensHFOV()) {
+    if (project_->GetForceLens())
+      project_->SetLensHFOV(project_->FocalLengthToHFOV(project_->GetLensValue()));
+    else
+      DetectLens();
+  }
+  if (Terminated()) return;
+  if (!project_->HasAllMatches() && !project_->HasAllImageParameters() && project_->HasLensHFOV()) FindMatches();
+  if (Terminated()) return;
+  if (project_->HasAllMatches() && !project_->HasAllImageParameters()) FindParameters();
+  if (Terminated()) return;
+  if (project_->HasAllImageParameters() && project_->HasLensHFOV() && (GetSteps() & StitchStepCreate)) {
+    project_->ReleasePixels();
+    CreatePanorama();
+    if (!Terminated() && result_) DeliverResult(project_);
+  }
+}
+
+void StandardORStitchingThread::ScanLensRange(int size, double from, double to, double step, double* bestFov,
+                                              double* bestScore, int pf, int pt, std::vector<double>* scores) {
+  const int n = project_->GetImageCount();
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const bool closed = project_->IsFull360();
+  std::vector<Bytes> strips;
+  for (int i = 0; i < n; ++i) strips.push_back(NewBytes(3LL * size * size));
+  std::vector<const unsigned char*> pointers;
+  for (const Bytes& s : strips) pointers.push_back(s.get());
+  double best = 0;
+  for (double hfov = from; hfov <= to && !Terminated(); hfov += step) {
+    int w = 0, h = 0;
+    lib_.unwrapPhoto(nullptr, W, H, hfov, nullptr, &w, &h, nullptr, nullptr, nullptr);
+    if (w > h) {
+      h = size * h / w;
+      w = size;
+    } else {
+      w = size * w / std::max(h, 1);
+      h = size;
+    }
+    for (int i = 0; i < n; ++i) {
+      // Read where the project holds it: a copy per field of view would
+      // cost more than the small unwrap it feeds.
+      const unsigned char* picture = project_->ImagePixels(i);
+      if (!picture) throw std::runtime_error("a picture cannot be read");
+      int sw = w, sh = h;
+      lib_.unwrapPhoto(picture, W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
+    }
+    double score = 0, correction = 0;
+    lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);
+    if (scores) scores->push_back(score);
+    if (score > best) {
+      best = score;
+      *bestFov = hfov;
+      *bestScore = score;
+    }
+    ReportProgress(StatusText(), static_cast<int>((hfov - from) * (pt - pf) / (to - from) + pf));
+  }
+}
+
+void StandardORStitchingThread::DetectLens() {
+  BeginStage(kMsgDetectingLens);
+  double from = 0, to = 0;
+  project_->GetHFOVRange(&from, &to);
+  // Every field of view of the coarse scan keeps its score.
+  std::vector<double> kept;
+  double ignoredFov = 0, ignoredScore = 0;
+  ScanLensRange(60, from, to, 1, &ignoredFov, &ignoredScore, 0, 40, &kept);
+  kept.resize(static_cast<std::size_t>(static_cast<int>(to - from) + 2), 0.0);
+  const int count = static_cast<int>(kept.size());
+
+  double bestScore = 0, bestFov = from + (to - from) * 0.5;
+  for (int c = 0; c < 3 && !Terminated(); ++c) {
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+      if (kept[i] > 0 && (index < 0 || kept[i] > kept[index])) index = i;
+    if (index < 0) continue;
+    const double centre = from + index;
+    double fov = centre, score = 0;
+    ScanLensRange(100, centre - 8, centre + 8, 2, &fov, &score, 40 + 50 * c / 3, 40 + (50 * c + 50) / 3);
+    if (score > bestScore) {
+      bestScore = score;
+      bestFov = fov;
+    }
+    for (int i = std::max(index - 8, 0); i < std::min(index + 8, count); ++i) kept[i] = 0;
+  }
+  if (!Terminated()) ScanLensRange(150, bestFov - 1, bestFov + 1, 1, &bestFov, &bestScore, 90, 100);
+  if (!Terminated()) project_->SetLensHFOV(bestFov);
+}
+
+namespace {
+
+// A picture as the matching library's four-byte form: 255, then the
+// colour bytes in reverse order.
+void FourBytes(const unsigned char* picture, const unsigned char* mask, int pixels, unsigned char* out) {
+  for (int i = 0; i < pixels; ++i) {
+    out[4 * i] = mask ? mask[i] : 255;
+    out[4 * i + 1] = picture[3 * i + 2];
+    out[4 * i + 2] = picture[3 * i + 1];
+    out[4 * i + 3] = picture[3 * i];
+  }
+}
+
+}  // namespace
+
+void StandardORStitchingThread::FindMatches() {
+  BeginStage(kMsgDetectingMatches);
+  const int n = project_->GetImageCount();
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  double hfov = 0;
+  project_->GetLensHFOV(&hfov);
+  const int m = OverlapCount(project_);
+
+  int mw = 0, mh = 0, uw = 0, uh = 0, aw = 0, ah = 0;
+  FitSizeInside(500, 500, W, H, mw, mh);
+  lib_.unwrapPhoto(nullptr, W, H, hfov, nullptr, &uw, &uh, nullptr, nullptr, nullptr);
+  FitSizeInside(250, 250, uw, uh, aw, ah);
+
+  Bytes stripMask = NewBytes(1LL * aw * ah);
+  lib_.getUnwrapMask(W, H, hfov, aw, ah, stripMask.get());
+  Bytes strip = NewBytes(3LL * aw * ah);
+  Bytes m1 = NewBytes(4LL * mw * mh), m2 = NewBytes(4LL * mw * mh);
+  Bytes a1 = NewBytes(4LL * aw * ah), a2 = NewBytes(4LL * aw * ah);
+  Bytes picture;
+  // The matching picture and the aligner strip of the picture in `picture`.
+  auto prepare = [&](double i, bool report) {
+    std::unique_ptr<unsigned char[]> small(ResizeRGBBicubic(picture.get(), W, H, mw, mh));
+    if (!small) throw std::runtime_error("a picture cannot be resized");
+    FourBytes(small.get(), nullptr, mw * mh, m2.get());
+    if (report) ReportProgress(StatusText(), static_cast<int>((i + 0.4) * 100 / m));
+    int sw = aw, sh = ah;
+    lib_.unwrapPhoto(picture.get(), W, H, hfov, strip.get(), &sw, &sh, nullptr, nullptr, nullptr);
+    if (report) ReportProgress(StatusText(), static_cast<int>((i + 0.5) * 100 / m));
+    FourBytes(strip.get(), stripMask.get(), aw * ah, a2.get());
+    if (report) ReportProgress(StatusText(), static_cast<int>((i + 0.6) * 100 / m));
+  };
+  FetchPicture(project_, 0, picture);
+  prepare(0, false);
+
+  std::vector<MatchPointList> here(m), next(m);
+  int x1[kMatchCapacity], x2[kMatchCapacity], y1[kMatchCapacity], y2[kMatchCapacity];
+  int matched = 0;
+  for (int i = 0; i < m && !Terminated(); ++i) {
+    std::memcpy(m1.get(), m2.get(), 4ULL * mw * mh);
+    std::memcpy(a1.get(), a2.get(), 4ULL * aw * ah);
+    ReportProgress(StatusText(), static_cast<int>((i + 0.1) * 100 / m));
+    FetchPicture(project_, (i + 1) % n, picture);
+    ReportProgress(StatusText(), static_cast<int>((i + 0.2) * 100 / m));
+    prepare(i, true);
+    ReportProgress(StatusText(), static_cast<int>((i + 0.7) * 100 / m));
+    int count = 0;
+    lib_.matchesOneRow(m1.get(), m2.get(), a1.get(), a2.get(), mw, mh, aw, ah, 1, x1, x2, y1, y2, &count, hfov);
+    ReportProgress(StatusText(), (100 * i + 100) / m);
+    count = std::clamp(count, 0, kMatchCapacity);
+    for (int j = 0; j < count; ++j) {
+      here[i].push_back({static_cast<double>(x2[j] * W / mw), static_cast<double>(y2[j] * W / mw)});
+      next[i].push_back({static_cast<double>(x1[j] * W / mw), static_cast<double>(y1[j] * W / mw)});
+    }
+    ++matched;
+  }
+  if (matched < m) return;
+  int c = kPairsKept;
+  for (int i = 0; i < m; ++i) c = std::min(c, static_cast<int>(here[i].size()));
+  for (int i = 0; i < m; ++i) project_->SetMatches(i, here[i].data(), c, next[i].data(), c);
+}
+
+void StandardORStitchingThread::FindParameters() {
+  BeginStage(kMsgDetectingParameters);
+  const int n = project_->GetImageCount();
+  std::vector<MatchPointList> lists;
+  std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
+  const bool tuning = project_->GetApplyFineTuning();
+  SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
+
+  double hfov = 0, closingYaw = 0;
+  auto search = [&](bool forceLens, double lens, bool findPitch) {
+    lib_.getBestParametersOR(W, H, records.data(), n, project_->IsFull360(), &hfov, o.data(), forceLens, lens,
+                             findPitch, project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+  };
+  const double projectLens = project_->FocalLengthToHFOV(project_->GetLensValue());
+  search(project_->GetForceLens(), projectLens, project_->GetFindPitch());
+  // The search steps each picture's yaw by two grid steps of 0.25 degrees.
+  constexpr double kYawStep = 0.5;
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
+    // Judged by their best pairs alone, narrow lenses score well, and the
+    // chain of a lens that is off misses the turn. The lens the run matched
+    // with was measured on whole pictures: placed with it, and with the
+    // pitch free, the row either closes or is not one to deliver. When that
+    // is the search just made, there is nothing else to try.
+    double detected = 0;
+    if (!project_->GetLensHFOV(&detected)) return;
+    const bool sameSearch = project_->GetForceLens() && detected == projectLens && project_->GetFindPitch();
+    if (sameSearch) return;
+    search(true, detected, true);
+    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+  }
+  o[n] = Orientation{closingYaw, 0, 0};
+
+  if (tuning) {
+    TuningWalk(o, [&](int k, const unsigned char* prev, const unsigned char* cur, const unsigned char* next,
+                      Orientation* local) {
+      double rightYaw = local[2].yaw;
+      lib_.tuneOR(prev, cur, next, W, H, 0.5, 0.5, hfov, local, &o[k + 1], &rightYaw, &ProgressRelay, this,
+                  CancelFlag());
+      // The right neighbour's new yaw carries the rest of the row along.
+      const double d = rightYaw - o[k + 2].yaw;
+      for (int j = k + 3; j <= n; ++j) o[j].yaw += d;
+      o[k + 2].yaw = rightYaw;
+    });
+    closingYaw = project_->IsFull360() ? o[n].yaw : o[n - 1].yaw;
+  }
+
+  if (Terminated()) return;
+  project_->SetLensHFOV(hfov);
+  project_->SetLoopClosingYaw(closingYaw);
+  for (int i = 0; i < n; ++i) project_->SetImageParameters(i, o[i].yaw, o[i].pitch, o[i].roll);
+}
+
+void StandardORStitchingThread::CreatePanorama() {
+  double hfov = 0;
+  project_->GetLensHFOV(&hfov);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const bool colour = project_->GetAutoColorCorrection();
+  RowLens lens;
+  lens.rectilinear = true;
+  lens.fov = hfov;
+  lens.rowRange = [&](const Orientation& o, int* first, int* last) {
+    lib_.getUnwrapYRange(W, H, hfov, o.yaw, o.pitch, o.roll, first, last);
+  };
+  Orientation o0{0, 0, 0};
+  project_->GetImageParameters(0, &o0);
+  lens.size = [&](int* Wp, int* Hp) {
+    lib_.unwrapOR(nullptr, W, H, hfov, o0.yaw, o0.pitch, o0.roll, nullptr, Wp, Hp, nullptr, 0, nullptr, nullptr,
+                  nullptr);
+  };
+  lens.blend = [&](const unsigned char* picture, const Orientation& o, unsigned char* result, unsigned char* weights,
+                   int panoW, int panoH, int row0, int row1) {
+    lib_.blendOR(picture, W, H, hfov, o.yaw, o.pitch, o.roll, result, weights, panoW, panoH, row0, row1, colour,
+                 &ProgressRelay, this, CancelFlag());
+  };
+  CreateRowPanorama(lens);
+}
+
+}  // namespace ryn::stitcher

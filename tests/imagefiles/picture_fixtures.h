@@ -1,0 +1,203 @@
+// Small picture files written in the test with the libraries themselves, so
+// every case says exactly what its file holds.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include "support/image_files_support.h"
+#include "support/synthetic_images.h"
+#include "vcl/Graphics.h"
+
+namespace imgtest {
+
+using namespace ryn::imagefiles;
+
+// A test picture into a 24-bit bitmap of its size, and back.
+inline void fillBitmap(TBitmap& bitmap, const rtest::Image& image) {
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(bitmap.ScanLine(y), image.at(0, y), static_cast<std::size_t>(image.width) * 3);
+  }
+}
+
+inline rtest::Image pixelsOf(const TBitmap& bitmap) {
+  rtest::Image image(bitmap.Width(), bitmap.Height());
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(image.at(0, y), bitmap.ScanLine(y), static_cast<std::size_t>(image.width) * 3);
+  }
+  return image;
+}
+
+struct JpegLayout {
+  int width = 8;
+  int height = 8;
+  int components = 3;
+  J_COLOR_SPACE input = JCS_RGB;       // what the samples are
+  J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; UNKNOWN keeps the library's choice
+  bool progressive = false;
+  int quality = 95;
+};
+
+// Samples are interleaved rows in the input colour space.
+inline Bytes encodeJpeg(const JpegLayout& layout, const Bytes& samples) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(layout.width);
+  cinfo.image_height = static_cast<JDIMENSION>(layout.height);
+  cinfo.input_components = layout.components;
+  cinfo.in_color_space = layout.input;
+  jpeg_set_defaults(&cinfo);
+  if (layout.stored != JCS_UNKNOWN || layout.input == JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, layout.stored);
+  jpeg_set_quality(&cinfo, layout.quality, TRUE);
+  if (layout.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.components;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + cinfo.next_scanline * rowBytes);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes result(out, out + size);
+  std::free(out);
+  return result;
+}
+
+struct TiffLayout {
+  int width = 4;
+  int height = 3;
+  int samples = 3;
+  int bits = 8;
+  int photometric = PHOTOMETRIC_RGB;  // -1 leaves the tag out
+  int planar = PLANARCONFIG_CONTIG;
+  int compression = COMPRESSION_NONE;
+  int rowsPerStrip = 2;
+  bool tiled = false;
+};
+
+// data holds the samples: interleaved rows for contiguous files, whole planes
+// one after the other for separate ones. 16-bit samples are native words.
+inline bool writeTiff(const std::string& path, const TiffLayout& layout, const Bytes& data) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  if (tif == nullptr) return false;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.height));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(layout.samples));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(layout.bits));
+  if (layout.photometric >= 0) TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(layout.photometric));
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, static_cast<std::uint16_t>(layout.planar));
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(layout.compression));
+  const int bytesPerSample = layout.bits / 8;
+  bool ok = true;
+  if (layout.tiled) {
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
+    Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
+    ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
+  } else {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(layout.rowsPerStrip));
+    const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(layout.width) * bytesPerSample * (planes == 1 ? layout.samples : 1);
+    for (int p = 0; p < planes && ok; ++p) {
+      for (int y = 0; y < layout.height && ok; ++y) {
+        Bytes row(data.begin() + (static_cast<std::size_t>(p) * layout.height + y) * rowBytes,
+                  data.begin() + (static_cast<std::size_t>(p) * layout.height + y + 1) * rowBytes);
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(p)) >= 0;
+      }
+    }
+  }
+  TIFFClose(tif);
+  return ok;
+}
+
+// Rewrites the value of a tag of the first directory of a little-endian TIFF
+// (a short value takes the low 16 bits).
+inline Bytes patchTiffTag(Bytes tiff, int tag, std::uint32_t value) {
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(tiff[at] | (tiff[at + 1] << 8)); };
+  const std::size_t ifd = tiff[4] | (tiff[5] << 8) | (tiff[6] << 16) | (static_cast<std::size_t>(tiff[7]) << 24);
+  const unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t entry = ifd + 2 + 12 * i;
+    if (static_cast<int>(u16(entry)) != tag) continue;
+    const bool isShort = u16(entry + 2) == TIFF_SHORT;
+    for (int b = 0; b < (isShort ? 2 : 4); ++b) tiff[entry + 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
+  }
+  return tiff;
+}
+
+// Black, red, green, blue.
+inline std::vector<GifColorType> basicColours() {
+  std::vector<GifColorType> colours(4);
+  colours[1].Red = 255;
+  colours[2].Green = 255;
+  colours[3].Blue = 255;
+  return colours;
+}
+
+struct GifLayout {
+  int screenWidth = 4;
+  int screenHeight = 3;
+  int left = 0, top = 0, width = 4, height = 3;
+  std::vector<GifColorType> colours = basicColours();
+  int background = 0;
+  int transparent = NO_TRANSPARENT_COLOR;
+  bool interlaced = false;
+  bool localColours = false;
+};
+
+// indices: one byte per frame pixel, rows top to bottom.
+inline bool writeGif(const std::string& path, const GifLayout& layout, const Bytes& indices) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  if (gif == nullptr) return false;
+  int size = 2;
+  while (size < static_cast<int>(layout.colours.size())) size *= 2;
+  std::vector<GifColorType> table(layout.colours);
+  table.resize(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
+  ColorMapObject* map = GifMakeMapObject(size, table.data());
+  bool ok = EGifPutScreenDesc(gif, layout.screenWidth, layout.screenHeight, 8, layout.background,
+                              layout.localColours ? nullptr : map) == GIF_OK;
+  if (ok && layout.transparent != NO_TRANSPARENT_COLOR) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, layout.transparent};
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
+  }
+  ok = ok && EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height, layout.interlaced,
+                              layout.localColours ? map : nullptr) == GIF_OK;
+  std::vector<int> order;
+  if (layout.interlaced) {
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int p = 0; p < 4; ++p) {
+      for (int y = start[p]; y < layout.height; y += step[p]) order.push_back(y);
+    }
+  } else {
+    for (int y = 0; y < layout.height; ++y) order.push_back(y);
+  }
+  for (int y : order) {
+    if (!ok) break;
+    Bytes line(indices.begin() + static_cast<std::ptrdiff_t>(y) * layout.width,
+               indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * layout.width);
+    ok = EGifPutLine(gif, line.data(), layout.width) == GIF_OK;
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return ok;
+}
+
+}  // namespace imgtest

@@ -1,0 +1,78 @@
+// Sketch mode plugged into the main window as the program does it: the
+// work area, its sliders, the mode switch and the toolbar's own window.
+#include <gtest/gtest.h>
+
+#include "EditorFixture.h"
+#include "forms/SketchController.h"
+
+using namespace vcltest;
+using namespace ryn::roomsmith;
+
+namespace {
+
+class EditorSketch : public rtest::Editor {
+ protected:
+  void Start() {
+    MakeWindows(false);
+    auto c = std::make_unique<SketchModeController>(frmMain);
+    controller = c.get();
+    frmMain->SetSketchController(std::move(c));
+    ShowMain();
+  }
+  TControl* View() { return controller->Sketch().Canvas().View(); }
+  SketchModeController* controller = nullptr;
+};
+
+TEST_F(EditorSketch, FirstShowDrawsOnTheWorkAreaWithTheToolbarBeside) {
+  Start();
+  ASSERT_EQ(frmMain->GetMode(), emSketch);
+  EXPECT_TRUE(controller->Sketch().Active());
+  EXPECT_TRUE(controller->Toolbar()->Visible());
+  // The new document's canvas, scrolled to its middle by the sliders.
+  uSketchMode& s = controller->Sketch();
+  EXPECT_EQ(s.CanvasWidth(), 2048);
+  EXPECT_FLOAT_EQ(s.Scroll().x, 0.5f);
+  const int area = frmMain->WorkingArea->ClientWidth();
+  EXPECT_NEAR(s.Canvas().Values().scrollX, (2048 - area) / 2, 2);
+
+  // Two rooms drawn with the polywall tool, as a user clicks them.
+  Click(controller->Toolbar()->BtnToGrid);  // snapping off: the clicks land as placed
+  for (TPoint p : {TPoint{200, 150}, {600, 150}, {600, 450}, {200, 450}, {202, 152}}) Click(View(), p);
+  Click(View(), {400, 152});
+  Click(View(), {400, 448});
+  Click(controller->Toolbar()->BtnViewAllCotes);
+  s.DetectRooms();
+  EXPECT_EQ(s.Rooms().rooms.size(), 2u);
+  Hover(View(), {500, 300});
+  Screenshot(frmMain, "sketch-mode");
+  Screenshot(controller->Toolbar(), "sketch-toolbar");
+}
+
+TEST_F(EditorSketch, LeavingTheModeHidesTheToolbarAndReleasesTheWorkArea) {
+  Start();
+  frmMain->SetMode(emDecoration);
+  EXPECT_FALSE(controller->Sketch().Active());
+  EXPECT_FALSE(controller->Toolbar()->Visible());
+  EXPECT_FALSE(frmMain->WorkingArea->OnMouseDown);
+  frmMain->SetMode(emSketch);
+  EXPECT_TRUE(controller->Toolbar()->Visible());
+  // Slider moves reach the sketch while its mode is on.
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  EXPECT_FLOAT_EQ(controller->Sketch().Scroll().x, 0.25f);
+}
+
+TEST_F(EditorSketch, TheToolbarHiddenByItsButtonComesBackThroughTheMainWindow) {
+  Start();
+  Click(controller->Toolbar()->ImageButtonHide);
+  EXPECT_FALSE(controller->Toolbar()->Visible());
+  EXPECT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSSelected);
+  Click(frmMain->ImageButtonToolbarUnhide);
+  EXPECT_TRUE(controller->Toolbar()->Visible());
+  // Hidden again, it comes back with the next entry into sketch mode too.
+  Click(controller->Toolbar()->ImageButtonHide);
+  frmMain->SetMode(emDecoration);
+  frmMain->SetMode(emSketch);
+  EXPECT_TRUE(controller->Toolbar()->Visible());
+}
+
+}  // namespace

@@ -1,0 +1,462 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/project/ORStitchingProject.h"
+#include "core/stitching/ORStitchingThreads.h"
+#include "core/stitching/StitchingThreadFactory.h"
+#include "library_fake.h"
+#include "support/project_fixture.h"
+#include "thread_runner.h"
+
+using namespace ryn::stitcher;
+
+namespace {
+
+using rtest::FakeLibraries;
+using rtest::MatchedPair;
+using rtest::RunOutcome;
+using rtest::RunThread;
+
+std::vector<MatchedPair> Pairs(int count) {
+  std::vector<MatchedPair> out;
+  for (int i = 0; i < count; ++i) out.push_back({10 + i, 20 + i, 60 + i, 21 + i});
+  return out;
+}
+
+std::vector<std::string> Only(const FakeLibraries& fake, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& c : fake.calls)
+    if (c.name == name) out.push_back(c.Text());
+  return out;
+}
+
+std::string Call(const std::string& name, std::vector<double> numbers, bool cb = false, bool cancel = false) {
+  return rtest::LibraryCall{name, cb, cancel, std::move(numbers)}.Text();
+}
+
+class RowThreadTest : public rtest::ProjectTest {
+ protected:
+  void Load(ORStitchingProject& project, int n) {
+    for (int i = 0; i < n; ++i) {
+      const std::string path = Picture("p" + std::to_string(i), rtest::Image(100, 80, 3, 50 + 20 * i));
+      ASSERT_EQ(project.SetImage(path, path, i), 0);
+    }
+  }
+  // Cancels the run at the first call of the matching stage, so what the
+  // lens detection stored stays.
+  void StopWhenMatchingStarts(StitchingThread* thread) {
+    fake_.onCall = [thread](const rtest::LibraryCall& call) {
+      if (call.name == "getUnwrapMask") thread->Terminate();
+    };
+  }
+
+  FakeLibraries fake_;
+};
+
+// ---- fisheye row ----
+
+TEST_F(RowThreadTest, FisheyeRowRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
+  SigmaORStitchingProject project(false);
+  Load(project, 3);
+  fake_.pairs = [](int) { return Pairs(8); };
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  std::vector<std::string> expected = {"detectCircle", "unwrapFE"};
+  for (int i = 0; i < 2; ++i)
+    for (const char* name : {"unwrapFE", "unwrapFE", "matchesSigma", "panoToPhotoPoints", "panoToPhotoPoints"})
+      expected.push_back(name);
+  for (const char* name :
+       {"getBestParametersFEOneSense", "tuneOSFE", "tuneOSFE", "getUnwrapYRangeFE", "getUnwrapYRangeFE",
+        "getUnwrapYRangeFE", "unwrapFE size", "blendOSFE", "blendOSFE", "blendOSFE"})
+    expected.push_back(name);
+  EXPECT_EQ(fake_.Names(), expected);
+
+  EXPECT_EQ(fake_.calls[0].Text(), Call("detectCircle", {100, 80, 300, 300, 1}, true, true));
+  // The matching window of a 170° panorama 500 px per 170°, with alpha.
+  EXPECT_EQ(fake_.calls[2].Text(), Call("unwrapFE", {170, 0, 0, 0, 1}));
+  EXPECT_EQ(fake_.calls[4].numbers[0], 1);  // the same pictures measure the overlap and are matched
+  EXPECT_EQ(fake_.calls[4].numbers[6], 170);
+  EXPECT_EQ(Only(fake_, "panoToPhotoPoints")[0], Call("panoToPhotoPoints", {170, 0, 0, 0, 6}));
+  EXPECT_EQ(Only(fake_, "getBestParametersFEOneSense")[0],
+            Call("getBestParametersFEOneSense", {3, 0, 0, 170, 6, 6}, true, true));
+  // Tuning: picture 1 between 0 and 2 at 2/3 and 1/3, then picture 2 after
+  // picture 1 at 1/3 and 2/3 with no next picture in a partial row.
+  const std::vector<std::string> tunes = Only(fake_, "tuneOSFE");
+  EXPECT_EQ(tunes[0], Call("tuneOSFE", {90, 600 / 900.0, 300 / 900.0, 1, 0, 190}, true, true));
+  EXPECT_EQ(tunes[1], Call("tuneOSFE", {180, 300 / 900.0, 600 / 900.0, 0, 0, 190}, true, true));
+  // Layers into a panorama as wide as closing yaw + fov, over the rows the
+  // pictures reach (28 to 72 hundredths) .
+  const std::vector<std::string> blends = Only(fake_, "blendOSFE");
+  EXPECT_EQ(blends[0], Call("blendOSFE", {0, 371, 180, 50, 129, 1}, true, true));
+  EXPECT_EQ(blends[2], Call("blendOSFE", {181, 371, 180, 50, 129, 1}, true, true));
+
+  double fov = 0, closing = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&fov));
+  EXPECT_EQ(fov, 190);
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  EXPECT_EQ(closing, 181);
+  Orientation o{};
+  ASSERT_TRUE(project.GetImageParameters(1, &o));
+  EXPECT_EQ(o.yaw, 91);
+
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_EQ(run.width, 371);
+  EXPECT_EQ(run.height, 79);
+  EXPECT_EQ(run.hfov, 360);
+  const double vfov = 79 * 360.0 / 371;
+  EXPECT_DOUBLE_EQ(run.vfov, vfov);
+  EXPECT_DOUBLE_EQ(run.pitch, (90 - 50) * vfov / 79 - vfov / 2);
+  EXPECT_TRUE(project.HasCrop());
+}
+
+TEST_F(RowThreadTest, FullFisheyeRowClosesWithTheFirstPictureAtTheClosingYaw) {
+  SigmaORStitchingProject project(false);
+  Load(project, 4);
+  project.SetFullPanorama(true);
+  project.SetCircle(50, 40, 35);
+  fake_.pairs = [](int) { return Pairs(4); };
+  RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  EXPECT_EQ(fake_.matchCalls, 4);
+  EXPECT_EQ(Only(fake_, "getBestParametersFEOneSense")[0],
+            Call("getBestParametersFEOneSense", {4, 1, 0, 170, 4, 4, 4, 4}, true, true));
+  // n = 4: weights 2/3, 1/2, 1/3 for the picture before; every tuning has a
+  // next picture.
+  const std::vector<std::string> tunes = Only(fake_, "tuneOSFE");
+  ASSERT_EQ(tunes.size(), 3u);
+  EXPECT_EQ(tunes[1], Call("tuneOSFE", {180, 0.5, 0.5, 1, 0, 190}, true, true));
+  EXPECT_EQ(tunes[2], Call("tuneOSFE", {270, 300 / 900.0, 600 / 900.0, 1, 0, 190}, true, true));
+  std::vector<double> yaws;
+  for (const auto& c : fake_.calls)
+    if (c.name == "blendOSFE") yaws.push_back(c.numbers[0]);
+  EXPECT_EQ(yaws, (std::vector<double>{0, 91, 181, 271, 360}));
+}
+
+TEST_F(RowThreadTest, FisheyeRowWithoutPairsOnAnOverlapEndsWithoutParameters) {
+  SigmaORStitchingProject project(false);
+  Load(project, 3);
+  project.SetCircle(50, 40, 35);
+  fake_.pairs = [](int call) { return Pairs(call == 0 ? 0 : 5); };
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  EXPECT_EQ(fake_.matchCalls, 1);
+  EXPECT_EQ(fake_.Names().back(), "matchesSigma");
+  EXPECT_EQ(run.finishes, 1);
+  EXPECT_FALSE(run.cancelled);
+  EXPECT_FALSE(run.hadResult);
+}
+
+TEST_F(RowThreadTest, FisheyeRowBandHigherThanHalfItsWidthIsCutEvenly) {
+  SigmaORStitchingProject project(false);
+  Load(project, 3);
+  project.SetCircle(50, 40, 35);
+  project.SetApplyFineTuning(false);
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.blendEndColumn = 100;
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  ASSERT_TRUE(run.hadResult);
+  // 79 covered rows over 100 columns: 50 rows stay, 14 cut off at the top.
+  EXPECT_EQ(run.width, 100);
+  EXPECT_EQ(run.height, 50);
+  EXPECT_DOUBLE_EQ(run.vfov, 50 * 360.0 / 100);
+}
+
+TEST_F(RowThreadTest, InterruptedCoverageKeepsEveryRowOfTheBand) {
+  // Band rows 0-19 and 50-78 covered: its end (20) comes before its start
+  // (50), which would make a band of -30 rows.
+  SigmaORStitchingProject project(false);
+  Load(project, 3);
+  project.SetCircle(50, 40, 35);
+  project.SetApplyFineTuning(false);
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.blendRows = [](int call) { return call == 0 ? std::pair<int, int>{50, 70} : std::pair<int, int>{100, -1}; };
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_EQ(run.height, 79);
+  EXPECT_EQ(run.result.size(), static_cast<size_t>(run.width) * 79 * 3);
+}
+
+// ---- ordinary lens ----
+
+TEST_F(RowThreadTest, OrdinaryRowWithAForcedLensMatchesSearchesTunesAndBlends) {
+  StandardORStitchingProject project;
+  Load(project, 3);
+  project.SetFullPanorama(true);
+  project.SetForceLens(true, 50);
+  const double lens = project.FocalLengthToHFOV(50);
+  const double rounded = std::round(lens);
+  fake_.pairs = [](int call) { return Pairs(call == 0 ? 9 : call == 1 ? 5 : 12); };
+  fake_.tuneRightShift = 1;
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  std::vector<std::string> expected = {Call("unwrapPhoto size", {rounded, 0, 0}), Call("getUnwrapMask", {100, 80}),
+                                       Call("unwrapPhoto", {rounded, 100, 80})};
+  for (int i = 0; i < 3; ++i) {
+    expected.push_back(Call("unwrapPhoto", {rounded, 100, 80}));
+    expected.push_back(Call("matchesOneRow", {100, 80, 100, 80, 1, rounded}));
+  }
+  expected.push_back(Call("getBestParametersOR", {3, 1, 1, rounded, 5, 5, 5}, true, true));
+  // Picture 1's tuning moves picture 2 and the closing slot by 1°, picture
+  // 2's tuning the closing slot once more.
+  expected.push_back(Call("tuneOR", {90, 180, 0.5, 0.5, 1, 190}, true, true));
+  expected.push_back(Call("tuneOR", {181, 361, 0.5, 0.5, 1, 190}, true, true));
+  for (double yaw : {0, 90, 181}) expected.push_back(Call("getUnwrapYRange", {yaw}));
+  expected.push_back(Call("unwrapOR size", {190, 0, 0}));
+  for (double yaw : {0, 90, 181, 362})
+    expected.push_back(Call("blendOR", {yaw, double(int(552 * 360 / 360)), 180, 50, 129, 1}, true, true));
+  EXPECT_EQ(fake_.Texts(), expected);
+
+  // Every overlap keeps the smallest count, 5.
+  MatchPointList here, next;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(project.GetMatches(i, &here, &next), 0);
+    EXPECT_EQ(here.size(), 5u);
+    EXPECT_EQ(next.size(), 5u);
+  }
+  // (x2, y2) scaled by W / mw = 1: the points on the left picture.
+  EXPECT_EQ(here[0].x, 60);
+  EXPECT_EQ(next[0].x, 10);
+  double closing = 0;
+  project.GetLoopClosingYaw(&closing);
+  EXPECT_EQ(closing, 362);
+  Orientation o{};
+  project.GetImageParameters(2, &o);
+  EXPECT_EQ(o.yaw, 181);
+  ASSERT_TRUE(run.hadResult);
+  // A full row: one turn of 362° out of 362 + 190.
+  EXPECT_EQ(run.width, static_cast<int>(552 * 362.0 / 552 + 0.5));
+  EXPECT_EQ(run.hfov, 360);
+}
+
+TEST_F(RowThreadTest, OrdinaryRowCancelledWhileMatchingStoresNoMatches) {
+  StandardORStitchingProject project;
+  Load(project, 3);
+  project.SetForceLens(true, 50);
+  fake_.pairs = [](int) { return Pairs(6); };
+  StitchingThread* thread = CreateStitchingThread(&project, StitchStepCreate);
+  fake_.onCall = [&](const rtest::LibraryCall& call) {
+    if (call.name == "matchesOneRow") thread->Terminate();
+  };
+  const RunOutcome run = RunThread(thread);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_EQ(fake_.matchCalls, 1);
+  MatchPointList here, next;
+  EXPECT_NE(project.GetMatches(0, &here, &next), 0);
+  EXPECT_FALSE(project.HasAllMatches());
+}
+
+TEST_F(RowThreadTest, LensDetectionScansCoarselyThenAroundThreeCandidatesThenFinely) {
+  StandardORStitchingProject project;
+  Load(project, 3);
+  double from = 0, to = 0;
+  project.GetHFOVRange(&from, &to);
+  const double peak = from + 20.3;
+  fake_.lensScore = [&](double hfov) { return std::max(0.0, 10 - std::abs(hfov - peak)); };
+  StitchingThread* thread = CreateStitchingThread(&project, 0);
+  StopWhenMatchingStarts(thread);
+  const RunOutcome run = RunThread(thread);
+
+  std::vector<double> scanned;
+  for (const auto& c : fake_.calls)
+    if (c.name == "getLensScore") scanned.push_back(c.numbers[2]);
+  const int coarse = static_cast<int>(to - from) + 1;
+  ASSERT_EQ(scanned.size(), static_cast<size_t>(coarse + 3 * 9 + 3));
+  EXPECT_DOUBLE_EQ(scanned[0], from);
+  // The first candidate is the coarse peak, 20° in: 9 values 2° apart.
+  EXPECT_DOUBLE_EQ(scanned[coarse], from + 20 - 8);
+  EXPECT_DOUBLE_EQ(scanned[coarse + 8], from + 20 + 8);
+  double lensFov = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&lensFov));
+  EXPECT_NEAR(lensFov, peak, 1.0);
+  // Coarse scan in 0..40, candidates up to 90, the fine scan to 100.
+  const std::vector<int> shown = run.Percents("Detecting lens");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), 0);
+  EXPECT_EQ(shown[coarse], static_cast<int>((coarse - 1) * 40 / (to - from)));
+  EXPECT_EQ(shown.back(), 100);
+}
+
+TEST_F(RowThreadTest, LensDetectionWithoutAnyScoreTakesTheMiddleOfTheRange) {
+  StandardORStitchingProject project;
+  Load(project, 3);
+  StitchingThread* thread = CreateStitchingThread(&project, 0);
+  StopWhenMatchingStarts(thread);
+  RunThread(thread);
+  double from = 0, to = 0, lensFov = 0;
+  project.GetHFOVRange(&from, &to);
+  ASSERT_TRUE(project.GetLensHFOV(&lensFov));
+  EXPECT_DOUBLE_EQ(lensFov, from + (to - from) * 0.5);
+}
+
+TEST_F(RowThreadTest, OrdinaryBandOverHalfATurnHighKeepsItsMiddleAndStaysOnTheSphere) {
+  StandardORStitchingProject project;
+  Load(project, 3);
+  project.SetForceLens(true, 50);
+  project.SetApplyFineTuning(false);
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.rowRangeFirst = 0;
+  fake_.rowRangeLast = 100;
+  fake_.blendEndColumn = 100;
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  // Rows 0 to 178 (the band's end stops at 99 hundredths) over 100 columns
+  // of 360°: 50 rows kept, 64 cut off at the top.
+  EXPECT_EQ(Only(fake_, "blendOR")[0], Call("blendOR", {0, 370, 180, 0, 178, 1}, true, true));
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_EQ(run.height, 50);
+  EXPECT_EQ(run.vfov, 180);
+  EXPECT_EQ(run.pitch, 0);
+}
+
+// ---- closing a full turn ----
+
+TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedLensAndThePitch) {
+  StandardORStitchingProject project;
+  Load(project, 4);
+  project.SetFullPanorama(true);
+  double from = 0, to = 0;
+  project.GetHFOVRange(&from, &to);
+  // The lens detection finds nothing and settles in the middle of its range.
+  const double detected = from + (to - from) * 0.5;
+  const double projectLens = project.FocalLengthToHFOV(50);
+  ASSERT_NE(std::round(detected), std::round(projectLens));
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.closingYaws = {200, 359};
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  const std::vector<std::string> searches = Only(fake_, "getBestParametersOR");
+  ASSERT_EQ(searches.size(), 2u);
+  EXPECT_EQ(searches[0], Call("getBestParametersOR", {4, 1, 0, std::round(projectLens), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(searches[1], Call("getBestParametersOR", {4, 1, 1, std::round(detected), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+  // The second search's row goes on as any row: tuned, stored and blended.
+  EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
+  double closing = 0;
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  EXPECT_EQ(closing, 359);
+  EXPECT_TRUE(project.HasAllImageParameters());
+  EXPECT_TRUE(run.hadResult);
+}
+
+// Each case: a full row of 4 whose first search closes at `closing`; two
+// of the search's yaw steps per picture are tolerated, 0.25° apart in the
+// fisheye row and 0.5° for the ordinary lens.
+TEST_F(RowThreadTest, FullRowIsSearchedAgainOnlyWhenItClosesOutsideTwoYawStepsPerPicture) {
+  struct Case {
+    bool fisheye;
+    double closing;
+    bool searchedAgain;
+  };
+  const Case cases[] = {{true, 360, false},   {true, 358, false},     {true, 362, false},
+                        {true, 357.75, true}, {true, 362.25, true},   {true, 195, true},
+                        {false, 356, false},  {false, 364, false},    {false, 355.5, true},
+                        {false, 364.5, true}, {false, 720, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.fisheye ? "fisheye row closing at " : "ordinary row closing at ") + std::to_string(c.closing));
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.matchCalls = fake_.blendCalls = 0;
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.closingYaws = {c.closing};
+    std::unique_ptr<ORStitchingProject> project;
+    if (c.fisheye) {
+      auto sigma = std::make_unique<SigmaORStitchingProject>(false);
+      Load(*sigma, 4);
+      sigma->SetCircle(50, 40, 35);
+      project = std::move(sigma);
+    } else {
+      auto standard = std::make_unique<StandardORStitchingProject>();
+      Load(*standard, 4);
+      standard->SetForceLens(true, 50);
+      project = std::move(standard);
+    }
+    project->SetFullPanorama(true);
+    project->SetApplyFineTuning(false);
+    const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
+
+    ASSERT_EQ(fake_.rowSearchFlags.size(), c.searchedAgain ? 2u : 1u);
+    EXPECT_EQ(fake_.rowSearchFlags[0].first, 0);
+    if (c.searchedAgain) {
+      EXPECT_EQ(fake_.rowSearchFlags[1].first, 1);
+    }
+    double closing = 0;
+    ASSERT_TRUE(project->GetLoopClosingYaw(&closing));
+    EXPECT_EQ(closing, c.searchedAgain ? 360 : c.closing);
+    EXPECT_TRUE(run.hadResult);
+  }
+}
+
+// A row whose second search still misses the turn, or that has no other
+// search to try, keeps no parameters and ends like a run that found none:
+// not cancelled, no panorama, the lens it matched with kept for the next run.
+TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
+  struct Case {
+    const char* name;
+    bool fisheye;
+    bool findPitch;
+    std::vector<std::pair<int, int>> flags;
+  };
+  const Case cases[] = {
+      {"fisheye row searched again with the pitch", true, false, {{0, 1}, {1, 1}}},
+      {"fisheye row that searched the pitch already", true, true, {{1, 1}}},
+      {"ordinary row searched again with the pitch", false, false, {{0, 1}, {1, 1}}},
+      {"ordinary row that forced its lens and searched the pitch already", false, true, {{1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.matchCalls = fake_.blendCalls = 0;
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.closingYaws = {200, 250};
+    std::unique_ptr<ORStitchingProject> project;
+    double lens = 0;
+    if (c.fisheye) {
+      auto sigma = std::make_unique<SigmaORStitchingProject>(false);
+      Load(*sigma, 4);
+      sigma->SetCircle(50, 40, 35);
+      project = std::move(sigma);
+    } else {
+      auto standard = std::make_unique<StandardORStitchingProject>();
+      Load(*standard, 4);
+      standard->SetForceLens(true, 50);
+      lens = standard->FocalLengthToHFOV(50);
+      project = std::move(standard);
+    }
+    project->SetFullPanorama(true);
+    project->SetFindPitch(c.findPitch);
+    const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
+
+    EXPECT_EQ(fake_.rowSearchFlags, c.flags);
+    const std::string search = c.fisheye ? "getBestParametersFEOneSense" : "getBestParametersOR";
+    EXPECT_EQ(fake_.Names().back(), search);
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_FALSE(run.hadResult);
+    EXPECT_FALSE(project->HasAllImageParameters());
+    EXPECT_FALSE(project->GetLoopClosingYaw(nullptr));
+    double kept = -1;
+    EXPECT_EQ(project->GetLensHFOV(&kept), !c.fisheye);
+    if (!c.fisheye) {
+      EXPECT_EQ(kept, lens);
+    }
+  }
+}
+
+// ---- factory ----
+
+TEST_F(RowThreadTest, FactoryPicksTheRowWorkerBySubkind) {
+  SigmaORStitchingProject sigma(false);
+  StandardORStitchingProject standard;
+  ORStitchingProject other(3);
+  std::unique_ptr<StitchingThread> a(CreateStitchingThread(&sigma, 0));
+  std::unique_ptr<StitchingThread> b(CreateStitchingThread(&standard, 0));
+  EXPECT_NE(dynamic_cast<SigmaORStitchingThread*>(a.get()), nullptr);
+  EXPECT_NE(dynamic_cast<StandardORStitchingThread*>(b.get()), nullptr);
+  EXPECT_EQ(CreateStitchingThread(&other, 0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/stitching/FEStitchingThreads.h"
+#include "core/stitching/OSCubicStitchingThreads.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
+#include "core/stitching/ThreeFEStitchingThreads.h"
+#include "kafre.h"
+#include "library_fake.h"
+#include "support/project_fixture.h"
+#include "thread_runner.h"
+
+using namespace ryn::stitcher;
+
+namespace {
+
+using rtest::FakeLibraries;
+
+struct Crop {
+  double top, bottom, left, right;
+};
+
+// Masks drawn as text: '#' covered, '.' empty.
+std::vector<unsigned char> Mask(const std::vector<std::string>& rows) {
+  std::vector<unsigned char> mask;
+  for (const auto& row : rows)
+    for (char c : row) mask.push_back(c == '#' ? 255 : 0);
+  return mask;
+}
+
+Crop AutoCrop(bool horizontalOnly, const std::vector<std::string>& rows) {
+  const auto mask = Mask(rows);
+  Crop c{-1, -1, -1, -1};
+  StitchingThread::FindAutoCrop(horizontalOnly, mask.data(), static_cast<int>(rows[0].size()),
+                                static_cast<int>(rows.size()), &c.top, &c.bottom, &c.left, &c.right);
+  return c;
+}
+
+struct AutoCropCase {
+  const char* what;
+  bool horizontalOnly;
+  std::vector<std::string> rows;
+  Crop expected;
+};
+
+class AutoCropTest : public ::testing::TestWithParam<AutoCropCase> {};
+
+TEST_P(AutoCropTest, WalksInwardUntilNoSideTouchesAnEmptyPixel) {
+  const AutoCropCase& c = GetParam();
+  const Crop got = AutoCrop(c.horizontalOnly, c.rows);
+  EXPECT_DOUBLE_EQ(got.top, c.expected.top) << c.what;
+  EXPECT_DOUBLE_EQ(got.bottom, c.expected.bottom) << c.what;
+  EXPECT_DOUBLE_EQ(got.left, c.expected.left) << c.what;
+  EXPECT_DOUBLE_EQ(got.right, c.expected.right) << c.what;
+}
+
+const std::vector<std::string> kRectangle = {
+    "..........",  //
+    "..#####...",  //
+    "..#####...",  //
+    "..#####...",  //
+    "..#####...",  //
+    "..#####...",  //
+    "..........",  //
+    "..........",
+};
+// Empty pixels in the bottom-left corner: which side moves first decides
+// the result, since the other sides keep their old counts until they move.
+const std::vector<std::string> kCorner = {
+    "######",  //
+    "######",  //
+    "######",  //
+    ".#####",  //
+    "..####",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, AutoCropTest,
+    ::testing::Values(AutoCropCase{"covered rectangle", false, kRectangle, {1 / 8.0, 5 / 8.0, 2 / 10.0, 6 / 10.0}},
+                      // Every row has empty ends the columns never cut off: the rows collapse.
+                      AutoCropCase{"rectangle, rows only", true, kRectangle, {1 / 8.0, 1 / 8.0, 0, 9 / 10.0}},
+                      AutoCropCase{"nothing empty", false, {"####", "####", "####"}, {0, 2 / 3.0, 0, 3 / 4.0}},
+                      AutoCropCase{"all empty resets", false, {"....", "....", "...."}, {0, 2 / 3.0, 0, 3 / 4.0}},
+                      AutoCropCase{"all empty, rows only collapse", true, {"....", "....", "...."}, {0, 0, 0, 3 / 4.0}},
+                      AutoCropCase{"bottom before left, stale counts", false, kCorner, {0, 2 / 5.0, 1 / 6.0, 5 / 6.0}},
+                      AutoCropCase{"corner, rows only", true, kCorner, {0, 2 / 5.0, 0, 5 / 6.0}}));
+
+TEST(AutoCrop, NullOutputsAreSkipped) {
+  const auto mask = Mask(kRectangle);
+  double top = -1;
+  StitchingThread::FindAutoCrop(false, mask.data(), 10, 8, &top, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(top, 1 / 8.0);
+}
+
+TEST(LibraryTable, DefaultsAreTheLibrariesOwnExportsUntilATestReplacesThem) {
+  const StitchingLibraries& real = DefaultStitchingLibraries();
+  EXPECT_EQ(real.detectCircle, &detectCircle_STCRyn);
+  EXPECT_EQ(real.unwrapFE, &unwrapFE_STCRyn);
+  EXPECT_EQ(real.unwrapFER, &unwrapFER_STCRyn);
+  EXPECT_EQ(real.panoToPhotoPoints, &panoToPhotoPoints_STCRyn);
+  EXPECT_EQ(real.getBestParameters2FE, &getBestParameters2FE_STCRyn);
+  EXPECT_EQ(real.matches, &matches);
+  EXPECT_EQ(real.seamCorrection, &seamCorrection);
+  EXPECT_EQ(&CurrentStitchingLibraries(), &real);
+  {
+    FakeLibraries fake;
+    EXPECT_NE(CurrentStitchingLibraries().unwrapFE, &unwrapFE_STCRyn);
+  }
+  EXPECT_EQ(&CurrentStitchingLibraries(), &real);
+}
+
+TEST(LibraryTable, EveryDefaultEntryIsFilled) {
+  // The table is nothing but function pointers: none of them may be left
+  // empty, or a run would jump to nowhere.
+  static_assert(sizeof(StitchingLibraries) % sizeof(std::uintptr_t) == 0);
+  std::vector<std::uintptr_t> entries(sizeof(StitchingLibraries) / sizeof(std::uintptr_t));
+  std::memcpy(entries.data(), &DefaultStitchingLibraries(), sizeof(StitchingLibraries));
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_NE(entries[i], 0u) << "entry " << i;
+  EXPECT_EQ(DefaultStitchingLibraries().blendOR, &blendOR_STCRyn);
+  EXPECT_EQ(DefaultStitchingLibraries().matchesOneRow, &matchesOneRow);
+}
+
+class StitchingThreadTest : public rtest::ProjectTest {
+ protected:
+  // A two-shot project whose thread is never started: its reports run
+  // straight on this thread, the window thread.
+  std::unique_ptr<StitchingThread> IdleThread() {
+    return std::unique_ptr<StitchingThread>(CreateStitchingThread(&project_, StitchStepCreate));
+  }
+  TwoFEStitchingProject project_;
+};
+
+TEST_F(StitchingThreadTest, ProgressDropsOnlyALowerPercentageWithTheSameText) {
+  auto thread = IdleThread();
+  std::vector<std::pair<std::string, int>> shown;
+  thread->OnProgress = [&](const String& text, int percent) { shown.emplace_back(text, percent); };
+  thread->ReportProgress("A", 50);
+  thread->ReportProgress("A", 40);
+  thread->ReportProgress("A", 50);
+  thread->ReportProgress("B", 10);
+  thread->ReportProgress("B", 5);
+  thread->ReportProgress("A", 5);
+  const std::vector<std::pair<std::string, int>> expected = {{"A", 50}, {"A", 50}, {"B", 10}, {"A", 5}};
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(StitchingThreadTest, ATerminatedThreadShowsNoMoreProgress) {
+  auto thread = IdleThread();
+  int shown = 0;
+  thread->OnProgress = [&](const String&, int) { ++shown; };
+  thread->ReportProgress("A", 10);
+  thread->Terminate();
+  thread->ReportProgress("A", 20);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(thread->Terminated());
+  EXPECT_NE(*thread->CancelFlag(), 0);
+}
+
+TEST_F(StitchingThreadTest, TerminateThroughTheBaseClassSetsTheLibrariesCancelByte) {
+  auto thread = IdleThread();
+  TThread* base = thread.get();
+  base->Terminate();
+  EXPECT_TRUE(base->Terminated());
+  EXPECT_NE(*thread->CancelFlag(), 0);
+}
+
+TEST_F(StitchingThreadTest, StartsWithoutResultAndKeepsItsSteps) {
+  auto thread = IdleThread();
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(thread->Suspended());
+  EXPECT_FALSE(thread->GetResult());
+  EXPECT_EQ(thread->GetResultWidth(), 0);
+  EXPECT_EQ(thread->GetResultHeight(), 0);
+  EXPECT_EQ(thread->GetSteps(), StitchStepCreate);
+  EXPECT_EQ(*thread->CancelFlag(), 0);
+}
+
+TEST_F(StitchingThreadTest, FactoryPicksTheWorkerByKindAndShotCount) {
+  OneFEStitchingProject one(false);
+  ThreeFEStitchingProject three(false), raynox(true);
+  OSStitchingProject annular(0);
+  CubicStitchingProject cube;
+  auto make = [](StitchingProject& p) { return std::unique_ptr<StitchingThread>(CreateStitchingThread(&p, 0)); };
+  EXPECT_NE(dynamic_cast<OneFEStitchingThread*>(make(one).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TwoFEStitchingThread*>(make(project_).get()), nullptr);
+  auto plain = make(three);
+  EXPECT_NE(dynamic_cast<ThreeFEStitchingThread*>(plain.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<RaynoxThreeFEStitchingThread*>(plain.get()), nullptr);
+  EXPECT_NE(dynamic_cast<RaynoxThreeFEStitchingThread*>(make(raynox).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OSStitchingThread*>(make(annular).get()), nullptr);
+  EXPECT_NE(dynamic_cast<CubicStitchingThread*>(make(cube).get()), nullptr);
+  std::unique_ptr<StitchingThread> b(CreateStitchingThread(&project_, StitchStepCircles | StitchStepCreate));
+  EXPECT_EQ(b->GetSteps(), StitchStepCircles | StitchStepCreate);
+  EXPECT_EQ(CreateStitchingThread(nullptr, 0), nullptr);
+}
+
+TEST_F(StitchingThreadTest, AThreadCancelledBeforeItStartsCallsNoLibrary) {
+  // Only the one-shot and annular detections run regardless of a cancel.
+  ThreeFEStitchingProject three(false), raynox(true);
+  SigmaORStitchingProject sigma(false);
+  StandardORStitchingProject standard;
+  CubicStitchingProject cube;
+  for (StitchingProject* project :
+       std::initializer_list<StitchingProject*>{&project_, &three, &raynox, &sigma, &standard, &cube}) {
+    FakeLibraries fake;
+    StitchingThread* thread = CreateStitchingThread(project, StitchStepCreate);
+    thread->Terminate();
+    const rtest::RunOutcome run = rtest::RunThread(thread);
+    EXPECT_TRUE(fake.calls.empty()) << project->GetKind();
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_TRUE(run.errorText.empty()) << run.errorText;
+    EXPECT_TRUE(run.progress.empty());
+  }
+}
+
+TEST_F(StitchingThreadTest, AFailingStageStillFinishesOnceWithoutResult) {
+  // No shots: the circle stage cannot read the first one.
+  FakeLibraries fake;
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project_, StitchStepCreate));
+  EXPECT_EQ(run.finishes, 1);
+  EXPECT_FALSE(run.cancelled);
+  EXPECT_FALSE(run.hadResult);
+  EXPECT_TRUE(run.freed);
+  EXPECT_FALSE(run.errorText.empty());
+  EXPECT_TRUE(fake.calls.empty());
+}
+
+}  // namespace
