@@ -2,10 +2,20 @@
 #include <exception>
 #include <memory>
 
+#include "forms/EditorDocument.h"
+#include "forms/SketchController.h"
 #include "forms/frmAskForSaveChanges.h"
+#include "forms/frmCanvasSizeError.h"
+#include "forms/frmFileNotFound.h"
+#include "forms/frmForumWeb.h"
+#include "forms/frmImportTex.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
-#include "forms/SketchController.h"
+#include "forms/frmNewUpdates.h"
+#include "forms/frmOpenFileError.h"
+#include "forms/frmProperties.h"
+#include "forms/frmSaveFileError.h"
+#include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
 #include "vcl/Forms.h"
 
@@ -14,12 +24,34 @@ int main(int argc, char** argv) {
     Application->Initialize(argc, argv);
     Application->SetTitle("Kelvora Roomsmith");
     Application->CreateForm(frmMain);
-    frmMain->SetSketchController(std::make_unique<ryn::roomsmith::SketchModeController>(frmMain));
+    auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
+    ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
+    frmMain->SetSketchController(std::move(sketch));
     Application->CreateForm(frmMessage);
     Application->CreateForm(frmSplashScreen);
     // The splash shows at once: showing it is the single-instance guard.
     frmSplashScreen->Show();
+    Application->CreateForm(frmProperties);
     Application->CreateForm(frmAskForSaveChanges);
+    Application->CreateForm(frmOpenFileError);
+    Application->CreateForm(frmSaveFileError);
+    Application->CreateForm(frmForumWeb);
+    Application->CreateForm(frmSketchImageGuide);
+    Application->CreateForm(frmImportTex);
+    Application->CreateForm(frmNewUpdates);
+    Application->CreateForm(frmCanvasSizeError);
+    Application->CreateForm(frmFileNotFound);
+    InstallPreferences(frmMain, frmProperties);
+    // The sketch's grid and length labels follow the preferences' unit.
+    auto redraw = frmProperties->OnUnitChanged;
+    frmProperties->OnUnitChanged = [&sketchMode, redraw] {
+      sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
+      if (redraw) redraw();
+    };
+    sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
+    frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
+    frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
+    frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
     if (argc > 1) frmMain->SetCommandLineDocument(argv[1]);
     frmMain->ListenForCloseRequest();
     Application->Run();

@@ -630,6 +630,8 @@ void TWinControl::SetTabStop(bool value) {
   if (WidgetOf(this)) WidgetOf(this)->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+void* TWinControl::Handle() const { return WidgetOf(this); }
+
 bool TWinControl::Focused() const { return WidgetOf(this) && WidgetOf(this)->hasFocus(); }
 
 bool TWinControl::CanFocus() const {

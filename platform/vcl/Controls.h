@@ -286,6 +286,9 @@ class TWinControl : public TControl {
   bool Focused() const;
   virtual bool CanFocus() const;
   void SetFocus();
+  // The window the control draws in, as an opaque handle for outside
+  // libraries that draw into it themselves (the panorama viewer).
+  void* Handle() const;
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;

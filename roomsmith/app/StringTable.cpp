@@ -15,6 +15,9 @@ const std::map<int, std::string>& Table() {
        "changes or discard them."},
       {9010, "Application is running. More instances are not allowed."},
       {9011, "Error initializing instance detection."},
+      {9100, "The image will be resized to two-pow width and height. Aspect ratio will be modified."},
+      {9101, "Press button to choose the file to import as texture"},
+      {9102, "A custom texture named \"$NAME$\" exists already. Replace it?"},
   };
   return table;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DocumentValues.h"
 #include "model/Sketch.h"
 
 namespace ryn::roomsmith {
@@ -32,6 +33,16 @@ class SketchController {
   virtual float DrawingScale() const { return 1.0f; }
   virtual void MoveContent(int dx, int dy) { (void)dx, (void)dy; }
   virtual void SetCanvasSize(float width, float height) { (void)width, (void)height; }
+  // The rest of the document's sketch block, once the controller keeps it;
+  // until then the document file keeps the whole block itself.
+  virtual const CanvasValues* CanvasRecord() const { return nullptr; }
+  virtual const SketchScroll* ScrollRecord() const { return nullptr; }
+  // Hands over a sketch block that was read whole from a document; false
+  // when the controller keeps none, and the document file keeps it.
+  virtual bool TakeSketchBlock(uSetObj&& sketch, const CanvasValues& canvas, const SketchScroll& scroll) {
+    (void)sketch, (void)canvas, (void)scroll;
+    return false;
+  }
 };
 
 class DecorationController {
@@ -58,6 +69,8 @@ struct PreferencesRequest {
   float canvasWidth = 0, canvasHeight = 0;  // canvas units
   int minWidth = 0, minHeight = 0;          // what the content needs
   bool canvasEditable = false;              // only in sketch mode
+  float drawingScale = 1;                   // of the sketch
+  int mode = 1;                             // the editing mode it is shown in
   float newWidth = 0, newHeight = 0;        // the dialog's answer
 };
 
@@ -87,6 +100,8 @@ class DocumentStore {
   virtual bool Changed() = 0;
   virtual bool Write(const std::string& path) = 0;
   virtual bool Read(const std::string& path) = 0;
+  // A new document replaces whatever the store itself keeps.
+  virtual void NewDocument() {}
 };
 
 }  // namespace ryn::roomsmith

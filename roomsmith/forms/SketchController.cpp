@@ -54,6 +54,19 @@ void SketchModeController::Redraw() { sketch_->Redraw(); }
 
 void SketchModeController::MoveContent(int dx, int dy) { sketch_->Model().OffsetAll(dx, dy); }
 
+bool SketchModeController::TakeSketchBlock(uSetObj&& sketch, const CanvasValues& canvas, const SketchScroll& scroll) {
+  sketch_->ReplaceModel(std::move(sketch));
+  // The three switches of the canvas belong to the session, not the document.
+  CanvasValues& values = sketch_->Canvas().Values();
+  const bool lengths = values.showLengths, grid = values.showGrid, snap = values.snapToGrid;
+  values = canvas;
+  values.showLengths = lengths;
+  values.showGrid = grid;
+  values.snapToGrid = snap;
+  sketch_->Scroll() = scroll;
+  return true;
+}
+
 void SketchModeController::SetCanvasSize(float width, float height) {
   sketch_->Canvas().Values().canvasWidth = width;
   sketch_->Canvas().Values().canvasHeight = height;

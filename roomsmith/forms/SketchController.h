@@ -32,6 +32,10 @@ class SketchModeController : public SketchController {
   float DrawingScale() const override { return sketch_->Canvas().Scale(); }
   void MoveContent(int dx, int dy) override;
   void SetCanvasSize(float width, float height) override;
+  // Sketch mode keeps the document's sketch block.
+  const CanvasValues* CanvasRecord() const override { return &sketch_->Canvas().Values(); }
+  const SketchScroll* ScrollRecord() const override { return &const_cast<uSketchMode&>(*sketch_).Scroll(); }
+  bool TakeSketchBlock(uSetObj&& sketch, const CanvasValues& canvas, const SketchScroll& scroll) override;
 
   uSketchMode& Sketch() { return *sketch_; }
   TfrmToolbarSketch* Toolbar() const { return toolbar_; }

@@ -484,6 +484,28 @@ bool TfrmMain::ReadDocument(const String& path) { return document_ && document_-
 
 bool TfrmMain::WriteDocument(const String& path) { return document_ && document_->Write(path); }
 
+ViewValues TfrmMain::SaveView() const {
+  ViewValues v = View;
+  v.sunSlider = SunSlider->GetPosition();
+  v.indoorSlider = IndoorSlider->GetPosition();
+  return v;
+}
+
+void TfrmMain::LoadView(const ViewValues& view) {
+  const std::int32_t tool = View.tool3D;
+  View = view;
+  // The 3D tool is the window's, not the document's.
+  View.tool3D = tool;
+  View.fovSlider = (View.fieldOfView - 35.0f) / 65.0f;
+  FovSlider->SetPositionQuiet(View.fovSlider);
+  ImageButtonTool3DAutoRender->SetState(View.autoRender ? BSSelected : BSNormal);
+  ImageTool3DSunIcon->SetLeft(View.sunIconLeft);
+  ImageTool3DSunIcon->SetTop(View.sunIconTop);
+  ShowWallHeightMode();
+  SunSlider->SetPositionQuiet(View.sunSlider);
+  IndoorSlider->SetPositionQuiet(View.indoorSlider);
+}
+
 // --- modes -------------------------------------------------------------------
 
 void TfrmMain::LayoutWorkArea(bool for3D) {
@@ -591,6 +613,7 @@ void TfrmMain::NewDocument() {
   DocumentName.clear();
   if (sketch_) sketch_->Clear();
   if (decoration_) decoration_->Clear();
+  if (document_) document_->NewDocument();
   SetMode(emSketch);
   if (sketch_) sketch_->Redraw();
   Screen->SetCursor(crDefault);
@@ -744,20 +767,23 @@ bool TfrmMain::SaveThroughDialog() {
   SaveDialog->SetFileName(DocumentName);
   if (!SaveDialog->Execute()) return false;
   Screen->SetCursor(crHourGlass);
-  DocumentName = SaveDialog->FileName();
-  WriteDocument(DocumentName);
+  // A file that could not be written does not name the document: the plan
+  // still differs from every file on disk.
+  const String chosen = SaveDialog->FileName();
+  const bool written = WriteDocument(chosen);
+  if (written) DocumentName = chosen;
   Screen->SetCursor(crDefault);
-  return true;
+  return written;
 }
 
 bool TfrmMain::OpenThroughDialog() {
   OpenDialog->SetFileName(DocumentName);
   if (!OpenDialog->Execute()) return false;
   Screen->SetCursor(crHourGlass);
-  // The name is taken before the file is read, as it always was: a file
-  // that fails to read still names the document.
-  DocumentName = OpenDialog->FileName();
-  ReadDocument(DocumentName);
+  // The name follows only a successful read: a refused file leaves the open
+  // plan, and its name, as they were.
+  const String chosen = OpenDialog->FileName();
+  if (ReadDocument(chosen)) DocumentName = chosen;
   Screen->SetCursor(crDefault);
   return true;
 }
@@ -845,6 +871,8 @@ void TfrmMain::ImageButtonPreferencesClick(TObject*) {
   request.minWidth = least.width;
   request.minHeight = least.height;
   request.canvasEditable = mode_ == emSketch;
+  request.drawingScale = scale;
+  request.mode = mode_;
   const int answer = ShowPreferences ? ShowPreferences(request) : mrCancel;
   ImageButtonPreferences->SetState(BSNormal);
   if (answer != mrCancel && mode_ == emSketch && sketch_ &&
@@ -876,8 +904,7 @@ void TfrmMain::FormShow(TObject*) {
 void TfrmMain::TimerSplashTimer(TObject*) {
   TimerSplash->SetEnabled(false);
   if (frmSplashScreen) frmSplashScreen->Hide();
-  // The OpenGL driver notice is shown here once the small dialogs are part
-  // of the program.
+  if (ShowDriverNotice) ShowDriverNotice();
   if (updater_ && updater_->CheckForUpdates(updateDescription_) && AskToInstallUpdates) {
     if (AskToInstallUpdates(LoadResString(9007), true) == mrOk && !updater_->InstallUpdates(updateDescription_))
       AskToInstallUpdates(LoadResString(9008), false);

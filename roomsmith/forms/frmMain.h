@@ -40,6 +40,10 @@ class TfrmMain : public TForm {
   bool DocumentChanged();
   bool ReadDocument(const String& path);
   bool WriteDocument(const String& path);
+  // The view values as the document stores them (the sliders' positions
+  // included), and taking them from a document that was read.
+  ryn::roomsmith::ViewValues SaveView() const;
+  void LoadView(const ryn::roomsmith::ViewValues& view);
 
   // The controllers and the document file, as they come; the main window owns them.
   void SetSketchController(std::unique_ptr<ryn::roomsmith::SketchController> c);
@@ -66,6 +70,8 @@ class TfrmMain : public TForm {
   // The update question (text, with OK and Cancel or only Close) -> modal
   // result; the small dialogs' update window installs it.
   std::function<int(const String& text, bool question)> AskToInstallUpdates;
+  // The OpenGL driver notice shown when the splash goes; the small dialogs install it.
+  std::function<void()> ShowDriverNotice;
 
   // The close request of the separate updater: a data word from its socket.
   // True when the word was the close request and is being handled.

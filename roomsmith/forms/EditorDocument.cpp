@@ -1,0 +1,68 @@
+#include "forms/EditorDocument.h"
+
+#include "forms/frmMain.h"
+#include "forms/frmOpenFileError.h"
+#include "forms/frmProperties.h"
+#include "forms/frmSaveFileError.h"
+
+namespace ryn::roomsmith {
+
+EditorDocument::EditorDocument(TfrmMain* main, TfrmProperties* properties) : main_(main), properties_(properties) {
+  NewDocument();
+}
+
+DocumentParts EditorDocument::Parts(DecorationBlock& decoration, ViewValues& view) {
+  decoration = kept_.decoration;
+  if (properties_) decoration.properties = properties_->SaveProperties();
+  view = main_->SaveView();
+  const SketchController* sketch = main_->Sketch();
+  if (sketch && sketch->Model() && sketch->CanvasRecord() && sketch->ScrollRecord())
+    return DocumentParts{*sketch->Model(), *sketch->CanvasRecord(), *sketch->ScrollRecord(), decoration, view};
+  return DocumentParts{kept_.sketch, kept_.canvas, kept_.scroll, decoration, view};
+}
+
+bool EditorDocument::Changed() {
+  DecorationBlock decoration;
+  ViewValues view;
+  return DocumentChanged(Parts(decoration, view), main_->DocumentName);
+}
+
+bool EditorDocument::Write(const std::string& path) {
+  DecorationBlock decoration;
+  ViewValues view;
+  error_.clear();
+  if (WriteDocument(path, Parts(decoration, view), &error_)) return true;
+  if (frmSaveFileError) frmSaveFileError->ShowModal();
+  return false;
+}
+
+bool EditorDocument::Read(const std::string& path) {
+  ReadResult result = ReadDocument(path);
+  if (!result.document) {
+    error_ = result.error;
+    if (frmOpenFileError) frmOpenFileError->ShowModal();
+    return false;
+  }
+  error_.clear();
+  FloorPlanDocument& read = *result.document;
+  main_->SetMode(0);
+  SketchController* sketch = main_->Sketch();
+  if (!sketch || !sketch->TakeSketchBlock(std::move(read.sketch), read.canvas, read.scroll)) {
+    kept_.sketch = std::move(read.sketch);
+    kept_.canvas = read.canvas;
+    kept_.scroll = read.scroll;
+  }
+  kept_.decoration = read.decoration;
+  if (properties_) properties_->LoadProperties(read.decoration.properties);
+  main_->LoadView(read.view);
+  main_->SetMode(1);
+  if (sketch) sketch->Redraw();
+  return true;
+}
+
+void EditorDocument::NewDocument() {
+  const TWinControl* area = main_->WorkingArea;
+  ryn::roomsmith::NewDocument(kept_, area ? area->ClientWidth() : 0, area ? area->ClientHeight() : 0);
+}
+
+}  // namespace ryn::roomsmith

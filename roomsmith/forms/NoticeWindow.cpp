@@ -1,0 +1,38 @@
+#include "forms/NoticeWindow.h"
+
+#include "forms/EditorLook.h"
+#include "vcl/Place.h"
+
+using namespace ryn::roomsmith;
+
+TNoticeWindow::TNoticeWindow(TComponent* AOwner, const String& Name, const String& Caption, int Width, int Height)
+    : TSkinnedFormRyn2(AOwner, Name, Caption, Bounds(0, 0, Width, Height), 0) {
+  SetPosition(poScreenCenter);
+  Client()->SetColor(look::kWindow);
+}
+
+TLabel* TNoticeWindow::AddText(const String& name, const String& text, int top, int height) {
+  auto* l = Make<TLabel>(this, Client(), name, 20, top, Width() - 60, height);
+  // A label sizes itself to its text until told not to; the box comes after.
+  l->SetAutoSize(false);
+  l->SetBounds(20, top, Width() - 60, height);
+  l->SetWordWrap(true);
+  l->SetTransparent(true);
+  l->Font()->SetName("Arial");
+  l->Font()->SetHeight(-12);
+  l->Font()->SetColor(look::kLabel);
+  l->SetCaption(text);
+  return l;
+}
+
+TImageButtonRyn* TNoticeWindow::AddAnswer(const String& name, const String& caption, int left, int top, int result,
+                                          const String& hint) {
+  constexpr int kWidth = 90, kHeight = 28;
+  auto* b = Make<TImageButtonRyn>(this, Client(), name, left, top, kWidth, kHeight);
+  b->SetAutoSize(true);
+  b->SetStateImage(TextButtonStrip(caption, kWidth, kHeight).get());
+  b->SetHint(hint);
+  b->SetShowHint(!hint.empty());
+  b->OnClick = [this, result](TObject*) { SetModalResult(result); };
+  return b;
+}

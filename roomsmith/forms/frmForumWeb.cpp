@@ -1,0 +1,24 @@
+#include "forms/frmForumWeb.h"
+
+#include "vcl/Place.h"
+
+TfrmForumWeb* frmForumWeb = nullptr;
+
+namespace {
+constexpr const char* kForumAddress = "https://forum.kelvora.example/roomsmith";
+}
+
+TfrmForumWeb::TfrmForumWeb(TComponent* AOwner)
+    : TNoticeWindow(AOwner, "frmForumWeb", "IMPORTANT - Please, read this carefully", 440, 220) {
+  LabelText = AddText("LabelText",
+                      "This program uses OpenGL for visualization. If you experiment strange artifacts or speed "
+                      "problems you may need to install the latest drivers for your video device. Please visit the "
+                      "following link for support and additional information.",
+                      12, 80);
+  LinkForum = Make<TLinkLabel>(this, Client(), "LinkForum", 20, 100, Width() - 60, 18);
+  LinkForum->SetCaption(kForumAddress);
+  LinkForum->SetURL(kForumAddress);
+  // Closing the notice is the same as cancelling it: nothing follows from it.
+  BtnOk = AddAnswer("BtnOk", "OK", 165, 132, mrCancel);
+  AfterConstruction();
+}

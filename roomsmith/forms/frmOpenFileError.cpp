@@ -1,0 +1,11 @@
+#include "forms/frmOpenFileError.h"
+
+TfrmOpenFileError* frmOpenFileError = nullptr;
+
+TfrmOpenFileError::TfrmOpenFileError(TComponent* AOwner) : TNoticeWindow(AOwner, "frmOpenFileError", "Error loading file!", 400, 190) {
+  LabelText = AddText("LabelText",
+                      "There was an error reading file. Perhaps it's not a valid Roomsmith saved file or it is corrupt. Program will cancel load action and will continue without losing any data.",
+                      12, 80);
+  BtnContinue = AddAnswer("BtnContinue", "Continue", 145, 104, mrOk);
+  AfterConstruction();
+}

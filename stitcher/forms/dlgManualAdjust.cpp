@@ -1,0 +1,4 @@
+#include "dlgManualAdjust.h"
+
+TdlgManualAdjust* dlgManualAdjust = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmAdvancedStitchingSettings.h"
+
+TfrmAdvancedStitchingSettings* frmAdvancedStitchingSettings = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmCrop.h"
+
+TfrmCrop* frmCrop = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmCubicMain.h"
+
+TfrmCubicMain* frmCubicMain = nullptr;
+

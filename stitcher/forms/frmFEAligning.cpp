@@ -1,0 +1,4 @@
+#include "frmFEAligning.h"
+
+TfrmFEAligning* frmFEAligning = nullptr;
+

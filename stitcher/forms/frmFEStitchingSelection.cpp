@@ -1,0 +1,4 @@
+#include "frmFEStitchingSelection.h"
+
+TfrmFEStitchingSelection* frmFEStitchingSelection = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmHFEStitchingSelection.h"
+
+TfrmHFEStitchingSelection* frmHFEStitchingSelection = nullptr;
+

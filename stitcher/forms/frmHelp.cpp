@@ -1,0 +1,43 @@
+#include "frmHelp.h"
+
+#include <map>
+
+TfrmHelp* frmHelp = nullptr;
+
+String HelpTopicPage(int topic) {
+  static const std::map<int, const char*> pages = {
+      {2, "help13.htm"},  {3, "help7.htm"},   {4, "help10.htm"}, {5, "help6.htm"},   {9, "help3b.htm"},
+      {10, "help8.htm"},  {11, "help3.htm"},  {12, "help4.htm"}, {13, "help11.htm"}, {14, "help11.htm"},
+      {17, "help9.htm"},  {18, "help1.htm"},  {19, "help3b.htm"}, {20, "help3b.htm"}, {22, "settings.htm"},
+      {23, "help8.htm"},  {24, "help12.htm"}, {25, "help2.htm"}, {26, "help10.htm"},
+  };
+  const auto page = pages.find(topic);
+  return page == pages.end() ? String() : String("help/") + page->second;
+}
+
+String ProgramFolder() {
+  String folder = ExtractFilePath(Application->ExeName());
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+TfrmHelp::TfrmHelp(TComponent* AOwner)
+    : TSkinnedFormRyn(AOwner, "frmHelp", "  Kelvora Stitcher - Help", Bounds(0, 0, 688, 453),
+                      sfMinimize | sfResizeable) {
+  Frame()->SetMinWidthRyn(312);
+  Frame()->SetMinHeightRyn(241);
+  const TRect work = Screen->WorkAreaRect();
+  SetLeft(work.Left + (work.Width() - Width()) / 2);
+  SetTop(work.Top + (work.Height() - Height()) / 2);
+  WebBrowser = new TCppWebBrowser(this);
+  WebBrowser->SetName("WebBrowser");
+  WebBrowser->SetParent(Client());
+  WebBrowser->SetAlign(alClient);
+}
+
+void TfrmHelp::ShowTopic(int topic, int) {
+  const String page = HelpTopicPage(topic);
+  if (page.empty()) return;
+  Show();
+  WebBrowser->Navigate(ProgramFolder() + "/" + page);
+}

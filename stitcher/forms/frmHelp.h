@@ -1,0 +1,25 @@
+// The local help: one page per topic, shown beside the wizard.
+#pragma once
+
+#include "FormLook.h"
+#include "vcl/Browser.h"
+
+class TfrmHelp : public TSkinnedFormRyn {
+ public:
+  explicit TfrmHelp(TComponent* AOwner);
+
+  // Shows the topic's page in the help window, which stays open beside the
+  // wizard; a topic without a page does nothing. The second argument is
+  // kept for the callers and has no effect.
+  void ShowTopic(int topic, int unused);
+
+  TCppWebBrowser* WebBrowser = nullptr;
+};
+
+extern TfrmHelp* frmHelp;
+
+// The page of a topic below the program folder ("help/help1.htm"), or empty
+// text when the topic has none.
+String HelpTopicPage(int topic);
+// The folder of the program file, without a trailing separator.
+String ProgramFolder();

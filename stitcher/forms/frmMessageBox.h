@@ -1,0 +1,50 @@
+// The stitcher's own modal message box, in the program's skin. It answers
+// with the system's dialog result codes, so callers test the answer as they
+// would a system message box: IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7.
+#pragma once
+
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/StdCtrls.h"
+
+class TfrmMessageBox : public TSkinnedFormRyn {
+ public:
+  explicit TfrmMessageBox(TComponent* AOwner);
+
+  // Shows text modally with the buttons of kind (MB_OK, MB_OKCANCEL or
+  // MB_YESNO), centred on owner when there is one, and returns the answer.
+  // A box closed without an answer returns IDCANCEL, whatever the last box
+  // returned.
+  int Execute(TForm* owner, const String& text, int kind, bool showCloseButton);
+  int ShowMessage(TForm* owner, const String& text) { return Execute(owner, text, MB_OK, false); }
+
+  void ButtonOKClick(TObject* Sender);
+  void ButtonCancelClick(TObject* Sender);
+  void ButtonYesClick(TObject* Sender);
+  void ButtonNoClick(TObject* Sender);
+  void ButtonCloseClick(TObject* Sender);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+
+  TLabel* LabelMessage = nullptr;
+  TPanel* PanelMB_OK = nullptr;
+  TPanel* PanelMB_OKCANCEL = nullptr;
+  TPanel* PanelMB_YESNO = nullptr;
+  TPanel* PanelClose = nullptr;
+  TImageButtonRyn* ButtonOK = nullptr;
+  TImageButtonRyn* ButtonOK2 = nullptr;
+  TImageButtonRyn* ButtonCancel = nullptr;
+  TImageButtonRyn* ButtonYes = nullptr;
+  TImageButtonRyn* ButtonNo = nullptr;
+  TImageButtonRyn* ButtonClose = nullptr;
+
+ private:
+  void BuildMessage();
+  void BuildButtonPanels();
+  void BuildCloseButton();
+  void Answer(int answer);
+
+  int answer_ = IDCANCEL;
+  int kind_ = MB_OK;
+};
+
+extern TfrmMessageBox* frmMessageBox;

@@ -1,0 +1,4 @@
+#include "frmORMain.h"
+
+TfrmORMain* frmORMain = nullptr;
+

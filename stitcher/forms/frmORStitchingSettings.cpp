@@ -1,0 +1,4 @@
+#include "frmORStitchingSettings.h"
+
+TfrmORStitchingSettings* frmORStitchingSettings = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmOSMain.h"
+
+TfrmOSMain* frmOSMain = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmOSStitchingSelection.h"
+
+TfrmOSStitchingSelection* frmOSStitchingSelection = nullptr;
+

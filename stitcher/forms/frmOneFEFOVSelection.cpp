@@ -1,0 +1,4 @@
+#include "frmOneFEFOVSelection.h"
+
+TfrmOneFEFOVSelection* frmOneFEFOVSelection = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmOneFEMain.h"
+
+TfrmOneFEMain* frmOneFEMain = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmPointsSelection.h"
+
+TfrmPointsSelection* frmPointsSelection = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmPointsSelectionProgress.h"
+
+TfrmPointsSelectionProgress* frmPointsSelectionProgress = nullptr;
+

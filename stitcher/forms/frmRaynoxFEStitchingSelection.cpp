@@ -1,0 +1,4 @@
+#include "frmRaynoxFEStitchingSelection.h"
+
+TfrmRaynoxFEStitchingSelection* frmRaynoxFEStitchingSelection = nullptr;
+

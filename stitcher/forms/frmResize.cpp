@@ -1,0 +1,188 @@
+#include "frmResize.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "imagefiles/ImagePlayer.h"
+#include "core/project/MessageTexts.h"
+#include "frmHelp.h"
+#include "frmMessageBox.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
+
+TfrmResize* frmResize = nullptr;
+
+namespace {
+
+const char* const kPresetNames[4] = {"100%", "75%", "50%", "25%"};
+
+TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width,
+                int height = 18) {
+  auto* label = MakeFixedLabel(owner, parent, "", left, top, width, height);
+  label->SetTransparent(true);
+  label->SetCaption(text);
+  label->Font()->SetName("Arial");
+  label->Font()->SetHeight(-13);
+  label->Font()->SetColor(skins::colour::kLabel);
+  return label;
+}
+
+}  // namespace
+
+int ScaledSide(double side, double factor) { return static_cast<int>(side * factor + 0.5); }
+
+int RecommendedResizePreset(int width, int height, int target) {
+  const double longer = std::max(width, height);
+  int best = 0;
+  double bestDifference = std::fabs(target - longer);
+  for (int preset = 1; preset < 4; ++preset) {
+    const double difference = std::abs(ScaledSide(longer, kResizeFactors[preset]) - target);
+    if (bestDifference >= difference) {
+      best = preset;
+      bestDifference = difference;
+    }
+  }
+  return best;
+}
+
+TfrmResize::TfrmResize(TComponent* AOwner)
+    : TSkinnedFormRyn(AOwner, "frmResize", "  Kelvora Stitcher", Bounds(0, 0, 397, 417), 0) {
+  SetPosition(poScreenCenter);
+  BuildChoice();
+  BuildButtons();
+}
+
+void TfrmResize::BuildChoice() {
+  TPanel* c = Client();
+  auto* intro = AddText(this, c, "Resizing the source images will improve speed on stitching process", 12, 6, 353, 38);
+  intro->SetWordWrap(true);
+  intro->Font()->SetStyle(fsBold);
+  intro->Font()->SetColor(clWhite);
+  auto* picture = Make<TImage>(this, c, "ImageResize", 12, 48, 353, 130);
+  picture->Picture()->Assign(skins::picture("illustration/resize").get());
+  picture->SetCenter(true);
+
+  AddText(this, c, "Resize to", 40, 194, 90);
+  ComboBoxResize = Make<TComboBox>(this, c, "ComboBoxResize", 140, 190, 180, 24);
+  ComboBoxResize->SetStyle(csDropDownList);
+  ComboBoxResize->OnChange = Method(this, &TfrmResize::ComboBoxResizeChange);
+
+  const struct {
+    TEdit* TfrmResize::*edit;
+    const char* name;
+    const char* caption;
+    void (TfrmResize::*exit)(TObject*);
+  } sides[] = {{&TfrmResize::EditWidth, "EditWidth", "Width", &TfrmResize::EditWidthExit},
+               {&TfrmResize::EditHeight, "EditHeight", "Height", &TfrmResize::EditHeightExit}};
+  int top = 230;
+  for (const auto& side : sides) {
+    AddText(this, c, side.caption, 40, top + 4, 90);
+    auto* edit = Make<TEdit>(this, c, side.name, 140, top, 80, 24);
+    edit->SetMaxLength(6);
+    edit->OnExit = Method(this, side.exit);
+    edit->OnKeyDown = Method(this, &TfrmResize::EditKeyDown);
+    this->*side.edit = edit;
+    AddText(this, c, "pixels", 228, top + 4, 60);
+    top += 34;
+  }
+}
+
+void TfrmResize::BuildButtons() {
+  const struct {
+    TImageButtonRyn* TfrmResize::*button;
+    const char* name;
+    const char* picture;
+    const char* caption;
+    const char* hint;
+    int left;
+    void (TfrmResize::*click)(TObject*);
+  } buttons[] = {
+      {&TfrmResize::ButtonOk, "ButtonOk", "button/ok", "Ok", "Apply these resizing settings", 100,
+       &TfrmResize::ButtonOkClick},
+      {&TfrmResize::ButtonCancel, "ButtonCancel", "button/cancel", "Cancel", "Cancel stitching process", 210,
+       &TfrmResize::ButtonCancelClick},
+  };
+  for (const auto& b : buttons) {
+    auto* button = Make<TImageButtonRyn>(this, Client(), b.name, b.left, 300, 44, 44);
+    button->SetAutoSize(true);
+    button->SetStateImage(skins::picture(b.picture).get());
+    button->SetHint(b.hint);
+    button->OnClick = Method(this, b.click);
+    this->*b.button = button;
+    auto* caption = AddText(this, Client(), b.caption, b.left - 20, 346, 84);
+    caption->SetAlignment(taCenter);
+  }
+  ButtonHelp = Make<TImageButtonRyn>(this, Client(), "ButtonHelp", Client()->Width() - 40, 310, 32, 32);
+  ButtonHelp->SetAutoSize(true);
+  ButtonHelp->SetStateImage(skins::picture("button/help").get());
+  ButtonHelp->SetHint("Show help");
+  ButtonHelp->OnClick = Method(this, &TfrmResize::ButtonHelpClick);
+}
+
+bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height) {
+  try {
+    auto player = CreateImagePlayer(fileName);
+    width_ = player->Width();
+    height_ = player->Height();
+  } catch (const std::exception&) {
+    frmMessageBox->ShowMessage(nullptr, LoadMessageText(50001, "$FILE$", "\"" + fileName + "\""));
+    return false;
+  }
+  const int best = RecommendedResizePreset(static_cast<int>(width_), static_cast<int>(height_), target);
+  TStringList* items = ComboBoxResize->Items();
+  items->Clear();
+  for (int preset = 0; preset < 4; ++preset)
+    items->Add(preset == best ? String(kPresetNames[preset]) + " (" + LoadMessageText(50577) + ")" : kPresetNames[preset]);
+  items->Add(LoadMessageText(50574));
+  ComboBoxResize->SetItemIndex(best);
+  ComboBoxResizeChange(ComboBoxResize);
+
+  if (ShowModal() != mrOk) return false;
+  width = ScaledSide(width_, factor_);
+  height = ScaledSide(height_, factor_);
+  return true;
+}
+
+void TfrmResize::ShowFactor() {
+  EditWidth->SetText(IntToStr(ScaledSide(width_, factor_)));
+  EditHeight->SetText(IntToStr(ScaledSide(height_, factor_)));
+}
+
+void TfrmResize::ComboBoxResizeChange(TObject*) {
+  const int preset = ComboBoxResize->ItemIndex();
+  if (preset < 0 || preset >= 4) return;
+  factor_ = kResizeFactors[preset];
+  ShowFactor();
+}
+
+void TfrmResize::ApplyTypedSide(TEdit* edit, double side) {
+  const int value = StrToIntDef(Trim(edit->Text()), 0);
+  // A side below one pixel is no size at all: the edits just show the
+  // factor again.
+  if (value >= 1 && side > 0 && side * factor_ != value) {
+    factor_ = value / side;
+    ComboBoxResize->SetItemIndex(kCustom);
+  }
+  ShowFactor();
+}
+
+void TfrmResize::EditWidthExit(TObject*) { ApplyTypedSide(EditWidth, width_); }
+void TfrmResize::EditHeightExit(TObject*) { ApplyTypedSide(EditHeight, height_); }
+
+void TfrmResize::EditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
+  if (Key != VK_RETURN) return;
+  if (Sender == EditWidth) EditWidthExit(Sender);
+  else EditHeightExit(Sender);
+}
+
+void TfrmResize::ButtonOkClick(TObject*) {
+  // A value typed and not yet confirmed counts.
+  if (EditWidth->Text() != IntToStr(ScaledSide(width_, factor_))) EditWidthExit(EditWidth);
+  else EditHeightExit(EditHeight);
+  SetModalResult(mrOk);
+}
+
+void TfrmResize::ButtonCancelClick(TObject*) { SetModalResult(mrCancel); }
+
+void TfrmResize::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(25, 0); }

@@ -1,0 +1,57 @@
+// Offers to shrink the source pictures before stitching, recommending the
+// preset whose longer side lies nearest to a target size.
+#pragma once
+
+#include "FormLook.h"
+#include "controls/ImageButtonRyn.h"
+#include "vcl/StdCtrls.h"
+
+class TfrmResize : public TSkinnedFormRyn {
+ public:
+  static constexpr int kCustom = 4;
+
+  explicit TfrmResize(TComponent* AOwner);
+
+  // Shows the choice for the picture in fileName; true with the chosen size
+  // on OK, false on Cancel or when the picture cannot be read (message 50001).
+  bool Execute(const String& fileName, int target, int& width, int& height);
+
+  double CurrentFactor() const { return factor_; }
+
+  void ComboBoxResizeChange(TObject* Sender);
+  void EditWidthExit(TObject* Sender);
+  void EditHeightExit(TObject* Sender);
+  void EditKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void ButtonOkClick(TObject* Sender);
+  void ButtonCancelClick(TObject* Sender);
+  void ButtonHelpClick(TObject* Sender);
+
+  TComboBox* ComboBoxResize = nullptr;
+  TEdit* EditWidth = nullptr;
+  TEdit* EditHeight = nullptr;
+  TImageButtonRyn* ButtonOk = nullptr;
+  TImageButtonRyn* ButtonCancel = nullptr;
+  TImageButtonRyn* ButtonHelp = nullptr;
+
+ private:
+  void BuildChoice();
+  void BuildButtons();
+  // A side typed into an edit: a whole number of at least one pixel sets the
+  // factor (and "Custom" when it differs); then both edits follow the factor.
+  void ApplyTypedSide(TEdit* edit, double side);
+  void ShowFactor();
+
+  double width_ = 0.0;
+  double height_ = 0.0;
+  double factor_ = 1.0;
+};
+
+extern TfrmResize* frmResize;
+
+// The factors of the presets "100%", "75%", "50%" and "25%".
+inline constexpr double kResizeFactors[4] = {1.0, 0.75, 0.5, 0.25};
+// The preset (0 to 3) whose longer side, rounded, lies nearest to target; a
+// tie goes to the smaller picture.
+int RecommendedResizePreset(int width, int height, int target);
+// side × factor rounded half up to a whole pixel, as every size here is.
+int ScaledSide(double side, double factor);

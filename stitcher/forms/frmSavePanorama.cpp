@@ -1,0 +1,4 @@
+#include "frmSavePanorama.h"
+
+TfrmSavePanorama* frmSavePanorama = nullptr;
+

@@ -1,0 +1,4 @@
+#include "frmStandardORAligning.h"
+
+TfrmStandardORAligning* frmStandardORAligning = nullptr;
+

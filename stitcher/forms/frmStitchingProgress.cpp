@@ -1,0 +1,174 @@
+#include "frmStitchingProgress.h"
+
+#include "StitchingFinishRoute.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/StitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
+#include "frmCrop.h"
+#include "frmMessageBox.h"
+#include "frmOneFEFOVSelection.h"
+#include "frmPointsSelection.h"
+
+using namespace ryn::stitcher;
+
+TfrmStitchingProgress* frmStitchingProgress = nullptr;
+
+namespace {
+constexpr int kHeightWithCancel = 205;
+constexpr int kHeightWithoutCancel = 131;
+constexpr TColor kBarColour = static_cast<TColor>(8810588);
+}  // namespace
+
+TfrmStitchingProgress::TfrmStitchingProgress(TComponent* AOwner)
+    : TSkinnedFormRyn(AOwner, "frmStitchingProgress", "  Kelvora Stitcher", Bounds(0, 0, 380, 240),
+                      sfMinimize | sfMinimizeApp),
+      ThreadFactory(CreateStitchingThread) {
+  SetPosition(poDesktopCenter);
+  OnCloseQuery = Method(this, &TfrmStitchingProgress::FormCloseQuery);
+  BuildStatus();
+  BuildCancel();
+  SetClientHeight(kHeightWithCancel);
+}
+
+void TfrmStitchingProgress::BuildStatus() {
+  const int width = Client()->Width();
+  Label = MakeFixedLabel(this, Client(), "Label", 16, 24, width - 32, 20);
+  Label->SetAlignment(taCenter);
+  Label->SetTransparent(true);
+  Label->Font()->SetName("Arial");
+  Label->Font()->SetHeight(-13);
+  Label->Font()->SetStyle(fsBold);
+  Label->Font()->SetColor(clWhite);
+  Label->SetCaption("Loading source images");
+
+  PanelProgressBar = Make<TPanel>(this, Client(), "PanelProgressBar", 24, 60, width - 48, 26);
+  PanelProgressBar->SetBevelOuter(bvLowered);
+  ProgressBar = Place(new TProgressBar(this), PanelProgressBar, alClient);
+  ProgressBar->SetName("ProgressBar");
+  ProgressBar->SetBarColor(kBarColour);
+  ProgressBar->SetColor(clWhite);
+  ProgressBar->SetCaption("50%");
+}
+
+void TfrmStitchingProgress::BuildCancel() {
+  const int width = Client()->Width();
+  ButtonCancel = Make<TImageButtonRyn>(this, Client(), "ButtonCancel", (width - 44) / 2, 112, 44, 44);
+  ButtonCancel->SetAutoSize(true);
+  ButtonCancel->SetStateImage(skins::picture("button/cancel").get());
+  ButtonCancel->SetHint("Cancel stitching process");
+  ButtonCancel->OnClick = Method(this, &TfrmStitchingProgress::ButtonCancelClick);
+  Label1 = MakeFixedLabel(this, Client(), "Label1", (width - 84) / 2, 158, 84, 16);
+  Label1->SetAlignment(taCenter);
+  Label1->SetTransparent(true);
+  Label1->SetCaption("Cancel");
+  Label1->Font()->SetName("Arial");
+  Label1->Font()->SetHeight(-12);
+  Label1->Font()->SetColor(skins::colour::kLabel);
+}
+
+// The button and its caption lie below the shorter window, out of sight.
+void TfrmStitchingProgress::SetClientHeight(int height) { SetHeight(Height() - Client()->Height() + height); }
+
+bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, bool createPanorama) {
+  Screen->SetCursor(crHourGlass);
+  SetClientHeight(showCancel ? kHeightWithCancel : kHeightWithoutCancel);
+  ButtonCancel->SetVisible(showCancel);
+  StitchingProgress("", 0);
+  StitchingProject_ = project;
+
+  int steps = createPanorama ? StitchStepCreate : 0;
+  const int kind = project ? project->GetKind() : 0;
+  const TStitchingFinishFacts facts = StitchingFinishFactsOf(project, 0);
+  if (kind == 1 || kind == 3 || (kind == 2 && facts.subkind == 1)) steps |= StitchStepCircles;
+
+  Label->SetCaption("");
+  const bool started = StartThread(steps);
+  Screen->SetCursor(crDefault);
+  if (!started) {
+    StitchingProject_ = nullptr;
+    return false;
+  }
+  return ShowModal() == mrOk;
+}
+
+bool TfrmStitchingProgress::StartThread(int steps) {
+  StitchingThread* thread = ThreadFactory ? ThreadFactory(StitchingProject_, steps) : nullptr;
+  StitchingThread_ = thread;
+  if (!thread) return false;
+  thread->OnProgress = Method(this, &TfrmStitchingProgress::StitchingProgress);
+  thread->OnFinish = Method(this, &TfrmStitchingProgress::StitchingFinish);
+  thread->SetFreeOnTerminate(true);
+  thread->Resume();
+  return true;
+}
+
+void TfrmStitchingProgress::StitchingProgress(const String& text, int percent) {
+  if (Label->Caption() != text) Label->SetCaption(text);
+  ProgressBar->SetPosition(percent);
+  const String caption = IntToStr(percent) + "%";
+  if (ProgressBar->Caption() != caption) ProgressBar->SetCaption(caption);
+}
+
+void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
+  StitchingThread* thread = StitchingThread_;
+  const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, thread ? thread->GetSteps() : 0);
+  TModalResult result = mrCancel;
+  switch (RouteStitchingFinish(cancelled, facts)) {
+    case TStitchingFinishRoute::Cancel:
+      break;
+    case TStitchingFinishRoute::Crop:
+      if (thread && thread->GetResult()) {
+        OpenCrop();
+        result = mrOk;
+      } else if (thread && !thread->GetErrorText().empty() && frmMessageBox) {
+        // A run that broke off has no panorama to crop: say why instead of
+        // leaving the user at the window the run started from in silence.
+        frmMessageBox->ShowMessage(this, thread->GetErrorText());
+      }
+      break;
+    case TStitchingFinishRoute::FieldOfView:
+      if (frmOneFEFOVSelection) frmOneFEFOVSelection->Execute(StitchingProject_);
+      result = mrOk;
+      break;
+    case TStitchingFinishRoute::AskPointsElseCancel:
+      if (AskForControlPoints()) result = mrOk;
+      break;
+    case TStitchingFinishRoute::AskPointsElseRestart:
+      if (AskForControlPoints()) {
+        result = mrOk;
+        break;
+      }
+      // The window stays open with its display; the new thread ends it.
+      if (StartThread(StitchStepCircles | StitchStepCreate)) return;
+      break;
+  }
+  StitchingThread_ = nullptr;
+  SetModalResult(result);
+}
+
+void TfrmStitchingProgress::OpenCrop() {
+  StitchingThread* t = StitchingThread_;
+  const double hfov = t->GetResultHFOV();
+  const double vfov = t->GetResultVFOV();
+  const double pitch = t->GetResultPitch();
+  if (frmCrop) frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
+}
+
+bool TfrmStitchingProgress::AskForControlPoints() {
+  if (!frmMessageBox || frmMessageBox->Execute(this, LoadMessageText(50516), MB_YESNO, false) != IDYES) return false;
+  if (frmPointsSelection) frmPointsSelection->Execute(StitchingProject_, true);
+  return true;
+}
+
+void TfrmStitchingProgress::ButtonCancelClick(TObject*) {
+  if (StitchingThread_) StitchingThread_->Terminate();
+}
+
+// Closing the window while a run goes on cancels the run; the finish event
+// then closes the window, so no thread is left reporting to a closed window.
+void TfrmStitchingProgress::FormCloseQuery(TObject*, bool& CanClose) {
+  if (!StitchingThread_) return;
+  CanClose = false;
+  StitchingThread_->Terminate();
+}

@@ -1,0 +1,59 @@
+// The modal window that runs one stitching run of a project: the thread's
+// status text and percentage, Cancel, and where the wizard goes when the run
+// ends (the crop window, control points, the fisheye field of view, or the
+// run once more).
+#pragma once
+
+#include <functional>
+
+#include "FormLook.h"
+#include "vcl/Bars.h"
+
+namespace ryn::stitcher {
+class StitchingProject;
+class StitchingThread;
+}  // namespace ryn::stitcher
+
+class TfrmStitchingProgress : public TSkinnedFormRyn {
+ public:
+  // Makes the suspended thread of a run; CreateStitchingThread unless a test
+  // puts a stand-in in its place.
+  using TThreadFactory = std::function<ryn::stitcher::StitchingThread*(ryn::stitcher::StitchingProject* project, int steps)>;
+
+  explicit TfrmStitchingProgress(TComponent* AOwner);
+
+  // Runs project's stitching until it ends and routes the wizard on. True
+  // when the next window has taken over (the caller then lets go of project
+  // and closes), false when the run was cancelled or led nowhere.
+  bool Execute(ryn::stitcher::StitchingProject* project, bool showCancel, bool createPanorama);
+
+  void StitchingProgress(const String& text, int percent);
+  void StitchingFinish(bool cancelled);
+  void ButtonCancelClick(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+
+  // The run going on now, null between runs.
+  ryn::stitcher::StitchingThread* CurrentThread() const { return StitchingThread_; }
+
+  TThreadFactory ThreadFactory;
+
+  TLabel* Label = nullptr;
+  TPanel* PanelProgressBar = nullptr;
+  TProgressBar* ProgressBar = nullptr;
+  TImageButtonRyn* ButtonCancel = nullptr;
+  TLabel* Label1 = nullptr;
+
+ private:
+  void BuildStatus();
+  void BuildCancel();
+  void SetClientHeight(int height);
+  // Creates, hooks and starts a thread; false when the project's kind has none.
+  bool StartThread(int steps);
+  void OpenCrop();
+  bool AskForControlPoints();
+
+  ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
+  ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;
+};
+
+extern TfrmStitchingProgress* frmStitchingProgress;

@@ -1,0 +1,4 @@
+#include "frmThreeFEMain.h"
+
+TfrmThreeFEMain* frmThreeFEMain = nullptr;
+

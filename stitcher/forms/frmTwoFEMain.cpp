@@ -1,0 +1,4 @@
+#include "frmTwoFEMain.h"
+
+TfrmTwoFEMain* frmTwoFEMain = nullptr;
+

@@ -1,0 +1,182 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "PrefsFixture.h"
+#include "forms/SketchController.h"
+
+using namespace vcltest;
+using namespace rtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DocumentThroughTheWindow : public EditorWithDialogs {
+ protected:
+  void DrawTwoRooms() {
+    auto& sketch = store_->Kept().sketch;
+    sketch.AddSegment(100, 100, 400, 100);
+    sketch.AddSegment(400, 100, 400, 300);
+    sketch.AddSegment(400, 300, 100, 300);
+    sketch.AddSegment(100, 300, 100, 100);
+    sketch.AddSegment(250, 100, 250, 300);
+  }
+  void Save(const fs::path& path) {
+    ExpectSaveDialog(path.string());
+    Click(frmMain->ImageButtonSave);
+  }
+  void Open(const fs::path& path) {
+    ExpectOpenDialog(path.string());
+    Click(frmMain->ImageButtonOpen);
+  }
+};
+
+TEST_F(DocumentThroughTheWindow, SaveOpenSaveIsByteIdentical) {
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  frmMain->View.wallHeightMode = 3;
+  frmMain->View.autoRender = 0;
+  frmMain->SunSlider->SetPositionQuiet(0.25f);
+  frmProperties->UnitIndex = 1;
+  frmProperties->WallHeight = 240;
+  EXPECT_TRUE(frmMain->DocumentChanged());
+  const fs::path first = root / "two rooms.rsm", second = root / "again.rsm";
+  Save(first);
+  EXPECT_EQ(frmMain->DocumentName, first.string());
+  EXPECT_FALSE(frmMain->DocumentChanged());
+
+  // A new plan, then the saved one again: everything comes back.
+  Click(frmMain->ImageButtonNew);
+  EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 1);
+  frmProperties->UnitIndex = 0;
+  Open(first);
+  EXPECT_EQ(frmMain->DocumentName, first.string());
+  EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 6);
+  EXPECT_EQ(store_->Kept().sketch.GetWallCount(), 7);
+  EXPECT_EQ(frmMain->View.wallHeightMode, 3);
+  EXPECT_EQ(frmMain->ImageButtonTool3DCheckLow->GetState(), BSSelected);
+  EXPECT_EQ(frmMain->ImageButtonTool3DAutoRender->GetState(), BSNormal);
+  EXPECT_FLOAT_EQ(frmMain->SunSlider->GetPosition(), 0.25f);
+  EXPECT_EQ(frmProperties->UnitIndex, 1);
+  EXPECT_DOUBLE_EQ(frmProperties->WallHeight, 240);
+  EXPECT_EQ(frmMain->GetMode(), 1);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  Save(second);
+  EXPECT_EQ(Bytes(first), Bytes(second));
+
+  store_->Kept().sketch.AddPoint(700, 700);
+  EXPECT_TRUE(frmMain->DocumentChanged());
+}
+
+TEST_F(DocumentThroughTheWindow, RefusedFileLeavesThePlanAndItsName) {
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  const fs::path good = root / "good.rsm";
+  Save(good);
+  const std::string saved = Bytes(good);
+  // One header byte, then one byte of the wall list, changed.
+  std::string badHeader = saved, badWall = saved;
+  badHeader[9] = static_cast<char>(badHeader[9] ^ 0x01);
+  const std::size_t wallCountAt = 32 + 4 + 6 * 8;
+  badWall[wallCountAt + 4] = static_cast<char>(0x7F);  // an end index far past the points
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"bad header.rsm", badHeader}, {"bad wall.rsm", badWall}, {"cut short.rsm", saved.substr(0, 120)}};
+  for (const auto& c : cases) {
+    std::ofstream(root / c.name, std::ios::binary) << c.bytes;
+    ExpectOpenDialog((root / c.name).string());
+    ExpectModal("frmOpenFileError", [](TForm* f) {
+      Screenshot(f, "open-error");
+      Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue);
+    });
+    Click(frmMain->ImageButtonOpen);
+    EXPECT_EQ(PendingScripts(), 0) << c.name;
+    EXPECT_EQ(frmMain->DocumentName, good.string()) << c.name;
+    EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 6) << c.name;
+    EXPECT_FALSE(frmMain->DocumentChanged()) << c.name;
+  }
+  EXPECT_EQ(Bytes(good), saved);
+}
+
+TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  const fs::path nowhere = root / "no such folder" / "plan.rsm";
+  ExpectSaveDialog(nowhere.string());
+  ExpectModal("frmSaveFileError", [](TForm* f) {
+    Screenshot(f, "save-error");
+    Click(static_cast<TfrmSaveFileError*>(f)->BtnContinue);
+  });
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_TRUE(frmMain->DocumentName.empty());
+  EXPECT_TRUE(frmMain->DocumentChanged());
+  // Closing after a failed save stays open: the plan is not on disk.
+  ExpectModal("frmAskForSaveChanges", mrYes);
+  ExpectSaveDialog(nowhere.string());
+  ExpectModal("frmSaveFileError", mrOk);
+  frmMain->Close();
+  EXPECT_TRUE(frmMain->Visible());
+}
+
+// The command line's document opens 3 s after the first show and stays unnamed.
+TEST_F(DocumentThroughTheWindow, CommandLineDocumentIsReadAfterTheSplash) {
+  MakeAll();
+  DrawTwoRooms();
+  const fs::path plan = root / "plan.rsm";
+  ASSERT_TRUE(frmMain->WriteDocument(plan.string()));
+  store_->Kept().sketch.Clear();
+  frmMain->SetCommandLineDocument(plan.string());
+  ShowMain();
+  EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return store_->Kept().sketch.GetPointCount() == 6; }, 5000));
+  EXPECT_TRUE(frmMain->DocumentName.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// With sketch mode in place the sketch block is its own: written from it,
+// and handed to it whole when a file was read.
+TEST_F(DocumentThroughTheWindow, SketchModeTakesTheBlockItKeeps) {
+  MakeAll();
+  auto c = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
+  auto* controller = c.get();
+  frmMain->SetSketchController(std::move(c));
+  sketch = nullptr;
+  ShowMain();
+  ryn::roomsmith::uSketchMode& mode = controller->Sketch();
+  mode.Model().AddSegment(100, 100, 500, 100);
+  mode.Model().AddSegment(500, 100, 500, 400);
+  mode.ZoomIn();
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  const float zoom = mode.Canvas().Zoom();
+  const float scrollX = mode.Scroll().x;
+  ASSERT_NE(zoom, 1.0f);
+  const fs::path first = root / "sketched.rsm", second = root / "resaved.rsm";
+  Save(first);
+  Click(frmMain->ImageButtonNew);
+  EXPECT_EQ(mode.Model().GetPointCount(), 0);
+  Open(first);
+  EXPECT_EQ(mode.Model().GetPointCount(), 3);
+  EXPECT_EQ(mode.Model().GetWallCount(), 2);
+  EXPECT_FLOAT_EQ(mode.Canvas().Zoom(), zoom);
+  EXPECT_FLOAT_EQ(mode.Scroll().x, scrollX);
+  EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  Save(second);
+  EXPECT_EQ(Bytes(first), Bytes(second));
+}
+
+}  // namespace

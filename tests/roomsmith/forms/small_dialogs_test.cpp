@@ -1,0 +1,201 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "PrefsFixture.h"
+#include "model/Helpers.h"
+#include "picture/PictureFiles.h"
+
+using namespace vcltest;
+using namespace rtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every notice with its fixed caption and text; its button answers the result.
+TEST_F(EditorWithDialogs, NoticesShowTheirTextsAndAnswer) {
+  MakeAll();
+  const struct {
+    TNoticeWindow* window;
+    const char* caption;
+    const char* text;
+    TImageButtonRyn* button;
+    TModalResult result;
+  } cases[] = {
+      {frmOpenFileError, "Error loading file!",
+       "There was an error reading file. Perhaps it's not a valid Roomsmith saved file or it is corrupt. Program will "
+       "cancel load action and will continue without losing any data.",
+       frmOpenFileError->BtnContinue, mrOk},
+      {frmSaveFileError, "Error saving file!", "There was an error writing file. Perhaps the image is too big to save",
+       frmSaveFileError->BtnContinue, mrOk},
+      {frmCanvasSizeError, "Canvas size error",
+       "Using that scale, canvas will be too big or too small. The previous scale will remain. Try setting other "
+       "scale.",
+       frmCanvasSizeError->BtnOk, mrOk},
+      {frmForumWeb, "IMPORTANT - Please, read this carefully",
+       "This program uses OpenGL for visualization. If you experiment strange artifacts or speed problems you may "
+       "need to install the latest drivers for your video device. Please visit the following link for support and "
+       "additional information.",
+       frmForumWeb->BtnOk, mrCancel},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.window->Frame()->GetCaptionRyn(), c.caption);
+    EXPECT_EQ(c.window->LabelText->Caption(), c.text);
+    ExpectModal(c.window->Name(), [&](TForm* f) {
+      Screenshot(f, c.window->Name());
+      Click(c.button);
+    });
+    EXPECT_EQ(c.window->ShowModal(), c.result) << c.window->Name();
+  }
+}
+
+TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
+  MakeAll();
+  ExpectModal("frmFileNotFound", [](TForm* f) {
+    auto* w = static_cast<TfrmFileNotFound*>(f);
+    EXPECT_EQ(w->LabelFile->Caption(), "data/3D/textures/gone.jpg");
+    Screenshot(f, "file-not-found");
+    Click(w->BtnOk);
+  });
+  EXPECT_EQ(frmFileNotFound->ShowFile("data/3D/textures/gone.jpg"), mrOk);
+
+  ExpectModal("frmNewUpdates", [](TForm* f) {
+    auto* w = static_cast<TfrmNewUpdates*>(f);
+    EXPECT_TRUE(w->BtnOk->Visible());
+    EXPECT_FALSE(w->BtnClose->Visible());
+    Screenshot(f, "new-updates-question");
+    Click(w->BtnCancel);
+  });
+  EXPECT_EQ(frmNewUpdates->Ask("New updates available. Do you want to install them?", true), mrCancel);
+  ExpectModal("frmNewUpdates", [](TForm* f) {
+    auto* w = static_cast<TfrmNewUpdates*>(f);
+    EXPECT_FALSE(w->BtnOk->Visible());
+    EXPECT_FALSE(w->BtnCancel->Visible());
+    Click(w->BtnClose);
+  });
+  EXPECT_EQ(frmNewUpdates->Ask("Error installing the updates", false), mrCancel);
+}
+
+class GuideAndImport : public EditorWithDialogs {
+ protected:
+  std::string Picture(const std::string& name, int w, int h, std::uint8_t shade) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, shade);
+    for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200;  // reddish
+    const std::string path = (root / name).string();
+    EXPECT_TRUE(ryn::roomsmith::WriteJpegFile(path, rgb.data(), w, h, 0.05f));
+    return path;
+  }
+};
+
+TEST_F(GuideAndImport, GuideSliderFadesAndABadPictureKeepsThePrevious) {
+  MakeAll();
+  auto* guide = frmSketchImageGuide;
+  EXPECT_FLOAT_EQ(guide->Fade, 0.7f);
+  guide->OpacitySlider->SetPosition(0.0f);
+  EXPECT_FLOAT_EQ(guide->Fade, 0.9f);
+  guide->OpacitySlider->SetPosition(1.0f);
+  EXPECT_FLOAT_EQ(guide->Fade, 0.5f);
+
+  const std::string good = Picture("plan scan.jpg", 40, 30, 90);
+  { std::ofstream(root / "broken.jpg") << "no jpeg here"; }
+  ExpectModal("frmSketchImageGuide", [&](TForm* f) {
+    ExpectOpenDialog(good);
+    Click(guide->ButtonLoadImage);
+    ASSERT_TRUE(guide->Picture);
+    EXPECT_EQ(guide->Picture->Width(), 40);
+    EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
+    // Rows are blue, green, red: the red the picture was made of is last.
+    EXPECT_GT(guide->Picture->ScanLine(5)[2], 150);
+    EXPECT_LT(guide->Picture->ScanLine(5)[0], 120);
+
+    ExpectOpenDialog((root / "broken.jpg").string());
+    Click(guide->ButtonLoadImage);
+    EXPECT_EQ(guide->ImageFileName, good);
+    EXPECT_EQ(guide->Picture->Width(), 40);
+    EXPECT_EQ(guide->LabelImageName->Caption(), "plan scan.jpg");
+
+    Click(guide->ButtonShowHideImage);
+    EXPECT_EQ(guide->Shown, 0);
+    EXPECT_EQ(guide->ButtonShowHideImage->GetState(), BSNormal);
+    Screenshot(f, "sketch-image-guide");
+    Click(guide->ButtonOk);
+  });
+  EXPECT_EQ(guide->ShowModal(), mrOk);
+}
+
+TEST_F(GuideAndImport, ImportWritesWhereTheLibraryReadsAndAsksBeforeReplacing) {
+  MakeAll();
+  const std::string program = (root / "program").string() + "/";
+  const std::string photo = Picture("Terracotta tiles.jpg", 300, 200, 120);
+  int hidden = 0, shown = 0, changed = 0;
+  frmImportTex->HideLibrary = [&] { ++hidden; };
+  frmImportTex->ShowLibrary = [&] { ++shown; };
+  frmImportTex->LibraryChanged = [&] { ++changed; };
+  frmImportTex->SourcePath = program + "data/Floors/thumbs/Ceramic";
+
+  ExpectModal("frmImportTex", [&](TForm*) {
+    EXPECT_EQ(frmImportTex->LabelResizingInfo->Caption(),
+              "The image will be resized to two-pow width and height. Aspect ratio will be modified.");
+    EXPECT_EQ(frmImportTex->LabelFilename->Caption(), "Press button to choose the file to import as texture");
+    ExpectOpenDialog(photo);
+    Click(frmImportTex->ButtonLoadImage);
+    EXPECT_EQ(frmImportTex->EditAsName->Text(), "Terracotta tiles");
+    EXPECT_EQ(frmImportTex->LabelFilename->Caption(), TfrmImportTex::ShownPath(photo));
+    Screenshot(frmImportTex, "import-texture");
+    Click(frmImportTex->BtnOk);
+  });
+  EXPECT_EQ(frmImportTex->ShowModal(), mrOk);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(changed, 1);
+  const std::string texture = program + "data/Floors/Textures/Custom/Terracotta tiles.jpg";
+  const std::string thumbnail = program + "data/Floors/thumbs/Custom/Terracotta tiles.jpg";
+  ryn::roomsmith::RgbPicture t, th;
+  ASSERT_TRUE(ryn::roomsmith::ReadJpegFile(texture, t));
+  EXPECT_EQ(t.width, 256);
+  EXPECT_EQ(t.height, 128);
+  ASSERT_TRUE(ryn::roomsmith::ReadJpegFile(thumbnail, th));
+  EXPECT_EQ(th.width, 106);
+  EXPECT_EQ(th.height, 66);
+
+  // The same name again: the question comes, and No leaves the file alone.
+  const auto before = fs::last_write_time(texture);
+  const std::string other = Picture("other.jpg", 64, 64, 10);
+  ExpectModal("frmImportTex", [&](TForm*) {
+    ExpectOpenDialog(other);
+    Click(frmImportTex->ButtonLoadImage);
+    frmImportTex->EditAsName->SetText("Terracotta tiles");
+    ExpectMessageBox(IDNO, [](const String& text, const String&, int flags) {
+      EXPECT_NE(text.find("Terracotta tiles"), std::string::npos);
+      EXPECT_EQ(flags & 0xF, MB_YESNO);
+    });
+    Click(frmImportTex->BtnOk);
+  });
+  frmImportTex->ShowModal();
+  ASSERT_TRUE(ryn::roomsmith::ReadJpegFile(texture, t));
+  EXPECT_EQ(t.width, 256);
+  EXPECT_EQ(fs::last_write_time(texture), before);
+  EXPECT_EQ(changed, 1);
+
+  // A name that leaves nothing to store under keeps the dialog open.
+  ExpectModal("frmImportTex", [&](TForm*) {
+    ExpectOpenDialog(other);
+    Click(frmImportTex->ButtonLoadImage);
+    frmImportTex->EditAsName->SetText(" .. ");
+    Click(frmImportTex->BtnOk);
+    EXPECT_EQ(frmImportTex->ModalResult(), mrNone);
+    Click(frmImportTex->BtnCancel);
+  });
+  EXPECT_EQ(frmImportTex->ShowModal(), mrCancel);
+  EXPECT_EQ(fs::directory_iterator(program + "data/Floors/thumbs/Custom") == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(program + "data/Floors/thumbs/Custom"), fs::directory_iterator()), 1);
+}
+
+TEST(ImportPathLabel, LongPathsShowTheirLastCharacters) {
+  const String shortPath(45, 'a');
+  EXPECT_EQ(TfrmImportTex::ShownPath(shortPath), shortPath);
+  const String longPath = "/home/user/" + String(35, 'b');  // 46 characters
+  EXPECT_EQ(TfrmImportTex::ShownPath(longPath), "..." + longPath.substr(1));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Help topics and tips.
+#include "frmHelp.h"
+
+#include "imagefiles/FileManager.h"
+#include "frmHelpTip.h"
+#include "stitcher_fixture.h"
+
+using namespace ryn::imagefiles;
+
+using namespace vcltest;
+using namespace stitchertest;
+
+namespace {
+
+class HelpTest : public StitcherWindows {};
+
+String TipSetting(const String& name) {
+  FileManager settings;
+  return settings.ReadRegistryString(TipSettingsKey(), name, "");
+}
+
+void SetTipSetting(const String& name, const String& value) {
+  FileManager settings;
+  settings.WriteRegistryString(TipSettingsKey(), name, value);
+}
+
+}  // namespace
+
+TEST(HelpTopics, PagesByTopic) {
+  const struct {
+    int topic;
+    const char* page;
+  } cases[] = {{18, "help/help1.htm"},  {25, "help/help2.htm"},   {22, "help/settings.htm"},
+               {9, "help/help3b.htm"},  {19, "help/help3b.htm"},  {20, "help/help3b.htm"},
+               {13, "help/help11.htm"}, {14, "help/help11.htm"},  {26, "help/help10.htm"},
+               {6, ""},                 {15, ""},                 {0, ""},
+               {27, ""}};
+  for (const auto& c : cases) EXPECT_EQ(HelpTopicPage(c.topic), c.page) << "topic " << c.topic;
+}
+
+TEST_F(HelpTest, TopicWithoutPageDoesNothing) {
+  for (int topic : {6, 15}) frmHelp->ShowTopic(topic, 0);
+  EXPECT_FALSE(frmHelp->Visible());
+  EXPECT_EQ(frmHelp->WebBrowser->LocationURL(), "");
+}
+
+TEST_F(HelpTest, TopicOpensItsPageFromTheProgramFolder) {
+  frmHelp->ShowTopic(19, 0);
+  ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+  const String page19 = frmHelp->WebBrowser->LocationURL();
+  frmHelp->ShowTopic(9, 0);
+  EXPECT_EQ(frmHelp->WebBrowser->LocationURL(), page19);
+  EXPECT_NE(page19.find(ProgramFolder() + "/help/help3b.htm"), String::npos) << page19;
+  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("The lens circle"), String::npos);
+
+  // A new topic replaces the page in the same window.
+  frmHelp->ShowTopic(18, 0);
+  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("Choosing the optics"), String::npos);
+  Screenshot(frmHelp, "optics-selection-help");
+}
+
+// Every page the topics and the welcome tip name is one the build lays out.
+TEST(HelpTopics, EveryPageIsBesideTheProgram) {
+  for (int topic = 0; topic <= 30; ++topic) {
+    const String page = HelpTopicPage(topic);
+    if (!page.empty()) EXPECT_TRUE(FileExists(ProgramFolder() + "/" + page)) << page;
+  }
+  EXPECT_TRUE(FileExists(ProgramFolder() + "/help/cuadri.htm"));
+}
+
+TEST_F(HelpTest, TipShowsUntilSwitchedOffAndAgainOnceItsSettingIsTrue) {
+  TForm* owner = new TForm(Application);
+  owner->SetBounds(0, 0, 800, 580);
+
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    EXPECT_TRUE(Find<TPanel>(form, "PanelWelcome")->Visible());
+    EXPECT_EQ(Find<TLinkLabel>(form, "LinkForcingLenses")->URL(), ProgramFolder() + "/help/cuadri.htm");
+    EXPECT_EQ(form->Width(), 653);
+    EXPECT_EQ(form->Height(), 449);
+    Screenshot(form, "welcome");
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), IDOK);
+  EXPECT_EQ(TipSetting("0"), "TRUE");
+
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    Find<TCheckBox>(form, "CBTip")->SetChecked(true);
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), IDOK);
+  EXPECT_EQ(TipSetting("0"), "FALSE");
+
+  // Switched off: nothing shows (an unscripted window would fail the test).
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), -1);
+
+  SetTipSetting("0", "TRUE");
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    EXPECT_FALSE(Find<TCheckBox>(form, "CBTip")->Checked());
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), IDOK);
+}
+
+TEST_F(HelpTest, AligningTipCentresOnItsOwner) {
+  TForm* owner = new TForm(Application);
+  owner->SetBounds(0, 0, 800, 580);
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    EXPECT_EQ(form->BoundsRect(), Bounds(100, 138, 600, 303));
+    EXPECT_TRUE(Find<TPanel>(form, "PanelAligning")->Visible());
+    EXPECT_FALSE(Find<TPanel>(form, "PanelWelcome")->Visible());
+    Screenshot(form, "aligning");
+    form->Close();
+  });
+  // Closed without its button: the answer is a refusal.
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 1), IDCANCEL);
+}

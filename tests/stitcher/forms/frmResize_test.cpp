@@ -1,0 +1,137 @@
+// The resize offer: the recommended preset, the sizes it gives, typed sizes
+// and a picture that cannot be read.
+#include "frmResize.h"
+
+#include "frmMessageBox.h"
+#include "stitcher_fixture.h"
+
+using namespace vcltest;
+using namespace stitchertest;
+
+TEST(ResizePresets, RecommendsThePresetNearestTheTarget) {
+  const struct {
+    int width, height, target, preset;
+  } cases[] = {
+      {4000, 3000, 1024, 3},  // 4000 3000 2000 1000: 25 %
+      {2048, 1536, 1024, 2},  // 50 % is exactly 1024
+      {1366, 1024, 1024, 1},  // 75 % gives 1025
+      {800, 600, 1024, 0},    // only 100 % comes near
+      {1170, 900, 1024, 1},   // 100 % and 75 % both 146 away: the smaller wins
+      {3000, 4000, 1024, 3},  // the longer side counts, whichever it is
+      {4000, 3000, 2048, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecommendedResizePreset(c.width, c.height, c.target), c.preset)
+        << c.width << " x " << c.height << " for " << c.target;
+  }
+  EXPECT_EQ(ScaledSide(4000, 0.25), 1000);
+  EXPECT_EQ(ScaledSide(3000, 0.25), 750);
+  EXPECT_EQ(ScaledSide(1366, 0.75), 1025);
+}
+
+class ResizeTest : public StitcherWindows {};
+
+TEST_F(ResizeTest, OkGivesTheRecommendedSize) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  ExpectModal("frmResize", [](TForm* form) {
+    auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+    ASSERT_EQ(combo->Items()->Count(), 5);
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(combo->Items()->Strings(2), "50% (recommended)");
+    EXPECT_EQ(combo->Items()->Strings(4), "Custom");
+    EXPECT_EQ(Find<TEdit>(form, "EditWidth")->Text(), "1024");
+    EXPECT_EQ(Find<TEdit>(form, "EditHeight")->Text(), "768");
+    Screenshot(form, "recommended");
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  int width = 0, height = 0;
+  ASSERT_TRUE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+}
+
+TEST_F(ResizeTest, ChoosingAPresetShowsItsSize) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  ExpectModal("frmResize", [](TForm* form) {
+    auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+    combo->SetItemIndex(0);
+    combo->OnChange(combo);
+    EXPECT_EQ(Find<TEdit>(form, "EditWidth")->Text(), "2048");
+    EXPECT_EQ(Find<TEdit>(form, "EditHeight")->Text(), "1536");
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  int width = 0, height = 0;
+  ASSERT_TRUE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
+  EXPECT_EQ(width, 2048);
+  EXPECT_EQ(height, 1536);
+}
+
+// A width typed and not confirmed counts when OK is pressed, and the other
+// side follows the picture's shape.
+TEST_F(ResizeTest, TypedWidthCountsOnOkAndSwitchesToCustom) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  ExpectModal("frmResize", [](TForm* form) {
+    auto* edit = Find<TEdit>(form, "EditWidth");
+    edit->SetText("512");
+    Click(Find<TControl>(form, "ButtonOk"));
+    EXPECT_EQ(Find<TComboBox>(form, "ComboBoxResize")->ItemIndex(), TfrmResize::kCustom);
+  });
+  int width = 0, height = 0;
+  ASSERT_TRUE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
+  EXPECT_EQ(width, 512);
+  EXPECT_EQ(height, 384);
+}
+
+TEST_F(ResizeTest, HeightConfirmedWithEnterSetsTheWidth) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  ExpectModal("frmResize", [](TForm* form) {
+    auto* height = Find<TEdit>(form, "EditHeight");
+    height->SetText("300");
+    Key(height, VK_RETURN);
+    EXPECT_EQ(Find<TEdit>(form, "EditWidth")->Text(), "400");
+    EXPECT_EQ(height->Text(), "300");
+    Screenshot(form, "custom");
+    Click(Find<TControl>(form, "ButtonCancel"));
+  });
+  int width = -1, height = -1;
+  EXPECT_FALSE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
+  EXPECT_EQ(width, -1);
+}
+
+// What is not a size of at least one pixel leaves the factor alone: both
+// edits show it again.
+TEST_F(ResizeTest, SidesBelowOnePixelOrNotNumbersRestoreTheEdits) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  ExpectModal("frmResize", [](TForm* form) {
+    auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+    auto* width = Find<TEdit>(form, "EditWidth");
+    auto* height = Find<TEdit>(form, "EditHeight");
+    for (const char* typed : {"-99999", "0", "abc", ""}) {
+      SCOPED_TRACE(typed);
+      width->SetText(typed);
+      Key(width, VK_RETURN);
+      EXPECT_EQ(width->Text(), "1024");
+      EXPECT_EQ(height->Text(), "768");
+      EXPECT_EQ(combo->ItemIndex(), 2);
+    }
+    height->SetText("0");
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  int width = 0, height = 0;
+  ASSERT_TRUE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+}
+
+TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {
+  {
+    FILE* f = std::fopen(PathOf("broken.jpg").c_str(), "wb");
+    std::fputs("not a picture", f);
+    std::fclose(f);
+  }
+  String shown;
+  AnswerMessageBox("ButtonOK", &shown);
+  int width = 0, height = 0;
+  EXPECT_FALSE(frmResize->Execute(PathOf("broken.jpg"), 1024, width, height));
+  EXPECT_EQ(shown, "Error loading image \"" + PathOf("broken.jpg") + "\"");
+}

@@ -1,0 +1,285 @@
+// The program's start and its main window: the start sequence, the first
+// show (update check and welcome tip), the optics buttons up to the next
+// page, the close request and the wizard's placement of its pages.
+#include "frmStitchingSelection.h"
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "closerequest/CloseRequest.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/SourceImage.h"
+#include "frmCrop.h"
+#include "frmCubicMain.h"
+#include "frmHelpTip.h"
+#include "frmORMain.h"
+#include "frmPreview.h"
+#include "frmSavePanorama.h"
+#include "frmSplash.h"
+#include "stitcher_fixture.h"
+#include "updater/Updater.h"
+
+using namespace ryn::stitcher;
+
+using namespace vcltest;
+using namespace stitchertest;
+namespace upd = ryn::updater;
+
+namespace {
+
+class StartTest : public StitcherWindows {
+ protected:
+  static void SwitchOffWelcome() {
+    WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  }
+  // The main window as Application->Run shows it, its first-show work done.
+  static void ShowMainWindow() {
+    frmStitchingSelection->Show();
+    Pump(60);
+  }
+  static String NextCheck() {
+    return upd::GetRegistryString(upd::AutomaticKey(upd::StitcherUpdateDescription()), "NextCheck", "");
+  }
+};
+
+}  // namespace
+
+TEST_F(StartTest, CreatesEveryWindowOnceWithTheOpticsSelectionAsMainForm) {
+  const char* names[] = {
+      "frmStitchingSelection", "frmORMain", "frmLoadingImages", "frmMessageBox", "frmORStitchingSettings",
+      "frmStitchingProgress", "frmCrop", "frmPreview", "frmSavePanorama", "frmFEStitchingSelection",
+      "frmHFEStitchingSelection", "frmOneFEMain", "frmTwoFEMain", "frmThreeFEMain", "frmFECircleSelection",
+      "frmOneFEFOVSelection", "frmPointsSelection", "frmPointsSelectionProgress", "dlgManualAdjust",
+      "dlgCapsSelection", "frmOSMain", "frmOSStitchingSelection", "frmOSCircleSelection", "frmHelpTip", "frmHelp",
+      "frmSigmaCircleSelection", "frmStitchingModeSelection", "frmStandardORAligning",
+      "frmAdvancedStitchingSettings", "frmResize", "frmFEAligning", "frmCubicMain",
+      "frmRaynoxFEStitchingSelection"};
+  ASSERT_EQ(Screen->FormCount(), static_cast<int>(std::size(names)));
+  for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_EQ(Screen->Forms(i)->Name(), names[i]);
+  EXPECT_EQ(Application->MainForm(), frmStitchingSelection);
+  EXPECT_EQ(Application->Title(), "Kelvora Stitcher");
+  // The splash is gone once the windows are made.
+  EXPECT_EQ(frmSplash, nullptr);
+
+  EXPECT_EQ(frmStitchingSelection->Frame()->GetCaptionRyn(), "  Kelvora Stitcher - Optics Selection");
+  EXPECT_EQ(frmStitchingSelection->Caption(), "Kelvora Stitcher");
+  // The first wizard page opens over the whole work area, by its frame.
+  EXPECT_EQ(frmStitchingSelection->BoundsRect(), Screen->WorkAreaRect());
+  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsMaximized);
+}
+
+TEST_F(StartTest, FirstShowChecksForUpdatesOnceAndShowsTheWelcomeOnce) {
+  const upd::UpdateDescription d = upd::StitcherUpdateDescription();
+  // Due today, against a server that is not there.
+  upd::SetRegistryString(upd::AutomaticKey(d), "NextCheck", "1/1/2000");
+  upd::SetRegistryString(upd::FtpKey(d), "server", "127.0.0.1");
+  upd::SetRegistryString(upd::FtpKey(d), "port", "1");
+
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    EXPECT_TRUE(Find<TPanel>(form, "PanelWelcome")->Visible());
+    Screenshot(frmStitchingSelection, "optics-selection-with-welcome");
+    Screenshot(form, "welcome");
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  frmStitchingSelection->Show();
+  ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); }));
+  EXPECT_EQ(NextCheck(), upd::DateText(upd::AddDays(upd::LocalToday(), 1)));
+  // The check runs in the background and ends quietly: no message, no window.
+  ASSERT_TRUE(WaitUntil([] { return frmStitchingSelection->Updater()->CheckerState() == 2; }, 15000));
+  Screenshot(frmStitchingSelection, "optics-selection");
+
+  // Back from a wizard: neither the check nor the tip comes again.
+  upd::SetRegistryString(upd::AutomaticKey(d), "NextCheck", "1/1/2000");
+  frmStitchingSelection->Hide();
+  frmStitchingSelection->Show();
+  Pump(100);
+  EXPECT_EQ(NextCheck(), "1/1/2000");
+}
+
+// A downloaded update waits beside the program: the user is asked first,
+// and the welcome follows whatever the answer.
+TEST_F(StartTest, PendingUpdateIsOfferedBeforeTheWelcome) {
+  const String marker = frmStitchingSelection->Updater()->ProgramFolder() + "/update-st.pup";
+  std::FILE* f = std::fopen(marker.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  ExpectModal("frmHelpTip", [](TForm* form) { Click(Find<TControl>(form, "ButtonOK")); });
+  frmStitchingSelection->Show();
+  const bool done = WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); });
+  std::remove(marker.c_str());
+  ASSERT_TRUE(done);
+  EXPECT_EQ(asked, "There are updates available. Would you like to install them?");
+}
+
+TEST_F(StartTest, SplashShowsTheProgramsPicture) {
+  frmSplash = new TfrmSplash(Application);
+  frmSplash->LabelUpdate->SetCaption("Update: 3");
+  frmSplash->LabelUpdate->Show();
+  ASSERT_TRUE(ShowAndWait(frmSplash));
+  EXPECT_EQ(frmSplash->Width(), 400);
+  EXPECT_EQ(frmSplash->Height(), 300);
+  EXPECT_EQ(frmSplash->Left(), Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - 400) / 2);
+  Screenshot(frmSplash, "splash");
+  delete frmSplash;
+  frmSplash = nullptr;
+}
+
+// Chosen in any order, loaded in name order (case aside), then the one-row
+// page holds the project.
+TEST_F(StartTest, OneRowPicturesAreLoadedInNameOrderAndHandedOn) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  for (const char* name : {"c.jpg", "A.jpg", "b.jpg"}) WriteJpeg(PathOf(name), 64, 48);
+  MultiFileDialogs dialogs;
+  dialogs.Choose({PathOf("c.jpg"), PathOf("A.jpg"), PathOf("b.jpg")});
+  ExpectModal("frmResize", [](TForm* form) {
+    Screenshot(form, "resize");
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  ExpectModal("frmLoadingImages", [](TForm*) {});
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  auto* project = dynamic_cast<StandardORStitchingProject*>(frmORMain->Project());
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(frmORMain->ExecuteCount(), 1);
+  ASSERT_EQ(project->GetImageCount(), 3);
+  EXPECT_EQ(project->GetImageName(0), PathOf("A.jpg"));
+  EXPECT_EQ(project->GetImageName(1), PathOf("b.jpg"));
+  EXPECT_EQ(project->GetImageName(2), PathOf("c.jpg"));
+  EXPECT_FALSE(frmStitchingSelection->Visible());
+  EXPECT_TRUE(frmORMain->Visible());
+  EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORInitialDir", ""), Folder());
+}
+
+TEST_F(StartTest, CancelAtAnyStepLeavesNoProjectAndTheMainWindowShown) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  WriteJpeg(PathOf("a.jpg"), 64, 48);
+  {
+    std::FILE* f = std::fopen(PathOf("b.jpg").c_str(), "wb");
+    std::fputs("broken", f);
+    std::fclose(f);
+  }
+  MultiFileDialogs dialogs;
+  // The picture dialog cancelled.
+  dialogs.Choose({});
+  Click(frmStitchingSelection->ButtonNoHemisphericalFisheye);
+  // The resize window cancelled.
+  dialogs.Choose({PathOf("a.jpg")});
+  ExpectModal("frmResize", [](TForm* form) { Click(Find<TControl>(form, "ButtonCancel")); });
+  Click(frmStitchingSelection->ButtonRectangularFisheye);
+  // Loading stopped by a picture that cannot be read.
+  dialogs.Choose({PathOf("b.jpg"), PathOf("a.jpg")});
+  ExpectModal("frmResize", [](TForm* form) { Click(Find<TControl>(form, "ButtonOk")); });
+  ExpectModal("frmLoadingImages", [](TForm*) { AnswerMessageBox("ButtonOK"); });
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  EXPECT_EQ(frmORMain->Project(), nullptr);
+  EXPECT_EQ(frmORMain->ExecuteCount(), 0);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+}
+
+TEST_F(StartTest, CubeFacesAreAskedForOneByOneAndACancelEndsTheRun) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  MultiFileDialogs dialogs;
+  for (const char* face : {"front.bmp", "right.bmp", "back.bmp"}) {
+    WriteBmp(PathOf(face), 32, 32);
+    dialogs.Choose({PathOf(face)});
+  }
+  dialogs.Choose({});
+  Click(frmStitchingSelection->ButtonCubic);
+
+  EXPECT_EQ(dialogs.Titles(),
+            (std::vector<String>{"Select front image", "Select right image", "Select back image", "Select left image"}));
+  EXPECT_EQ(frmStitchingSelection->OpenPictureDialog->Title(), "");
+  EXPECT_EQ(frmCubicMain->Project(), nullptr);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  // Nothing chosen to the end: the folder stays as it was (empty).
+  EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "CubicInitialDir", "none"), "");
+}
+
+TEST_F(StartTest, SixCubeFacesMakeACubeProject) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  MultiFileDialogs dialogs;
+  for (const char* face : {"f.bmp", "r.bmp", "b.bmp", "l.bmp", "t.bmp", "d.bmp"}) {
+    WriteBmp(PathOf(face), 32, 32);
+    dialogs.Choose({PathOf(face)});
+  }
+  ExpectModal("frmResize", [](TForm* form) { Click(Find<TControl>(form, "ButtonOk")); });
+  ExpectModal("frmLoadingImages", [](TForm*) {});
+  Click(frmStitchingSelection->ButtonCubic);
+  ASSERT_NE(frmCubicMain->Project(), nullptr);
+  EXPECT_EQ(frmCubicMain->Project()->GetImageCount(), 6);
+  EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "CubicInitialDir", ""), Folder());
+}
+
+TEST(FolderOfFile, KeepsNoTrailingSeparatorButTheRoot) {
+  EXPECT_EQ(FolderOfFile("/home/user/pictures/a.jpg"), "/home/user/pictures");
+  EXPECT_EQ(FolderOfFile("/a.jpg"), "/");
+}
+
+TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  auto send = [](std::uint32_t word) {
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = static_cast<int>(sendCloseRequestWord("TfrmStitchingSelection", word, 5000)); });
+    WaitUntil([&] { return result != -1; }, 6000);
+    sender.join();
+    return static_cast<SendResult>(result.load());
+  };
+  EXPECT_EQ(send(kCloseRequestWord + 1), SendResult::NotHandled);
+  Pump(50);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  EXPECT_FALSE(Application->Terminated());
+
+  EXPECT_EQ(send(kCloseRequestWord), SendResult::Handled);
+  ASSERT_TRUE(WaitUntil([] { return Application->Terminated(); }));
+  EXPECT_FALSE(frmStitchingSelection->Visible());
+}
+
+TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
+  // The main window covers the work area: the next page is maximized.
+  frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
+  frmCrop->Execute(nullptr);
+  EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
+  EXPECT_EQ(frmCrop->BoundsRect(), Screen->WorkAreaRect());
+
+  // A page the user restored and moved hands over exactly its rectangle.
+  frmCrop->Frame()->Restore();
+  frmCrop->SetBounds(50, 40, 900, 650);
+  frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
+  frmSavePanorama->Frame()->Maximize();
+  frmSavePanorama->Execute(nullptr);
+  EXPECT_EQ(frmSavePanorama->Frame()->WindowStateRyn(), wsNormal);
+  EXPECT_EQ(frmSavePanorama->BoundsRect(), Bounds(50, 40, 900, 650));
+  EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
+}
+
+// Closing a page asks first; a confirmed cancel drops the project and
+// brings the optics selection back.
+TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
+  SwitchOffWelcome();
+  frmStitchingSelection->Hide();
+  frmORMain->Execute(new StandardORStitchingProject());
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  frmORMain->Close();
+  EXPECT_EQ(asked, "Cancel stitching?");
+  EXPECT_TRUE(frmORMain->Visible());
+  EXPECT_NE(frmORMain->Project(), nullptr);
+
+  AnswerMessageBox("ButtonYes");
+  frmORMain->Close();
+  EXPECT_FALSE(frmORMain->Visible());
+  EXPECT_EQ(frmORMain->Project(), nullptr);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  Pump(60);
+}

@@ -1,0 +1,63 @@
+// What the stitcher's window tests share: a settings store and temporary
+// folder of their own, every window of the program made by the real start
+// sequence, pictures written on the spot and picture dialogs that choose
+// several files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "support/Harness.h"
+#include "vcl/Dialogs.h"
+
+namespace stitchertest {
+
+// A fresh settings store and working folder per test; the windows are made
+// by the start sequence and deleted by the harness after the test.
+class StitcherWindows : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A file in this test's own folder.
+  String PathOf(const String& name) const { return folder_ + "/" + name; }
+  const String& Folder() const { return folder_; }
+
+ private:
+  String folder_;
+};
+
+// Pictures of a flat colour with a gradient, so that every pixel is known.
+void WriteBmp(const String& path, int width, int height);
+void WriteJpeg(const String& path, int width, int height);
+
+// Answers the picture dialogs from a queue of file lists (an empty list
+// cancels) and hands everything else to the harness.
+class MultiFileDialogs : public TDialogService {
+ public:
+  MultiFileDialogs();
+  ~MultiFileDialogs() override;
+  void Choose(std::vector<String> files) { queue_.push_back(std::move(files)); }
+  // The titles of the dialogs run so far.
+  const std::vector<String>& Titles() const { return titles_; }
+  size_t Pending() const { return queue_.size(); }
+
+  bool ExecuteFileDialog(TOpenDialog& dialog) override;
+  bool ExecuteColorDialog(TColorDialog& dialog) override { return previous_->ExecuteColorDialog(dialog); }
+  int MessageBox(const String& text, const String& caption, int flags) override {
+    return previous_->MessageBox(text, caption, flags);
+  }
+
+ private:
+  TDialogService* previous_;
+  std::deque<std::vector<String>> queue_;
+  std::vector<String> titles_;
+};
+
+// The text the message box shows when the script runs, and a click on the
+// button that answers it.
+void AnswerMessageBox(const String& buttonName, String* shownText = nullptr);
+
+}  // namespace stitchertest

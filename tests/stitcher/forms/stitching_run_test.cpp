@@ -1,0 +1,290 @@
+// The windows around a stitching run: the progress window with a stand-in
+// thread, the finish routing per project kind, and the choice of automatic or
+// manual stitching.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "StitchingFinishRoute.h"
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+#include "frmCrop.h"
+#include "frmPointsSelection.h"
+#include "frmStitchingModeSelection.h"
+#include "frmStitchingProgress.h"
+#include "stitcher_fixture.h"
+#include "vcl/Bars.h"
+
+using namespace vcltest;
+using namespace stitchertest;
+using namespace ryn::stitcher;
+
+namespace {
+
+// A run whose stages the test writes: a real thread with its events and
+// synchronisation, without the libraries.
+class ScriptedThread : public StitchingThread {
+ public:
+  ScriptedThread(int steps, std::function<void(ScriptedThread&)> stages) : StitchingThread(steps), stages_(std::move(stages)) {}
+  void Result(int width, int height) {
+    AllocateResult(width, height);
+    resultHFOV_ = 360;
+    resultVFOV_ = 90;
+  }
+  void WaitForCancel() {
+    while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ protected:
+  void RunStages() override { stages_(*this); }
+
+ private:
+  std::function<void(ScriptedThread&)> stages_;
+};
+
+class ProgressWindowTest : public StitcherWindows {
+ protected:
+  // Every run the window starts gets these stages; the steps it asked for are kept.
+  void Stages(std::function<void(ScriptedThread&)> stages) {
+    frmStitchingProgress->ThreadFactory = [this, stages](StitchingProject*, int steps) {
+      requestedSteps_.push_back(steps);
+      return new ScriptedThread(steps, stages);
+    };
+  }
+  std::vector<int> requestedSteps_;
+};
+
+TEST_F(ProgressWindowTest, ShowsTextAndPercentAndIgnoresARepeat) {
+  frmStitchingProgress->StitchingProgress("Matching pictures", 40);
+  EXPECT_EQ(frmStitchingProgress->Label->Caption(), "Matching pictures");
+  EXPECT_EQ(frmStitchingProgress->ProgressBar->Position(), 40);
+  EXPECT_EQ(frmStitchingProgress->ProgressBar->Caption(), "40%");
+  frmStitchingProgress->StitchingProgress("Matching pictures", 40);
+  EXPECT_EQ(frmStitchingProgress->Label->Caption(), "Matching pictures");
+  EXPECT_EQ(frmStitchingProgress->ProgressBar->Caption(), "40%");
+  frmStitchingProgress->StitchingProgress("Creating panorama", 40);
+  EXPECT_EQ(frmStitchingProgress->Label->Caption(), "Creating panorama");
+}
+
+// Cancel, and the frame's close button while a run goes on, both stop the
+// run; the window closes only once the run has ended.
+TEST_F(ProgressWindowTest, CancelEndsTheRunWithoutACropWindow) {
+  Stages([](ScriptedThread& t) {
+    t.ReportProgress("Creating panorama", 30);
+    t.Result(64, 32);
+    t.WaitForCancel();
+  });
+  for (const char* how : {"ButtonCancel", "frame"}) {
+    SCOPED_TRACE(how);
+    ExpectModal("frmStitchingProgress", [how](TForm* form) {
+      ASSERT_TRUE(WaitUntil([&] { return Find<TLabel>(form, "Label")->Caption() == "Creating panorama"; }));
+      EXPECT_EQ(Find<TProgressBar>(form, "ProgressBar")->Caption(), "30%");
+      if (String(how) == "frame") {
+        Click(static_cast<TfrmStitchingProgress*>(form)->Frame()->ButtonClose());
+      } else {
+        Screenshot(form, "running");
+        Click(Find<TControl>(form, how));
+      }
+    });
+    auto* project = new CubicStitchingProject();
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+    EXPECT_FALSE(frmCrop->Visible());
+    EXPECT_EQ(frmStitchingProgress->CurrentThread(), nullptr);
+    EXPECT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 0; }));
+    delete project;
+  }
+}
+
+// A one-row fisheye project whose overlaps hold matches, too few to stitch,
+// answered No: the same window runs again with circles and panorama.
+TEST_F(ProgressWindowTest, TooFewMatchesAnsweredNoRunsAgain) {
+  struct MatchedSigma : SigmaORStitchingProject {
+    MatchedSigma() : SigmaORStitchingProject(false) {}
+    bool HasAllMatches() const override { return true; }
+  };
+  auto* project = new MatchedSigma();
+  for (int i = 0; i < 2; ++i) {
+    const String path = PathOf("shot" + IntToStr(i) + ".bmp");
+    WriteBmp(path, 40, 30);
+    project->SetImage(path, path, i);
+  }
+  ASSERT_EQ(project->GetImageCount(), 2);
+  int runs = 0;
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject* p, int steps) {
+    requestedSteps_.push_back(steps);
+    const bool second = ++runs == 2;
+    return new ScriptedThread(steps, [p, second](ScriptedThread& t) {
+      if (!second) return;
+      for (int i = 0; i < 2; ++i) static_cast<ORStitchingProject*>(p)->SetImageParameters(i, i * 90.0, 0, 0);
+      t.Result(40, 20);
+    });
+  };
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
+  AnswerMessageBox("ButtonNo");
+  ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
+  EXPECT_EQ(requestedSteps_, (std::vector<int>{3, 3}));
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(frmCrop->Result().Width(), 40);
+}
+
+TEST_F(ProgressWindowTest, TheCropWindowShowsTheResultWhenExecuteReturns) {
+  Stages([](ScriptedThread& t) { t.Result(80, 40); });
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
+  auto* project = new CubicStitchingProject();
+  ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_EQ(frmCrop->Result().Width(), 80);
+  EXPECT_EQ(frmCrop->Result().Height(), 40);
+  EXPECT_TRUE(frmCrop->Result());
+  EXPECT_EQ(requestedSteps_, std::vector<int>{StitchStepCreate});
+}
+
+TEST_F(ProgressWindowTest, NoParametersAsksForControlPoints) {
+  Stages([](ScriptedThread&) {});
+  for (const char* answer : {"ButtonNo", "ButtonYes"}) {
+    SCOPED_TRACE(answer);
+    // Two fisheyes without control points: the run found no parameters.
+    auto* project = new TwoFEStitchingProject();
+    ExpectModal("frmStitchingProgress", [answer](TForm*) {});
+    String asked;
+    AnswerMessageBox(answer, &asked);
+    const bool yes = String(answer) == "ButtonYes";
+    EXPECT_EQ(frmStitchingProgress->Execute(project, true, true), yes);
+    EXPECT_NE(asked.find("Sorry, no pictures parameters were detected."), String::npos);
+    EXPECT_EQ(frmPointsSelection->Visible(), yes);
+    if (!yes) delete project;
+  }
+}
+
+TEST_F(ProgressWindowTest, StepsByProjectKind) {
+  Stages([](ScriptedThread&) {});
+  const struct {
+    StitchingProject* project;
+    int steps;
+  } cases[] = {{new OSStitchingProject(0), 3}, {new SigmaORStitchingProject(false), 3},
+               {new StandardORStitchingProject(), 2}, {new CubicStitchingProject(), 2}};
+  for (const auto& c : cases) {
+    requestedSteps_.clear();
+    frmStitchingProgress->ThreadFactory = [this](StitchingProject*, int steps) {
+      requestedSteps_.push_back(steps);
+      return nullptr;
+    };
+    EXPECT_FALSE(frmStitchingProgress->Execute(c.project, true, true));
+    EXPECT_EQ(requestedSteps_, std::vector<int>{c.steps}) << "kind " << c.project->GetKind();
+    delete c.project;
+  }
+}
+
+TEST(StitchingFinishRoute, ByProjectKindAndOutcome) {
+  using R = TStitchingFinishRoute;
+  auto facts = [](int kind, int subkind, int shots) {
+    TStitchingFinishFacts f;
+    f.kind = kind;
+    f.subkind = subkind;
+    f.shots = shots;
+    return f;
+  };
+  struct Case {
+    const char* what;
+    TStitchingFinishFacts facts;
+    bool cancelled;
+    R route;
+  };
+  std::vector<Case> cases = {
+      {"annular", facts(1, 0, 0), false, R::Crop},
+      {"cube faces", facts(4, 0, 0), false, R::Crop},
+      {"cancelled cube faces", facts(4, 0, 0), true, R::Cancel},
+      {"sigma, nothing", facts(2, 1, 0), false, R::AskPointsElseCancel},
+      {"standard, no matches", facts(2, 2, 0), false, R::AskPointsElseCancel},
+      {"one fisheye without panorama", facts(3, 0, 1), false, R::FieldOfView},
+      {"two fisheyes without points", facts(3, 0, 2), false, R::AskPointsElseCancel},
+      {"three fisheyes without points", facts(3, 0, 3), false, R::AskPointsElseCancel},
+  };
+  Case c = {"sigma, enough matches", facts(2, 1, 0), false, R::Crop};
+  c.facts.hasEnoughMatches = true;
+  cases.push_back(c);
+  c = {"sigma, all parameters", facts(2, 1, 0), false, R::Crop};
+  c.facts.hasAllImageParameters = true;
+  cases.push_back(c);
+  c = {"sigma, matches but too few", facts(2, 1, 0), false, R::AskPointsElseRestart};
+  c.facts.hasAllMatches = true;
+  cases.push_back(c);
+  c = {"cancelled sigma with parameters", facts(2, 1, 0), true, R::Cancel};
+  c.facts.hasAllImageParameters = true;
+  cases.push_back(c);
+  c = {"standard, all matches", facts(2, 2, 0), false, R::Crop};
+  c.facts.hasAllMatches = true;
+  cases.push_back(c);
+  c = {"one fisheye with panorama", facts(3, 0, 1), false, R::Crop};
+  c.facts.stepsCreate = true;
+  cases.push_back(c);
+  c = {"two fisheyes with points", facts(3, 0, 2), false, R::Crop};
+  c.facts.hasControlPoints = true;
+  cases.push_back(c);
+  c = {"three fisheyes with points", facts(3, 0, 3), false, R::Crop};
+  c.facts.hasControlPoints = true;
+  cases.push_back(c);
+  for (const Case& k : cases) EXPECT_EQ(RouteStitchingFinish(k.cancelled, k.facts), k.route) << k.what;
+}
+
+// Facts read from real projects, so a route never rests on the wrong class.
+TEST(StitchingFinishRoute, FactsOfRealProjects) {
+  TwoFEStitchingProject two;
+  EXPECT_EQ(StitchingFinishFactsOf(&two, StitchStepCreate).shots, 2);
+  EXPECT_TRUE(StitchingFinishFactsOf(&two, StitchStepCreate).stepsCreate);
+  SigmaORStitchingProject sigma(false);
+  EXPECT_EQ(StitchingFinishFactsOf(&sigma, 0).subkind, 1);
+  StandardORStitchingProject standard;
+  EXPECT_EQ(StitchingFinishFactsOf(&standard, 0).subkind, 2);
+}
+
+// --- mode selection -----------------------------------------------------------
+
+template <class Base>
+class CountingProject : public Base {
+ public:
+  using Base::Base;
+  void SaveSettings() override { ++saves; }
+  int saves = 0;
+};
+
+class ModeSelectionTest : public StitcherWindows {};
+
+TEST_F(ModeSelectionTest, ClosingChoosesNothingAndClearsTheManualFlag) {
+  CountingProject<StandardORStitchingProject> project;
+  project.SetManualMode(true);
+  ExpectModal("frmStitchingModeSelection", [](TForm* form) {
+    Screenshot(form, "window");
+    form->Close();
+  });
+  EXPECT_EQ(frmStitchingModeSelection->Execute(&project), 0);
+  EXPECT_FALSE(project.IsManualMode());
+  EXPECT_EQ(project.saves, 0);
+}
+
+TEST_F(ModeSelectionTest, AChoiceSetsTheFlagAndSavesOnlyOneRowSettings) {
+  const struct {
+    const char* button;
+    int choice;
+  } buttons[] = {{"ButtonManual", 1}, {"ButtonAutomatic", 2}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.button);
+    CountingProject<StandardORStitchingProject> row;
+    ExpectModal("frmStitchingModeSelection", [&](TForm* form) { Click(Find<TControl>(form, b.button)); });
+    EXPECT_EQ(frmStitchingModeSelection->Execute(&row), b.choice);
+    EXPECT_EQ(row.IsManualMode(), b.choice == 1);
+    EXPECT_EQ(row.saves, 1);
+
+    CountingProject<TwoFEStitchingProject> fisheye;
+    ExpectModal("frmStitchingModeSelection", [&](TForm* form) { Click(Find<TControl>(form, b.button)); });
+    EXPECT_EQ(frmStitchingModeSelection->Execute(&fisheye), b.choice);
+    EXPECT_EQ(fisheye.IsManualMode(), b.choice == 1);
+    EXPECT_EQ(fisheye.saves, 0);
+  }
+}
+
+}  // namespace
