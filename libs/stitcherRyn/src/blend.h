@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -79,6 +82,46 @@ struct WarpBounds {
 // Footprint of a picture warped at yaw 0 into a strip sw columns wide.
 WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg);
 
+// Working images that can give back what they no longer need (realloc).
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using HeapBytes = std::unique_ptr<uint8_t[], FreeBytes>;
+
+inline HeapBytes allocateBytes(size_t n) {
+  auto* p = static_cast<uint8_t*>(std::malloc(n ? n : 1));
+  if (!p) throw std::bad_alloc();
+  return HeapBytes(p);
+}
+
+// Keeps the first n bytes only; the rest goes back to the system.
+inline void shrinkBytes(HeapBytes& bytes, size_t n) {
+  if (auto* p = static_cast<uint8_t*>(std::realloc(bytes.get(), n ? n : 1))) {
+    bytes.release();
+    bytes.reset(p);
+  }
+}
+
+// The columns [origin, origin + width) of a strip one turn (sw columns) wide,
+// all of its rows: a warp at yaw 0 reaches no column outside the lens's own
+// field of view, so the rest of the turn need not exist. Pixels whose mask
+// byte is 0 are never read and may hold anything.
+struct StripWindow {
+  int origin = 0, width = 0, rows = 0;
+  HeapBytes pixels, mask;
+
+  StripWindow(int firstColumn, int columns, int rowCount)
+      : origin(firstColumn),
+        width(columns),
+        rows(rowCount),
+        pixels(allocateBytes(static_cast<size_t>(columns) * rowCount * 3)),
+        mask(allocateBytes(static_cast<size_t>(columns) * rowCount)) {}
+};
+
+// The footprint of findWarpBounds on the whole strip, found in a window of
+// it whose outside columns are empty.
+WarpBounds findWarpBounds(const StripWindow& strip, int sw, double fovDeg);
+
 // A tone curve (one table for all three channels) bringing the pixels of N
 // towards those of P, chosen among gamma and contrast curves.
 std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n);
@@ -92,38 +135,39 @@ struct BlendBand {
 };
 
 // Steps after the warp, shared by every member of the family: the strip
-// (sw x band rows) holds the picture warped at yaw 0; it is released once
-// the footprint is cut out of it.
-void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
-                        double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
-                        ProgressCallback progress, void* user, const unsigned char* cancel);
+// window holds the picture warped at yaw 0 into a strip sw columns wide; it
+// is released once the footprint is cut out of it.
+void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDeg,
+                        const BlendBand& band, bool colourCorrection, ProgressCallback progress,
+                        void* user, const unsigned char* cancel);
 
 // A whole blend: the member's warp draws its picture at yaw 0 into a strip one
 // turn wide at the panorama's scale, then the core adds it to rows [y0, y1).
-// warp(strip, stripMask, &stripW, &stripH, x0, x1, y0, y1, cancel, relay)
-// fills the columns [x0, x1) the lens reaches around the strip's middle and
-// reports through BlendRelay::forward with `relay` as the user value, which
-// gives it the first 70 % of the progress.
+// warp(strip, &stripW, &stripH, x0, x1, y0, y1, cancel, relay) fills the
+// columns [x0, x1) the lens reaches around the strip's middle, clears the
+// mask wherever it draws nothing, and reports through BlendRelay::forward with
+// `relay` as the user value, which gives it the first 70 % of the progress.
+// The strip window holds just those columns, or with wholeTurn all sw of them
+// (for a warp that writes whole panorama rows).
 template <class Warp>
-void blendPicture(const Warp& warp, double fovDeg, double yawDeg, unsigned char* panorama,
-                  unsigned char* panoramaMask, int panoW, int panoH, int y0, int y1,
-                  int colourCorrection, ProgressCallback progress, void* user,
+void blendPicture(const Warp& warp, bool wholeTurn, double fovDeg, double yawDeg,
+                  unsigned char* panorama, unsigned char* panoramaMask, int panoW, int panoH,
+                  int y0, int y1, int colourCorrection, ProgressCallback progress, void* user,
                   const unsigned char* cancel) {
   cancel = cancelOrNever(cancel);
   const int sw = 2 * panoH;
   const int rows = y1 > y0 ? y1 - y0 : 0;
-  std::vector<uint8_t> strip(static_cast<size_t>(sw) * rows * 3);
-  std::vector<uint8_t> stripMask(static_cast<size_t>(sw) * rows);
 
   BlendRelay relay{progress, user, 0, 70};
   const int x0 = std::clamp(roundHalfAway((180.0 - fovDeg / 2.0) * sw / 360.0), 0, sw);
   const int x1 = std::clamp(roundHalfAway((180.0 + fovDeg / 2.0) * sw / 360.0), x0, sw);
+  StripWindow strip = wholeTurn ? StripWindow(0, sw, rows) : StripWindow(x0, x1 - x0, rows);
   int stripW = sw, stripH = panoH;
-  warp(strip.data(), stripMask.data(), &stripW, &stripH, x0, x1, y0, y0 + rows, cancel, &relay);
+  warp(strip, &stripW, &stripH, x0, x1, y0, y0 + rows, cancel, &relay);
 
   const BlendBand band{panorama, panoramaMask, panoW, rows};
-  blendStripIntoBand(std::move(strip), std::move(stripMask), sw, fovDeg, yawDeg, band,
-                     flagSet(colourCorrection), progress, user, cancel);
+  blendStripIntoBand(std::move(strip), sw, fovDeg, yawDeg, band, flagSet(colourCorrection),
+                     progress, user, cancel);
 }
 
 }  // namespace stitcherRyn

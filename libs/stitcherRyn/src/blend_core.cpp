@@ -1,6 +1,7 @@
 // The blend core every member of the blend family runs after its own warp,
 // and the blend of two pictures already warped for the aligning windows.
 #include "blend.h"
+#include "parallel.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,11 +37,12 @@ void clearBorderRing(int ow, int oh, const unsigned char* cancel, IsSet isSet, C
   }
 }
 
-// A picture cut to its footprint: pixels and coverage, w x h.
+// A picture cut to its footprint: pixels and coverage, w x h, packed into
+// the front of the strip it was cut from.
 struct Crop {
   int w = 0, h = 0;
-  std::vector<uint8_t> pixels, mask;
-  uint8_t* px(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * w + x) * 3; }
+  HeapBytes pixels, mask;
+  uint8_t* px(int x, int y) { return pixels.get() + (static_cast<size_t>(y) * w + x) * 3; }
   uint8_t& m(int x, int y) { return mask[static_cast<size_t>(y) * w + x]; }
 };
 
@@ -61,9 +63,14 @@ void BlendRelay::forward(void* relay, int percent) {
   if (r.callback) r.callback(r.user, r.first + (r.last - r.first) * percent / 100);
 }
 
-WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) {
+namespace {
+
+// findWarpBounds over the columns [origin, origin + width) of the strip, the
+// columns outside them being empty.
+WarpBounds warpBoundsInWindow(const uint8_t* mask, int origin, int width, int rows, int sw,
+                              double fovDeg) {
   WarpBounds b;
-  const size_t n = static_cast<size_t>(sw) * rows;
+  const size_t n = static_cast<size_t>(width) * rows;
   size_t firstSet = n, lastSet = n;
   for (size_t i = 0; i < n; ++i) {
     if (mask[i]) {
@@ -78,15 +85,15 @@ WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) 
       break;
     }
   }
-  b.top = static_cast<int>(firstSet / sw);
-  b.bottom = static_cast<int>(lastSet / sw) + 1;
+  b.top = static_cast<int>(firstSet / width);
+  b.bottom = static_cast<int>(lastSet / width) + 1;
 
   const int halfSpan = roundHalfAway(sw * fovDeg / 720.0);
   const int cx = sw / 2;
   const auto columnEmpty = [&](int c) {
-    if (c < 0 || c >= sw) return true;
+    if (c < 0 || c >= sw || c < origin || c >= origin + width) return true;
     for (int r = b.top; r < b.bottom; ++r)
-      if (mask[static_cast<size_t>(r) * sw + c]) return false;
+      if (mask[static_cast<size_t>(r) * width + (c - origin)]) return false;
     return true;
   };
   b.left = cx - halfSpan;
@@ -108,6 +115,17 @@ WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) 
   return b;
 }
 
+}  // namespace
+
+WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) {
+  return warpBoundsInWindow(mask, 0, sw, rows, sw, fovDeg);
+}
+
+WarpBounds findWarpBounds(const StripWindow& strip, int sw, double fovDeg) {
+  if (strip.width <= 0) return WarpBounds{};
+  return warpBoundsInWindow(strip.mask.get(), strip.origin, strip.width, strip.rows, sw, fovDeg);
+}
+
 std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) {
   uint8_t gamma[9][256], contrast[9][256];
   const auto clampByte = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
@@ -124,41 +142,53 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
 
   int chosenK = 4, chosenJ = 4;
   if (n > 0) {
-    std::vector<int> lumP(n), lumT(n);
+    std::vector<int> devP(n);
     long long sumP = 0;
-    for (size_t i = 0; i < n; ++i) sumP += lumP[i] = toneLuma(P + i * 3);
+    for (size_t i = 0; i < n; ++i) sumP += devP[i] = toneLuma(P + i * 3);
     const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
+    for (size_t i = 0; i < n; ++i) devP[i] -= meanP;
+
+    // The 81 candidate curves are judged independently of each other; the
+    // choice among them is made afterwards in their fixed order.
+    struct Judgement {
+      long long diff = 0, count = 0;
+    };
+    Judgement judged[9][9];
+    // Small sets (the aligning windows' overlaps) are quicker judged alone.
+    const int lanes = n < 20000 ? 1 : laneCount(81);
+    parallelForLanes(81, lanes, [&](int candidate, int) {
+      const int k = candidate / 9, j = candidate % 9;
+      uint8_t lut[256];
+      int lumB[256], lumG[256], lumR[256];
+      for (int v = 0; v < 256; ++v) {
+        lut[v] = gamma[j][contrast[k][v]];
+        lumB[v] = 117 * lut[v];
+        lumG[v] = 601 * lut[v];
+        lumR[v] = 306 * lut[v];
+      }
+      const auto lumT = [&](const uint8_t* p) { return (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10; };
+      long long sumT = 0;
+      for (size_t i = 0; i < n; ++i) sumT += lumT(N + i * 3);
+      const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
+      // Judged where both sets deviate from their means the same way, so
+      // the curve follows the structure and not a flat patch. Counted
+      // without a branch: which pixels qualify is as good as random.
+      long long diff = 0, count = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = N + i * 3;
+        const uint8_t* q = P + i * 3;
+        const long long agree = static_cast<long long>(lumT(p) - meanT) * devP[i] > 16;
+        diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
+        count += agree;
+      }
+      judged[k][j] = Judgement{diff, count};
+    });
 
     double best = 1000000000.0;
-    uint8_t lut[256];
-    int lumB[256], lumG[256], lumR[256];
     for (int k = 0; k < 9; ++k) {
       for (int j = 0; j < 9; ++j) {
-        for (int v = 0; v < 256; ++v) {
-          lut[v] = gamma[j][contrast[k][v]];
-          lumB[v] = 117 * lut[v];
-          lumG[v] = 601 * lut[v];
-          lumR[v] = 306 * lut[v];
-        }
-        long long sumT = 0;
-        for (size_t i = 0; i < n; ++i) {
-          const uint8_t* p = N + i * 3;
-          sumT += lumT[i] = (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10;
-        }
-        const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
-        // Judged where both sets deviate from their means the same way, so
-        // the curve follows the structure and not a flat patch. Counted
-        // without a branch: which pixels qualify is as good as random.
-        long long diff = 0, count = 0;
-        for (size_t i = 0; i < n; ++i) {
-          const long long agree = static_cast<long long>(lumT[i] - meanT) * (lumP[i] - meanP) > 16;
-          const uint8_t* p = N + i * 3;
-          const uint8_t* q = P + i * 3;
-          diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
-          count += agree;
-        }
-        if (count == 0) continue;
-        const double e = static_cast<double>(diff) / static_cast<double>(count);
+        if (judged[k][j].count == 0) continue;
+        const double e = static_cast<double>(judged[k][j].diff) / static_cast<double>(judged[k][j].count);
         if (e < best) {
           best = e;
           chosenK = k;
@@ -172,14 +202,15 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
   return curve;
 }
 
-void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& stripMask, int sw,
-                        double fovDeg, double yawDeg, const BlendBand& band, bool colourCorrection,
-                        ProgressCallback progress, void* user, const unsigned char* cancel) {
+void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDeg,
+                        const BlendBand& band, bool colourCorrection, ProgressCallback progress,
+                        void* user, const unsigned char* cancel) {
   cancel = cancelOrNever(cancel);
   const BandView bv{band};
 
-  // Footprint of the warp, cut out of the strip.
-  const WarpBounds fp = findWarpBounds(stripMask.data(), sw, band.rows, fovDeg);
+  // Footprint of the warp, cut out of the strip: its rows move to the front
+  // of the strip's own memory, each to a place no later row is read from.
+  const WarpBounds fp = findWarpBounds(strip, sw, fovDeg);
   if (fp.empty()) {
     report(progress, user, 100);
     return;
@@ -187,15 +218,17 @@ void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& str
   Crop crop;
   crop.w = fp.right - fp.left;
   crop.h = fp.bottom - fp.top;
-  crop.pixels.resize(static_cast<size_t>(crop.w) * crop.h * 3);
-  crop.mask.resize(static_cast<size_t>(crop.w) * crop.h);
   for (int r = 0; r < crop.h; ++r) {
-    const size_t from = static_cast<size_t>(fp.top + r) * sw + fp.left;
-    std::memcpy(crop.px(0, r), strip.data() + from * 3, static_cast<size_t>(crop.w) * 3);
-    std::memcpy(&crop.m(0, r), stripMask.data() + from, crop.w);
+    const size_t from = static_cast<size_t>(fp.top + r) * strip.width + (fp.left - strip.origin);
+    const size_t to = static_cast<size_t>(r) * crop.w;
+    std::memmove(strip.pixels.get() + to * 3, strip.pixels.get() + from * 3, static_cast<size_t>(crop.w) * 3);
+    std::memmove(strip.mask.get() + to, strip.mask.get() + from, crop.w);
   }
-  std::vector<uint8_t>().swap(strip);
-  std::vector<uint8_t>().swap(stripMask);
+  crop.pixels = std::move(strip.pixels);
+  crop.mask = std::move(strip.mask);
+  // The rest of the strip is not needed while the overlap is blended.
+  shrinkBytes(crop.pixels, static_cast<size_t>(crop.w) * crop.h * 3);
+  shrinkBytes(crop.mask, static_cast<size_t>(crop.w) * crop.h);
 
   const int top = fp.top;
   const int placeX = roundHalfAway(fp.left - sw / 2.0 + (fovDeg / 2.0 + yawDeg) * sw / 360.0);
@@ -236,15 +269,15 @@ void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& str
     std::vector<uint8_t>().swap(runP);
 
     // With colour correction the crop itself is toned and merged; without,
-    // a toned copy only guides the seam.
-    std::vector<uint8_t> correctedCopy;
-    if (!colourCorrection) correctedCopy = crop.pixels;
-    uint8_t* target = colourCorrection ? crop.pixels.data() : correctedCopy.data();
-    for (int r = 0; r < crop.h; ++r) {
-      for (int c = 0; c < halfW; ++c) {
-        if (!crop.m(c, r)) continue;
-        const int t = ((halfW - c) * 1024) / halfW;
-        rampPixel(crop.px(c, r), target + (crop.px(c, r) - crop.pixels.data()), curve, t);
+    // the toned pixels only guide the seam, and only those of the runs are
+    // ever looked at.
+    const auto rampWeight = [&](int c) { return ((halfW - c) * 1024) / halfW; };
+    if (colourCorrection) {
+      for (int r = 0; r < crop.h; ++r) {
+        for (int c = 0; c < halfW; ++c) {
+          if (!crop.m(c, r)) continue;
+          rampPixel(crop.px(c, r), crop.px(c, r), curve, rampWeight(c));
+        }
       }
     }
 
@@ -258,11 +291,13 @@ void blendStripIntoBand(std::vector<uint8_t>&& strip, std::vector<uint8_t>&& str
         const size_t o = static_cast<size_t>(i) * ow + x;
         overlapMask[o] = band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c];
         std::memcpy(&newcomer[o * 3], crop.px(c, r), 3);
-        std::memcpy(&corrected[o * 3], target + (crop.px(c, r) - crop.pixels.data()), 3);
+        if (colourCorrection)
+          std::memcpy(&corrected[o * 3], crop.px(c, r), 3);
+        else
+          rampPixel(crop.px(c, r), &corrected[o * 3], curve, rampWeight(c));
         std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), 3);
       }
     }
-    std::vector<uint8_t>().swap(correctedCopy);
     report(progress, user, 70);
 
     std::vector<uint8_t> blended(on * 3, 0);

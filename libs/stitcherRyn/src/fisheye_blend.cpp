@@ -15,12 +15,12 @@ void blendFisheye(FisheyeWindowWarp unwrapPart, const unsigned char* source, dou
                   double roll, unsigned char* panorama, unsigned char* panoramaMask, int panoW,
                   int panoH, int y0, int y1, int colourCorrection, ProgressCallback progress,
                   void* user, const unsigned char* cancel) {
-  const auto warp = [&](uint8_t* strip, uint8_t* stripMask, int* stripW, int* stripH, int x0,
-                        int x1, int from, int to, const unsigned char* stop, BlendRelay* relay) {
-    unwrapPart(source, cx, cy, radius, W, H, lensFov, 0.0, pitch, roll, strip, stripW, stripH, x0,
-               x1, from, to, stripMask, 0, &BlendRelay::forward, relay, stop);
+  const auto warp = [&](StripWindow& strip, int* stripW, int* stripH, int x0, int x1, int from,
+                        int to, const unsigned char* stop, BlendRelay* relay) {
+    unwrapPart(source, cx, cy, radius, W, H, lensFov, 0.0, pitch, roll, strip.pixels.get(), stripW,
+               stripH, x0, x1, from, to, strip.mask.get(), 0, &BlendRelay::forward, relay, stop);
   };
-  blendPicture(warp, lensFov, yaw, panorama, panoramaMask, panoW, panoH, y0, y1, colourCorrection,
+  blendPicture(warp, true, lensFov, yaw, panorama, panoramaMask, panoW, panoH, y0, y1, colourCorrection,
                progress, user, cancel);
 }
 

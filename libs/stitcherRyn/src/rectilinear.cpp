@@ -34,8 +34,9 @@ struct WarpRow {
   bool withAlpha;
 };
 
-void warpRow(const WarpRow& w, double sinLat, double cosLat, int x0, int x1, unsigned char* outRow,
-             unsigned char* maskRow) {
+// outRow and maskRow start at panorama column outOrigin.
+void warpRow(const WarpRow& w, double sinLat, double cosLat, int x0, int x1, int outOrigin,
+             unsigned char* outRow, unsigned char* maskRow) {
   const RectRotation& r = w.rot;
   const int bpp = w.withAlpha ? 4 : 3;
   const double maxX = w.width - 1;
@@ -57,17 +58,22 @@ void warpRow(const WarpRow& w, double sinLat, double cosLat, int x0, int x1, uns
     const double xs = w.halfW - scale * U;
     const double ys = w.halfH - scale * V;
     if (!(xs >= 0 && xs < maxX && ys >= 0 && ys < maxY)) continue;
-    storeWarpedSample(w.source, w.width, xs, ys, outRow + static_cast<size_t>(bpp) * x,
+    storeWarpedSample(w.source, w.width, xs, ys, outRow + static_cast<size_t>(bpp) * (x - outOrigin),
                       w.withAlpha);
-    if (maskRow) maskRow[x] = 255;
+    if (maskRow) maskRow[x - outOrigin] = 255;
   }
 }
 
+}  // namespace
+
+// Rows of out and mask are outStride columns long and start at panorama
+// column outOrigin; clearPixels clears the pixels the warp does not reach
+// too, not only their mask.
 bool rectilinearWarp(const unsigned char* source, int width, int height, double hfovDeg,
                      double yawDeg, double pitchDeg, double rollDeg, unsigned char* out,
-                     int panoW, int panoH, unsigned char* mask, bool withAlpha, int x0, int x1,
-                     int y0, int y1, ProgressCallback progress, void* user,
-                     const unsigned char* cancel) {
+                     int outOrigin, int outStride, bool clearPixels, int panoW, int panoH,
+                     unsigned char* mask, bool withAlpha, int x0, int x1, int y0, int y1,
+                     ProgressCallback progress, void* user, const unsigned char* cancel) {
   cancel = cancelOrNever(cancel);
   const int bpp = withAlpha ? 4 : 3;
   const int rows = y1 > y0 ? y1 - y0 : 0;
@@ -80,8 +86,8 @@ bool rectilinearWarp(const unsigned char* source, int width, int height, double 
     cosLon[x - x0] = std::cos(lon);
   }
 
-  std::memset(out, 0, static_cast<size_t>(rows) * panoW * bpp);
-  if (mask) std::memset(mask, 0, static_cast<size_t>(rows) * panoW);
+  if (clearPixels) std::memset(out, 0, static_cast<size_t>(rows) * outStride * bpp);
+  if (mask) std::memset(mask, 0, static_cast<size_t>(rows) * outStride);
 
   const WarpRow w{source,
                   width,
@@ -97,15 +103,14 @@ bool rectilinearWarp(const unsigned char* source, int width, int height, double 
   for (int y = y0; y < y0 + rows; ++y) {
     if (isCancelled(cancel)) break;
     const double lat = degToRad(gridLatitudeDeg(y, panoH));
-    unsigned char* outRow = out + static_cast<size_t>(y - y0) * panoW * bpp;
-    unsigned char* maskRow = mask ? mask + static_cast<size_t>(y - y0) * panoW : nullptr;
-    warpRow(w, std::sin(lat), std::cos(lat), x0, x0 + columns, outRow, maskRow);
+    unsigned char* outRow = out + static_cast<size_t>(y - y0) * outStride * bpp;
+    unsigned char* maskRow = mask ? mask + static_cast<size_t>(y - y0) * outStride : nullptr;
+    warpRow(w, std::sin(lat), std::cos(lat), x0, x0 + columns, outOrigin, outRow, maskRow);
     report(progress, user, static_cast<int>((static_cast<long>(y - y0) + 1) * 100 / rows));
   }
   return !isCancelled(cancel);
 }
 
-}  // namespace
 }  // namespace stitcherRyn
 
 using namespace stitcherRyn;
@@ -152,8 +157,8 @@ bool unwrapORPart_STCRyn(const unsigned char* source, int W, int H, double hfov,
                          ProgressCallback progress, void* user, const unsigned char* cancel) {
   if (!out) return rectilinearPanoramaSize(W, H, hfov, panoW, panoH);
   if (!panoW || !panoH) return false;
-  return rectilinearWarp(source, W, H, hfov, yaw, pitch, roll, out, *panoW, *panoH, mask,
-                         flagSet(withAlpha), x0, x1, y0, y1, progress, user, cancel);
+  return rectilinearWarp(source, W, H, hfov, yaw, pitch, roll, out, 0, *panoW, true, *panoW, *panoH,
+                         mask, flagSet(withAlpha), x0, x1, y0, y1, progress, user, cancel);
 }
 
 bool unwrapOR_STCRyn(const unsigned char* source, int W, int H, double hfov, double yaw,

@@ -104,4 +104,13 @@ inline bool sampleLandsInPicture(const CameraDirection& d, int width, int height
   return x >= 0 && x < width && y >= 0 && y < height;
 }
 
+// The warp of unwrapORPart_STCRyn into rows whose outStride columns start at
+// panorama column outOrigin. Without clearPixels only the mask of what the
+// warp does not reach is cleared; those pixels are left as they were.
+bool rectilinearWarp(const unsigned char* source, int width, int height, double hfovDeg,
+                     double yawDeg, double pitchDeg, double rollDeg, unsigned char* out,
+                     int outOrigin, int outStride, bool clearPixels, int panoW, int panoH,
+                     unsigned char* mask, bool withAlpha, int x0, int x1, int y0, int y1,
+                     ProgressCallback progress, void* user, const unsigned char* cancel);
+
 }  // namespace stitcherRyn

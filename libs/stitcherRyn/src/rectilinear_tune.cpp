@@ -1,6 +1,7 @@
 // Fine tuning of one ordinary photograph against its neighbours: grey renders
 // of the three pictures are compared by correlation while the middle picture
 // is turned a little in roll, pitch and yaw and its right neighbour in yaw.
+#include "parallel.h"
 #include "rectilinear_model.h"
 
 #include <algorithm>
@@ -34,15 +35,41 @@ struct Window {
   int x0, y0, x1, y1;
 };
 
-// A preview of two bytes per pixel: coverage, then the picture's first byte.
-using GreyRender = std::vector<unsigned char>;
+// A preview: where the picture lands (1) or not (0), and the picture's first
+// byte where it lands (0 elsewhere), as two planes so that comparisons run as
+// plain multiply-adds over whole rows.
+struct GreyRender {
+  std::vector<uint8_t> covered, grey;
+  // Bounding box of the covered pixels; empty when nothing landed.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// floor for the values a render meets (S > 0.1 keeps them far inside the
+// int range), without a call into the maths library for every pixel.
+inline int floorToInt(double v) {
+  const int t = static_cast<int>(v);
+  return t > v ? t - 1 : t;
+}
 
 // The tables hold the plain sine of the longitude, so the render is the
 // panorama seen mirrored: larger yaws land further left.
 void renderTuningGrey(const unsigned char* picture, int width, int height, const TuningTables& t,
                       double hfovDeg, const RynOrientation& o, GreyRender& render,
                       const Window& win) {
-  render.assign(static_cast<size_t>(kPreviewW) * kPreviewH * 2, 0);
+  // Nothing outside the window is ever drawn or, being outside every
+  // bounding box, read: clearing the window is enough.
+  const size_t planeSize = static_cast<size_t>(kPreviewW) * kPreviewH;
+  if (render.covered.size() != planeSize) {
+    render.covered.assign(planeSize, 0);
+    render.grey.assign(planeSize, 0);
+  } else {
+    for (int y = win.y0; y < win.y1; ++y) {
+      const size_t at = static_cast<size_t>(y) * kPreviewW + win.x0;
+      std::memset(render.covered.data() + at, 0, win.x1 - win.x0);
+      std::memset(render.grey.data() + at, 0, win.x1 - win.x0);
+    }
+  }
+  int bx0 = kPreviewW, by0 = kPreviewH, bx1 = 0, by1 = 0;
   const double focal = rectFocal(width, hfovDeg);
   const double halfW = width / 2.0;
   const double halfH = height / 2.0;
@@ -50,42 +77,60 @@ void renderTuningGrey(const unsigned char* picture, int width, int height, const
   for (int y = win.y0; y < win.y1; ++y) {
     const double cosLat = t.cosLat[y];
     const double sinLat = t.sinLat[y];
-    unsigned char* row = render.data() + static_cast<size_t>(y) * kPreviewW * 2;
+    uint8_t* covered = render.covered.data() + static_cast<size_t>(y) * kPreviewW;
+    uint8_t* grey = render.grey.data() + static_cast<size_t>(y) * kPreviewW;
     for (int x = win.x0; x < win.x1; ++x) {
       const CameraDirection d =
           worldToCamera(cosLat * t.sinLon[x], sinLat, cosLat * t.cosLon[x], rot);
       if (d.S <= 0.1) continue;
-      const int ix = static_cast<int>(std::floor(halfW - focal * d.U / d.S + 0.5));
-      const int iy = static_cast<int>(std::floor(halfH - focal * d.V / d.S + 0.5));
+      const int ix = floorToInt(halfW - focal * d.U / d.S + 0.5);
+      const int iy = floorToInt(halfH - focal * d.V / d.S + 0.5);
       if (ix < 0 || ix >= width || iy < 0 || iy >= height) continue;
-      row[2 * x] = 255;
-      row[2 * x + 1] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
+      covered[x] = 1;
+      grey[x] = picture[(static_cast<size_t>(iy) * width + ix) * 3];
+      bx0 = std::min(bx0, x);
+      bx1 = std::max(bx1, x + 1);
+      by0 = std::min(by0, y);
+      by1 = std::max(by1, y + 1);
     }
   }
+  render.x0 = bx0;
+  render.x1 = bx1;
+  render.y0 = by0;
+  render.y1 = by1;
 }
 
 // Correlation of two renders over the window, each read with its own column
 // shift, mapped to 0..1 (0.5 for no correlation); 0 when they share no pixel.
 double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB,
                       const Window& win) {
-  // Columns whose shifted reads stay inside the preview.
-  const int xFirst = std::max({win.x0, -shiftA, -shiftB});
-  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB});
+  // Columns whose shifted reads stay inside the preview; of those, only the
+  // ones where both renders can be covered add anything.
+  const int xFirst = std::max({win.x0, -shiftA, -shiftB, a.x0 - shiftA, b.x0 - shiftB});
+  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB, a.x1 - shiftA, b.x1 - shiftB});
+  const int yFirst = std::max({win.y0, a.y0, b.y0});
+  const int yEnd = std::min({win.y1, a.y1, b.y1});
   int64_t n = 0, sumA = 0, sumB = 0, sumAB = 0;
-  for (int y = win.y0; y < win.y1; ++y) {
-    const unsigned char* ra = a.data() + static_cast<size_t>(y) * kPreviewW * 2;
-    const unsigned char* rb = b.data() + static_cast<size_t>(y) * kPreviewW * 2;
-    for (int x = xFirst; x < xEnd; ++x) {
-      const unsigned char* pa = ra + 2 * (x + shiftA);
-      const unsigned char* pb = rb + 2 * (x + shiftB);
-      if (!pa[0] || !pb[0]) continue;
-      const int va = pa[1];
-      const int vb = pb[1];
-      ++n;
-      sumA += va;
-      sumB += vb;
-      sumAB += va * vb;
+  for (int y = yFirst; y < yEnd && xFirst < xEnd; ++y) {
+    const size_t row = static_cast<size_t>(y) * kPreviewW;
+    const uint8_t* ca = a.covered.data() + row + (xFirst + shiftA);
+    const uint8_t* ga = a.grey.data() + row + (xFirst + shiftA);
+    const uint8_t* cb = b.covered.data() + row + (xFirst + shiftB);
+    const uint8_t* gb = b.grey.data() + row + (xFirst + shiftB);
+    // A grey byte is 0 where its render is not covered, so every sum counts
+    // the pixels both renders cover only. A row's sums fit 32 bits.
+    int32_t rn = 0, ra = 0, rb = 0, rab = 0;
+    const int count = xEnd - xFirst;
+    for (int i = 0; i < count; ++i) {
+      rn += ca[i] * cb[i];
+      ra += ga[i] * cb[i];
+      rb += gb[i] * ca[i];
+      rab += ga[i] * gb[i];
     }
+    n += rn;
+    sumA += ra;
+    sumB += rb;
+    sumAB += rab;
   }
   if (n == 0) return 0.0;
   const int64_t ma = sumA / n;
@@ -95,15 +140,13 @@ double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int 
   return static_cast<double>(c) / (130050.0 * static_cast<double>(n)) + 0.5;
 }
 
-// Repeated addition from first while the value does not pass last; the half
-// step of slack keeps the upper end when the sums round just past it.
-template <class Body>
-bool walk(double first, double last, double step, const unsigned char* cancel, Body body) {
-  for (double v = first; v <= last + step / 2.0; v += step) {
-    if (isCancelled(cancel)) return false;
-    if (!body(v)) return false;
-  }
-  return true;
+// The values of a walk by repeated addition from first while the value does
+// not pass last; the half step of slack keeps the upper end when the sums
+// round just past it.
+std::vector<double> walkValues(double first, double last, double step) {
+  std::vector<double> values;
+  for (double v = first; v <= last + step / 2.0; v += step) values.push_back(v);
+  return values;
 }
 
 }  // namespace
@@ -138,7 +181,7 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   rightO.yaw -= yawMiddle;
 
   // A missing neighbour is never compared, so it needs no render.
-  GreyRender leftRender, rightRender, middleRender;
+  GreyRender leftRender, rightRender;
   if (leftPicture) renderTuningGrey(leftPicture, W, H, tables, hfov, leftO, leftRender, win);
   if (rightPicture) renderTuningGrey(rightPicture, W, H, tables, hfov, rightO, rightRender, win);
 
@@ -146,49 +189,82 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   const double pFirst = middle.pitch - 1.8, pLast = middle.pitch + 1.8;
   const double yFirst = -3.0, yLast = 3.0;
   const double y2Start = rightPicture ? rightO.yaw : 0.0;
+  const std::vector<double> rolls = walkValues(rFirst, rLast, 0.3);
+  const std::vector<double> pitches = walkValues(pFirst, pLast, 0.3);
+  const std::vector<double> yaws = walkValues(yFirst, yLast, 0.5);
+  const std::vector<double> rightYaws = walkValues(y2Start - 3.0, y2Start + 3.0, 0.5);
+  const size_t nP = pitches.size(), nY = yaws.size(), nY2 = rightYaws.size();
+  const int candidates = static_cast<int>(rolls.size() * nP);
+
+  // Every (roll, pitch) of the middle picture is rendered and scored on its
+  // own, spread over the processors; the walk below then goes through the
+  // scores in its fixed order, so the choice and the progress reports are
+  // those of a walk that scored as it went.
+  std::vector<double> leftScores(candidates * nY), rightScores(candidates * nY * nY2);
+  std::vector<uint8_t> scored(candidates, 0);
+  const int lanes = laneCount(candidates);
+  std::vector<GreyRender> middleRenders(lanes);
+  parallelForLanes(candidates, lanes, [&](int candidate, int lane) {
+    if (isCancelled(cancel)) return;
+    GreyRender& middleRender = middleRenders[lane];
+    const double r = rolls[candidate / nP], p = pitches[candidate % nP];
+    renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender, win);
+    for (size_t yi = 0; yi < nY; ++yi) {
+      const int s1 = roundHalfAway(yaws[yi] * kPreviewW / 360.0);
+      // The left comparison does not depend on the right neighbour's yaw.
+      leftScores[candidate * nY + yi] = leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
+      for (size_t zi = 0; zi < nY2; ++zi) {
+        const int s2 = roundHalfAway((rightYaws[zi] - y2Start) * kPreviewW / 360.0);
+        rightScores[(candidate * nY + yi) * nY2 + zi] =
+            rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
+      }
+    }
+    scored[candidate] = 1;
+  });
 
   double best = 0.0;
   double recY1 = 0, recP = 0, recR = 0, recY2 = 0;
-  std::vector<double> leftScores;
-
-  walk(rFirst, rLast, 0.3, cancel, [&](double r) {
-    return walk(pFirst, pLast, 0.3, cancel, [&](double p) {
-      renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender,
-                       win);
-      return walk(yFirst, yLast, 0.5, cancel, [&](double y1) {
-        const int s1 = roundHalfAway(y1 * kPreviewW / 360.0);
-        // The left comparison does not depend on the right neighbour's yaw.
-        const double leftScore =
-            leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
-        const bool done = walk(y2Start - 3.0, y2Start + 3.0, 0.5, cancel, [&](double y2) {
-          const int s2 = roundHalfAway((y2 - y2Start) * kPreviewW / 360.0);
-          const double rightScore =
-              rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
-          const double total = wLeft * leftScore + wRight * rightScore;
-          if (total > best) {
-            best = total;
-            recY1 = y1;
-            recP = p;
-            recR = r;
-            recY2 = y2;
-          }
-          return true;
-        });
-        if (progress) {
-          const double pSpan = pLast + 0.3 - pFirst;
-          const double rSpan = rLast + 0.3 - rFirst;
-          const double pDone = (p - pFirst) * 100.0 / pSpan;
-          const double rDone = (r - rFirst) * 100.0 / rSpan;
-          const double share =
-              ((y1 + 0.5 - yFirst) * 100.0 / (yLast + 0.5 - yFirst) * (0.3 / pSpan) + pDone) *
-                  (0.3 / rSpan) +
-              rDone;
-          progress(user, truncToInt(share));
+  // The walk tests the cancel byte before every step, as one that scored as
+  // it went; a candidate left unscored by a cancel ends it too.
+  bool walking = true;
+  for (int candidate = 0; candidate < candidates && walking; ++candidate) {
+    if (isCancelled(cancel) || !scored[candidate]) break;
+    const double r = rolls[candidate / nP], p = pitches[candidate % nP];
+    for (size_t yi = 0; yi < nY && walking; ++yi) {
+      if (isCancelled(cancel)) {
+        walking = false;
+        break;
+      }
+      const double y1 = yaws[yi];
+      const double leftScore = leftScores[candidate * nY + yi];
+      for (size_t zi = 0; zi < nY2; ++zi) {
+        if (isCancelled(cancel)) {
+          walking = false;
+          break;
         }
-        return done;
-      });
-    });
-  });
+        const double rightScore = rightScores[(candidate * nY + yi) * nY2 + zi];
+        const double total = wLeft * leftScore + wRight * rightScore;
+        if (total > best) {
+          best = total;
+          recY1 = y1;
+          recP = p;
+          recR = r;
+          recY2 = rightYaws[zi];
+        }
+      }
+      if (progress) {
+        const double pSpan = pLast + 0.3 - pFirst;
+        const double rSpan = rLast + 0.3 - rFirst;
+        const double pDone = (p - pFirst) * 100.0 / pSpan;
+        const double rDone = (r - rFirst) * 100.0 / rSpan;
+        const double share =
+            ((y1 + 0.5 - yFirst) * 100.0 / (yLast + 0.5 - yFirst) * (0.3 / pSpan) + pDone) *
+                (0.3 / rSpan) +
+            rDone;
+        progress(user, truncToInt(share));
+      }
+    }
+  }
 
   if (best > 0.0) {
     *middleOut = RynOrientation{recY1 + yawMiddle, recP, recR};

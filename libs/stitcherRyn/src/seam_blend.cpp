@@ -2,6 +2,7 @@
 // their luminance agrees best, and Laplacian pyramids in YCbCr blend low
 // frequencies over a wide zone and fine detail over a narrow one.
 #include "blend.h"
+#include "parallel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,9 +88,14 @@ void propagateSeamLabel(std::vector<uint8_t>& labels, int ow, int oh, int x, int
   }
 }
 
+// Rows of a level w pixels wide handed to one processor at a time: enough
+// work to be worth a thread, so that small levels stay on the calling one.
+int rowGrain(int w) { return std::max(16, (1 << 16) / std::max(w, 1)); }
+
 Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp) {
   Plane3 img(Wp, Hp);
-  for (int y = 0; y < Hp; ++y) {
+  parallelRanges(Hp, rowGrain(Wp), [&](int yFirst, int yEnd) {
+  for (int y = yFirst; y < yEnd; ++y) {
     for (int x = 0; x < Wp; ++x) {
       double b = 0, g = 0, r = 0;
       if (x < ow && y < oh) {
@@ -104,6 +110,7 @@ Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp) {
       d[2] = truncToInt(0.5 * r - 0.4187 * g - 0.0813 * b + 128.5);
     }
   }
+  });
   return img;
 }
 
@@ -118,20 +125,31 @@ std::vector<uint8_t> fullSizeMask(const uint8_t* M, int ow, int oh, int Wp, int 
 // image and weight pyramids always have the same number of levels.
 bool reducesFurther(const Plane3& level) { return level.w > 17 && level.h >= 18; }
 
-// newcomer * weight + panorama * (64 - weight), in 64ths.
-Plane3 blendLevel(const Plane3& a, const Plane3& b, const Plane3& weight) {
-  Plane3 out(a.w, a.h);
-  const size_t n = static_cast<size_t>(a.w) * a.h;
-  for (size_t i = 0; i < n; ++i) {
-    const int w = weight.v[i * 3];
-    for (int c = 0; c < 3; ++c)
-      out.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
-  }
-  return out;
+// newcomer * weight + panorama * (64 - weight), in 64ths, into the panorama's level.
+void blendLevelInto(Plane3& a, const Plane3& b, const Plane3& weight) {
+  parallelRanges(a.h, rowGrain(a.w), [&](int yFirst, int yEnd) {
+    const size_t first = static_cast<size_t>(yFirst) * a.w, end = static_cast<size_t>(yEnd) * a.w;
+    for (size_t i = first; i < end; ++i) {
+      const int w = weight.v[i * 3];
+      for (int c = 0; c < 3; ++c)
+        a.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
+    }
+  });
 }
 
-void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
-                   const std::vector<int>& seam, int ow, int oh, uint8_t* O) {
+// level += up, both of one size.
+void addLevel(Plane3& level, const Plane3& up, int sign) {
+  parallelRanges(level.h, rowGrain(level.w), [&](int yFirst, int yEnd) {
+    const size_t first = static_cast<size_t>(yFirst) * level.w * 3, end = static_cast<size_t>(yEnd) * level.w * 3;
+    for (size_t k = first; k < end; ++k) level.v[k] += sign * up.v[k];
+  });
+}
+
+// Both pyramids are used up: each level is blended into the panorama's and
+// let go as soon as the collapse has passed it, so that no more than one
+// full-size level is made on top of the pyramids.
+void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vector<int>& seam, int ow,
+                   int oh, uint8_t* O) {
   const int Wp = pa.Wp, Hp = pa.Hp;
   const std::vector<uint8_t>& mask = pa.mask;
 
@@ -163,16 +181,24 @@ void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
   weights.push_back(std::move(weight));
   while (weights.size() < levels) weights.push_back(reducePyramidLevel(weights.back(), mask, Wp, Hp));
 
-  Plane3 result = blendLevel(pa.levels[levels - 1], pb.levels[levels - 1], weights[levels - 1]);
+  const auto blendAt = [&](size_t i) {
+    blendLevelInto(pa.levels[i], pb.levels[i], weights[i]);
+    Plane3().v.swap(pb.levels[i].v);
+    Plane3().v.swap(weights[i].v);
+    return std::move(pa.levels[i]);
+  };
+  Plane3 result = blendAt(levels - 1);
   for (size_t i = levels - 1; i-- > 0;) {
     const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp);
-    result = blendLevel(pa.levels[i], pb.levels[i], weights[i]);
-    for (size_t k = 0; k < result.v.size(); ++k) result.v[k] += up.v[k];
+    Plane3().v.swap(result.v);
+    result = blendAt(i);
+    addLevel(result, up, 1);
   }
 
   std::memset(O, 0, static_cast<size_t>(ow) * oh * 3);
   const auto clamp255 = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-  for (int y = 0; y < oh; ++y) {
+  parallelRanges(oh, rowGrain(ow), [&](int yFirst, int yEnd) {
+  for (int y = yFirst; y < yEnd; ++y) {
     for (int x = 0; x < ow; ++x) {
       if (!mask[static_cast<size_t>(y) * Wp + x]) continue;
       const int* p = result.at(x, y);
@@ -185,6 +211,7 @@ void blendPyramids(const LaplacianPyramid& pa, const LaplacianPyramid& pb,
       o[2] = clamp255(truncToInt(1.402 * cr + Y + 0.5));
     }
   }
+  });
 }
 
 }  // namespace
@@ -305,75 +332,104 @@ struct MaskedTaps {
 constexpr int kNothing[3] = {0, 0, 0};
 constexpr int kNoColour[3] = {0, 128, 128};
 
+// Where the full-size mask is read for the samples of a level: the offset of
+// the mask row of each level row, and the mask column of each level column.
+std::vector<size_t> maskRowOffsets(int levelRows, int Hp, int Wp) {
+  std::vector<size_t> off(levelRows);
+  for (int r = 0; r < levelRows; ++r) off[r] = static_cast<size_t>(r * Hp / levelRows) * Wp;
+  return off;
+}
+std::vector<int> maskColumns(int levelColumns, int Wp) {
+  std::vector<int> col(levelColumns);
+  for (int c = 0; c < levelColumns; ++c) col[c] = c * Wp / levelColumns;
+  return col;
+}
+
 Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
   const int w = src.w, h = src.h;
   const int nw = w / 2 + 1, nh = h / 2 + 1;
+  const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
+  const std::vector<int> srcColMask = maskColumns(w, Wp);
 
   Plane3 rows(nw, h);
-  for (int r = 0; r < h; ++r) {
-    const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(r * Hp / h) * Wp;
-    for (int X = 0; X < nw; ++X) {
-      MaskedTaps taps;
-      for (int k = 0; k < 5; ++k) {
-        const int col = 2 * X - 2 + k;
-        if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
-        taps.add(k, src.at(col, r));
+  parallelRanges(h, rowGrain(nw), [&](int rFirst, int rEnd) {
+    for (int r = rFirst; r < rEnd; ++r) {
+      const uint8_t* maskRow = fullMask.data() + srcRowMask[r];
+      for (int X = 0; X < nw; ++X) {
+        MaskedTaps taps;
+        for (int k = 0; k < 5; ++k) {
+          const int col = 2 * X - 2 + k;
+          if (col < 0 || col >= w || !maskRow[srcColMask[col]]) continue;
+          taps.add(k, src.at(col, r));
+        }
+        taps.store(rows.at(X, r), kNothing);
       }
-      taps.store(rows.at(X, r), kNothing);
     }
-  }
+  });
 
+  // The column pass reads the mask at the output column's own position.
+  const std::vector<int> outColMask = maskColumns(nw, Wp);
   Plane3 out(nw, nh);
-  for (int Y = 0; Y < nh; ++Y) {
-    for (int X = 0; X < nw; ++X) {
-      const int maskCol = X * Wp / nw;
-      MaskedTaps taps;
-      for (int k = 0; k < 5; ++k) {
-        const int row = 2 * Y - 2 + k;
-        if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
-        taps.add(k, rows.at(X, row));
+  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
+    for (int Y = yFirst; Y < yEnd; ++Y) {
+      for (int X = 0; X < nw; ++X) {
+        const int maskCol = outColMask[X];
+        MaskedTaps taps;
+        for (int k = 0; k < 5; ++k) {
+          const int row = 2 * Y - 2 + k;
+          if (row < 0 || row >= h || !fullMask[srcRowMask[row] + maskCol]) continue;
+          taps.add(k, rows.at(X, row));
+        }
+        taps.store(out.at(X, Y), kNoColour);
       }
-      taps.store(out.at(X, Y), kNoColour);
     }
-  }
+  });
   return out;
 }
 
 Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
   const int w = src.w, h = src.h;
   const int nw = 2 * w - 1, nh = 2 * h - 1;
+  const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
+  const std::vector<int> srcColMask = maskColumns(w, Wp);
 
   Plane3 cols(w, nh);
-  for (int Y = 0; Y < nh; ++Y) {
-    for (int x = 0; x < w; ++x) {
-      const int maskCol = x * Wp / w;
-      MaskedTaps taps;
-      for (int k = 0; k < 5; ++k) {
-        const int t = Y - 2 + k;
-        if (t & 1) continue;
-        const int row = t / 2;
-        if (row < 0 || row >= h || !fullMask[static_cast<size_t>(row * Hp / h) * Wp + maskCol]) continue;
-        taps.add(k, src.at(x, row));
+  parallelRanges(nh, rowGrain(w), [&](int yFirst, int yEnd) {
+    for (int Y = yFirst; Y < yEnd; ++Y) {
+      for (int x = 0; x < w; ++x) {
+        const int maskCol = srcColMask[x];
+        MaskedTaps taps;
+        for (int k = 0; k < 5; ++k) {
+          const int t = Y - 2 + k;
+          if (t & 1) continue;
+          const int row = t / 2;
+          if (row < 0 || row >= h || !fullMask[srcRowMask[row] + maskCol]) continue;
+          taps.add(k, src.at(x, row));
+        }
+        taps.store(cols.at(x, Y), kNothing);
       }
-      taps.store(cols.at(x, Y), kNothing);
     }
-  }
+  });
 
+  // The row pass reads the mask at the output row's own position.
+  const std::vector<size_t> outRowMask = maskRowOffsets(nh, Hp, Wp);
   Plane3 out(nw, nh);
-  for (int Y = 0; Y < nh; ++Y) {
-    const uint8_t* maskRow = fullMask.data() + static_cast<size_t>(Y * Hp / nh) * Wp;
-    for (int X = 0; X < nw; ++X) {
-      MaskedTaps taps;
-      for (int k = 0; k < 5; ++k) {
-        const int t = X - 2 + k;
-        if (t & 1) continue;
-        const int col = t / 2;
-        if (col < 0 || col >= w || !maskRow[col * Wp / w]) continue;
-        taps.add(k, cols.at(col, Y));
+  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
+    for (int Y = yFirst; Y < yEnd; ++Y) {
+      const uint8_t* maskRow = fullMask.data() + outRowMask[Y];
+      for (int X = 0; X < nw; ++X) {
+        MaskedTaps taps;
+        for (int k = 0; k < 5; ++k) {
+          const int t = X - 2 + k;
+          if (t & 1) continue;
+          const int col = t / 2;
+          if (col < 0 || col >= w || !maskRow[srcColMask[col]]) continue;
+          taps.add(k, cols.at(col, Y));
+        }
+        taps.store(out.at(X, Y), kNoColour);
       }
-      taps.store(out.at(X, Y), kNoColour);
     }
-  }
+  });
   return out;
 }
 
@@ -393,7 +449,7 @@ LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, 
     const Plane3 up = expandPyramidLevel(gauss[i + 1], p.mask, p.Wp, p.Hp);
     Plane3& lap = p.levels[i];
     lap = std::move(gauss[i]);
-    for (size_t k = 0; k < lap.v.size(); ++k) lap.v[k] -= up.v[k];
+    addLevel(lap, up, -1);
   }
   return p;
 }
@@ -423,9 +479,9 @@ void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const u
   sim = smoothSimilarity(sim, ow, oh);
 
   const std::vector<int> seam = findSeamColumns(sim, runs, ow, oh);
-  const LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
-  const LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
-  blendPyramids(pa, pb, seam, ow, oh, O);
+  LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
+  LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
+  blendPyramids(std::move(pa), std::move(pb), seam, ow, oh, O);
 
   // The blended overlap is handed on one row low; the merge places it so.
   const size_t rowBytes = static_cast<size_t>(ow) * 3;

@@ -57,7 +57,7 @@ int ORStitchingProject::SetImage(const String& displayName, const String& filePa
   return 0;
 }
 
-unsigned char* ORStitchingProject::GetImageRGB(int index, unsigned char* buffer) {
+const unsigned char* ORStitchingProject::ImagePixels(int index) {
   if (index < 0 || index >= GetImageCount()) return nullptr;
   ORSourceImage& picture = *pictures_[index];
   const unsigned char* pixels = picture.GetRGB(turn_, mirrorHorizontal_, mirrorVertical_);
@@ -65,6 +65,12 @@ unsigned char* ORStitchingProject::GetImageRGB(int index, unsigned char* buffer)
   // size since it was added must not be copied into it.
   if (!pixels || picture.GetWidth() != GetSourceWidth() || picture.GetHeight() != GetSourceHeight())
     return nullptr;
+  return pixels;
+}
+
+unsigned char* ORStitchingProject::GetImageRGB(int index, unsigned char* buffer) {
+  const unsigned char* pixels = ImagePixels(index);
+  if (!pixels) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(GetWidth()) * static_cast<std::size_t>(GetHeight()) * 3;
   if (!buffer) buffer = new unsigned char[bytes];
   std::memcpy(buffer, pixels, bytes);

@@ -31,6 +31,10 @@ class ORStitchingProject : public StitchingProject {
   int SetImage(const String& displayName, const String& filePath, int index) override;
   bool IsFull360() const override { return full360_; }
   unsigned char* GetImageRGB(int index, unsigned char* buffer) override;
+  // The pixels GetImageRGB copies, read where the project holds them: valid
+  // until ReleasePixels or a change of the picture or its turn. Null when
+  // GetImageRGB would fail.
+  const unsigned char* ImagePixels(int index);
   int GetWidth() const override;
   int GetHeight() const override;
   int GetSourceWidth() const override;

@@ -163,6 +163,7 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   // The rows: the covered band, no higher than half the width (a band
   // reaching past the poles is cut evenly at both ends).
   const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
+  std::vector<unsigned char>().swap(weights);
   RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
   int height = band.bottom - band.top;
   if (!lens.rectilinear && height > cutWidth * 0.5) {
@@ -187,8 +188,14 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
       pitch = -90 + vfov / 2;
   }
 
-  std::unique_ptr<unsigned char[]> cut(CutWindow(result_.Data(), width, 3, x0, cutWidth, band.top, band.bottom));
-  result_ = RgbBuffer(std::move(cut), cutWidth, height);
+  // The result is cut in place: every row moves to where no later row is
+  // read from, and a second buffer of the result's size would set the run's
+  // peak of memory.
+  unsigned char* cut = result_.Data();
+  for (int y = band.top; y < band.bottom; ++y)
+    std::memmove(cut + static_cast<std::size_t>(y - band.top) * cutWidth * 3,
+                 cut + (static_cast<std::size_t>(y) * width + x0) * 3, static_cast<std::size_t>(cutWidth) * 3);
+  result_.ShrinkTo(cutWidth, height);
   resultHFOV_ = hfov;
   resultVFOV_ = vfov;
   resultPitch_ = pitch;
@@ -455,7 +462,6 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
   for (int i = 0; i < n; ++i) strips.push_back(NewBytes(3LL * size * size));
   std::vector<const unsigned char*> pointers;
   for (const Bytes& s : strips) pointers.push_back(s.get());
-  Bytes picture;
   double best = 0;
   for (double hfov = from; hfov <= to && !Terminated(); hfov += step) {
     int w = 0, h = 0;
@@ -468,9 +474,12 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
       h = size;
     }
     for (int i = 0; i < n; ++i) {
-      FetchPicture(project_, i, picture);
+      // Read where the project holds it: a copy per field of view would
+      // cost more than the small unwrap it feeds.
+      const unsigned char* picture = project_->ImagePixels(i);
+      if (!picture) throw std::runtime_error("a picture cannot be read");
       int sw = w, sh = h;
-      lib_.unwrapPhoto(picture.get(), W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
+      lib_.unwrapPhoto(picture, W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
     }
     double score = 0, correction = 0;
     lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);

@@ -4,20 +4,43 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace ryn::stitcher {
 
+namespace detail {
+// Frees pixels with whatever made them.
+struct RgbRelease {
+  bool fromMalloc = false;
+  void operator()(unsigned char* p) const {
+    if (fromMalloc)
+      std::free(p);
+    else
+      delete[] p;
+  }
+};
+}  // namespace detail
+
 class RgbBuffer {
  public:
   RgbBuffer() = default;
-  // width x height pixels, cleared.
-  RgbBuffer(int width, int height)
-      : pixels_(new unsigned char[ByteCount(width, height)]()), width_(width), height_(height) {}
-  // Takes over width x height pixels already made.
+  // width x height pixels, cleared. Fresh pages from the system are already
+  // zero, so a large picture costs no clearing pass of its own.
+  RgbBuffer(int width, int height) : width_(width), height_(height) {
+    void* p = std::calloc(ByteCount(width, height) ? ByteCount(width, height) : 1, 1);
+    if (!p) throw std::bad_alloc();
+    pixels_ = Pixels(static_cast<unsigned char*>(p), detail::RgbRelease{true});
+  }
+  // Takes over pixels already made with new[]: at least width x height of
+  // them; a larger allocation is fine, only its start is the picture.
   RgbBuffer(std::unique_ptr<unsigned char[]> pixels, int width, int height)
-      : pixels_(std::move(pixels)), width_(pixels_ ? width : 0), height_(pixels_ ? height : 0) {}
+      : pixels_(pixels.release(), detail::RgbRelease{false}),
+        width_(pixels_ ? width : 0),
+        height_(pixels_ ? height : 0) {}
 
   RgbBuffer(RgbBuffer&& other) noexcept { *this = std::move(other); }
   RgbBuffer& operator=(RgbBuffer&& other) noexcept {
@@ -34,12 +57,34 @@ class RgbBuffer {
   std::size_t Bytes() const { return pixels_ ? ByteCount(width_, height_) : 0; }
   explicit operator bool() const { return pixels_ != nullptr; }
 
+  // Becomes the width x height picture whose rows the caller has already
+  // packed at the start of the pixels (a picture cut in place), with no
+  // second buffer. The rest of the allocation goes back to the system where
+  // that needs no copy (the buffer's own cleared allocations); pixels taken
+  // over from new[] keep their size until the buffer is let go.
+  void ShrinkTo(int width, int height) {
+    if (width < 0 || height < 0 || ByteCount(width, height) > Bytes())
+      throw std::length_error("RgbBuffer::ShrinkTo: larger than the picture");
+    width_ = width;
+    height_ = height;
+    if (!pixels_ || !pixels_.get_deleter().fromMalloc) return;
+    const std::size_t keep = ByteCount(width, height) ? ByteCount(width, height) : 1;
+    // Shrinking a block in place is what realloc does; should it ever move
+    // the block instead, the picture moves with it.
+    if (void* p = std::realloc(pixels_.get(), keep)) {
+      pixels_.release();
+      pixels_.reset(static_cast<unsigned char*>(p));
+    }
+  }
+
  private:
+  using Pixels = std::unique_ptr<unsigned char[], detail::RgbRelease>;
+
   static std::size_t ByteCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   }
 
-  std::unique_ptr<unsigned char[]> pixels_;
+  Pixels pixels_;
   int width_ = 0;
   int height_ = 0;
 };

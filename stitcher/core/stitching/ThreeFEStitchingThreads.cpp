@@ -1,6 +1,7 @@
 #include "core/stitching/ThreeFEStitchingThreads.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <stdexcept>
@@ -180,16 +181,22 @@ void ThreeFEStitchingThread::CreatePanorama() {
   const std::vector<Orientation> o = LoopOrientations(project_, 360);
   const int layers = static_cast<int>(o.size());
   int x0 = 0, turn = 0;
-  const std::vector<unsigned char> weights = BlendTurn(o, layers, 360, project_->IsRaynox(), &x0, &turn);
+  std::vector<unsigned char> weights = BlendTurn(o, layers, 360, project_->IsRaynox(), &x0, &turn);
   if (Terminated()) return;
 
   // One turn out of the layers, then the band of rows they cover.
   const int width = result_.Width(), Hp = result_.Height();
   std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, turn, 0, Hp));
+  std::vector<unsigned char>().swap(weights);
   const RowBand band = FindCoveredBand(cutWeights.get(), turn, Hp);
   const int height = band.bottom - band.top;
-  std::unique_ptr<unsigned char[]> cut(CutWindow(result_.Data(), width, 3, x0, turn, band.top, band.bottom));
-  result_ = RgbBuffer(std::move(cut), turn, height);
+  // Cut in place: every row moves to where no later row is read from, and a
+  // second buffer of the result's size would set the run's peak of memory.
+  unsigned char* cut = result_.Data();
+  for (int y = band.top; y < band.bottom; ++y)
+    std::memmove(cut + static_cast<std::size_t>(y - band.top) * turn * 3,
+                 cut + (static_cast<std::size_t>(y) * width + x0) * 3, static_cast<std::size_t>(turn) * 3);
+  result_.ShrinkTo(turn, height);
   resultHFOV_ = 360;
   resultVFOV_ = height * resultHFOV_ / turn;
   resultPitch_ = BandPitch(band.top, band.bottom, Hp, height, resultVFOV_);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,6 +60,31 @@ TEST(WarpBounds, FootprintStopsAtTheFieldOfViewOrTheFirstEmptyColumn) {
 
   std::fill(mask.begin(), mask.end(), 0);
   EXPECT_TRUE(stitcherRyn::findWarpBounds(mask.data(), sw, rows, 60).empty());
+}
+
+TEST(WarpBounds, AWindowOfTheStripFindsTheFootprintOfTheWholeStrip) {
+  // The blend keeps only the columns the lens reaches; the footprint found
+  // there must be the one of the whole turn, whatever the warp covered.
+  const int sw = 1200, rows = 40;
+  std::mt19937 rng(3);
+  for (const double fov : {30.0, 60.0, 89.5}) {
+    const int x0 = static_cast<int>(std::lround((180 - fov / 2) * sw / 360));
+    const int x1 = static_cast<int>(std::lround((180 + fov / 2) * sw / 360));
+    for (int round = 0; round < 20; ++round) {
+      std::uniform_int_distribution<int> col(x0, x1 - 1), row(0, rows - 1);
+      std::vector<uint8_t> whole(static_cast<size_t>(sw) * rows, 0);
+      stitcherRyn::StripWindow window(x0, x1 - x0, rows);
+      std::fill_n(window.mask.get(), static_cast<size_t>(x1 - x0) * rows, 0);
+      const int a = col(rng), b = col(rng), top = row(rng), bottom = row(rng);
+      for (int y = std::min(top, bottom); y <= std::max(top, bottom); ++y)
+        for (int x = std::min(a, b); x <= std::max(a, b); ++x)
+          if (round % 3 || (x + y) % 5) whole[y * sw + x] = window.mask[y * (x1 - x0) + (x - x0)] = 255;
+      const stitcherRyn::WarpBounds w = stitcherRyn::findWarpBounds(window, sw, fov);
+      const stitcherRyn::WarpBounds f = stitcherRyn::findWarpBounds(whole.data(), sw, rows, fov);
+      EXPECT_EQ(std::tie(w.left, w.top, w.right, w.bottom), std::tie(f.left, f.top, f.right, f.bottom))
+          << fov << " round " << round;
+    }
+  }
 }
 
 // ---- blendOR ----
