@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "picture/PictureFiles.h"
+#include "support/reader_guards.h"
 
 using namespace ryn::roomsmith;
 namespace fs = std::filesystem;
@@ -149,6 +150,29 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
   EXPECT_EQ(fromMemory.width, 16);
   RgbPicture none;
   EXPECT_FALSE(ReadJpegFile(Path("missing.jpg"), none));
+}
+
+// A header on a few bytes may claim a picture well inside the pixel limit; the
+// reader must refuse it before allocating the picture, not fill it with grey.
+TEST_F(PictureFiles, ForgedLargeFrameOnATinyStreamIsRefusedCheaply) {
+  const auto pixels = Gradient(16, 16);
+  ASSERT_TRUE(WriteJpegFile(Path("small.jpg"), pixels.data(), 16, 16, 1.0f));
+  std::string forged = ReadBytes(Path("small.jpg"));
+  const std::size_t sof = forged.find("\xFF\xC0", 0, 2);
+  ASSERT_NE(sof, std::string::npos);
+  // 12000 x 12000: 144 million pixels, 432 MB as RGB, under the size limit.
+  forged[sof + 5] = forged[sof + 7] = '\x2E';
+  forged[sof + 6] = forged[sof + 8] = '\xE0';
+  ASSERT_LT(forged.size(), 1000u);
+  WriteBytes("forged.jpg", forged);
+
+  const bool measured = rtest::ResetPeakResident();
+  const std::int64_t before = rtest::PeakResidentBytes();
+  RgbPicture kept{{5}, 1, 1};
+  EXPECT_FALSE(ReadJpegFile(Path("forged.jpg"), kept));
+  EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size(), kept));
+  EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{5});
+  if (measured && before > 0) EXPECT_LT(rtest::PeakResidentBytes() - before, std::int64_t(64) << 20);
 }
 
 // The quality reaches the file: at compression 0 every quantisation step is 1.
