@@ -12,6 +12,7 @@
 
 #include "picture/PictureFiles.h"
 #include "support/reader_guards.h"
+#include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
 namespace fs = std::filesystem;
@@ -20,13 +21,7 @@ namespace {
 
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("roomsmith_picture_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
@@ -34,7 +29,7 @@ class PictureFiles : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  rtest::TempFolder dir_;
 };
 
 // A horizontal ramp in red, a vertical one in green, blue constant.
@@ -172,7 +167,9 @@ TEST_F(PictureFiles, ForgedLargeFrameOnATinyStreamIsRefusedCheaply) {
   EXPECT_FALSE(ReadJpegFile(Path("forged.jpg"), kept));
   EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size(), kept));
   EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{5});
-  if (measured && before > 0) EXPECT_LT(rtest::PeakResidentBytes() - before, std::int64_t(64) << 20);
+  if (measured && before > 0) {
+    EXPECT_LT(rtest::PeakResidentBytes() - before, std::int64_t(64) << 20);
+  }
 }
 
 // The quality reaches the file: at compression 0 every quantisation step is 1.
@@ -201,7 +198,7 @@ TEST_F(PictureFiles, WriteFailsWhereNoFileCanBeMadeAndLeavesNothing) {
   const auto pixels = Gradient(8, 8);
   EXPECT_FALSE(WriteJpegFile(Path("no/such/folder/a.jpg"), pixels.data(), 8, 8, 0.1f));
   EXPECT_FALSE(SaveRgbaAsBmp(pixels.data(), 0, 8, Path("empty.bmp")));
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 // The read-back buffer is bottom-up RGBA; the BMP shows it the right way up.
