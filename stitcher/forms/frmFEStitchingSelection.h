@@ -1,14 +1,20 @@
-// The "Circular Fisheyes" page of the wizard; its own controls come later.
+// Which circular fisheye: the hemispherical one or the converter lens.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FamilyForm.h"
 
-class TfrmFEStitchingSelection : public TWizardPageStub {
+class TfrmFEStitchingSelection : public TFamilyForm {
  public:
-  explicit TfrmFEStitchingSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmFEStitchingSelection", "Circular Fisheyes") {}
+  explicit TfrmFEStitchingSelection(TComponent* AOwner);
 
-  // Opens the page at the wizard position.
-  void Execute() { OpenPage(nullptr); }
+  void ButtonHemisphereFEClick(TObject* Sender);
+  void ButtonRaynoxFEClick(TObject* Sender);
+
+  TImageButtonRyn* ButtonHemisphereFE = nullptr;
+  TImageButtonRyn* ButtonRaynoxFE = nullptr;
+
+ protected:
+  bool LedOn() const override;
 };
 
 extern TfrmFEStitchingSelection* frmFEStitchingSelection;

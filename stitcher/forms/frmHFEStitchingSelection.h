@@ -1,14 +1,22 @@
-// The "Fisheye Shots" page of the wizard; its own controls come later.
+// How many shots of a hemispherical fisheye: one, two or three.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FamilyForm.h"
 
-class TfrmHFEStitchingSelection : public TWizardPageStub {
+class TfrmHFEStitchingSelection : public TFamilyForm {
  public:
-  explicit TfrmHFEStitchingSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmHFEStitchingSelection", "Fisheye Shots") {}
+  explicit TfrmHFEStitchingSelection(TComponent* AOwner);
 
-  // Opens the page at the wizard position.
-  void Execute() { OpenPage(nullptr); }
+  void ButtonOneHFEClick(TObject* Sender);
+  void ButtonTwoHFEClick(TObject* Sender);
+  void ButtonThreeHFEClick(TObject* Sender);
+
+  TImageButtonRyn* ButtonOneHFE = nullptr;
+  TImageButtonRyn* ButtonTwoHFE = nullptr;
+  TImageButtonRyn* ButtonThreeHFE = nullptr;
+
+ protected:
+  bool LedOn() const override;
 };
 
 extern TfrmHFEStitchingSelection* frmHFEStitchingSelection;

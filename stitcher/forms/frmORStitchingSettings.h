@@ -1,18 +1,35 @@
-// The "Settings" page of the wizard; its own controls come later.
+// Asks whether the pictures of a row close a full turn or cover only part of
+// one; the stitching of a row depends on it.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FormLook.h"
 
 namespace ryn::stitcher {
 class StitchingProject;
 }
 
-class TfrmORStitchingSettings : public TWizardPageStub {
+class TfrmORStitchingSettings : public TSkinnedFormRyn {
  public:
-  explicit TfrmORStitchingSettings(TComponent* AOwner) : TWizardPageStub(AOwner, "frmORStitchingSettings", "Settings") {}
+  explicit TfrmORStitchingSettings(TComponent* AOwner);
 
-  // Nothing to choose yet: the caller keeps project, unchanged.
-  bool Execute(ryn::stitcher::StitchingProject*) { return false; }
+  // Shows the choice for a one-row project; true once the user chose, which
+  // the project then holds. Closing the window by its frame, or a project of
+  // another kind, leaves the project as it was and gives false.
+  bool Execute(ryn::stitcher::StitchingProject* project);
+
+  void ButtonFullClick(TObject* Sender);
+  void ButtonPartialClick(TObject* Sender);
+  void ButtonHelpClick(TObject* Sender);
+
+  TImageButtonRyn* ButtonFull = nullptr;
+  TImageButtonRyn* ButtonPartial = nullptr;
+  TImageButtonRyn* ButtonHelp = nullptr;
+
+ private:
+  void BuildButtons();
+  void Choose(bool full);
+
+  ryn::stitcher::StitchingProject* project_ = nullptr;
 };
 
 extern TfrmORStitchingSettings* frmORStitchingSettings;

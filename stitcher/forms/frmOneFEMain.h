@@ -1,18 +1,16 @@
-// The "One Fisheye" page of the wizard; its own controls come later.
+// The source window of a one-shot fisheye project.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FisheyeSourceForm.h"
 
-namespace ryn::stitcher {
-class StitchingProject;
-}
-
-class TfrmOneFEMain : public TWizardPageStub {
+class TfrmOneFEMain : public TFisheyeSourceForm {
  public:
-  explicit TfrmOneFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmOneFEMain", "One Fisheye") {}
+  explicit TfrmOneFEMain(TComponent* AOwner);
 
-  // Takes over project and opens the page.
-  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
+ protected:
+  String FolderSetting() const override { return "FE1InitialDir"; }
+  bool ResetZoomAfterLoad() const override { return false; }
+  int ChooseMode() override { return 1; }
 };
 
 extern TfrmOneFEMain* frmOneFEMain;

@@ -1,14 +1,21 @@
-// The "Converter Lens" page of the wizard; its own controls come later.
+// How many shots through the converter lens: one or three.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FamilyForm.h"
 
-class TfrmRaynoxFEStitchingSelection : public TWizardPageStub {
+class TfrmRaynoxFEStitchingSelection : public TFamilyForm {
  public:
-  explicit TfrmRaynoxFEStitchingSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmRaynoxFEStitchingSelection", "Converter Lens") {}
+  explicit TfrmRaynoxFEStitchingSelection(TComponent* AOwner);
 
-  // Opens the page at the wizard position.
-  void Execute() { OpenPage(nullptr); }
+  void ButtonOneFEClick(TObject* Sender);
+  void ButtonThreeFEClick(TObject* Sender);
+
+  TImageButtonRyn* ButtonOneFE = nullptr;
+  TImageButtonRyn* ButtonTwoHFE = nullptr;
+  TImageButtonRyn* ButtonThreeFE = nullptr;
+
+ protected:
+  bool LedOn() const override;
 };
 
 extern TfrmRaynoxFEStitchingSelection* frmRaynoxFEStitchingSelection;

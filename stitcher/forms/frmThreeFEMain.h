@@ -1,18 +1,18 @@
-// The "Three Fisheyes" page of the wizard; its own controls come later.
+// The source window of a three-shot fisheye project: three views in the
+// quarters of the window and the tools in the fourth.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FisheyeSourceForm.h"
 
-namespace ryn::stitcher {
-class StitchingProject;
-}
-
-class TfrmThreeFEMain : public TWizardPageStub {
+class TfrmThreeFEMain : public TFisheyeSourceForm {
  public:
-  explicit TfrmThreeFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmThreeFEMain", "Three Fisheyes") {}
+  explicit TfrmThreeFEMain(TComponent* AOwner);
 
-  // Takes over project and opens the page.
-  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
+  void ButtonInvertOrderClick(TObject* Sender);
+
+ protected:
+  String FolderSetting() const override;
+  int ChooseMode() override;
 };
 
 extern TfrmThreeFEMain* frmThreeFEMain;

@@ -1,18 +1,15 @@
-// The "Two Fisheyes" page of the wizard; its own controls come later.
+// The source window of a two-shot fisheye project: two views side by side.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FisheyeSourceForm.h"
 
-namespace ryn::stitcher {
-class StitchingProject;
-}
-
-class TfrmTwoFEMain : public TWizardPageStub {
+class TfrmTwoFEMain : public TFisheyeSourceForm {
  public:
-  explicit TfrmTwoFEMain(TComponent* AOwner) : TWizardPageStub(AOwner, "frmTwoFEMain", "Two Fisheyes") {}
+  explicit TfrmTwoFEMain(TComponent* AOwner);
 
-  // Takes over project and opens the page.
-  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
+ protected:
+  String FolderSetting() const override { return "FE2InitialDir"; }
+  int ChooseMode() override;
 };
 
 extern TfrmTwoFEMain* frmTwoFEMain;

@@ -1,0 +1,128 @@
+// The cube-face source window: the cross of faces, choosing a face, its
+// colours, the focal length and Continue.
+#include "frmCubicMain.h"
+
+#include "core/project/CubicStitchingProject.h"
+#include "frmStitchingProgress.h"
+#include "core/stitching/StitchingThread.h"
+#include "stitcher_fixture.h"
+
+using namespace ryn::stitcher;
+
+using namespace vcltest;
+using namespace stitchertest;
+
+namespace {
+String DataFile(const String& name) { return String(TESTS_DATA_DIR) + "/" + name; }
+const char* const kFaces[6] = {"front", "right", "back", "left", "top", "bottom"};
+}  // namespace
+
+TEST(CubeLayout, FacesFormACrossCentredInTheClient) {
+  const auto boxes = CubeFaceBoxes(800, 500);
+  // b = 153, x0 = 79, y0 = 10; the middle row at y0 + b + 10.
+  const struct {
+    int face, left, top;
+  } cases[] = {{3, 79, 173}, {0, 242, 173}, {1, 405, 173}, {2, 568, 173}, {4, 242, 10}, {5, 242, 336}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(boxes[c.face].Left, c.left) << kFaces[c.face];
+    EXPECT_EQ(boxes[c.face].Top, c.top) << kFaces[c.face];
+    EXPECT_EQ(boxes[c.face].Width(), 153);
+    EXPECT_EQ(boxes[c.face].Height(), 153);
+  }
+  // A wide client is limited by its width.
+  EXPECT_EQ(CubeFaceBoxes(450, 900)[0].Width(), 100);
+}
+
+TEST(CubeLayout, FocalLengthIsRoundedAndLimited) {
+  const struct {
+    const char* text;
+    double result;
+  } cases[] = {{"25", 18}, {"9.999", 10}, {"abc", 14}, {"12.345", 12.35}, {"12.344", 12.34}, {"5", 10}, {"", 14}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TypedFocalLength(c.text, 14), c.result) << c.text;
+}
+
+class CubicWindowTest : public StitcherWindows {
+ protected:
+  CubicStitchingProject* OpenWithFaces(int count) {
+    auto* project = new CubicStitchingProject();
+    for (int i = 0; i < count; ++i) {
+      const String file = DataFile(String("field_cube_") + kFaces[i] + ".jpg");
+      EXPECT_EQ(project->SetImage(file, file, i), 0);
+    }
+    frmCubicMain->Execute(project);
+    return project;
+  }
+};
+
+TEST_F(CubicWindowTest, ShowsTheFacesWithNoneCurrent) {
+  auto* project = OpenWithFaces(6);
+  project->SetFocalLength(12.5);
+  frmCubicMain->Execute(project);
+  EXPECT_EQ(frmCubicMain->EditLens->Text(), "12.5");
+  EXPECT_EQ(frmCubicMain->CurrentFace(), -1);
+  EXPECT_EQ(frmCubicMain->ButtonChangeImage->State(), BSDisabled);
+  EXPECT_FALSE(frmCubicMain->Sliders[0]->Enabled());
+  for (int i = 0; i < 6; ++i) {
+    auto* bitmap = frmCubicMain->Images[i]->Picture()->Bitmap();
+    EXPECT_EQ(bitmap->Width(), frmCubicMain->Images[i]->Width()) << kFaces[i];
+    EXPECT_EQ(bitmap->Height(), bitmap->Width()) << kFaces[i];
+  }
+  Screenshot(frmCubicMain, "faces");
+}
+
+TEST_F(CubicWindowTest, ClickingANameLabelMakesItsFaceCurrent) {
+  auto* project = OpenWithFaces(6);
+  project->SetColorParameter(4, 1, 0.7);
+  Click(frmCubicMain->Names[4]);
+  EXPECT_EQ(frmCubicMain->CurrentFace(), 4);
+  EXPECT_EQ(frmCubicMain->Borders[4]->Color(), static_cast<TColor>(4233727));
+  EXPECT_EQ(frmCubicMain->Borders[0]->Color(), clWhite);
+  EXPECT_EQ(frmCubicMain->Sliders[0]->Position(), 70);
+  EXPECT_TRUE(frmCubicMain->Sliders[0]->Enabled());
+  EXPECT_EQ(frmCubicMain->ButtonChangeImage->State(), BSNormal);
+  Click(frmCubicMain->Images[1]);
+  EXPECT_EQ(frmCubicMain->CurrentFace(), 1);
+
+  frmCubicMain->Sliders[2]->SetPosition(20);
+  WORD key = VK_LEFT;
+  frmCubicMain->Sliders[2]->OnKeyUp(frmCubicMain->Sliders[2], key, {});
+  EXPECT_DOUBLE_EQ(project->GetColorParameter(1, 2), 0.2);
+  Screenshot(frmCubicMain, "right-face-desaturated");
+  Click(frmCubicMain->ButtonReset);
+  EXPECT_DOUBLE_EQ(project->GetColorParameter(1, 2), 0.5);
+}
+
+TEST_F(CubicWindowTest, LensFieldTakesTypedFocalLengths) {
+  auto* project = OpenWithFaces(6);
+  const struct {
+    const char* text;
+    double stored;
+    const char* shown;
+  } cases[] = {{"25", 18, "18"}, {"9.999", 10, "10"}, {"abc", 10, "10"}, {"12.5", 12.5, "12.5"}};
+  for (const auto& c : cases) {
+    frmCubicMain->EditLens->SetText(c.text);
+    Key(frmCubicMain->EditLens, VK_RETURN);
+    EXPECT_DOUBLE_EQ(project->GetFocalLength(), c.stored) << c.text;
+    EXPECT_EQ(frmCubicMain->EditLens->Text(), c.shown) << c.text;
+  }
+}
+
+// The run decides what missing faces give; the window does not hold it back.
+TEST_F(CubicWindowTest, ContinueWithMissingFacesStillStartsTheRun) {
+  auto* project = OpenWithFaces(4);
+  Screenshot(frmCubicMain, "four-faces");
+  std::vector<StitchingProject*> runs;
+  // A run that cannot start leaves the window as it was.
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject* p, int) -> StitchingThread* {
+    runs.push_back(p);
+    return nullptr;
+  };
+  frmCubicMain->EditLens->SetText("25");
+  Click(frmCubicMain->ButtonNext);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], project);
+  // The lens typed last counts for the run.
+  EXPECT_DOUBLE_EQ(project->GetFocalLength(), 18);
+  EXPECT_EQ(frmCubicMain->Project(), project);
+  EXPECT_TRUE(frmCubicMain->Visible());
+}
