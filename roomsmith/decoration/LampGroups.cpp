@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include "decoration/CommonValue.h"
+
 namespace ryn::roomsmith {
 
 namespace {
@@ -24,24 +26,6 @@ template <typename F>
 void ForSelectedGroups(F f) {
   for (auto& g : Groups().list)
     if (g->IsSelected()) f(*g);
-}
-
-template <typename T, typename Get>
-bool CommonGroupValue(Get get, T& value) {
-  bool any = false;
-  value = -1;
-  for (const auto& g : Groups().list) {
-    if (!g->IsSelected()) continue;
-    const T v = get(*g);
-    if (!any) {
-      value = v;
-      any = true;
-    } else if (v != value) {
-      value = -1;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -220,10 +204,10 @@ void DeselectAllGroups() {
 }
 
 bool CommonDistance(float& cm) {
-  return CommonGroupValue<float>([](const UGroupLight2D& g) { return g.GetDistance(); }, cm);
+  return CommonSelectedValue<float>(Groups().list, [](const UGroupLight2D& g) { return g.GetDistance(); }, cm);
 }
 bool CommonBulbCount(int& n) {
-  return CommonGroupValue<int>([](const UGroupLight2D& g) { return g.GetBulbCount(); }, n);
+  return CommonSelectedValue<int>(Groups().list, [](const UGroupLight2D& g) { return g.GetBulbCount(); }, n);
 }
 
 void SetDistanceSelectedGroups(float cm) { ForSelectedGroups([&](UGroupLight2D& g) { g.SetDistance(cm); }); }

@@ -4,35 +4,12 @@
 
 namespace ryn::roomsmith {
 
-void UGroupLight2D::DrawIcon() const {
-  const uTexLibRow* icon = GetLampIcon();
-  if (!icon) return;
-  const float r = kLampIconHalfSize;
-  glColor3f(colour_.r, colour_.g, colour_.b);
-  glBindTexture(GL_TEXTURE_2D, icon->GetGlTexture());
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 1);
-  glVertex2f(x_ - r, y_ - r);
-  glTexCoord2f(0, 0);
-  glVertex2f(x_ - r, y_ + r);
-  glTexCoord2f(1, 0);
-  glVertex2f(x_ + r, y_ + r);
-  glTexCoord2f(1, 1);
-  glVertex2f(x_ + r, y_ - r);
-  glEnd();
-}
+void UGroupLight2D::DrawIcon() const { DrawLampIcon(x_, y_, colour_); }
 
 void UGroupLight2D::DrawSelection() const {
   if (!selected_) return;
-  const float r = kLampIconHalfSize;
-  glLineWidth(2);
-  glColor3f(1, 0.597656f, 0);
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x_ - r, y_ - r);
-  glVertex2f(x_ - r, y_ + r);
-  glVertex2f(x_ + r, y_ + r);
-  glVertex2f(x_ + r, y_ - r);
-  glEnd();
+  // The group's square, then a line out to each of its bulbs.
+  DrawLampSelectionSquare(x_, y_);
   glBegin(GL_LINES);
   for (int i = 0; i < bulbCount_; ++i) {
     glVertex2f(x_, y_);

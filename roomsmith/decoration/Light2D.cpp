@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "decoration/CommonValue.h"
 #include "decoration/Rooms.h"
 #include "decoration/TexturePaths.h"
 #include "decoration/WallDetector.h"
@@ -43,24 +44,6 @@ void Unlist(ULight2D* lamp) {
 // A stored map path is at most this long; longer ones are not ours.
 constexpr std::int32_t kMaxStoredPath = 4096;
 constexpr std::size_t kLampRecordMinimum = 14 * 4;
-
-template <typename Get>
-bool CommonValue(Get get, float& value) {
-  bool any = false;
-  value = -1;
-  for (const ULight2D* lamp : Module().list) {
-    if (!lamp->IsSelected()) continue;
-    const float v = get(*lamp);
-    if (!any) {
-      value = v;
-      any = true;
-    } else if (v != value) {
-      value = -1;
-      return false;
-    }
-  }
-  return true;
-}
 
 template <typename Set>
 void ForSelectedLamps(Set set) {
@@ -253,21 +236,22 @@ void SetDarkStrengthSelected(float v) { ForSelectedLamps([&](ULight2D& l) { l.Se
 void SetOnSelected(bool on) { ForSelectedLamps([&](ULight2D& l) { l.SetOn(on); }); }
 
 bool CommonLightRadius(float& cm) {
-  return CommonValue([](const ULight2D& l) { return l.GetLightRadiusCm(); }, cm);
+  return CommonSelectedValue<float>(Module().list, [](const ULight2D& l) { return l.GetLightRadiusCm(); }, cm);
 }
 bool CommonDarkRadius(float& cm) {
-  return CommonValue([](const ULight2D& l) { return l.GetDarkRadiusCm(); }, cm);
+  return CommonSelectedValue<float>(Module().list, [](const ULight2D& l) { return l.GetDarkRadiusCm(); }, cm);
 }
 bool CommonIntensity(float& v) {
-  return CommonValue([](const ULight2D& l) { return l.GetIntensity(); }, v);
+  return CommonSelectedValue<float>(Module().list, [](const ULight2D& l) { return l.GetIntensity(); }, v);
 }
 bool CommonDarkStrength(float& v) {
-  return CommonValue([](const ULight2D& l) { return l.GetDarkStrength(); }, v);
+  return CommonSelectedValue<float>(Module().list, [](const ULight2D& l) { return l.GetDarkStrength(); }, v);
 }
 bool CommonOn(bool& on) {
   float v = 0;
   bool any = false;
-  const bool same = CommonValue(
+  const bool same = CommonSelectedValue<float>(
+      Module().list,
       [&](const ULight2D& l) {
         any = true;
         return l.IsOn() ? 1.0f : 0.0f;

@@ -113,6 +113,11 @@ inline constexpr int kMaxLitRooms = 254;
 // its alpha picture), kept while the lamp texture cache lives.
 void LoadLampIcon(const std::string& programFolder);
 uTexLibRow* GetLampIcon();
+// Lamps and lamp groups look alike on the plan: the icon tinted in the lamp's
+// colour, and when selected an orange square around it. The square leaves the
+// line width at 2 for the caller's own lines; the caller sets it back to 1.
+void DrawLampIcon(float x, float y, const TexTint& colour);
+void DrawLampSelectionSquare(float x, float y);
 
 // The scene's ambient light for the illumination drawing.
 void SetAmbientColor(const TexTint& colour);

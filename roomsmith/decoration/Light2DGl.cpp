@@ -57,24 +57,30 @@ void ULight2D::DrawDarkMap() const {
   MapQuad(*darkMap_, x_, y_, darkRadius_);
 }
 
-void ULight2D::DrawIcon() const {
+void DrawLampIcon(float x, float y, const TexTint& colour) {
   const uTexLibRow* icon = GetLampIcon();
   if (!icon) return;
-  glColor3f(colour_.r, colour_.g, colour_.b);
-  MapQuad(*icon, x_, y_, kLampIconHalfSize);
+  glColor3f(colour.r, colour.g, colour.b);
+  MapQuad(*icon, x, y, kLampIconHalfSize);
 }
 
-void ULight2D::DrawSelection() const {
-  if (!selected_) return;
+void DrawLampSelectionSquare(float x, float y) {
   const float r = kLampIconHalfSize;
   glLineWidth(2);
   glColor3f(1, 0.597656f, 0);
   glBegin(GL_LINE_LOOP);
-  glVertex2f(x_ - r, y_ - r);
-  glVertex2f(x_ - r, y_ + r);
-  glVertex2f(x_ + r, y_ + r);
-  glVertex2f(x_ + r, y_ - r);
+  glVertex2f(x - r, y - r);
+  glVertex2f(x - r, y + r);
+  glVertex2f(x + r, y + r);
+  glVertex2f(x + r, y - r);
   glEnd();
+}
+
+void ULight2D::DrawIcon() const { DrawLampIcon(x_, y_, colour_); }
+
+void ULight2D::DrawSelection() const {
+  if (!selected_) return;
+  DrawLampSelectionSquare(x_, y_);
   glLineWidth(1);
 }
 

@@ -1,6 +1,7 @@
 #include "forms/NoticeWindow.h"
 
 #include "forms/EditorLook.h"
+#include "forms/SmallWindow.h"
 #include "vcl/Place.h"
 
 using namespace ryn::roomsmith;
@@ -27,12 +28,7 @@ TLabel* TNoticeWindow::AddText(const String& name, const String& text, int top, 
 
 TImageButtonRyn* TNoticeWindow::AddAnswer(const String& name, const String& caption, int left, int top, int result,
                                           const String& hint) {
-  constexpr int kWidth = 90, kHeight = 28;
-  auto* b = Make<TImageButtonRyn>(this, Client(), name, left, top, kWidth, kHeight);
-  b->SetAutoSize(true);
-  b->SetStateImage(TextButtonStrip(caption, kWidth, kHeight).get());
-  b->SetHint(hint);
-  b->SetShowHint(!hint.empty());
+  auto* b = AddTextButton(this, Client(), name, caption, left, top, 90, hint);
   b->OnClick = [this, result](TObject*) { SetModalResult(result); };
   return b;
 }

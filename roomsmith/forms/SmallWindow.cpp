@@ -2,6 +2,7 @@
 
 #include "controls/FrameSkins.h"
 #include "forms/EditorLook.h"
+#include "vcl/Place.h"
 
 namespace ryn::roomsmith {
 
@@ -34,6 +35,16 @@ TLabel* AddText(TForm* form, TWinControl* parent, const String& name, const Stri
   l->Font()->SetColor(look::kLabel);
   l->SetCaption(text);
   return l;
+}
+
+TImageButtonRyn* AddTextButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
+                               int top, int width, const String& hint) {
+  auto* b = Make<TImageButtonRyn>(form, parent, name, left, top, width, 28);
+  b->SetAutoSize(true);
+  b->SetStateImage(TextButtonStrip(text, width, 28).get());
+  b->SetHint(hint);
+  b->SetShowHint(!hint.empty());
+  return b;
 }
 
 TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,

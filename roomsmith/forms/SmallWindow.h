@@ -13,6 +13,9 @@ namespace ryn::roomsmith {
 TFormRyn2* FrameSmallWindow(TForm* form, const String& frameName, const String& caption);
 // A word-wrapped text label in the window's body.
 TLabel* AddText(TForm* form, TWinControl* parent, const String& name, const String& text, TRect bounds);
+// A text button 28 pixels high on the window's colour; the hint shows when given.
+TImageButtonRyn* AddTextButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
+                               int top, int width, const String& hint);
 // An image button answering `result`, with its caption as a label below it.
 TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,
                            const String& caption, const String& hint, int result, TLabel** label = nullptr);

@@ -5,6 +5,7 @@
 #include "app/ProgramFolder.h"
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
+#include "forms/SmallWindow.h"
 #include "picture/TextureImport.h"
 #include "vcl/MessageBox.h"
 #include "vcl/Method.h"
@@ -15,16 +16,6 @@ using namespace ryn::roomsmith;
 TfrmImportTex* frmImportTex = nullptr;
 
 namespace {
-
-TImageButtonRyn* TextButton(TForm* owner, TWinControl* parent, const String& name, const String& text, int left,
-                            int top, int width, const String& hint) {
-  auto* b = Make<TImageButtonRyn>(owner, parent, name, left, top, width, 28);
-  b->SetAutoSize(true);
-  b->SetStateImage(TextButtonStrip(text, width, 28).get());
-  b->SetHint(hint);
-  b->SetShowHint(!hint.empty());
-  return b;
-}
 
 TLabel* NewLabel(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top, int width,
              int height) {
@@ -47,14 +38,14 @@ TfrmImportTex::TfrmImportTex(TComponent* AOwner)
   SetPosition(poScreenCenter);
   Client()->SetColor(look::kWindow);
   LabelResizingInfo = NewLabel(this, Client(), "LabelResizingInfo", "", 16, 10, 350, 32);
-  ButtonLoadImage = TextButton(this, Client(), "ButtonLoadImage", "Browse...", 16, 48, 100, "Load image from file");
+  ButtonLoadImage = AddTextButton(this, Client(), "ButtonLoadImage", "Browse...", 16, 48, 100, "Load image from file");
   ButtonLoadImage->OnClick = Method(this, &TfrmImportTex::ButtonBrowseClick);
   LabelFilename = NewLabel(this, Client(), "LabelFilename", "", 124, 50, 250, 32);
   NewLabel(this, Client(), "LabelAsName", "Roomsmith will store it as...", 16, 94, 300, 16);
   EditAsName = Make<TEdit>(this, Client(), "EditAsName", 16, 112, 250, 22);
-  BtnOk = TextButton(this, Client(), "BtnOk", "Ok", 90, 152, 90, "");
+  BtnOk = AddTextButton(this, Client(), "BtnOk", "Ok", 90, 152, 90, "");
   BtnOk->OnClick = Method(this, &TfrmImportTex::BtnOkClick);
-  BtnCancel = TextButton(this, Client(), "BtnCancel", "Cancel", 200, 152, 90, "");
+  BtnCancel = AddTextButton(this, Client(), "BtnCancel", "Cancel", 200, 152, 90, "");
   BtnCancel->OnClick = Method(this, &TfrmImportTex::BtnCancelClick);
   OpenPictureDialog = new TOpenDialog(this);
   OpenPictureDialog->SetName("OpenPictureDialog");

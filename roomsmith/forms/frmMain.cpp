@@ -650,49 +650,30 @@ void TfrmMain::ImageButtonSketchClick(TObject*) { SetMode(emSketch); }
 void TfrmMain::ImageButtonTextureClick(TObject*) { SetMode(emDecoration); }
 void TfrmMain::ImageButton3DClick(TObject*) { SetMode(em3D); }
 
-namespace {
-
-void SelectTool(TImageButtonRyn* chosen, std::initializer_list<TImageButtonRyn*> all) {
-  for (TImageButtonRyn* b : all) b->SetState(b == chosen ? BSSelected : BSNormal);
-}
-
-}  // namespace
-
-void TfrmMain::ImageButtonTool3DRotateClick(TObject*) {
-  View.tool3D = 0;
-  SelectTool(ImageButtonTool3DRotate, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
+void TfrmMain::SelectTool3D(int tool) {
+  TImageButtonRyn* const tools[] = {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom};
+  View.tool3D = tool;
+  for (int i = 0; i < 3; ++i) tools[i]->SetState(i == tool ? BSSelected : BSNormal);
   if (view3D_) view3D_->UpdateToolButtons();
 }
 
-void TfrmMain::ImageButtonTool3DPanClick(TObject*) {
-  View.tool3D = 1;
-  SelectTool(ImageButtonTool3DPan, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
-  if (view3D_) view3D_->UpdateToolButtons();
-}
-
-void TfrmMain::ImageButtonTool3DZoomClick(TObject*) {
-  View.tool3D = 2;
-  SelectTool(ImageButtonTool3DZoom, {ImageButtonTool3DRotate, ImageButtonTool3DPan, ImageButtonTool3DZoom});
-  if (view3D_) view3D_->UpdateToolButtons();
-}
-
-void TfrmMain::ImageButtonTool3DCheckHighClick(TObject*) {
-  View.wallHeightMode = 1;
+void TfrmMain::SelectWallHeightMode(int mode) {
+  View.wallHeightMode = mode;
   ShowWallHeightMode();
   if (view3D_) view3D_->StopRenderPilot();
 }
 
-void TfrmMain::ImageButtonTool3DCheckMediumClick(TObject*) {
-  View.wallHeightMode = 2;
-  ShowWallHeightMode();
-  if (view3D_) view3D_->StopRenderPilot();
-}
+void TfrmMain::ImageButtonTool3DRotateClick(TObject*) { SelectTool3D(0); }
 
-void TfrmMain::ImageButtonTool3DCheckLowClick(TObject*) {
-  View.wallHeightMode = 3;
-  ShowWallHeightMode();
-  if (view3D_) view3D_->StopRenderPilot();
-}
+void TfrmMain::ImageButtonTool3DPanClick(TObject*) { SelectTool3D(1); }
+
+void TfrmMain::ImageButtonTool3DZoomClick(TObject*) { SelectTool3D(2); }
+
+void TfrmMain::ImageButtonTool3DCheckHighClick(TObject*) { SelectWallHeightMode(1); }
+
+void TfrmMain::ImageButtonTool3DCheckMediumClick(TObject*) { SelectWallHeightMode(2); }
+
+void TfrmMain::ImageButtonTool3DCheckLowClick(TObject*) { SelectWallHeightMode(3); }
 
 void TfrmMain::ImageButtonTool3DAutoRenderClick(TObject*) {
   const bool on = ImageButtonTool3DAutoRender->GetState() != BSSelected;
@@ -788,39 +769,32 @@ bool TfrmMain::OpenThroughDialog() {
   return true;
 }
 
+TfrmMain::UnsavedChanges TfrmMain::SettleUnsavedChanges() {
+  if (!DocumentChanged()) return UnsavedChanges::None;
+  switch (frmAskForSaveChanges->ShowModal()) {
+    case mrYes: return SaveThroughDialog() ? UnsavedChanges::Saved : UnsavedChanges::Kept;
+    case mrNo: return UnsavedChanges::Dropped;
+    default: return UnsavedChanges::Kept;
+  }
+}
+
 void TfrmMain::ImageButtonNewClick(TObject*) {
   Stop3DWork();
-  if (DocumentChanged()) {
-    switch (frmAskForSaveChanges->ShowModal()) {
-      case mrYes:
-        if (SaveThroughDialog()) {
-          Screen->SetCursor(crHourGlass);
-          NewDocument();
-          Screen->SetCursor(crDefault);
-        }
-        break;
-      case mrNo: NewDocument(); break;
-      default: break;
-    }
-  } else {
-    NewDocument();
+  switch (SettleUnsavedChanges()) {
+    case UnsavedChanges::Saved:
+      Screen->SetCursor(crHourGlass);
+      NewDocument();
+      Screen->SetCursor(crDefault);
+      break;
+    case UnsavedChanges::Kept: break;
+    default: NewDocument(); break;
   }
   Resume3DWork();
 }
 
 void TfrmMain::ImageButtonOpenClick(TObject*) {
   Stop3DWork();
-  if (DocumentChanged()) {
-    switch (frmAskForSaveChanges->ShowModal()) {
-      case mrYes:
-        if (SaveThroughDialog()) OpenThroughDialog();
-        break;
-      case mrNo: OpenThroughDialog(); break;
-      default: break;
-    }
-  } else {
-    OpenThroughDialog();
-  }
+  if (SettleUnsavedChanges() != UnsavedChanges::Kept) OpenThroughDialog();
   Resume3DWork();
 }
 
@@ -914,14 +888,7 @@ void TfrmMain::TimerSplashTimer(TObject*) {
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
   Stop3DWork();
-  CanClose = true;
-  if (DocumentChanged()) {
-    switch (frmAskForSaveChanges->ShowModal()) {
-      case mrYes: CanClose = SaveThroughDialog(); break;
-      case mrNo: CanClose = true; break;
-      default: CanClose = false; break;
-    }
-  }
+  CanClose = SettleUnsavedChanges() != UnsavedChanges::Kept;
   if (!CanClose) Resume3DWork();
   // Preferences are kept even when the close is refused.
   if (SaveSettings) SaveSettings();

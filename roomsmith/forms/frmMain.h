@@ -204,6 +204,13 @@ class TfrmMain : public TForm {
   // Save and open through the dialogs; true when the user confirmed.
   bool SaveThroughDialog();
   bool OpenThroughDialog();
+  // Before the document is replaced or the window closes: no changes, saved,
+  // dropped by the user, or kept because the user cancelled or the save failed.
+  enum class UnsavedChanges { None, Saved, Dropped, Kept };
+  UnsavedChanges SettleUnsavedChanges();
+  // 0 rotate, 1 pan, 2 zoom; full, half, low walls are 1, 2, 3.
+  void SelectTool3D(int tool);
+  void SelectWallHeightMode(int mode);
   // In 3D mode a command first stops the render and the idle timer, and
   // restarts the timer afterwards when the mode is still 3D.
   void Stop3DWork();

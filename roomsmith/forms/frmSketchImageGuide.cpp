@@ -1,6 +1,7 @@
 #include "forms/frmSketchImageGuide.h"
 
 #include "forms/EditorLook.h"
+#include "forms/SmallWindow.h"
 #include "picture/PictureFiles.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -10,16 +11,6 @@ using namespace ryn::roomsmith;
 TfrmSketchImageGuide* frmSketchImageGuide = nullptr;
 
 namespace {
-
-TImageButtonRyn* TextButton(TForm* owner, TWinControl* parent, const String& name, const String& text, int left,
-                            int top, int width, const String& hint) {
-  auto* b = Make<TImageButtonRyn>(owner, parent, name, left, top, width, 28);
-  b->SetAutoSize(true);
-  b->SetStateImage(TextButtonStrip(text, width, 28).get());
-  b->SetHint(hint);
-  b->SetShowHint(!hint.empty());
-  return b;
-}
 
 TLabel* NewLabel(TForm* owner, TWinControl* parent, const String& name, const String& text, int left, int top) {
   auto* l = Make<TLabel>(owner, parent, name, left, top, 0, 0);
@@ -38,14 +29,14 @@ TfrmSketchImageGuide::TfrmSketchImageGuide(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmSketchImageGuide", "Sketch image guide menu", Bounds(0, 0, 340, 230), 0) {
   SetPosition(poScreenCenter);
   Client()->SetColor(look::kWindow);
-  ButtonLoadImage = TextButton(this, Client(), "ButtonLoadImage", "Load image", 16, 12, 120, "Load image from file");
+  ButtonLoadImage = AddTextButton(this, Client(), "ButtonLoadImage", "Load image", 16, 12, 120, "Load image from file");
   ButtonLoadImage->OnClick = Method(this, &TfrmSketchImageGuide::ButtonLoadImageClick);
   NewLabel(this, Client(), "LabelImage", "Image:", 150, 18);
   LabelImageName = NewLabel(this, Client(), "LabelImageName", "None", 196, 18);
   LabelImageName->SetHint("Filename of image in use");
   LabelImageName->SetShowHint(true);
   ButtonShowHideImage =
-      TextButton(this, Client(), "ButtonShowHideImage", "Show image", 16, 52, 120, "Show/Hide image on canvas");
+      AddTextButton(this, Client(), "ButtonShowHideImage", "Show image", 16, 52, 120, "Show/Hide image on canvas");
   ButtonShowHideImage->OnClick = Method(this, &TfrmSketchImageGuide::ButtonShowHideImageClick);
   NewLabel(this, Client(), "LabelOpacity", "Opacity", 16, 96);
   PanelSBar = Make<TPanel>(this, Client(), "PanelSBar", 80, 94, 200, 16);
@@ -64,7 +55,7 @@ TfrmSketchImageGuide::TfrmSketchImageGuide(TComponent* AOwner)
   OpacitySlider->SetPositionQuiet(0.5f);
   Fade = FadeOf(0.5f);
   OpacitySlider->OnChange = [this](float v) { Fade = FadeOf(v); };
-  ButtonOk = TextButton(this, Client(), "ButtonOk", "Ok", 125, 136, 90, "Accept changes");
+  ButtonOk = AddTextButton(this, Client(), "ButtonOk", "Ok", 125, 136, 90, "Accept changes");
   ButtonOk->OnClick = Method(this, &TfrmSketchImageGuide::ButtonOkClick);
   ButtonShowHideImage->SetState(Shown ? BSSelected : BSNormal);
   OpenPictureDialog = new TOpenDialog(this);

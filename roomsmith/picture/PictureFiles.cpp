@@ -1,156 +1,163 @@
 #include "picture/PictureFiles.h"
 
-#include <cmath>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
+#include <utility>
 
-#include <jpeglib.h>
-
+#include "imagefiles/AtomicFileWriter.h"
+#include "imagefiles/JpegCodec.h"
 #include "model/Helpers.h"
 
 namespace ryn::roomsmith {
 
 namespace {
 
+using ryn::imagefiles::AtomicFileWriter;
+using ryn::imagefiles::JpegRowSink;
+using ryn::imagefiles::JpegRowSource;
+
 // Pictures above this many pixels are refused: a damaged header can claim
 // 65500 x 65500, and the editor would rather lose one texture than its memory.
 constexpr std::size_t kMaxPixels = std::size_t(1) << 28;
 
-// libjpeg's own error manager prints and calls exit(); this one jumps back to
-// the call that started the work, which then cleans up and answers false.
-struct ReturningErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf resume;
+// Where the bytes of a JPEG stream come from while its markers are walked.
+class ByteCursor {
+ public:
+  virtual ~ByteCursor() = default;
+  // -1 once the stream ends.
+  virtual int Next() = 0;
+  virtual bool Skip(std::size_t count) = 0;
 };
 
-[[noreturn]] void JumpBack(j_common_ptr info) {
-  auto* manager = reinterpret_cast<ReturningErrorManager*>(info->err);
-  std::longjmp(manager->resume, 1);
-}
-
-void Silent(j_common_ptr) {}
-
-void InstallReturningErrors(ReturningErrorManager& manager) {
-  jpeg_std_error(&manager.base);
-  manager.base.error_exit = JumpBack;
-  manager.base.output_message = Silent;
-}
-
-struct File {
-  std::FILE* f = nullptr;
-  ~File() {
-    if (f) std::fclose(f);
+class MemoryCursor : public ByteCursor {
+ public:
+  MemoryCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  int Next() override { return at_ < size_ ? data_[at_++] : -1; }
+  bool Skip(std::size_t count) override {
+    if (count > size_ - at_) return false;
+    at_ += count;
+    return true;
   }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
 };
 
-// Everything that must survive a longjmp lives outside the function that
-// calls setjmp, so no destructor is skipped and no local is clobbered.
-struct Source {
-  std::FILE* file = nullptr;
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
+class FileCursor : public ByteCursor {
+ public:
+  explicit FileCursor(std::FILE* file) : file_(file) {}
+  int Next() override {
+    const int c = std::fgetc(file_);
+    return c == EOF ? -1 : c;
+  }
+  bool Skip(std::size_t count) override {
+    return count <= std::size_t(std::numeric_limits<long>::max()) && std::fseek(file_, long(count), SEEK_CUR) == 0;
+  }
+
+ private:
+  std::FILE* file_;
 };
 
-bool Decode(const Source& source, RgbPicture& out) {
-  ReturningErrorManager errors;
-  jpeg_decompress_struct info;
-  std::memset(&info, 0, sizeof info);
-  info.err = &errors.base;
-  InstallReturningErrors(errors);
-  if (setjmp(errors.resume)) {
-    jpeg_destroy_decompress(&info);
-    return false;
+// The number of colour components the frame header declares, 0 when the
+// stream ends or its scans begin before one is found. The suite's codec turns
+// CMYK and YCCK into colours on its own; the editor asks first so that it can
+// refuse them instead.
+int FrameComponents(ByteCursor& in) {
+  if (in.Next() != 0xFF || in.Next() != 0xD8) return 0;
+  for (;;) {
+    if (in.Next() != 0xFF) return 0;
+    int marker = in.Next();
+    while (marker == 0xFF) marker = in.Next();
+    if (marker < 0) return 0;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xD9 || marker == 0xDA) return 0;
+    const int high = in.Next();
+    const int low = in.Next();
+    if (high < 0 || low < 0) return 0;
+    const std::size_t length = (std::size_t(high) << 8) | std::size_t(low);
+    if (length < 2) return 0;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      // Precision, height and width come before the component count.
+      if (!in.Skip(5)) return 0;
+      const int components = in.Next();
+      return components < 0 ? 0 : components;
+    }
+    if (!in.Skip(length - 2)) return 0;
   }
-  jpeg_create_decompress(&info);
-  if (source.file)
-    jpeg_stdio_src(&info, source.file);
-  else
-    jpeg_mem_src(&info, const_cast<unsigned char*>(source.data), static_cast<unsigned long>(source.size));
-  jpeg_read_header(&info, TRUE);
-  // Grey and colour pictures both come out as RGB, so every row is width x 3
-  // bytes; four-component (CMYK, YCCK) pictures have no faithful RGB here.
-  if (info.num_components != 1 && info.num_components != 3) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  if (std::size_t(info.image_width) * info.image_height > kMaxPixels) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  const std::size_t width = info.output_width;
-  const std::size_t height = info.output_height;
-  if (info.output_components != 3 || width == 0 || height == 0 || width * height > kMaxPixels) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  out.pixels.resize(width * height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.pixels.data() + std::size_t(info.output_scanline) * width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  out.width = static_cast<int>(width);
-  out.height = static_cast<int>(height);
-  return true;
 }
 
-bool Encode(std::FILE* file, const std::uint8_t* rgb, int width, int height, int quality) {
-  ReturningErrorManager errors;
-  jpeg_compress_struct info;
-  std::memset(&info, 0, sizeof info);
-  info.err = &errors.base;
-  InstallReturningErrors(errors);
-  if (setjmp(errors.resume)) {
-    jpeg_destroy_compress(&info);
-    return false;
-  }
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  const std::size_t stride = std::size_t(width) * 3;
-  while (info.next_scanline < info.image_height) {
-    auto row = const_cast<JSAMPROW>(rgb + std::size_t(info.next_scanline) * stride);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  return true;
+bool ThreeOrOneComponents(ByteCursor& in) {
+  const int components = FrameComponents(in);
+  return components == 1 || components == 3;
 }
 
-// Writes through a temporary file beside the target and renames it into
-// place, so a failed write leaves whatever was there before.
+// The codec hands over blue, green, red rows; they are flipped to the
+// editor's R, G, B once the whole picture is in.
+class RgbRows : public JpegRowSink {
+ public:
+  explicit RgbRows(RgbPicture& picture) : picture_(picture) {}
+  bool Begin(int width, int height) override {
+    if (width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) > kMaxPixels) return false;
+    picture_.width = width;
+    picture_.height = height;
+    picture_.pixels.assign(std::size_t(width) * std::size_t(height) * 3, 0);
+    return true;
+  }
+  std::uint8_t* Row(int y) override {
+    if (y < 0 || y >= picture_.height) return nullptr;
+    return picture_.pixels.data() + std::size_t(y) * std::size_t(picture_.width) * 3;
+  }
+  bool Finish() {
+    if (picture_.pixels.empty()) return false;
+    std::vector<std::uint8_t>& p = picture_.pixels;
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) std::swap(p[i], p[i + 2]);
+    return true;
+  }
+
+ private:
+  RgbPicture& picture_;
+};
+
+// R, G, B rows handed to the encoder as the blue, green, red it takes.
+class BgrRows : public JpegRowSource {
+ public:
+  BgrRows(const std::uint8_t* rgb, int width) : rgb_(rgb), row_(std::size_t(width) * 3) {}
+  const std::uint8_t* Row(int y) override {
+    const std::uint8_t* src = rgb_ + std::size_t(y) * row_.size();
+    for (std::size_t i = 0; i + 2 < row_.size(); i += 3) {
+      row_[i] = src[i + 2];
+      row_[i + 1] = src[i + 1];
+      row_[i + 2] = src[i];
+    }
+    return row_.data();
+  }
+
+ private:
+  const std::uint8_t* rgb_;
+  std::vector<std::uint8_t> row_;
+};
+
+// Through a temporary file beside the target, so a failed write leaves
+// whatever was there before.
 template <class WriteTo>
 bool WriteWhole(const std::string& path, WriteTo write) {
-  const std::string part = path + ".part";
-  bool ok = false;
-  {
-    File out;
-    out.f = std::fopen(part.c_str(), "wb");
-    if (!out.f) return false;
-    ok = write(out.f);
-    ok = (std::fflush(out.f) == 0) && ok;
-    ok = (std::fclose(out.f) == 0) && ok;
-    out.f = nullptr;
+  AtomicFileWriter out{String(path)};
+  if (!out.Open()) return false;
+  if (!write(out.Stream())) {
+    out.Discard();
+    return false;
   }
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(part, path, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(part, ec);
-  return false;
+  return out.Commit();
+}
+
+bool EncodeTo(std::FILE* file, const std::uint8_t* rgb, int width, int height, int quality) {
+  BgrRows rows(rgb, width);
+  ryn::imagefiles::JpegStream stream;
+  if (!ryn::imagefiles::EncodeJpeg(width, height, quality, rows, stream)) return false;
+  return std::fwrite(stream.data.get(), 1, stream.size, file) == stream.size;
 }
 
 bool ValidSize(int width, int height) {
@@ -179,19 +186,26 @@ void PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
 }  // namespace
 
 bool ReadJpegFile(const std::string& path, RgbPicture& picture) {
-  File in;
-  in.f = std::fopen(path.c_str(), "rb");
-  if (!in.f) return false;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  FileCursor header(file);
   RgbPicture decoded;
-  if (!Decode(Source{in.f}, decoded)) return false;
+  RgbRows rows(decoded);
+  const bool ok = ThreeOrOneComponents(header) && std::fseek(file, 0, SEEK_SET) == 0 &&
+                  ryn::imagefiles::DecodeJpegFile(file, rows) && rows.Finish();
+  std::fclose(file);
+  if (!ok) return false;
   picture = std::move(decoded);
   return true;
 }
 
 bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture) {
   if (!data || size == 0) return false;
+  MemoryCursor header(data, size);
   RgbPicture decoded;
-  if (!Decode(Source{nullptr, data, size}, decoded)) return false;
+  RgbRows rows(decoded);
+  if (!ThreeOrOneComponents(header) || !ryn::imagefiles::DecodeJpegMemory(data, size, rows) || !rows.Finish())
+    return false;
   picture = std::move(decoded);
   return true;
 }
@@ -199,7 +213,7 @@ bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& pic
 bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression) {
   if (!rgb || !ValidSize(width, height)) return false;
   const int quality = JpegQualityFromCompression(compression);
-  return WriteWhole(path, [&](std::FILE* f) { return Encode(f, rgb, width, height, quality); });
+  return WriteWhole(path, [&](std::FILE* f) { return EncodeTo(f, rgb, width, height, quality); });
 }
 
 bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::string& path) {
@@ -238,7 +252,7 @@ bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::s
 bool SaveRgbaAsJpeg(const std::uint8_t* rgba, int width, int height, const std::string& path) {
   if (!rgba || !ValidSize(width, height)) return false;
   const std::vector<std::uint8_t> rgb = TopDownRgb(rgba, width, height);
-  return WriteWhole(path, [&](std::FILE* f) { return Encode(f, rgb.data(), width, height, kDefaultJpegQuality); });
+  return WriteWhole(path, [&](std::FILE* f) { return EncodeTo(f, rgb.data(), width, height, kDefaultJpegQuality); });
 }
 
 }  // namespace ryn::roomsmith

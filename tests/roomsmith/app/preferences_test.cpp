@@ -6,6 +6,7 @@
 
 #include "app/Preferences.h"
 #include "settings/SettingsStore.h"
+#include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
 namespace fs = std::filesystem;
@@ -16,14 +17,6 @@ const std::string kCommon = std::string(kProductKey) + "\\common";
 
 class Preferences : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("roomsmith_prefs_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ::setenv(ryn::settings::kFolderVariable, dir_.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   static void Store(const std::string& name, const std::string& value) {
     ASSERT_TRUE(ryn::settings::WriteValue(kCommon, name, value));
   }
@@ -32,7 +25,8 @@ class Preferences : public ::testing::Test {
     EXPECT_EQ(ryn::settings::ReadValue(kCommon, name, &value), ryn::settings::ReadStatus::Found) << name;
     return value;
   }
-  fs::path dir_;
+  rtest::TempFolder dir_;
+  rtest::ScopedEnv settingsFolder_{ryn::settings::kFolderVariable, dir_.path()};
 };
 
 TEST_F(Preferences, MissingValuesAreStoredWithTheirDefaults) {

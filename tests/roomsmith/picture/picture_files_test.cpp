@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "picture/PictureFiles.h"
+#include "support/reader_guards.h"
+#include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
 namespace fs = std::filesystem;
@@ -19,13 +21,7 @@ namespace {
 
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("roomsmith_picture_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   void WriteBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
   }
@@ -33,7 +29,7 @@ class PictureFiles : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  fs::path dir_;
+  rtest::TempFolder dir_;
 };
 
 // A horizontal ramp in red, a vertical one in green, blue constant.
@@ -151,6 +147,31 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
   EXPECT_FALSE(ReadJpegFile(Path("missing.jpg"), none));
 }
 
+// A header on a few bytes may claim a picture well inside the pixel limit; the
+// reader must refuse it before allocating the picture, not fill it with grey.
+TEST_F(PictureFiles, ForgedLargeFrameOnATinyStreamIsRefusedCheaply) {
+  const auto pixels = Gradient(16, 16);
+  ASSERT_TRUE(WriteJpegFile(Path("small.jpg"), pixels.data(), 16, 16, 1.0f));
+  std::string forged = ReadBytes(Path("small.jpg"));
+  const std::size_t sof = forged.find("\xFF\xC0", 0, 2);
+  ASSERT_NE(sof, std::string::npos);
+  // 12000 x 12000: 144 million pixels, 432 MB as RGB, under the size limit.
+  forged[sof + 5] = forged[sof + 7] = '\x2E';
+  forged[sof + 6] = forged[sof + 8] = '\xE0';
+  ASSERT_LT(forged.size(), 1000u);
+  WriteBytes("forged.jpg", forged);
+
+  const bool measured = rtest::ResetPeakResident();
+  const std::int64_t before = rtest::PeakResidentBytes();
+  RgbPicture kept{{5}, 1, 1};
+  EXPECT_FALSE(ReadJpegFile(Path("forged.jpg"), kept));
+  EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size(), kept));
+  EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{5});
+  if (measured && before > 0) {
+    EXPECT_LT(rtest::PeakResidentBytes() - before, std::int64_t(64) << 20);
+  }
+}
+
 // The quality reaches the file: at compression 0 every quantisation step is 1.
 TEST_F(PictureFiles, WrittenJpegCarriesTheQuality) {
   const auto pixels = Gradient(16, 16);
@@ -177,7 +198,7 @@ TEST_F(PictureFiles, WriteFailsWhereNoFileCanBeMadeAndLeavesNothing) {
   const auto pixels = Gradient(8, 8);
   EXPECT_FALSE(WriteJpegFile(Path("no/such/folder/a.jpg"), pixels.data(), 8, 8, 0.1f));
   EXPECT_FALSE(SaveRgbaAsBmp(pixels.data(), 0, 8, Path("empty.bmp")));
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 // The read-back buffer is bottom-up RGBA; the BMP shows it the right way up.

@@ -6,6 +6,7 @@
 
 #include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
+#include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
 namespace fs = std::filesystem;
@@ -47,22 +48,15 @@ TEST(TextureImportName, FilesGoWhereTheLibraryReadsThem) {
 
 class TextureImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("roomsmith_import_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  rtest::TempFolder dir_;
 };
 
 TEST_F(TextureImport, PictureBecomesPowerOfTwoTextureAndThumbnail) {
   std::vector<std::uint8_t> rgb(300 * 200 * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
   ASSERT_TRUE(WriteJpegFile(Path("photo.jpg"), rgb.data(), 300, 200, 0.1f));
-  const auto target = CustomTextureFiles(dir_.string() + "/", Path("data/Floors/thumbs/Tiles"), "Photo");
+  const auto target = CustomTextureFiles(dir_.path() + "/", Path("data/Floors/thumbs/Tiles"), "Photo");
   ASSERT_TRUE(target);
   EXPECT_EQ(ImportCustomTexture(Path("photo.jpg"), *target), ImportResult::Imported);
   RgbPicture texture, thumbnail;
@@ -76,7 +70,7 @@ TEST_F(TextureImport, PictureBecomesPowerOfTwoTextureAndThumbnail) {
 
 TEST_F(TextureImport, UnreadablePictureWritesNothing) {
   { std::ofstream(Path("broken.jpg")) << "not a picture"; }
-  const auto target = CustomTextureFiles(dir_.string() + "/", Path("data/Walls/thumbs"), "Broken");
+  const auto target = CustomTextureFiles(dir_.path() + "/", Path("data/Walls/thumbs"), "Broken");
   ASSERT_TRUE(target);
   EXPECT_EQ(ImportCustomTexture(Path("broken.jpg"), *target), ImportResult::Unreadable);
   EXPECT_FALSE(fs::exists(Path("data")));
