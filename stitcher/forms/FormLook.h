@@ -20,3 +20,21 @@ inline TLabel* MakeFixedLabel(TComponent* owner, TWinControl* parent, const Stri
   label->SetAutoSize(false);
   return Place(label, parent, left, top, width, height);
 }
+
+// The frame of the current picture and the text of a control that cannot be
+// used now, alike on every source window.
+constexpr TColor kCurrentPictureBorder = static_cast<TColor>(4233727);
+constexpr TColor kDisabledCaption = static_cast<TColor>(10521980);
+
+// The small white caption under a button or over a picture, centred in its box.
+inline TLabel* MakeButtonCaption(TComponent* owner, TWinControl* parent, const String& text, int left, int top,
+                                 int width) {
+  auto* label = MakeFixedLabel(owner, parent, "", left, top, width, 16);
+  label->SetTransparent(true);
+  label->SetCaption(text);
+  label->SetAlignment(taCenter);
+  label->Font()->SetName("Arial");
+  label->Font()->SetHeight(-11);
+  label->Font()->SetColor(clWhite);
+  return label;
+}

@@ -17,23 +17,10 @@ const char* const kSourcePictureFilter =
 
 namespace {
 
-constexpr TColor kCurrentBorder = static_cast<TColor>(4233727);
-constexpr TColor kDisabledLabel = static_cast<TColor>(10521980);
 constexpr int kBottomHeight = 112;
 constexpr int kButtonStep = 54;
 constexpr int kWideButtonStep = 60;
 constexpr int kMargin = 6;
-
-TLabel* AddCaption(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width) {
-  auto* label = MakeFixedLabel(owner, parent, "", left, top, width, 16);
-  label->SetTransparent(true);
-  label->SetCaption(text);
-  label->SetAlignment(taCenter);
-  label->Font()->SetName("Arial");
-  label->Font()->SetHeight(-11);
-  label->Font()->SetColor(clWhite);
-  return label;
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
     button->SetHint(tool.hint);
     if (tool.click) button->OnClick = Method(this, tool.click);
     this->*tool.button = button;
-    captions_.push_back({button, AddCaption(this, PanelTools, tool.caption, x - 8, 52, step + 16)});
+    captions_.push_back({button, MakeButtonCaption(this, PanelTools, tool.caption, x - 8, 52, step + 16)});
     x += step;
   }
 
@@ -120,7 +107,7 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
   for (int i = 0; i < 4; ++i) {
     const int left = sliderLeft + (i % 2) * column;
     const int top = sliderTop + (i / 2) * 50;
-    auto* label = AddCaption(this, PanelTools, names[i], left, top, column - 10);
+    auto* label = MakeButtonCaption(this, PanelTools, names[i], left, top, column - 10);
     label->SetAlignment(taLeftJustify);
     auto* slider = Make<TTrackBarMouse>(this, PanelTools, String("TrackBar") + names[i], left, top + 16, column - 10, 28);
     slider->SetMin(0);
@@ -149,7 +136,7 @@ void TShotViewsForm::BuildTools(const ShotViewsLook& look) {
     button->SetStateImage(skins::picture(ends[i].picture).get());
     button->SetHint(ends[i].hint);
     this->*ends[i].button = button;
-    AddCaption(this, PanelTools, ends[i].caption, left - 2, endTop + 46, step + 4);
+    MakeButtonCaption(this, PanelTools, ends[i].caption, left - 2, endTop + 46, step + 4);
   }
   ButtonCancel->OnClick = Method(this, &TShotViewsForm::ButtonCancelClick);
   ButtonNext->OnClick = [this](TObject* sender) { ButtonNextClick(sender); };
@@ -192,7 +179,7 @@ void TShotViewsForm::BuildViews(const ShotViewsLook& look) {
     image->OnMouseUp = Method(this, &TShotViewsForm::ViewMouseUp);
     image->OnDblClick = Method(this, &TShotViewsForm::ViewDblClick);
     if (look.views == 3) {
-      auto* number = AddCaption(this, back, IntToStr(i + 1), 6, 4, 20);
+      auto* number = MakeButtonCaption(this, back, IntToStr(i + 1), 6, 4, 20);
       number->SetAlignment(taLeftJustify);
       number->Font()->SetHeight(-16);
       number->Font()->SetStyle(fsBold);
@@ -302,7 +289,7 @@ void TShotViewsForm::RefreshAll(bool reset) {
 void TShotViewsForm::SetCurrentShot(int shot) {
   current_ = shot;
   if (views_.size() > 1)
-    for (int i = 0; i < ViewCount(); ++i) Borders[i]->SetColor(i == shot ? kCurrentBorder : clBlack);
+    for (int i = 0; i < ViewCount(); ++i) Borders[i]->SetColor(i == shot ? kCurrentPictureBorder : clBlack);
   ShowSliders();
   UpdateToolButtons();
 }
@@ -317,7 +304,7 @@ void TShotViewsForm::SetButton(TImageButtonRyn* button, bool enabled) {
   const TButtonStateRyn state = enabled ? BSNormal : BSDisabled;
   if (button->State() == state) return;
   button->SetState(state);
-  if (TLabel* label = CaptionOf(button)) label->Font()->SetColor(enabled ? clWhite : kDisabledLabel);
+  if (TLabel* label = CaptionOf(button)) label->Font()->SetColor(enabled ? clWhite : kDisabledCaption);
   Application->ProcessMessages();
 }
 

@@ -22,7 +22,6 @@ TdlgCapsSelection* dlgCapsSelection = nullptr;
 namespace {
 
 constexpr TColor kResetEnabled = static_cast<TColor>(6697728);
-constexpr TColor kResetDisabled = static_cast<TColor>(10521980);
 constexpr TColor kThumbnailPanel = static_cast<TColor>(14011329);
 constexpr int kPreviewWidth = 250;
 constexpr int kPreviewHeight = 125;
@@ -285,7 +284,7 @@ void TdlgCapsSelection::UpdateResetState(int side) {
   const TCapControls t = Controls(side);
   const bool has = caps_[side].pixels != nullptr;
   t.reset->SetState(has ? BSNormal : BSDisabled);
-  t.resetLabel->Font()->SetColor(has ? kResetEnabled : kResetDisabled);
+  t.resetLabel->Font()->SetColor(has ? kResetEnabled : kDisabledCaption);
 }
 
 void TdlgCapsSelection::ClearCap(int side) {

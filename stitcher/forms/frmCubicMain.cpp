@@ -22,23 +22,10 @@ TfrmCubicMain* frmCubicMain = nullptr;
 
 namespace {
 
-constexpr TColor kCurrentBorder = static_cast<TColor>(4233727);
-constexpr TColor kDisabledLabel = static_cast<TColor>(10521980);
 constexpr TColor kInnerColour = static_cast<TColor>(8414790);
 constexpr int kGap = 10;
 constexpr int kBottomHeight = 112;
 const char* const kFaceNames[6] = {"Front", "Right", "Back", "Left", "Top", "Bottom"};
-
-TLabel* AddCaption(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width) {
-  auto* label = MakeFixedLabel(owner, parent, "", left, top, width, 16);
-  label->SetTransparent(true);
-  label->SetCaption(text);
-  label->SetAlignment(taCenter);
-  label->Font()->SetName("Arial");
-  label->Font()->SetHeight(-11);
-  label->Font()->SetColor(clWhite);
-  return label;
-}
 
 }  // namespace
 
@@ -143,7 +130,7 @@ void TfrmCubicMain::BuildBottom() {
     b->SetStateImage(skins::picture(picture).get());
     b->SetHint(hint);
     b->OnClick = Method(this, click);
-    TLabel* l = AddCaption(this, PanelBottom, caption, left - 10, 54, 76);
+    TLabel* l = MakeButtonCaption(this, PanelBottom, caption, left - 10, 54, 76);
     if (label) *label = l;
     return b;
   };
@@ -153,7 +140,7 @@ void TfrmCubicMain::BuildBottom() {
   for (int i = 0; i < 4; ++i) {
     const int left = 66 + (i % 2) * 140;
     const int top = 4 + (i / 2) * 50;
-    auto* label = AddCaption(this, PanelBottom, names[i], left, top, 130);
+    auto* label = MakeButtonCaption(this, PanelBottom, names[i], left, top, 130);
     label->SetAlignment(taLeftJustify);
     auto* slider = Make<TTrackBarMouse>(this, PanelBottom, String("TrackBar") + names[i], left, top + 16, 130, 28);
     slider->SetMin(0);
@@ -166,14 +153,14 @@ void TfrmCubicMain::BuildBottom() {
   }
   ButtonReset = button("ButtonReset", "button/reset", "Reset adjust", "Reset color adjustments to default", 350,
                        &TfrmCubicMain::ButtonResetClick, &resetLabel_);
-  auto* lens = AddCaption(this, PanelBottom, "Lens", 420, 24, 40);
+  auto* lens = MakeButtonCaption(this, PanelBottom, "Lens", 420, 24, 40);
   lens->SetAlignment(taLeftJustify);
   EditLens = Make<TEdit>(this, PanelBottom, "EditLens", 458, 20, 64, 22);
   EditLens->SetMaxLength(6);
   EditLens->SetText("100.00");
   EditLens->OnExit = Method(this, &TfrmCubicMain::EditLensExit);
   EditLens->OnKeyDown = Method(this, &TfrmCubicMain::EditLensKeyDown);
-  AddCaption(this, PanelBottom, "mm", 524, 24, 30)->SetAlignment(taLeftJustify);
+  MakeButtonCaption(this, PanelBottom, "mm", 524, 24, 30)->SetAlignment(taLeftJustify);
   ButtonCancel = button("ButtonCancel", "button/cancel", "Cancel", "Cancel stitching", 600,
                         &TfrmCubicMain::ButtonCancelClick, nullptr);
   ButtonNext = button("ButtonNext", "button/next", "Continue", "Continue", 670, &TfrmCubicMain::ButtonNextClick,
@@ -213,12 +200,12 @@ void TfrmCubicMain::DrawFace(int face) {
 
 void TfrmCubicMain::SetButton(TImageButtonRyn* button, TLabel* label, bool enabled) {
   button->SetState(enabled ? BSNormal : BSDisabled);
-  label->Font()->SetColor(enabled ? clWhite : kDisabledLabel);
+  label->Font()->SetColor(enabled ? clWhite : kDisabledCaption);
 }
 
 void TfrmCubicMain::SetCurrentFace(int face) {
   current_ = face;
-  for (int i = 0; i < 6; ++i) Borders[i]->SetColor(i == face ? kCurrentBorder : clWhite);
+  for (int i = 0; i < 6; ++i) Borders[i]->SetColor(i == face ? kCurrentPictureBorder : clWhite);
   const bool chosen = face >= 0 && project_;
   for (int i = 0; i < 4; ++i) {
     Sliders[i]->SetEnabled(chosen);
