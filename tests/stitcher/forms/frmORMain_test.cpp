@@ -11,6 +11,7 @@
 #include "core/project/Settings.h"
 #include "core/stitching/StitchingThread.h"
 #include "frmCrop.h"
+#include "frmHelp.h"
 #include "frmLoadingImages.h"
 #include "frmORStitchingSettings.h"
 #include "frmPointsSelection.h"
@@ -411,6 +412,22 @@ TEST_F(ORWindowTest, ClosingTheChoicesWithoutAnswerKeepsTheWindow) {
   EXPECT_EQ(frmORMain->Project(), project);
   EXPECT_TRUE(frmORMain->Visible());
   EXPECT_NE(Strip(), nullptr);
+}
+
+TEST_F(ORWindowTest, SettingsAndHelpServeTheRow) {
+  auto* project = Row<SigmaORStitchingProject>({"a.jpg", "b.jpg"}, 48, 32, false);
+  frmORMain->Execute(project);
+  ASSERT_TRUE(ShowAndWait(frmORMain));
+  ExpectModal("frmAdvancedStitchingSettings", [](TForm* form) {
+    // The settings of a fisheye row are in degrees.
+    EXPECT_NE(Find<TLabel>(form, "LabelLastLens")->Caption().find("degrees"), String::npos);
+    Click(Find<TControl>(form, "ButtonCancel"));
+  });
+  Click(frmORMain->ButtonSettings);
+  EXPECT_EQ(frmORMain->Project(), project);
+  Click(frmORMain->ButtonHelp);
+  EXPECT_TRUE(frmHelp->Visible());
+  EXPECT_NE(frmHelp->WebBrowser->LocationURL().find(HelpTopicPage(11)), String::npos);
 }
 
 // Where Continue leads, by lens and by the user's choice.
