@@ -242,14 +242,14 @@ void TfrmPointsSelection::BuildBottom() {
   PanelBottom->SetBevelOuter(bvNone);
   PanelBottom->SetColor(skins::colour::kPanel);
 
-  PanelColor = Make<TPanel>(this, PanelBottom, "PanelColor", 30, 14, 44, 32);
+  PanelColor = Make<TPanel>(this, PanelBottom, "PanelColor", 50, 14, 44, 32);
   PanelColor->SetBevelOuter(bvNone);
   PanelColor->SetColor(kDefaultMarkerColor);
   PanelColor->SetHint("Click here to change control points color");
   PanelColor->SetShowHint(true);
   PanelColor->SetCursor(crHandPoint);
   PanelColor->OnClick = Method(this, &TfrmPointsSelection::PanelColorClick);
-  MakeButtonCaption(this, PanelBottom, "Control points color", 2, 52, 100);
+  MakeButtonCaption(this, PanelBottom, "Control points color", 2, 52, 140);
 
   struct Button {
     TImageButtonRyn* TfrmPointsSelection::*button;
