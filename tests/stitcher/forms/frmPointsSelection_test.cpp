@@ -208,6 +208,36 @@ TEST_F(PointsWindowTest, CancelDeletesThePointsOnlyOnceTheUserAgrees) {
   EXPECT_TRUE(frmStitchingSelection->Visible());
 }
 
+TEST_F(PointsWindowTest, CentralBarScrollsBothSidesKeepingTheirDistance) {
+  auto* project = new TwoFEStitchingProject();
+  for (int shot = 0; shot < 2; ++shot) {
+    const String path = PathOf("shot" + IntToStr(shot) + ".bmp");
+    WriteBmp(path, 200, 150);
+    ASSERT_EQ(project->SetImage(path, path, shot), 0);
+  }
+  project->SetCircle(100, 75, 70);
+  Open(project);
+  TScrollBar* left = frmPointsSelection->ScrollBarLeftV;
+  TScrollBar* right = frmPointsSelection->ScrollBarRightV;
+  TScrollBar* central = frmPointsSelection->ScrollBarVCentral;
+  ASSERT_TRUE(left->Visible());  // 1000 rows never fit
+  // Opening centres both views.
+  EXPECT_EQ(left->Position(), right->Position());
+  EXPECT_EQ(central->Position(), left->Position());
+
+  left->SetPosition(100);
+  right->SetPosition(40);
+  EXPECT_EQ(central->Max(), frmPointsSelection->View(0).height - 60);
+  EXPECT_EQ(central->Position(), 40);
+  central->SetPosition(200);
+  EXPECT_EQ(right->Position(), 200);
+  EXPECT_EQ(left->Position(), 260);
+  EXPECT_EQ(frmPointsSelection->Offset(0).Y, -260);
+  EXPECT_EQ(frmPointsSelection->Offset(1).Y, -200);
+  EXPECT_EQ(central->Position(), 200);
+  Screenshot(frmPointsSelection, "scrolled");
+}
+
 TEST(MarkerColour, StoredTextAndItsPaleForm) {
   EXPECT_EQ(MarkerColorOf(""), static_cast<TColor>(4233727));
   EXPECT_EQ(MarkerColorOf("abc"), static_cast<TColor>(4233727));
