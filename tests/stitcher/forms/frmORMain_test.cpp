@@ -461,6 +461,7 @@ TEST_F(ORWindowTest, ContinueLeadsOnByLensAndChoice) {
     ExpectModal("frmORStitchingSettings", [](TForm* form) { Click(Find<TControl>(form, "ButtonPartial")); });
     ExpectModal("frmStitchingModeSelection", [&c](TForm* form) { Click(Find<TControl>(form, c.mode)); });
     if (c.next == Crop) ExpectModal("frmStitchingProgress", [](TForm*) {});
+    if (c.next == Points) ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
     Click(frmORMain->ButtonNext);
 
     EXPECT_FALSE(frmORMain->Visible());
