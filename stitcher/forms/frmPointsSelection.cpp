@@ -43,12 +43,16 @@ constexpr const char* kMarkerColorSetting = "ControlPointsColor";
 // Where a library percentage lands in the share of the bar one view takes.
 struct ProgressShare {
   int start, end;
+  int shown = -1;
 };
 
 void RelayProgress(void* user, int percent) {
-  const auto* share = static_cast<const ProgressShare*>(user);
-  if (frmPointsSelectionProgress)
-    frmPointsSelectionProgress->SetProgress(share->start + percent * (share->end - share->start) / 100);
+  auto* share = static_cast<ProgressShare*>(user);
+  const int value = share->start + percent * (share->end - share->start) / 100;
+  // A report that would show the same bar again costs a repaint and nothing more.
+  if (value == share->shown || !frmPointsSelectionProgress) return;
+  share->shown = value;
+  frmPointsSelectionProgress->SetProgress(value);
 }
 
 }  // namespace

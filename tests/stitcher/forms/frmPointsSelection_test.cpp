@@ -277,6 +277,8 @@ TEST_F(PointsWindowTest, MagnifierCrossKeepsTheCentrePixel) {
 // the features truly lie: the run finds the second shot's turn.
 TEST_F(PointsWindowTest, PointsAtTheTruePlacesStitchToTheTrueOrientation) {
   ASSERT_GT(rtest::MoonPanorama().width, 0);
+  // Real renders and a real run: give a busy machine time.
+  SetModalDeadline(120000);
   constexpr int kW = 800, kH = 600;
   constexpr double kCx = 400, kCy = 300, kRadius = 290, kYaw = 180;
   auto* project = new TwoFEStitchingProject();
@@ -314,7 +316,6 @@ TEST_F(PointsWindowTest, PointsAtTheTruePlacesStitchToTheTrueOrientation) {
     }
   }
 
-  SetModalDeadline(120000);
   ExpectModal("frmStitchingProgress", [](TForm*) {});
   Click(frmPointsSelection->ButtonNext);
   ASSERT_TRUE(WaitUntil([] { return frmCrop->Visible(); }, 120000));
