@@ -108,6 +108,8 @@ uThumbLibrary::uThumbLibrary(TPanel* host, TBitmap* frameStrip, int pictureLeft,
 
   grid_ = FlatPanel(host_, kGridColour);
   grid_->SetBounds(kGridMargin, kGridMargin, host_->Width() - 8, host_->Height() - 8 - kPagingBarHeight);
+  // The grid follows the host when the window is resized; Refresh then fills it.
+  grid_->SetAnchors(akLeft | akTop | akRight | akBottom);
   border_ = new TShape(nullptr);
   border_->SetParent(grid_);
   border_->SetBounds(0, 0, grid_->Width(), grid_->Height());
