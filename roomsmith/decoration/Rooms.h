@@ -92,7 +92,10 @@ class uRoom2D {
   // Closed point-index cycles (first point repeated): the outline first.
   const std::vector<std::vector<std::int32_t>>& GetBoundaryLoops() const { return loops_; }
   const std::vector<std::vector<std::int32_t>>& GetWallChains() const { return chains_; }
+  // Building outlines along the room, by their index in the outline list.
   const std::vector<std::int32_t>& GetPerimeterLinks() const { return links_; }
+  void AddPerimeterLink(std::int32_t outline) { links_.push_back(outline); }
+  void ClearPerimeterLinks() { links_.clear(); }
 
   // True when every wall id of this room is one of the old room's (both
   // grounds match each other).
