@@ -38,6 +38,33 @@ uTextureMode::~uTextureMode() {
   outlines_.clear();
 }
 
+uPerimeter2D* uTextureMode::FirstOutlineOf(const uRoom2D& room) const {
+  for (std::int32_t link : room.GetPerimeterLinks())
+    if (link >= 0 && static_cast<std::size_t>(link) < outlines_.size()) return outlines_[static_cast<std::size_t>(link)].get();
+  return nullptr;
+}
+
+namespace {
+template <typename F>
+void ForOutlinesOfSelectedRooms(const uSetRoom2D& rooms, PerimeterList& outlines, F f) {
+  for (int r = 0; r < rooms.GetCount(); ++r) {
+    const uRoom2D& room = *rooms.GetRoom(r);
+    if (!room.IsSelected()) continue;
+    // Links read from a document may name outlines that no longer exist.
+    for (std::int32_t link : room.GetPerimeterLinks())
+      if (link >= 0 && static_cast<std::size_t>(link) < outlines.size()) f(*outlines[static_cast<std::size_t>(link)]);
+  }
+}
+}  // namespace
+
+void uTextureMode::SetOutlineTextureOfSelectedRooms(const std::string& path) {
+  ForOutlinesOfSelectedRooms(*rooms_, outlines_, [&](uPerimeter2D& p) { p.SetTexture(path); });
+}
+
+void uTextureMode::SetOutlineTintOfSelectedRooms(const TexTint& tint) {
+  ForOutlinesOfSelectedRooms(*rooms_, outlines_, [&](uPerimeter2D& p) { p.SetColor(tint); });
+}
+
 void uTextureMode::SetShadowParameters(float strength, float length) {
   shadowStrength_ = strength;
   shadowLength_ = length;

@@ -92,6 +92,11 @@ class uTextureMode {
   // Free-standing wall groups, and the outlines of the buildings.
   uSetPerimeter2D* GetPerimeters() const { return perimeters_.get(); }
   const PerimeterList& GetBuildingOutlines() const { return outlines_; }
+  // The first building outline along the room; null when none is.
+  uPerimeter2D* FirstOutlineOf(const uRoom2D& room) const;
+  // The outer texture and tint of every outline along a selected room.
+  void SetOutlineTextureOfSelectedRooms(const std::string& path);
+  void SetOutlineTintOfSelectedRooms(const TexTint& tint);
   // The preferences' shadow strength and length, for walls and furniture.
   void SetShadowParameters(float strength, float length);
 

@@ -66,6 +66,16 @@ TEST_F(PerimeterTest, WallsAroundRoomsMakeBuildingOutlinesAndNoFreePerimeter) {
   EXPECT_EQ(outline.GetWallIds()[0].size(), 5u);
   for (int r = 1; r < mode_.GetRooms()->GetCount(); ++r)
     EXPECT_EQ(mode_.GetRooms()->GetRoom(r)->GetPerimeterLinks(), (std::vector<std::int32_t>{0}));
+
+  // The texture panel dresses the outline through the selected rooms.
+  uRoom2D& room = *mode_.GetRooms()->GetRoom(1);
+  room.SetSelected(true);
+  mode_.SetOutlineTextureOfSelectedRooms(program_ / "stone.jpg");
+  mode_.SetOutlineTintOfSelectedRooms({0.5f, 0.25f, 1});
+  EXPECT_EQ(mode_.FirstOutlineOf(room), mode_.GetBuildingOutlines()[0].get());
+  EXPECT_EQ(outline.GetTexturePath(), program_ / "stone.jpg");
+  EXPECT_EQ(outline.GetColor().g, 0.25f);
+  EXPECT_EQ(mode_.FirstOutlineOf(*mode_.GetRooms()->GetRoom(0)), nullptr) << "the ground has no outline";
 }
 
 TEST_F(PerimeterTest, AFreeWallGroupKeepsItsLookWhenMovedAndLosesItWhenSplit) {
