@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "decoration/Rooms.h"
 #include "decoration/TextureCache.h"
 #include "model/ByteStream.h"
 #include "model/Sketch.h"
@@ -92,7 +93,7 @@ class uPerimeter2D {
   std::vector<std::vector<std::int32_t>> wallIndices_;
 };
 
-using PerimeterList = std::vector<std::unique_ptr<uPerimeter2D>>;
+using PerimeterList = OutlineList;
 
 // The longest old perimeter sharing with the given one a pair of
 // consecutive wall ids in the same order; -1 when none does.

@@ -124,9 +124,9 @@ void DrawPlan(const uTextureMode& mode, const PlanView& view, const PlanCarried*
   if (walls) {
     const uSetPerimeter2D* perimeters = mode.GetPerimeters();
     if (perimeters) perimeters->DrawWalls(*walls, false);
-    if (rooms) rooms->DrawRoomWalls(*walls, 0);
+    if (rooms) rooms->DrawRoomWalls(*walls, 0, &mode.GetBuildingOutlines());
     if (mode.GetOpenings()) mode.GetOpenings()->Draw2D();
-    if (rooms) rooms->DrawRoomWalls(*walls, 1);
+    if (rooms) rooms->DrawRoomWalls(*walls, 1, &mode.GetBuildingOutlines());
     if (perimeters) perimeters->DrawWalls(*walls, true);
   }
   if (carried) DrawCarried(mode, *carried);

@@ -185,5 +185,25 @@ TEST_F(PlanObjectsRender, FreeStandingWallsAreDrawnThroughTheirPerimeters) {
   ExpectColour(At(200, 303), 255, 152, 0, 1);
 }
 
+TEST_F(PlanObjectsRender, RoomWallsShowTheirOutsideHalfThroughTheBuildingOutline) {
+  sketch_.AddSegment(100, 100, 300, 100);
+  sketch_.AddSegment(300, 100, 300, 300);
+  sketch_.AddSegment(300, 300, 100, 300);
+  sketch_.AddSegment(100, 300, 100, 100);
+  Build();
+  ASSERT_EQ(mode_.GetBuildingOutlines().size(), 1u);
+  Draw("plan-room-outline");
+  // The wall along plan y = 100: inside half from the room, outside half
+  // from the outline.
+  ExpectColour(At(200, 103), 51, 51, 51);
+  ExpectColour(At(200, 97), 51, 51, 51);
+  ExpectColour(At(200, 92), 255, 255, 255, 0);
+
+  mode_.GetRooms()->GetRoom(1)->SetSelected(true);
+  Draw("plan-room-outline-selected");
+  ExpectColour(At(200, 103), 255, 152, 0, 1);
+  ExpectColour(At(200, 97), 255, 76, 0, 1);
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith
