@@ -256,14 +256,16 @@ bool uFurniture::Read(ByteReader& in, const std::string& programFolder, uTexLib&
     in.Fail("more furniture lamps than the file holds");
     return false;
   }
+  std::vector<std::int32_t> indices(static_cast<std::size_t>(lampCount));
+  for (auto& index : indices) index = in.I32();
+  if (!in.Ok()) return false;
   std::vector<std::unique_ptr<ULight2D>> lamps;
-  for (std::int32_t i = 0; i < lampCount; ++i) {
+  for (std::int32_t index : indices) {
     // Each stored lamp goes to one owner; an index naming no free furniture
     // lamp is left out rather than shared.
-    auto lamp = pool.Take(in.I32(), kFurnitureLamp);
+    auto lamp = pool.Take(index, kFurnitureLamp);
     if (lamp) lamps.push_back(std::move(lamp));
   }
-  if (!in.Ok()) return false;
   const std::optional<std::string> folder = ResolveStoredDataPath(stored, programFolder);
   if (!folder || stored.empty()) return true;  // read, but no entry to show
   row_ = std::make_unique<uFurniLibRow>(cache, *folder, programFolder);
