@@ -140,6 +140,16 @@ TEST_F(FurnitureTest, SelectionByClicksNeverEmptiesItselfWithTheModifier) {
   // The last selected item stays selected.
   EXPECT_TRUE(set_->ToggleSelectAt(100, 0));
   EXPECT_TRUE(set_->GetItem(1)->IsSelected());
+  // Another library entry for the selection: upright and unmirrored again.
+  set_->GetItem(1)->Rotate(30);
+  set_->GetItem(1)->MirrorX();
+  const std::string tall = Entry("Tall", 32, 64, [](int, int) { return true; });
+  set_->SetLibraryRowSelected([&] { return std::make_unique<uFurniLibRow>(cache_, tall, Program()); });
+  EXPECT_EQ(set_->GetItem(1)->GetLibraryFolder(), "Test/Items/Tall");
+  EXPECT_EQ(set_->GetItem(1)->GetAngle(), 0);
+  EXPECT_FALSE(set_->GetItem(1)->IsMirroredX());
+  EXPECT_NEAR(set_->GetItem(1)->GetHalfWidth(), kHalf64 / 2, 1e-4);
+  EXPECT_EQ(set_->GetItem(0)->GetLibraryFolder(), "Test/Items/Square") << "not selected";
   // A plain click on nothing clears everything.
   EXPECT_FALSE(set_->SelectAt(50, 50));
   EXPECT_FALSE(set_->AnySelected());

@@ -205,5 +205,30 @@ TEST_F(PlanObjectsRender, RoomWallsShowTheirOutsideHalfThroughTheBuildingOutline
   ExpectColour(At(200, 97), 255, 76, 0, 1);
 }
 
+TEST_F(PlanObjectsRender, WallShadowsFallOverFurnitureOnlyWhenAskedTo) {
+  sketch_.AddSegment(100, 100, 300, 100);
+  sketch_.AddSegment(300, 100, 300, 300);
+  sketch_.AddSegment(300, 300, 100, 300);
+  sketch_.AddSegment(100, 300, 100, 100);
+  Build();
+  const std::string folder = program_ / "data/Furnitures/Test/Items/Box/";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(rtest::WriteFlatJpeg(folder + "alpha.jpg", 64, 64, 255, 255, 255));
+  ASSERT_TRUE(rtest::WriteFlatJpeg(folder + "rgb.jpg", 64, 64, 40, 200, 40));
+  ASSERT_TRUE(rtest::WriteFlatJpeg(folder + "thumb.jpg", 8, 8, 40, 200, 40));
+  auto item = std::make_unique<uFurniture>();
+  item->SetLibraryRow(std::make_unique<uFurniLibRow>(mode_.GetFurnitureTextures(), folder, settings_.programFolder));
+  item->SetPosition(200, 285);  // against the top wall, inside the room
+  mode_.GetFurniture()->Add(std::move(item));
+  view_.wallsCastShadows = true;
+  // A few units below the wall's inner edge, where its shadow reaches.
+  view_.shadowsOverFurniture = false;
+  Draw("plan-furniture-over-shadow");
+  ExpectColour(At(200, 289), 40, 200, 40);
+  view_.shadowsOverFurniture = true;
+  Draw("plan-shadow-over-furniture");
+  EXPECT_LT(At(200, 289)[1], 180);
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith
