@@ -105,6 +105,25 @@ TEST_F(PlanObjectsRender, FurnitureShowsItsPictureAndCastsItsShadowDownRight) {
     orange = orange || (p[0] > 240 && p[1] > 130 && p[1] < 170 && p[2] < 20);
   }
   EXPECT_TRUE(orange);
+
+  // While another item is carried, every footprint shows in red.
+  auto carried = std::make_unique<uFurniture>();
+  carried->SetLibraryRow(std::make_unique<uFurniLibRow>(mode_.GetFurnitureTextures(), folder, settings_.programFolder));
+  carried->SetPosition(300, 300);
+  PlanCarried held;
+  held.furniture = carried.get();
+  Draw("plan-furniture-carried", &held);
+  auto red = [&](float cx, float cy) {
+    bool found = false;
+    for (int d = -1; d <= 1; ++d) {
+      const auto p = At(cx - h + static_cast<float>(d), cy);
+      found = found || (p[0] > 240 && p[1] < 20 && p[2] < 20);
+    }
+    return found;
+  };
+  EXPECT_TRUE(red(200, 200));
+  EXPECT_TRUE(red(300, 300));
+  ExpectColour(At(300, 300), 200, 40, 40);
 }
 
 TEST_F(PlanObjectsRender, OpeningsStandInTheirWallsBlackOrOrange) {
