@@ -224,6 +224,7 @@ void TfrmSavePanorama::BuildViews() {
       LabelStatus = WhiteLabel(this, bottom, "LabelStatus", "Done.", 150, 4, 200);
       LabelStatus->SetAlignment(taRightJustify);
       LabelStatus->SetAlign(alRight);
+      LabelStatus->SetLayout(tlCenter);
     }
   }
 
@@ -826,7 +827,8 @@ void TfrmSavePanorama::ButtonBackClick(TObject*) {
   RgbBuffer whole = JoinAtCrop(cropPicture_.Data(), rest_, fullWidth_, fullHeight_, crop_);
   StitchingProject* project = project_;
   project_ = nullptr;
-  if (frmCrop) frmCrop->Execute(project, std::move(whole), hfov_, vfov_, pitch_, false, true);
+  if (BackRoute) BackRoute(project, std::move(whole), hfov_, vfov_, pitch_);
+  else if (frmCrop) frmCrop->Execute(project, std::move(whole), hfov_, vfov_, pitch_, false, true);
   else DeleteStitchingProject(project);
   Close();
 }

@@ -4,6 +4,7 @@
 // faces or as a layered Photoshop document.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "FormLook.h"
@@ -20,6 +21,10 @@ class PSDSaver;
 class TfrmSavePanorama : public TSkinnedFormRyn {
  public:
   enum TSaveFormat { sfJPEG = 0, sfBMP = 1, sfCubeFaces = 2, sfPSD = 3 };
+  // Where Back and a finished save hand the project and the whole panorama
+  // again: the crop window unless a test puts a stand-in in its place.
+  using TBackRoute = std::function<void(ryn::stitcher::StitchingProject* project, ryn::stitcher::RgbBuffer panorama,
+                                        double hfov, double vfov, double pitch)>;
 
   explicit TfrmSavePanorama(TComponent* AOwner);
   ~TfrmSavePanorama() override;
@@ -45,6 +50,8 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   // Layered documents made so far, to see that one is reused.
   int PSDSaversMade() const { return psdSaversMade_; }
   ryn::stitcher::SliderPositions Sliders() const;
+
+  TBackRoute BackRoute;
 
   void ComboBoxFormatChange(TObject* Sender);
   void ButtonNextClick(TObject* Sender);
