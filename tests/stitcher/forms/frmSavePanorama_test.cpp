@@ -424,8 +424,8 @@ TEST_F(SavePanoramaTest, ZoomAndPanMoveBothViewsTogether) {
   MoveTo(form->ImageOriginal, {130, 90});
   EXPECT_EQ(form->PanOffset().X, std::min(0, pan.X + 30));
   EXPECT_EQ(form->PanOffset().Y, pan.Y - 10);
-  MoveTo(form->ImageOriginal, {boxW + 1500, 90});
-  Release(form->ImageOriginal, {boxW + 1500, 90});
+  MoveTo(form->ImageOriginal, {boxW + 300, 90});
+  Release(form->ImageOriginal, {boxW + 300, 90});
   EXPECT_EQ(form->PanOffset().X, 0);
   const std::unique_ptr<TBitmap> left(GrabBitmap(form->ImageOriginal));
   const std::unique_ptr<TBitmap> right(GrabBitmap(form->ImageCompressed));
@@ -507,4 +507,51 @@ TEST_F(SavePanoramaTest, ACancelledDialogChangesNothing) {
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", ""), "/somewhere");
   EXPECT_TRUE(form->Visible());
   EXPECT_EQ(back.count, 0);
+}
+
+TEST_F(SavePanoramaTest, WhileAStageRunsTheWindowIgnoresWhatWouldPullItsPicturesAway) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  struct Seen {
+    bool ran = false, busy = false;
+    int index = -1, format = -1;
+  } seen;
+  // Arrives while the adjustment stage lets pending messages through.
+  Later([&] {
+    seen.ran = true;
+    seen.busy = form->Busy();
+    form->ComboBoxFormat->SetItemIndex(TfrmSavePanorama::sfBMP);
+    form->ComboBoxFormatChange(form->ComboBoxFormat);
+    seen.index = form->ComboBoxFormat->ItemIndex();
+    seen.format = form->Format();
+    // Neither a close (no question asked) nor Back nor Save does anything.
+    form->Close();
+    form->ButtonBackClick(form->ButtonBack);
+    form->ButtonNextClick(form->ButtonNext);
+  });
+  Slide(form->TrackBarSaturation, 90);
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.busy);
+  EXPECT_EQ(seen.index, TfrmSavePanorama::sfJPEG) << "the selection is put back";
+  EXPECT_EQ(seen.format, TfrmSavePanorama::sfJPEG);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_NE(form->AfterPixels(), nullptr);
+  EXPECT_EQ(back.count, 0);
+  EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(SavePanoramaTest, PreviewShowsTheAdjustedPictureAndTheViewsComeBack) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  Slide(form->TrackBarBrightness, 70);
+  const Bytes before = After();
+  bool shown = false;
+  ExpectModal("frmPreview", [&](TForm* preview) {
+    shown = true;
+    Click(static_cast<TSkinnedFormRyn*>(preview)->Frame()->ButtonClose());
+  });
+  Click(form->ButtonPreview);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(After(), before) << "the adjustment ran again on return";
+  // Not for the formats the viewer cannot show.
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  form->ButtonPreviewClick(form->ButtonPreview);
 }
