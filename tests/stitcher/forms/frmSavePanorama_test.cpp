@@ -555,3 +555,17 @@ TEST_F(SavePanoramaTest, PreviewShowsTheAdjustedPictureAndTheViewsComeBack) {
   ChooseFormat(TfrmSavePanorama::sfCubeFaces);
   form->ButtonPreviewClick(form->ButtonPreview);
 }
+
+TEST_F(SavePanoramaTest, AStrayRectangleOrSizeStaysInsideThePanorama) {
+  // The rectangle reaches past every side and the sizes given disagree with
+  // the buffer's own: the buffer's size wins and the crop is cut to it.
+  RgbBuffer pano = Panorama(50, 30);
+  input = BytesOf(pano);
+  form->Execute(new StandardORStitchingProject(), std::move(pano), 60, 40, 360, 180, 0, -3, -3, 80, 80);
+  EXPECT_EQ(form->CurrentWidth(), 50);
+  EXPECT_EQ(form->CurrentHeight(), 30);
+  EXPECT_EQ(Before(), input);
+  Click(form->ButtonBack);
+  EXPECT_EQ(BytesOf(back.panorama), input);
+  EXPECT_EQ(back.panorama.Width(), 50);
+}
