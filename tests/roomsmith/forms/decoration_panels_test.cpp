@@ -8,7 +8,11 @@
 #include "decoration/LampGroups.h"
 #include "decoration/Light2D.h"
 #include "forms/PanelRules.h"
+#include "decoration/TexturePaths.h"
+#include "forms/frmLibraryTextures.h"
 #include "forms/frmPropertiesLights.h"
+#include "forms/frmPropertiesWall.h"
+#include "support/temp_folder.h"
 
 using namespace vcltest;
 using namespace ryn::roomsmith;
@@ -138,6 +142,88 @@ TEST_F(LightsPanel, AddLightAsksTheControllerAndEnablesTheControls) {
   Click(panel->Bar.ImageButtonHide);
   EXPECT_TRUE(hidden);
   EXPECT_FALSE(panel->Visible());
+}
+
+// A perimeter set of two: the hit one and the selected ones.
+struct FakePerimeters {
+  float hitHeight = 220;
+  std::vector<float> applied;
+  Vec3 tint{1, 1, 1};
+  WallPanelModel Model() {
+    WallPanelModel m;
+    m.HitHeightCm = [this] { return hitHeight; };
+    m.SetSelectedHeightsCm = [this](float cm) { applied.push_back(cm); };
+    m.HitTint = [this] { return tint; };
+    m.SetHitTint = [this](const Vec3& t) { tint = t; };
+    return m;
+  }
+};
+
+class WallPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    panel = new TfrmPropertiesWall(Application);
+    panel->Model = walls.Model();
+    panel->UnitIndex = 3;  // m.
+    panel->SetLeft(60);
+    panel->SetTop(60);
+    ASSERT_TRUE(ShowAndWait(panel));
+  }
+  void Enter(const String& text) {
+    panel->EditWallHeight->SetText(text);
+    Key(panel->EditWallHeight, VK_RETURN);
+  }
+  FakePerimeters walls;
+  TfrmPropertiesWall* panel = nullptr;
+};
+
+TEST_F(WallPanel, HeightsAreTypedInTheUnitAndStoredInCentimetres) {
+  EXPECT_EQ(panel->EditWallHeight->Text(), "2.20");
+  EXPECT_EQ(panel->LabelHUnit->Caption(), "m.");
+  Enter("2.5");
+  EXPECT_FLOAT_EQ(panel->ShownHeightCm(), 250.0f) << "metres x 100";
+  ASSERT_FALSE(walls.applied.empty());
+  EXPECT_FLOAT_EQ(walls.applied.back(), 250.0f);
+  EXPECT_EQ(panel->EditWallHeight->Text(), "2.50");
+  Enter("abc");
+  EXPECT_EQ(panel->EditWallHeight->Text(), "2.50") << "not a number: the shown value comes back";
+  EXPECT_FLOAT_EQ(walls.applied.back(), 250.0f);
+  Enter("-1");
+  EXPECT_FLOAT_EQ(panel->ShownHeightCm(), 250.0f);
+  panel->UnitIndex = 1;
+  Enter("900");
+  EXPECT_FLOAT_EQ(walls.applied.back(), 900.0f) << "no upper limit";
+  Screenshot(panel, "cm");
+}
+
+TEST_F(WallPanel, TintGoesToTheHitPerimeter) {
+  ExpectColorDialog(RGB(51, 102, 204));
+  Click(panel->PanelColor);
+  EXPECT_NEAR(walls.tint.x, 0.2f, 1e-3);
+  EXPECT_NEAR(walls.tint.y, 0.4f, 1e-3);
+  EXPECT_NEAR(walls.tint.z, 0.8f, 1e-3);
+  EXPECT_EQ(panel->PanelColor->Color(), RGB(51, 102, 204));
+  ExpectColorDialog(clNone);
+  Click(panel->PanelColor);
+  EXPECT_NEAR(walls.tint.x, 0.2f, 1e-3) << "cancelled: unchanged";
+}
+
+TEST_F(WallPanel, TexturePreviewOpensTheWallLibraryAndHandsOnThePick) {
+  rtest::ScopedEnv program{"ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR "/"};
+  auto* library = new TfrmLibraryTextures(Application);
+  library->SetImportDisabled(true);
+  panel->Library = library;
+  std::vector<std::string> picked;
+  panel->OnOuterTexture = [&](const std::string& p) { picked.push_back(p); };
+  Click(panel->TexturePreview);
+  EXPECT_FALSE(panel->Visible());
+  ASSERT_TRUE(WaitUntil([&] { return library->Showing(); }));
+  EXPECT_FALSE(library->ImportDisabled());
+  EXPECT_EQ(library->LastRoot(), LibraryThumbsFolder(ROOMSMITH_PROGRAM_DIR "/", DataLibrary::Walls));
+  EXPECT_EQ(library->Left(), panel->Left());
+  Click(library->Grid()->CellFrame(0));
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_NE(picked[0].find("/data/Walls/Textures/"), std::string::npos);
 }
 
 }  // namespace
