@@ -20,9 +20,10 @@ namespace {
 constexpr int kTopHeight = 110;
 constexpr int kBottomHeight = 112;
 constexpr int kBarSize = 16;
-constexpr int kStep = 60;
-constexpr int kToolsLeft = 2 * kStep + 8;
-constexpr int kToolsWidth = 430;
+constexpr int kStep = 72;
+constexpr int kEndStep = 62;
+constexpr int kToolsLeft = 2 * kStep + 4;
+constexpr int kToolsWidth = 460;
 constexpr TColor kBarColor = static_cast<TColor>(5718065);
 constexpr TColor kBarTrackColor = static_cast<TColor>(8810588);
 constexpr TColor kSelectionColor = static_cast<TColor>(4233727);
@@ -154,14 +155,14 @@ void TAligningForm::BuildBottom(bool lockButton) {
                &TAligningForm::ButtonCancelClick},
               {&TAligningForm::ButtonNext, "ButtonNext", "button/next", "Continue", "Continue",
                &TAligningForm::ButtonNextClick}};
-  int left = PanelBottom->Width() - 3 * kStep - 8;
+  int left = PanelBottom->Width() - 3 * kEndStep - 4;
   for (const auto& e : ends) {
     auto [b, label] = button(PanelBottom, e.name, e.picture, e.caption, e.hint, left, 8);
     b->SetAnchors(akTop | akRight);
     label->SetAnchors(akTop | akRight);
     b->OnClick = Method(this, e.click);
     this->*e.button = b;
-    left += kStep;
+    left += kEndStep;
   }
 }
 
@@ -192,7 +193,9 @@ void TAligningForm::BuildAligningSettings(bool lockButton) {
   if (lockButton) {
     std::tie(ButtonUnlock, LabelUnlock) =
         button("ButtonUnlock", "button/unlock", "Locked", "Lock or unlock subsequent pictures", x);
-    ButtonUnlock->OnMouseUp = Method(this, &TAligningForm::ButtonUnlockMouseUp);
+    // A click runs before the button settles its own state, so the toggle's
+    // selected look stays.
+    ButtonUnlock->OnClick = Method(this, &TAligningForm::ButtonUnlockClick);
     x += kStep;
   }
   LabelHFOV = MakeButtonCaption(this, p, "HFOV (deg.)", x + 4, 12, 96);
@@ -597,7 +600,7 @@ void TAligningForm::ButtonShowMergeClick(TObject*) {
   RedrawView(true);
 }
 
-void TAligningForm::ButtonUnlockMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+void TAligningForm::ButtonUnlockClick(TObject*) {
   chain_.chainLocked = !chain_.chainLocked;
   LabelUnlock->SetCaption(LoadMessageText(chain_.chainLocked ? 50566 : 50570));
   ButtonUnlock->SetState(chain_.chainLocked ? BSNormal : BSSelected);

@@ -69,7 +69,7 @@ class TAligningForm : public TSkinnedFormRyn {
   void ButtonAlignClick(TObject* Sender);
   void ButtonAdjustColorsClick(TObject* Sender);
   void ButtonShowMergeClick(TObject* Sender);
-  void ButtonUnlockMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ButtonUnlockClick(TObject* Sender);
   void ButtonResetAligningClick(TObject* Sender);
   void ButtonBackClick(TObject* Sender);
   void ButtonCancelClick(TObject* Sender);

@@ -35,6 +35,7 @@ TfrmFEAligning::TfrmFEAligning(TComponent* AOwner) : TAligningForm(AOwner, "frmF
   PanelThumbStrip = Make<TPanel>(this, PanelThumbnails, "PanelThumbStrip", 0, 0, 4 * kThumbStep, kThumb + 14);
   PanelThumbStrip->SetBevelOuter(bvNone);
   PanelThumbStrip->SetColor(skins::colour::kPanel);
+  PanelThumbnails->OnResize = Method(this, &TfrmFEAligning::CentreThumbnails);
   for (int i = 0; i < 4; ++i) {
     const int left = i * kThumbStep;
     auto* border = Make<TPanel>(this, PanelThumbStrip, "PanelThumbBorder" + IntToStr(i + 1), left, 2,
@@ -101,8 +102,14 @@ void TfrmFEAligning::BuildThumbnails() {
     if (bitmap) ImageThumbs[i]->Picture()->SetBitmap(bitmap.get());
   }
   const int width = (shown - 1) * kThumbStep + kThumb + 2 * kThumbFrame + 12;
-  PanelThumbStrip->SetBounds(static_cast<int>((PanelThumbnails->Width() - width) * 0.5), 0, width, kThumb + 14);
+  PanelThumbStrip->SetWidth(width);
+  CentreThumbnails(nullptr);
   MarkThumbnail(nullptr);
+}
+
+void TfrmFEAligning::CentreThumbnails(TObject*) {
+  PanelThumbStrip->SetBounds(static_cast<int>((PanelThumbnails->Width() - PanelThumbStrip->Width()) * 0.5), 0,
+                             PanelThumbStrip->Width(), kThumb + 14);
 }
 
 void TfrmFEAligning::MarkThumbnail(AligningImage* record) {

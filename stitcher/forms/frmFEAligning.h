@@ -12,6 +12,7 @@ class TfrmFEAligning : public TAligningForm {
   // Opens the window for a two- or three-shot fisheye project and returns at once.
   void Execute(ryn::stitcher::StitchingProject* project);
   void ImageThumbClick(TObject* Sender);
+  void CentreThumbnails(TObject* Sender);
 
   TPanel* PanelThumbBorders[4] = {};
   TImage* ImageThumbs[4] = {};
