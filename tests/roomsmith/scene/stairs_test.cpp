@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "scene/Stairs3D.h"
+
+namespace ryn::roomsmith {
+namespace {
+
+constexpr float kCm = 0.523222978080121f;
+
+// How many faces use each undirected edge.
+std::map<std::pair<int, int>, int> EdgeUses(const uMesh3D& m) {
+  std::map<std::pair<int, int>, int> uses;
+  for (const uFace3D& f : m.GetFaces())
+    for (int k = 0; k < 3; ++k) ++uses[std::minmax(f.v[k], f.v[(k + 1) % 3])];
+  return uses;
+}
+
+bool IsClosed(const uMesh3D& m) {
+  const auto uses = EdgeUses(m);
+  for (const auto& [edge, count] : uses)
+    if (count != 2) return false;
+  return !uses.empty();
+}
+
+// A straight stair along x: 5.5 step depths long gives five steps and a
+// landing at the top.
+std::unique_ptr<uStair2D> Straight(bool beginToEnd) {
+  auto s = std::make_unique<uStair2D>();
+  s->SetWidthCm(100);
+  s->SetStepDepthCm(30);
+  s->SetHeightCm(250);
+  s->SetBeginToEnd(beginToEnd);
+  s->AddPoint(100, 100);
+  s->AddPoint(100 + 5.5f * 30 * kCm, 100);
+  s->BuildStepLines();
+  return s;
+}
+
+float MaxZ(const uMesh3D& m, float x) {
+  float z = -1;
+  for (const Vec3& v : m.GetVertices())
+    if (std::fabs(v.x - x) < 1e-3f) z = std::max(z, v.z);
+  return z;
+}
+
+TEST(Stairs3D, AStraightStairIsAClosedSolid) {
+  const auto stair = Straight(true);
+  ASSERT_EQ(stair->GetSteps(), 5);
+  const uStair3D s3(*stair, nullptr);
+  uMesh3D m;
+  m.BuildFromStair(s3);
+  EXPECT_TRUE(IsClosed(m));
+  for (const uEdge3D& e : m.GetEdges()) EXPECT_NE(e.secondFace, -1);
+  EXPECT_NEAR(MaxZ(m, 100 + 5.5f * 30 * kCm), 250 * kCm, 1e-3) << "the back face reaches the full height";
+  EXPECT_EQ(MaxZ(m, 100), 0) << "a first line on the floor leaves no front face";
+  // Every face looks out of the solid: the signed volume is positive.
+  double volume = 0;
+  for (const uFace3D& f : m.GetFaces()) {
+    const Vec3 &a = m.GetVertices()[f.v[0]], &b = m.GetVertices()[f.v[1]], &c = m.GetVertices()[f.v[2]];
+    volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
+  }
+  // Five blocks of one depth each at 1/5 .. 5/5 of the height, the top one half deep.
+  const double width = 100 * kCm, depth = 30 * kCm, h = 250 * kCm;
+  EXPECT_NEAR(volume, width * depth * h * (0.2 + 0.4 + 0.6 + 0.8 + 0.5), 1e-2 * width * depth * h);
+}
+
+TEST(Stairs3D, WalkedEndToBeginTheTallestBlockComesFirst) {
+  const auto stair = Straight(false);
+  const uStair3D s3(*stair, nullptr);
+  uMesh3D m;
+  m.BuildFromStair(s3);
+  EXPECT_NEAR(MaxZ(m, 100), 250 * kCm, 1e-3) << "a front face of full height";
+  bool front = false;
+  for (const uFace3D& f : m.GetFaces()) {
+    const Vec3 &a = m.GetVertices()[f.v[0]], &b = m.GetVertices()[f.v[1]], &c = m.GetVertices()[f.v[2]];
+    if (a.x == 100 && b.x == 100 && c.x == 100) front = true;
+  }
+  EXPECT_TRUE(front);
+}
+
+TEST(Stairs3D, ASingleStepLineGivesOnlyTheFrontAndBackFaces) {
+  uStair2D stair;
+  stair.SetHeightCm(100);
+  stair.AddPoint(0, 0);
+  stair.AddPoint(0.5f, 0);  // shorter than a step: one line each end
+  stair.BuildStepLines();
+  std::vector<uStair2DStepLine> lines = stair.GetStepLines();
+  ASSERT_GE(lines.size(), 1u);
+  const uStair3D s3(stair, nullptr);
+  uMesh3D m;
+  m.BuildFromStair(s3);
+  EXPECT_LE(m.GetFaceCount(), 4);
+}
+
+TEST(Stairs3D, TextureCoordinatesFollowTheSidesAndRisers) {
+  const auto stair = Straight(true);
+  uTexLib cache;
+  cache.SetNotice([](const std::string&, const std::string&, TextureProblem) {});
+  SetTextureGlCalls({});
+  uTexLibRow* row = cache.Acquire("/nonexistent/steps.jpg");  // a white 64 x 64 stand-in
+  const uStair3D s3(*stair, row);
+  const float perUnit = 1 / 26.161148904006048f;
+  const auto& lines = s3.GetStepLines();
+  ASSERT_EQ(s3.GetSideA().size(), lines.size());
+  EXPECT_EQ(s3.GetSideA()[0].u, 0);
+  EXPECT_NEAR(s3.GetSideA()[1].u, -30 * kCm * perUnit, 1e-4) << "side A runs backwards";
+  EXPECT_NEAR(s3.GetSideB()[1].u, 30 * kCm * perUnit, 1e-4);
+  EXPECT_NEAR(s3.GetSideA()[1].v, -0.2f * 250 * kCm * perUnit, 1e-4);
+  ASSERT_EQ(s3.GetRisers().size(), lines.size() - 1);
+  const auto& riser = s3.GetRisers()[0];
+  EXPECT_NEAR(riser[3].u, 100 * kCm * perUnit, 1e-4) << "the stair's width across";
+  EXPECT_NEAR(riser[0].v, 0.2f * 250 * kCm * perUnit, 1e-4) << "one step's rise";
+  ASSERT_EQ(s3.GetTreads().size(), lines.size() - 1);
+  EXPECT_EQ(s3.GetTreads()[1][1].u, s3.GetTreads()[0][3].u) << "each tread starts where the last ended";
+  uMesh3D m;
+  m.BuildFromStair(s3);
+  EXPECT_EQ(m.GetTexture(), row);
+  cache.Release(row);
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
