@@ -324,7 +324,9 @@ void CutOpenings(const std::vector<std::int32_t>& outlineIn, float alpha, const 
       firstTwo(2 * m - v - 2, quad);
       full.push_back({Closed(quad), -1});
     }
-    full.push_back({Closed(run(m == 0 ? 0 : m - 1)), -1});
+    // A single gap (an opening cut on one line only, as at a wall end)
+    // leaves one run, the whole outline: it is walled once.
+    if (m > 0) full.push_back({Closed(run(m - 1)), -1});
     // A piece under and over each opening, from its two cut records.
     std::vector<bool> used(cuts.size(), false);
     for (std::size_t k = 0; k < cuts.size(); ++k) {

@@ -249,6 +249,21 @@ TEST(CutOpenings, ALongOutlineTakesThousandsOfOpenings) {
   }
 }
 
+TEST(CutOpenings, AnOpeningCutOnOneLineOnlyLeavesTheSideWhole) {
+  // The inner face starts 6 units in: a jamb 5 units from the end meets the
+  // slanted cap instead, so only the centre line is cut.
+  std::vector<PlanPoint> points{{6, -5}, {100, -5}, {100, 0}, {0, 0}};
+  uObjInWall o;
+  o.SetPosition(10, 0);
+  o.SetAngle(0);
+  o.SetHalfWidth(5);
+  std::vector<OutlinePiece> full, pieces;
+  CutOpenings({0, 1, 2, 3}, 180, {&o}, points, full, pieces);
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_EQ(full[0].chain.size(), 4u + 2 + 1) << "the outline with its two cut points, closed";
+}
+
 TEST(WallTops, LevelOneCapsAt300CmEvenForTallerWalls) {
   SetTextureGlCalls({});
   DecorationSettings settings;
