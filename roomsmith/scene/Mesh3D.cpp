@@ -294,6 +294,13 @@ void uMesh3D::BuildWallPrism(const uSetWall3D& walls, int k, float cap, float wa
   if (cap <= 0) cap = wallHeightCm * kPlanPerCm;
   const float top = std::min(piece.GetTop(), cap);
   const std::vector<Vec3>& v = piece.GetVertices();
+  // A piece the level hides (a head above the cut) or without height (a
+  // door's sill) casts nothing: a prism turned upside down would cast the
+  // shadow of a wall that is not drawn.
+  if (!(top > piece.GetBottom())) {
+    Freeze();
+    return;
+  }
   const std::size_t n = v.size();
   auto normalOf = [&](const Vec3& a, const Vec3& b, const Vec3& c) {
     Vec3 nv = TriangleNormal(a, b, c);

@@ -220,6 +220,27 @@ TEST_F(WallPieces, TheTextureRunsOnAcrossTheOpening) {
   }
 }
 
+TEST_F(WallPieces, EveryPieceCastsItsShadowFromAClosedPrismUnderTheLevel) {
+  AddWindow(300, 20, 100, 90);
+  const uSetWall3D& w = Build();
+  for (int level = 1; level <= 3; ++level)
+    for (int k = 0; k < w.GetCount(); ++k) {
+      SCOPED_TRACE(testing::Message() << "level " << level << " piece " << k);
+      const auto prism = NewWallPrism(w, level, k, 220);
+      EXPECT_EQ(prism->GetColor(), (Vec3{0, 0, 0}));
+      const float cap = std::min(w.GetWall(k)->GetTop(), level == 1 ? 220 * kCm : LevelCap(level));
+      if (cap <= w.GetWall(k)->GetBottom()) {
+        EXPECT_EQ(prism->GetFaceCount(), 0) << "a head the level hides casts nothing";
+        continue;
+      }
+      float top = 0;
+      for (const Vec3& v : prism->GetVertices()) top = std::max(top, v.z);
+      EXPECT_FLOAT_EQ(top, cap);
+      ASSERT_GT(prism->GetEdgeCount(), 0);
+      for (const uEdge3D& e : prism->GetEdges()) EXPECT_NE(e.secondFace, -1);
+    }
+}
+
 TEST(CutOpenings, ALongOutlineTakesThousandsOfOpenings) {
   // One wall side 40000 units long: the inner face, then back along the centre.
   const float length = 40020;
