@@ -83,18 +83,51 @@ TEST(Stairs3D, WalkedEndToBeginTheTallestBlockComesFirst) {
   EXPECT_TRUE(front);
 }
 
-TEST(Stairs3D, ASingleStepLineGivesOnlyTheFrontAndBackFaces) {
+TEST(Stairs3D, AStairShorterThanAStepWalkedDownIsOneClosedBlock) {
   uStair2D stair;
   stair.SetHeightCm(100);
+  stair.SetBeginToEnd(false);
   stair.AddPoint(0, 0);
-  stair.AddPoint(0.5f, 0);  // shorter than a step: one line each end
+  stair.AddPoint(5, 0);  // shorter than a step: only its first and last line
   stair.BuildStepLines();
-  std::vector<uStair2DStepLine> lines = stair.GetStepLines();
-  ASSERT_GE(lines.size(), 1u);
+  ASSERT_EQ(stair.GetStepLines().size(), 2u);
   const uStair3D s3(stair, nullptr);
   uMesh3D m;
   m.BuildFromStair(s3);
-  EXPECT_LE(m.GetFaceCount(), 4);
+  EXPECT_EQ(m.GetFaceCount(), 12) << "front, back, two sides, tread and underside";
+  EXPECT_TRUE(IsClosed(m));
+}
+
+TEST(Stairs3D, WinderStepsShareTheUOfTheirMeetingCorner) {
+  uTexLib cache;
+  cache.SetNotice([](const std::string&, const std::string&, TextureProblem) {});
+  SetTextureGlCalls({});
+  uTexLibRow* row = cache.Acquire("/nonexistent/steps.jpg");
+  uStair2D stair;
+  stair.AddPoint(100, 100);
+  stair.AddPoint(250, 100);
+  stair.AddPoint(250, 250);
+  stair.BuildStepLines();
+  const uStair3D s3(stair, row);
+  const auto& lines = s3.GetStepLines();
+  int winders = 0;
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    const auto& S = lines[k];
+    const auto& T = lines[k + 1];
+    const auto& c = s3.GetTreads()[k];
+    if (S.x1 == T.x1 && S.y1 == T.y1) {
+      EXPECT_EQ(c[0].u, c[2].u) << k;
+      ++winders;
+    } else if (S.x2 == T.x2 && S.y2 == T.y2) {
+      EXPECT_EQ(c[1].u, c[3].u) << k;
+      ++winders;
+    }
+  }
+  EXPECT_GT(winders, 0);
+  uMesh3D m;
+  m.BuildFromStair(s3);
+  EXPECT_GT(m.GetFaceCount(), 0);
+  cache.Release(row);
 }
 
 TEST(Stairs3D, TextureCoordinatesFollowTheSidesAndRisers) {
