@@ -241,6 +241,21 @@ TEST_F(WallPieces, EveryPieceCastsItsShadowFromAClosedPrismUnderTheLevel) {
     }
 }
 
+TEST_F(WallPieces, TheGroundAlsoWallsThePerimeters) {
+  // The square's corners as one perimeter cycle (not closed).
+  std::vector<std::int32_t> cycle;
+  for (const auto& [x, y] : {std::pair{100, 100}, std::pair{100, 500}, std::pair{500, 500}, std::pair{500, 100}})
+    cycle.push_back(sketch_.IndexOfPoint(sketch_.FindPointNear(x, y, 1)));
+  const std::vector<PerimeterWalls> perimeters{{{cycle}, "", {1, 1, 1}, 300}};
+  uSetWall3D without, with, room;
+  without.Build(*mode_.GetRooms()->GetRoom(0), true, *mode_.GetWalls(), openings_, {}, &cache_);
+  with.Build(*mode_.GetRooms()->GetRoom(0), true, *mode_.GetWalls(), openings_, perimeters, &cache_);
+  room.Build(*mode_.GetRooms()->GetRoom(1), false, *mode_.GetWalls(), openings_, perimeters, &cache_);
+  ASSERT_EQ(with.GetCount(), without.GetCount() + 4) << "one piece per side of the cycle";
+  for (int i = without.GetCount(); i < with.GetCount(); ++i) EXPECT_FLOAT_EQ(with.GetWall(i)->GetTop(), 300 * kCm);
+  EXPECT_EQ(room.GetCount(), 4) << "only the ground walls the perimeters";
+}
+
 TEST(CutOpenings, ALongOutlineTakesThousandsOfOpenings) {
   // One wall side 40000 units long: the inner face, then back along the centre.
   const float length = 40020;
