@@ -138,25 +138,53 @@ void uMesh3D::BuildFromStair(const uStair3D& stair) {
     const auto& c = stair.GetTreads()[k];
     const std::size_t km1 = k == 0 ? 0 : k - 1;
 
-    const std::int32_t nr = normal({-D.y, D.x, 0});
+    // Walked downwards the riser is the drop in front of the next, lower
+    // block: its winding turns round, and its normal with it.
+    const bool down = zT < zS;
+    const std::int32_t nr = down ? normal(TriangleNormal({T.x2, T.y2, zT}, {T.x1, T.y1, zT}, {T.x1, T.y1, zS}))
+                                 : normal({-D.y, D.x, 0});
     face(at(T.x2, T.y2, zT), at(T.x1, T.y1, zT), at(T.x1, T.y1, zS), tex(r[3]), tex(r[2]), tex(r[0]), nr);
     face(at(T.x1, T.y1, zS), at(T.x2, T.y2, zS), at(T.x2, T.y2, zT), tex(r[0]), tex(r[1]), tex(r[3]), nr);
 
     const std::int32_t na = normal(D);
-    face(at(T.x1, T.y1, 0), at(S.x1, S.y1, 0), at(S.x1, S.y1, zP), tex({A[k + 1].u, 0}), tex({A[k].u, 0}),
-         tex({A[k].u, A[km1].v}), na);
-    face(at(S.x1, S.y1, zP), at(T.x1, T.y1, zS), at(T.x1, T.y1, 0), tex({A[k].u, A[km1].v}), tex({A[k + 1].u, A[k].v}),
-         tex({A[k + 1].u, 0}), na);
-    face(at(S.x1, S.y1, zS), at(T.x1, T.y1, zS), at(S.x1, S.y1, zP), tex({A[k].u, A[k].v}), tex({A[k + 1].u, A[k].v}),
-         tex({A[k].u, A[km1].v}), na);
-
     const std::int32_t nb = normal({-D.x, -D.y, -D.z});
-    face(at(S.x2, S.y2, zP), at(S.x2, S.y2, 0), at(T.x2, T.y2, 0), tex({B[k].u, B[km1].v}), tex({B[k].u, 0}),
-         tex({B[k + 1].u, 0}), nb);
-    face(at(T.x2, T.y2, 0), at(T.x2, T.y2, zS), at(S.x2, S.y2, zP), tex({B[k + 1].u, 0}), tex({B[k + 1].u, B[k].v}),
-         tex({B[k].u, B[km1].v}), nb);
-    face(at(S.x2, S.y2, zP), at(T.x2, T.y2, zS), at(S.x2, S.y2, zS), tex({B[k].u, B[km1].v}), tex({B[k + 1].u, B[k].v}),
-         tex({B[k].u, B[k].v}), nb);
+    if (zP <= zS && !down) {
+      // Each side rises from the floor to the tread, with a corner where the
+      // lower block before it ends.
+      face(at(T.x1, T.y1, 0), at(S.x1, S.y1, 0), at(S.x1, S.y1, zP), tex({A[k + 1].u, 0}), tex({A[k].u, 0}),
+           tex({A[k].u, A[km1].v}), na);
+      face(at(S.x1, S.y1, zP), at(T.x1, T.y1, zS), at(T.x1, T.y1, 0), tex({A[k].u, A[km1].v}),
+           tex({A[k + 1].u, A[k].v}), tex({A[k + 1].u, 0}), na);
+      face(at(S.x1, S.y1, zS), at(T.x1, T.y1, zS), at(S.x1, S.y1, zP), tex({A[k].u, A[k].v}),
+           tex({A[k + 1].u, A[k].v}), tex({A[k].u, A[km1].v}), na);
+
+      face(at(S.x2, S.y2, zP), at(S.x2, S.y2, 0), at(T.x2, T.y2, 0), tex({B[k].u, B[km1].v}), tex({B[k].u, 0}),
+           tex({B[k + 1].u, 0}), nb);
+      face(at(T.x2, T.y2, 0), at(T.x2, T.y2, zS), at(S.x2, S.y2, zP), tex({B[k + 1].u, 0}),
+           tex({B[k + 1].u, B[k].v}), tex({B[k].u, B[km1].v}), nb);
+      face(at(S.x2, S.y2, zP), at(T.x2, T.y2, zS), at(S.x2, S.y2, zS), tex({B[k].u, B[km1].v}),
+           tex({B[k + 1].u, B[k].v}), tex({B[k].u, B[k].v}), nb);
+    } else {
+      // Walked downwards the block before is the taller one: reaching up to
+      // its height here would stand a fin over this tread. The side stops at
+      // the tread, with a corner where the lower block after it starts.
+      const float zC = zT > 0 && zT < zS ? zT : zS;
+      const float vC = zT > 0 && zT < zS ? A[k + 1].v : A[k].v;
+      const float wC = zT > 0 && zT < zS ? B[k + 1].v : B[k].v;
+      face(at(T.x1, T.y1, 0), at(S.x1, S.y1, 0), at(S.x1, S.y1, zS), tex({A[k + 1].u, 0}), tex({A[k].u, 0}),
+           tex({A[k].u, A[k].v}), na);
+      face(at(S.x1, S.y1, zS), at(T.x1, T.y1, zS), at(T.x1, T.y1, zC), tex({A[k].u, A[k].v}),
+           tex({A[k + 1].u, A[k].v}), tex({A[k + 1].u, vC}), na);
+      face(at(S.x1, S.y1, zS), at(T.x1, T.y1, zC), at(T.x1, T.y1, 0), tex({A[k].u, A[k].v}), tex({A[k + 1].u, vC}),
+           tex({A[k + 1].u, 0}), na);
+
+      face(at(S.x2, S.y2, zS), at(S.x2, S.y2, 0), at(T.x2, T.y2, 0), tex({B[k].u, B[k].v}), tex({B[k].u, 0}),
+           tex({B[k + 1].u, 0}), nb);
+      face(at(T.x2, T.y2, 0), at(T.x2, T.y2, zC), at(S.x2, S.y2, zS), tex({B[k + 1].u, 0}), tex({B[k + 1].u, wC}),
+           tex({B[k].u, B[k].v}), nb);
+      face(at(S.x2, S.y2, zS), at(T.x2, T.y2, zC), at(T.x2, T.y2, zS), tex({B[k].u, B[k].v}), tex({B[k + 1].u, wC}),
+           tex({B[k + 1].u, B[k].v}), nb);
+    }
 
     if (std::fabs(S.z) > 0.001f) {
       const std::int32_t up = normal({0, 0, 1});

@@ -48,36 +48,58 @@ float MaxZ(const uMesh3D& m, float x) {
   return z;
 }
 
-TEST(Stairs3D, AStraightStairIsAClosedSolid) {
-  const auto stair = Straight(true);
-  ASSERT_EQ(stair->GetSteps(), 5);
-  const uStair3D s3(*stair, nullptr);
-  uMesh3D m;
-  m.BuildFromStair(s3);
-  EXPECT_TRUE(IsClosed(m));
-  for (const uEdge3D& e : m.GetEdges()) EXPECT_NE(e.secondFace, -1);
-  EXPECT_NEAR(MaxZ(m, 100 + 5.5f * 30 * kCm), 250 * kCm, 1e-3) << "the back face reaches the full height";
-  EXPECT_EQ(MaxZ(m, 100), 0) << "a first line on the floor leaves no front face";
-  // Every face looks out of the solid: the signed volume is positive.
+// The signed volume: positive when every face looks out of the solid.
+double Volume(const uMesh3D& m) {
   double volume = 0;
   for (const uFace3D& f : m.GetFaces()) {
     const Vec3 &a = m.GetVertices()[f.v[0]], &b = m.GetVertices()[f.v[1]], &c = m.GetVertices()[f.v[2]];
     volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6;
   }
-  // Five blocks of one depth each at 1/5 .. 5/5 of the height, the top one half deep.
-  const double width = 100 * kCm, depth = 30 * kCm, h = 250 * kCm;
-  EXPECT_NEAR(volume, width * depth * h * (0.2 + 0.4 + 0.6 + 0.8 + 0.5), 1e-2 * width * depth * h);
+  return volume;
 }
 
-TEST(Stairs3D, WalkedEndToBeginTheTallestBlockComesFirst) {
-  const auto stair = Straight(false);
-  const uStair3D s3(*stair, nullptr);
-  uMesh3D m;
-  m.BuildFromStair(s3);
-  EXPECT_NEAR(MaxZ(m, 100), 250 * kCm, 1e-3) << "a front face of full height";
-  bool front = false;
+// Every face's normal points the way its winding does.
+bool NormalsFollowWinding(const uMesh3D& m) {
   for (const uFace3D& f : m.GetFaces()) {
-    const Vec3 &a = m.GetVertices()[f.v[0]], &b = m.GetVertices()[f.v[1]], &c = m.GetVertices()[f.v[2]];
+    const Vec3 g = TriangleNormal(m.GetVertices()[f.v[0]], m.GetVertices()[f.v[1]], m.GetVertices()[f.v[2]]);
+    const Vec3& n = m.GetNormals()[f.faceNormal];
+    if (g.x * n.x + g.y * n.y + g.z * n.z <= 0) return false;
+  }
+  return true;
+}
+
+TEST(Stairs3D, AStraightStairIsAClosedSolidWalkedEitherWay) {
+  // Five blocks of one depth each at 1/5 .. 5/5 of the height, the top one
+  // half deep; walked down the same blocks stand in the other order.
+  const double width = 100 * kCm, depth = 30 * kCm, h = 250 * kCm;
+  const double volume = width * depth * h * (0.2 + 0.4 + 0.6 + 0.8 + 0.5);
+  for (bool up : {true, false}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    const auto stair = Straight(up);
+    ASSERT_EQ(stair->GetSteps(), 5);
+    const uStair3D s3(*stair, nullptr);
+    uMesh3D m;
+    m.BuildFromStair(s3);
+    EXPECT_TRUE(IsClosed(m));
+    for (const uEdge3D& e : m.GetEdges()) EXPECT_NE(e.secondFace, -1);
+    EXPECT_TRUE(NormalsFollowWinding(m));
+    EXPECT_NEAR(Volume(m), up ? volume : width * depth * h * (1 + 0.8 + 0.6 + 0.4 + 0.2), 1e-2 * width * depth * h);
+  }
+}
+
+TEST(Stairs3D, TheFirstBlockIsTheLowestOrTheTallest) {
+  const auto up = Straight(true);
+  const auto down = Straight(false);
+  const uStair3D u3(*up, nullptr), d3(*down, nullptr);
+  uMesh3D m, n;
+  m.BuildFromStair(u3);
+  n.BuildFromStair(d3);
+  EXPECT_NEAR(MaxZ(m, 100 + 5.5f * 30 * kCm), 250 * kCm, 1e-3) << "the back face reaches the full height";
+  EXPECT_EQ(MaxZ(m, 100), 0) << "a first line on the floor leaves no front face";
+  EXPECT_NEAR(MaxZ(n, 100), 250 * kCm, 1e-3) << "walked down: a front face of full height";
+  bool front = false;
+  for (const uFace3D& f : n.GetFaces()) {
+    const Vec3 &a = n.GetVertices()[f.v[0]], &b = n.GetVertices()[f.v[1]], &c = n.GetVertices()[f.v[2]];
     if (a.x == 100 && b.x == 100 && c.x == 100) front = true;
   }
   EXPECT_TRUE(front);
