@@ -5,8 +5,10 @@
 // wall run with many openings only costs memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,15 @@ void RotateChainToAngle(std::vector<std::int32_t>& chain, const std::vector<Plan
 void CutOpenings(const std::vector<std::int32_t>& outline, float alpha, const std::vector<const uObjInWall*>& openings,
                  std::vector<PlanPoint>& points, std::vector<OutlinePiece>& full, std::vector<OutlinePiece>& openingPieces);
 
+// The tops of the 2D walls at a level: per wall side a strip through its
+// outline points at min(level cap, wall height); walls 0.1 or lower are left
+// out. Level 1 caps at 300 cm.
+struct WallTopStrip {
+  float z = 0;
+  std::vector<PlanPoint> points;
+};
+std::vector<WallTopStrip> WallTopStrips(const uSetWall2D& walls, int level);
+
 class uSetWall3D {
  public:
   uSetWall3D() = default;
@@ -132,15 +143,8 @@ class uSetWall3D {
   std::vector<std::unique_ptr<uWall3D>> pieces_;
   std::vector<int> pieceOpening_;
   std::vector<std::array<std::int32_t, 2>> wallEnds_;
+  // The wall tops of each level, worked out on their first drawing.
+  mutable std::array<std::optional<std::vector<WallTopStrip>>, 4> tops_;
 };
-
-// The tops of the 2D walls at a level: per wall side a strip through its
-// outline points at min(level cap, wall height); walls 0.1 or lower are left
-// out. Level 1 caps at 300 cm.
-struct WallTopStrip {
-  float z = 0;
-  std::vector<PlanPoint> points;
-};
-std::vector<WallTopStrip> WallTopStrips(const uSetWall2D& walls, int level);
 
 }  // namespace ryn::roomsmith

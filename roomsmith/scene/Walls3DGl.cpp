@@ -79,7 +79,9 @@ void uSetWall3D::DrawWallTops(int level) const {
   glDisable(GL_TEXTURE_2D);
   const TexTint& c = walls_->GetColor();
   glColor3f(c.r, c.g, c.b);
-  for (const WallTopStrip& strip : WallTopStrips(*walls_, level)) {
+  auto& tops = tops_[static_cast<std::size_t>(level >= 1 && level <= 3 ? level : 1)];
+  if (!tops) tops = WallTopStrips(*walls_, level);
+  for (const WallTopStrip& strip : *tops) {
     glBegin(GL_QUAD_STRIP);
     for (const PlanPoint& p : strip.points) glVertex3f(p.x, p.y, strip.z);
     glEnd();

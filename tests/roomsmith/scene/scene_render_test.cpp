@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
+#include "decoration/TextureMode.h"
 #include "scene/Light3D.h"
 #include "scene/Mesh3D.h"
 #include "scene/Walls3D.h"
@@ -49,6 +50,43 @@ TEST(SceneRender, WallPiecesAreDrawnUpToTheirLevel) {
     EXPECT_EQ(canvas.Pixel(10, 10)[0], 0);
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(SceneRender, WallTopsCoverTheWallsInTheWallColour) {
+  rtest::EglCanvas canvas(200, 200);
+  if (!canvas.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
+  SetTextureGlCalls({});
+  DecorationSettings settings;
+  settings.canvasWidth = settings.canvasHeight = 200;
+  settings.wallColour = {0, 1, 0};
+  uTextureMode mode;
+  mode.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});
+  uSetObj sketch;
+  sketch.AddSegment(50, 50, 150, 50);
+  sketch.AddSegment(150, 50, 150, 150);
+  sketch.AddSegment(150, 150, 50, 150);
+  sketch.AddSegment(50, 150, 50, 50);
+  mode.BuildFromSketch(sketch, settings);
+  uSetObjInWall openings;
+  uTexLib cache;
+  uSetWall3D walls;
+  walls.Build(*mode.GetRooms()->GetRoom(1), false, *mode.GetWalls(), openings, {}, &cache);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 200, 0, 200, -500, 500);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_LIGHTING);
+  walls.DrawWallTops(1);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << "lighting comes back on";
+  glDisable(GL_LIGHTING);
+  glFinish();
+  EXPECT_EQ(canvas.Pixel(100, 50)[1], 255) << "on a wall";
+  EXPECT_EQ(canvas.Pixel(100, 53)[1], 255) << "its inner half";
+  EXPECT_EQ(canvas.Pixel(100, 47)[1], 255) << "its outer half";
+  EXPECT_EQ(canvas.Pixel(100, 100)[1], 0) << "the room between";
 }
 
 TEST(SceneRender, MeshesAreDrawnInTheirColour) {
