@@ -451,8 +451,8 @@ void uFur3DTable::LoadModel(const std::string& path, const Matrix4* placement, b
 }
 
 void uFur3DTable::BuildForFurniture(const std::vector<FurniturePlacement>& items) {
-  furniture_ = &items;
-  for (const FurniturePlacement& item : items) {
+  furniture_ = items;
+  for (const FurniturePlacement& item : furniture_) {
     const double a = (item.quarterTurns * 90.0 + item.fineAngle) * 0.017453292519943295;
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     const Matrix4 placement{c, -s, 0, item.x, s, c, 0, item.y, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -104,7 +104,9 @@ class uFur3DTable {
   const std::vector<uMesh3D*>& GetItemMeshes(int i) const { return itemMeshes_[static_cast<std::size_t>(i)]; }
   const std::vector<uTexLibRow*>& GetItemTextures(int i) const { return itemTextures_[static_cast<std::size_t>(i)]; }
   uTexLib& GetTextureCache() { return cache_; }
-  const std::vector<FurniturePlacement>* GetFurnitureSet() const { return furniture_; }
+  // The items the furniture models were built for (a copy: the scene's
+  // lists outlive whatever the caller built them from).
+  const std::vector<FurniturePlacement>& GetFurnitureSet() const { return furniture_; }
   void UploadTextures() { cache_.UploadAll(); }
 
   // "<folder>data/3D/fur/<library folder>.fur"
@@ -119,7 +121,7 @@ class uFur3DTable {
   // Declared first: it outlives the rows that point into it.
   uTexLib cache_;
   std::string folder_;
-  const std::vector<FurniturePlacement>* furniture_ = nullptr;
+  std::vector<FurniturePlacement> furniture_;
   std::vector<std::unique_ptr<uFur3DTableRow>> rows_;
   std::vector<std::vector<uMesh3D*>> itemMeshes_;
   std::vector<std::vector<uTexLibRow*>> itemTextures_;

@@ -249,7 +249,8 @@ TEST_F(ModelTable, FurnitureIsPlacedAtItsPositionAndTurn) {
     EXPECT_NEAR(v.x, c.want.x, 1e-4);
     EXPECT_NEAR(v.y, c.want.y, 1e-4);
     EXPECT_NEAR(v.z, c.want.z, 1e-4);
-    EXPECT_EQ(table->GetFurnitureSet(), &items);
+    ASSERT_EQ(table->GetFurnitureSet().size(), 1u);
+    EXPECT_EQ(table->GetFurnitureSet()[0].libraryFolder, "Test/Cat/Item");
   }
   EXPECT_TRUE(notices_.names.empty());
 }
