@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 
+#include "forms/DecorationController.h"
 #include "forms/EditorDocument.h"
 #include "forms/SketchController.h"
 #include "forms/frmAskForSaveChanges.h"
@@ -42,12 +43,18 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmCanvasSizeError);
     Application->CreateForm(frmFileNotFound);
     InstallPreferences(frmMain, frmProperties);
+    auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
+    ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
+    frmMain->SetDecorationController(std::move(decoration));
     // The sketch's grid and length labels follow the preferences' unit.
     auto redraw = frmProperties->OnUnitChanged;
     frmProperties->OnUnitChanged = [&sketchMode, redraw] {
       sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
       if (redraw) redraw();
+      decorationMode.PreferencesChanged();
     };
+    frmProperties->OnShadowsChanged = [&decorationMode] { decorationMode.PreferencesChanged(); };
+    frmProperties->OnWallColorChanged = [&decorationMode](std::uint32_t) { decorationMode.PreferencesChanged(); };
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };

@@ -1,0 +1,154 @@
+// Decoration mode in the main window on an X display: entering it from
+// sketch mode rebuilds the plan and draws it in the work area's OpenGL view,
+// leaving it gives the view back.
+#include "DecorationFixture.h"
+
+using namespace vcltest;
+using namespace rtest;
+using namespace ryn::roomsmith;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const TBitmap& picture, int x, int y) {
+  const TColor c = const_cast<TBitmap&>(picture).Canvas()->Pixels(x, y);
+  return {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+}
+bool Near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+std::ostream& operator<<(std::ostream& o, Rgb c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+}  // namespace
+
+class DecorationModeGl : public DecorationEditor {
+ protected:
+  void SetUp() override {
+    DecorationEditor::SetUp();
+    MakeDecorationWindows(ROOMSMITH_PROGRAM_DIR);
+    ASSERT_TRUE(ShowAndWait(frmMain));
+    if (!frmMain->WorkAreaGLContext()) GTEST_SKIP() << "no OpenGL on this display";
+    view = frmMain->WorkAreaView;
+    // A sketch canvas of half the view at drawing scale 2 fills the view
+    // exactly: canvas point (x, y) shows at pixel (2x, 2y).
+    sketch->width = view->Width() / 2.0f;
+    sketch->height = view->Height() / 2.0f;
+    // Far from the floors' wood and the ground's grass.
+    wall = RGB(30, 60, 220);
+    prefs->WallColor = wall;
+  }
+
+  Rgb Pixel(int x, int y) {
+    TBitmap picture;
+    view->ReadPixels(&picture);
+    return At(picture, x, y);
+  }
+
+  TOpenGLControl* view = nullptr;
+  TColor wall = 0;
+};
+
+TEST_F(DecorationModeGl, EnteringDecorationDrawsTheTwoRoomPlanAndLeavingGivesTheViewBack) {
+  TwoRooms(sketch->model, 100, 100, 150, 120);
+  Click(frmMain->ImageButtonTexture);
+  ASSERT_EQ(frmMain->GetMode(), emDecoration);
+  ASSERT_TRUE(decoration->IsActive());
+  const uTextureMode& model = decoration->Model();
+  ASSERT_EQ(model.GetRooms()->GetCount(), 3) << "the ground and two rooms";
+  EXPECT_EQ(model.GetWalls()->GetWallCount(), 7);
+  EXPECT_EQ(model.GetSelectionKind(), kSelectRooms);
+  EXPECT_FALSE(model.IsIlluminationMode());
+  EXPECT_EQ(decoration->OffsetX(), 0.0f);
+  EXPECT_EQ(decoration->OffsetY(), 0.0f);
+
+  ASSERT_TRUE(view->Render());
+  const Rgb wallColour{GetRValue(wall), GetGValue(wall), GetBValue(wall)};
+  // The wall between the rooms, its two outer walls, and the floors and
+  // the ground away from them.
+  for (auto [x, y] : {std::pair{500, 300}, {203, 300}, {797, 300}, {350, 203}})
+    EXPECT_TRUE(Near(Pixel(x, y), wallColour, 40)) << x << "," << y << " " << Pixel(x, y);
+  for (auto [x, y] : {std::pair{350, 320}, {650, 320}, {80, 600}})
+    EXPECT_FALSE(Near(Pixel(x, y), wallColour, 40)) << x << "," << y << " " << Pixel(x, y);
+  Screenshot(frmMain, "decoration-two-rooms");
+
+  Click(frmMain->ImageButtonSketch);
+  EXPECT_FALSE(decoration->IsActive());
+  ASSERT_TRUE(view->Render());
+  EXPECT_EQ(Pixel(500, 300).r, GetRValue(look::kWorkArea)) << "the work area's own picture again";
+  EXPECT_EQ(Pixel(500, 300).b, GetBValue(look::kWorkArea));
+
+  // What changed in the sketch meanwhile is there on the way back.
+  sketch->model.AddSegment(400, 220, 400, 300);
+  sketch->model.AddSegment(400, 300, 550, 300);
+  sketch->model.AddSegment(550, 300, 550, 220);
+  sketch->model.AddSegment(550, 220, 400, 220);
+  Click(frmMain->ImageButtonTexture);
+  EXPECT_EQ(decoration->Model().GetRooms()->GetCount(), 4);
+  ASSERT_TRUE(view->Render());
+  EXPECT_TRUE(Near(Pixel(950, 597), wallColour, 40)) << Pixel(950, 597);
+  Screenshot(frmMain, "decoration-three-rooms");
+}
+
+TEST_F(DecorationModeGl, AnOpenSketchGivesOnlyTheGroundWithEveryWall) {
+  sketch->model.AddSegment(100, 100, 400, 100);
+  sketch->model.AddSegment(400, 100, 400, 250);
+  Click(frmMain->ImageButtonTexture);
+  const uTextureMode& model = decoration->Model();
+  ASSERT_EQ(model.GetRooms()->GetCount(), 1);
+  EXPECT_EQ(model.GetWalls()->GetWallCount(), 2);
+  for (float h : model.GetWalls()->GetWallHeights()) EXPECT_EQ(h, static_cast<float>(prefs->WallHeight));
+  // The ground's texture covers the whole view. Walls that bound no room
+  // are drawn as free-standing outer walls, which the plan does not draw yet.
+  ASSERT_TRUE(view->Render());
+  const Rgb white{255, 255, 255}, workArea{GetRValue(look::kWorkArea), GetGValue(look::kWorkArea), GetBValue(look::kWorkArea)};
+  for (auto [x, y] : {std::pair{3, 3}, {view->Width() - 4, view->Height() - 4}, {500, 350}}) {
+    EXPECT_FALSE(Near(Pixel(x, y), white, 30)) << x << "," << y;
+    EXPECT_FALSE(Near(Pixel(x, y), workArea, 30)) << x << "," << y;
+  }
+  Screenshot(frmMain, "decoration-ground-only");
+}
+
+TEST_F(DecorationModeGl, TheSlidersScrollThePlan) {
+  // A canvas as large as the view at scale 2: the plan is twice the view,
+  // and a slider's whole run moves it by one view. With both sliders at 0
+  // the canvas' top-left corner is at the view's.
+  sketch->width = static_cast<float>(view->Width());
+  sketch->height = static_cast<float>(view->Height());
+  TwoRooms(sketch->model, 100, 100, 150, 120);
+  Click(frmMain->ImageButtonTexture);
+  // The mode keeps its own fractions, a new document's halves.
+  EXPECT_FLOAT_EQ(decoration->OffsetX(), -view->Width() / 2.0f);
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.5f);
+  frmMain->HorizontalSlider->SetPosition(0);
+  frmMain->VerticalSlider->SetPosition(0);
+  EXPECT_FLOAT_EQ(decoration->OffsetX(), 0.0f);
+  EXPECT_FLOAT_EQ(decoration->OffsetY(), -static_cast<float>(view->Height()));
+  ASSERT_TRUE(view->Render());
+  const Rgb wallColour{GetRValue(wall), GetGValue(wall), GetBValue(wall)};
+  EXPECT_TRUE(Near(Pixel(500, 300), wallColour, 40)) << Pixel(500, 300);
+
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), 0.25f);
+  const int shift = view->Width() / 4;
+  EXPECT_NEAR(decoration->OffsetX(), -view->Width() / 4.0f, 1e-3);
+  ASSERT_TRUE(view->Render());
+  EXPECT_TRUE(Near(Pixel(500 - shift, 300), wallColour, 40)) << Pixel(500 - shift, 300);
+  EXPECT_FALSE(Near(Pixel(500 - shift - 150, 300), wallColour, 40)) << "a floor";
+  Screenshot(frmMain, "decoration-scrolled");
+}
+
+TEST_F(DecorationModeGl, ANewDocumentEmptiesThePlan) {
+  TwoRooms(sketch->model, 100, 100, 150, 120);
+  Click(frmMain->ImageButtonTexture);
+  frmMain->HorizontalSlider->SetPosition(0.8f);
+  ASSERT_EQ(decoration->Model().GetRooms()->GetCount(), 3);
+  frmMain->NewDocument();
+  EXPECT_EQ(frmMain->GetMode(), emSketch);
+  EXPECT_FALSE(decoration->IsActive());
+  EXPECT_EQ(decoration->Model().GetRooms()->GetCount(), 0) << "not even the ground";
+  EXPECT_EQ(decoration->Model().GetRoomTextures().GetCount(), 0);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), 0.5f);
+  EXPECT_EQ(decoration->Model().GetZoom(), 1.0f);
+}
