@@ -316,6 +316,11 @@ void DecorationModeController::DeselectAll() {
 void DecorationModeController::SetSelectionKind(int kind) {
   if (kind == mode_.GetSelectionKind()) return;
   DeselectAll();
+  // Choosing what to work on brings the property panels back.
+  if (kind != kSelectTwoPointWindow) {
+    panelsShown_ = true;
+    if (currentPanel_) currentPanel_->Show();
+  }
   main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
   mode_.SetSelectionKind(kind);
   SwitchPropertyPanel();

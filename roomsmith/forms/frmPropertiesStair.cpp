@@ -35,29 +35,29 @@ void TfrmPropertiesStair::BuildControls() {
   AddLabel("LabelStepWidth", "Step width", 90, 9);
   AddLabel("LabelStepDepth", "Step depth", 90, 37);
   AddLabel("LabelStairHeight", "Stair height", 90, 65);
-  EditWidth = AddEdit("EditWidth", "Step width", 170, 6, Method(this, &TfrmPropertiesStair::EditWidthExit));
-  EditDepth = AddEdit("EditDepth", "Step depth", 170, 34, Method(this, &TfrmPropertiesStair::EditDepthExit));
-  EditHeight = AddEdit("EditHeight", "Step height", 170, 62, Method(this, &TfrmPropertiesStair::EditHeightExit));
-  LabelUnitWidth = AddLabel("LabelUnitWidth", "", 238, 9);
-  LabelUnitDepth = AddLabel("LabelUnitDepth", "", 238, 37);
-  LabelUnitHeight = AddLabel("LabelUnitHeight", "", 238, 65);
+  EditWidth = AddEdit("EditWidth", "Step width", 186, 6, Method(this, &TfrmPropertiesStair::EditWidthExit));
+  EditDepth = AddEdit("EditDepth", "Step depth", 186, 34, Method(this, &TfrmPropertiesStair::EditDepthExit));
+  EditHeight = AddEdit("EditHeight", "Step height", 186, 62, Method(this, &TfrmPropertiesStair::EditHeightExit));
+  LabelUnitWidth = AddLabel("LabelUnitWidth", "", 254, 9);
+  LabelUnitDepth = AddLabel("LabelUnitDepth", "", 254, 37);
+  LabelUnitHeight = AddLabel("LabelUnitHeight", "", 254, 65);
   AddLabel("LabelStepHeight", "Step height", 90, 93);
-  LabelStepHeightValue = AddLabel("LabelStepHeightValue", "", 170, 93);
-  LabelUnitStepHeight = AddLabel("LabelUnitStepHeight", "", 238, 93);
+  LabelStepHeightValue = AddLabel("LabelStepHeightValue", "", 190, 93);
+  LabelUnitStepHeight = AddLabel("LabelUnitStepHeight", "", 254, 93);
   AddLabel("LabelNumberOfSteps", "Number of steps", 90, 115);
-  LabelStepsValue = AddLabel("LabelStepsValue", "", 170, 115);
+  LabelStepsValue = AddLabel("LabelStepsValue", "", 190, 115);
 
-  RadioUpwards = AddRadio("RadioUpwards", "Upwards", 290, 8, Method(this, &TfrmPropertiesStair::RadioUpwardsClick));
-  AddLabel("LabelUpwards", "Upwards", 314, 10);
+  RadioUpwards = AddRadio("RadioUpwards", "Upwards", 300, 8, Method(this, &TfrmPropertiesStair::RadioUpwardsClick));
+  AddLabel("LabelUpwards", "Upwards", 324, 10);
   RadioDownwards =
-      AddRadio("RadioDownwards", "Downwards", 290, 32, Method(this, &TfrmPropertiesStair::RadioDownwardsClick));
-  AddLabel("LabelDownwards", "Downwards", 314, 34);
-  RadioBeginEnd = AddRadio("RadioBeginEnd", "Begin-End direction", 290, 66,
+      AddRadio("RadioDownwards", "Downwards", 300, 32, Method(this, &TfrmPropertiesStair::RadioDownwardsClick));
+  AddLabel("LabelDownwards", "Downwards", 324, 34);
+  RadioBeginEnd = AddRadio("RadioBeginEnd", "Begin-End direction", 300, 66,
                            Method(this, &TfrmPropertiesStair::RadioBeginEndClick));
-  AddLabel("LabelNormal", "Normal", 314, 68);
-  RadioEndBegin = AddRadio("RadioEndBegin", "End-Begin direction", 290, 90,
+  AddLabel("LabelNormal", "Normal", 324, 68);
+  RadioEndBegin = AddRadio("RadioEndBegin", "End-Begin direction", 300, 90,
                            Method(this, &TfrmPropertiesStair::RadioEndBeginClick));
-  AddLabel("LabelReversed", "Reversed", 314, 92);
+  AddLabel("LabelReversed", "Reversed", 324, 92);
 }
 
 void TfrmPropertiesStair::SetController(DecorationModeController* controller) {

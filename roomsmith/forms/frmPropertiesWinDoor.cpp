@@ -9,24 +9,27 @@ using namespace ryn::roomsmith;
 
 namespace {
 
-constexpr int kPanelHeight = 150;
+constexpr int kPanelHeight = 166;  // room for the style preview under its label
 constexpr int kPreview = 64;
-constexpr int kSizes = 110;  // the explaining picture, square
+// The pictures explaining the measures: a window needs room for its
+// distance from the floor.
+constexpr int kSizesHeight = 96, kWindowSizesWidth = 160, kDoorSizesWidth = 80;
+constexpr int kSizesLeft = 268;
 
 // A wall seen from the front with the opening in it and the three measures
 // the edits beside it set: height (vertical arrow), width (horizontal arrow)
 // and, for windows, the distance from the floor.
-std::unique_ptr<TBitmap> OpeningSizesPicture(bool window, int size) {
-  auto b = std::make_unique<TBitmap>(size, size, pf24bit);
+std::unique_ptr<TBitmap> OpeningSizesPicture(bool window, int width, int height) {
+  auto b = std::make_unique<TBitmap>(width, height, pf24bit);
   TCanvas* c = b->Canvas();
   c->Brush()->SetColor(sketchlook::kWindow);
-  c->FillRect(Bounds(0, 0, size, size));
-  const int floor = size - 8;
+  c->FillRect(Bounds(0, 0, width, height));
+  const int floor = height - 8;
   c->Brush()->SetColor(RGB(214, 206, 190));
   c->Pen()->SetColor(RGB(150, 140, 120));
-  c->Rectangle(6, 6, size - 6, floor);
-  const int left = size / 4, right = size * 3 / 4;
-  const int bottom = window ? floor - size / 4 : floor, top = window ? size / 4 : size / 5;
+  c->Rectangle(6, 6, width - 6, floor);
+  const int left = width / 4 + (window ? 10 : 0), right = width * 3 / 4;
+  const int bottom = window ? floor - height / 4 : floor, top = window ? height / 4 : height / 5;
   c->Brush()->SetColor(window ? RGB(190, 220, 245) : RGB(170, 120, 80));
   c->Pen()->SetColor(RGB(70, 70, 70));
   c->Rectangle(left, top, right, bottom);
@@ -125,11 +128,11 @@ void TfrmPropertiesWinDoor::BuildControls() {
     void (TfrmPropertiesWinDoor::*firstClick)(TObject*);
     void (TfrmPropertiesWinDoor::*secondClick)(TObject*);
   } pairs[] = {
-      {"Flip side", 90, "Flip to right", "Right", "Flip to left", "Left", &RadioFlipRight, &RadioFlipLeft,
+      {"Flip side", 86, "Flip to right", "Right", "Flip to left", "Left", &RadioFlipRight, &RadioFlipLeft,
        &TfrmPropertiesWinDoor::RadioFlipRightClick, &TfrmPropertiesWinDoor::RadioFlipLeftClick},
-      {"Flip side", 160, "Flip to up", "Up", "Flip to down", "Down", &RadioFlipUp, &RadioFlipDown,
+      {"Flip side", 146, "Flip to up", "Up", "Flip to down", "Down", &RadioFlipUp, &RadioFlipDown,
        &TfrmPropertiesWinDoor::RadioFlipUpClick, &TfrmPropertiesWinDoor::RadioFlipDownClick},
-      {"Wings", 230, "One wing", "One", "Two wings", "Two", &RadioOneWing, &RadioTwoWings,
+      {"Wings", 206, "One wing", "One", "Two wings", "Two", &RadioOneWing, &RadioTwoWings,
        &TfrmPropertiesWinDoor::RadioOneWingClick, &TfrmPropertiesWinDoor::RadioTwoWingsClick},
   };
   int n = 0;
@@ -148,10 +151,12 @@ void TfrmPropertiesWinDoor::BuildControls() {
   RadioFlipUp->SetName("RadioFlipUp");
   RadioFlipDown->SetName("RadioFlipDown");
 
-  ImageWindowSizes = AddPreview("ImageWindowSizes", "", 296, 0, kSizes);
-  ImageWindowSizes->Picture()->Assign(OpeningSizesPicture(true, kSizes).get());
-  ImageDoorSizes = AddPreview("ImageDoorSizes", "", 296, 0, kSizes);
-  ImageDoorSizes->Picture()->Assign(OpeningSizesPicture(false, kSizes).get());
+  ImageWindowSizes = Make<TImage>(this, PanelProperties, "ImageWindowSizes", kSizesLeft, 4, kWindowSizesWidth,
+                                  kSizesHeight);
+  ImageWindowSizes->Picture()->Assign(OpeningSizesPicture(true, kWindowSizesWidth, kSizesHeight).get());
+  ImageDoorSizes =
+      Make<TImage>(this, PanelProperties, "ImageDoorSizes", kSizesLeft, 4, kDoorSizesWidth, kSizesHeight);
+  ImageDoorSizes->Picture()->Assign(OpeningSizesPicture(false, kDoorSizesWidth, kSizesHeight).get());
   EditHeight = AddEdit("EditHeight", "Height", 414, 8, Method(this, &TfrmPropertiesWinDoor::EditHeightExit));
   EditWidth = AddEdit("EditWidth", "Width", 414, 38, Method(this, &TfrmPropertiesWinDoor::EditWidthExit));
   EditRaising =
@@ -170,17 +175,15 @@ void TfrmPropertiesWinDoor::SetWindowMode(bool window) {
   LabelUnitRaising->SetVisible(window);
   ImageWindowSizes->SetVisible(window);
   ImageDoorSizes->SetVisible(!window);
-  // A door has no distance from the floor: its edits move left into the
-  // narrower panel.
-  const int editLeft = window ? 414 : 334, pictureLeft = window ? 296 : 220;
-  ImageWindowSizes->SetLeft(pictureLeft);
-  ImageDoorSizes->SetLeft(pictureLeft);
+  // A door has no distance from the floor: its picture is narrower and its
+  // edits move left into the narrower panel.
+  const int editLeft = kSizesLeft + (window ? kWindowSizesWidth : kDoorSizesWidth) + 6;
   for (TControl* c : {static_cast<TControl*>(EditHeight), static_cast<TControl*>(EditWidth),
                       static_cast<TControl*>(EditRaising)})
     c->SetLeft(editLeft);
   for (TControl* c : {static_cast<TControl*>(LabelUnitHeight), static_cast<TControl*>(LabelUnitWidth),
                       static_cast<TControl*>(LabelUnitRaising)})
-    c->SetLeft(editLeft + 68);
+    c->SetLeft(editLeft + 66);
 }
 
 uSetObjInWall* TfrmPropertiesWinDoor::Openings() const { return controller_ ? &controller_->Openings() : nullptr; }
