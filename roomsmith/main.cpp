@@ -43,18 +43,22 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmCanvasSizeError);
     Application->CreateForm(frmFileNotFound);
     InstallPreferences(frmMain, frmProperties);
-    auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
-    ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
-    frmMain->SetDecorationController(std::move(decoration));
+    frmMain->SetDecorationController(std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties));
+    // The decoration panels and plan follow the preferences while the main
+    // window still has its decoration mode.
+    const auto decorationFollows = [] {
+      if (auto* d = dynamic_cast<ryn::roomsmith::DecorationModeController*>(frmMain->Decoration()))
+        d->PreferencesChanged();
+    };
     // The sketch's grid and length labels follow the preferences' unit.
     auto redraw = frmProperties->OnUnitChanged;
-    frmProperties->OnUnitChanged = [&sketchMode, redraw] {
+    frmProperties->OnUnitChanged = [&sketchMode, redraw, decorationFollows] {
       sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
       if (redraw) redraw();
-      decorationMode.PreferencesChanged();
+      decorationFollows();
     };
-    frmProperties->OnShadowsChanged = [&decorationMode] { decorationMode.PreferencesChanged(); };
-    frmProperties->OnWallColorChanged = [&decorationMode](std::uint32_t) { decorationMode.PreferencesChanged(); };
+    frmProperties->OnShadowsChanged = decorationFollows;
+    frmProperties->OnWallColorChanged = [decorationFollows](std::uint32_t) { decorationFollows(); };
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };

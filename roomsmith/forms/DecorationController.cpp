@@ -290,9 +290,11 @@ void DecorationModeController::OnSpareTimer(TObject*) {
 
 void DecorationModeController::ReleaseCarried() {}
 
-void DecorationModeController::OffsetContent(int, int, float drawingScale, float oldCanvasHeight,
+void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight,
                                              float newCanvasHeight) {
-  (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
+  // Stairs stand on the plan by their own points; doors and windows follow
+  // their walls at the next rebuild.
+  stairs_->OffsetAll(static_cast<float>(dx), static_cast<float>(dy), drawingScale, oldCanvasHeight, newCanvasHeight);
 }
 
 // --- selection and panels ----------------------------------------------------

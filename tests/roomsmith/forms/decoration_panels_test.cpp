@@ -283,3 +283,14 @@ TEST_F(DecorationPanels, AStairThatIsGoneIsNotEdited) {
   Enter(stairs->EditWidth, "150");  // must not reach the freed stair
   EXPECT_EQ(decoration->Stairs().GetCount(), 0);
 }
+
+TEST_F(DecorationPanels, ACanvasChangeMovesTheStairsWithTheSketch) {
+  uStair2D& stair = AddStair();
+  const int lines = static_cast<int>(stair.GetStepLines().size());
+  // Canvas units right and down are plan units times the scale, y up.
+  decoration->OffsetContent(10, 20, 2.0f, 700, 900);
+  EXPECT_FLOAT_EQ(stair.GetPoint(0).x, 320);
+  EXPECT_FLOAT_EQ(stair.GetPoint(0).y, 400 + 2 * 200 - 40);
+  EXPECT_EQ(static_cast<int>(stair.GetStepLines().size()), lines);
+  EXPECT_FLOAT_EQ(stair.GetStepLines().front().x1, stair.GetPoint(0).x);
+}
