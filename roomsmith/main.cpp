@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
     frmProperties->OnShadowsChanged = decorationFollows;
     frmProperties->OnWallColorChanged = [decorationFollows](std::uint32_t) { decorationFollows(); };
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
+    // A picture the plan cannot have is named once, and the plan goes on with white.
+    ryn::roomsmith::SetDefaultTextureNotice(
+        [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem) {
+          frmFileNotFound->ShowFile(alpha.empty() ? colour : colour + "  " + alpha);
+        });
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };

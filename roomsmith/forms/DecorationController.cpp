@@ -72,6 +72,8 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
   winDoorPanel_->SetController(this);
   stairPanel_ = new TfrmPropertiesStair(main);
   stairPanel_->SetController(this);
+  // Made with the other stair window and never shown: there are no kinds of stair.
+  new TfrmKindStair(main);
   for (TDecorationPanel* p : {static_cast<TDecorationPanel*>(winDoorPanel_), static_cast<TDecorationPanel*>(stairPanel_)})
     p->OnHideRequest = [this] { HidePropertyPanel(); };
 }

@@ -73,6 +73,8 @@ TEST_F(DecorationModeGl, EnteringDecorationDrawsTheTwoRoomPlanAndLeavingGivesThe
     EXPECT_FALSE(Near(Pixel(x, y), wallColour, 40)) << x << "," << y << " " << Pixel(x, y);
   Screenshot(frmMain, "decoration-two-rooms");
 
+  // Illumination mode does not outlast the mode.
+  decoration->Model().SetIlluminationMode(true);
   Click(frmMain->ImageButtonSketch);
   EXPECT_FALSE(decoration->IsActive());
   ASSERT_TRUE(view->Render());
@@ -86,6 +88,7 @@ TEST_F(DecorationModeGl, EnteringDecorationDrawsTheTwoRoomPlanAndLeavingGivesThe
   sketch->model.AddSegment(550, 220, 400, 220);
   Click(frmMain->ImageButtonTexture);
   EXPECT_EQ(decoration->Model().GetRooms()->GetCount(), 4);
+  EXPECT_FALSE(decoration->Model().IsIlluminationMode());
   ASSERT_TRUE(view->Render());
   EXPECT_TRUE(Near(Pixel(950, 597), wallColour, 40)) << Pixel(950, 597);
   Screenshot(frmMain, "decoration-three-rooms");
