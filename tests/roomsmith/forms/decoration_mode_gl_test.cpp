@@ -2,6 +2,7 @@
 // sketch mode rebuilds the plan and draws it in the work area's OpenGL view,
 // leaving it gives the view back.
 #include "DecorationFixture.h"
+#include "forms/SketchController.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -154,4 +155,50 @@ TEST_F(DecorationModeGl, ANewDocumentEmptiesThePlan) {
   EXPECT_EQ(decoration->Model().GetRoomTextures().GetCount(), 0);
   EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), 0.5f);
   EXPECT_EQ(decoration->Model().GetZoom(), 1.0f);
+}
+
+TEST_F(Editor, WithTheRealSketchModeTheWorkAreaShowsThePlanInPlaceOfTheSketch) {
+  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+  MakeWindows(false);
+  auto s = std::make_unique<SketchModeController>(frmMain);
+  SketchModeController* sketchMode = s.get();
+  frmMain->SetSketchController(std::move(s));
+  auto d = std::make_unique<DecorationModeController>(frmMain, nullptr);
+  DecorationModeController* decoration = d.get();
+  frmMain->SetDecorationController(std::move(d));
+  ASSERT_TRUE(ShowAndWait(frmMain));
+  if (!frmMain->WorkAreaGLContext()) GTEST_SKIP() << "no OpenGL on this display";
+  // Two rooms round the canvas' middle, which the sliders show.
+  uSetObj& model = sketchMode->Sketch().Model();
+  const float cx = sketchMode->CanvasWidth() / 2, cy = sketchMode->CanvasHeight() / 2;
+  model.AddSegment(cx - 200, cy - 100, cx, cy - 100);
+  model.AddSegment(cx, cy - 100, cx + 200, cy - 100);
+  model.AddSegment(cx + 200, cy - 100, cx + 200, cy + 100);
+  model.AddSegment(cx + 200, cy + 100, cx, cy + 100);
+  model.AddSegment(cx, cy + 100, cx - 200, cy + 100);
+  model.AddSegment(cx - 200, cy + 100, cx - 200, cy - 100);
+  model.AddSegment(cx, cy - 100, cx, cy + 100);
+  sketchMode->Redraw();
+  Screenshot(frmMain, "real-sketch");
+
+  Click(frmMain->ImageButtonTexture);
+  ASSERT_TRUE(decoration->IsActive());
+  EXPECT_FALSE(sketchMode->Sketch().Active());
+  EXPECT_FALSE(sketchMode->Toolbar()->Visible());
+  EXPECT_EQ(decoration->Model().GetRooms()->GetCount(), 3);
+  // What the window shows over the work area is the view's plan, not the
+  // sketch's picture.
+  TOpenGLControl* view = frmMain->WorkAreaView;
+  ASSERT_TRUE(view->Render());
+  TBitmap plan;
+  view->ReadPixels(&plan);
+  const std::unique_ptr<TBitmap> shown = GrabBitmap(view);
+  ASSERT_EQ(shown->Width(), plan.Width());
+  for (auto [x, y] : {std::pair{plan.Width() / 2, plan.Height() / 2}, {20, 20}, {plan.Width() / 2 - 100, plan.Height() / 2}})
+    EXPECT_EQ(shown->Canvas()->Pixels(x, y), plan.Canvas()->Pixels(x, y)) << x << "," << y;
+  Screenshot(frmMain, "real-sketch-decoration");
+
+  Click(frmMain->ImageButtonSketch);
+  EXPECT_TRUE(sketchMode->Sketch().Active());
+  EXPECT_FALSE(decoration->IsActive());
 }
