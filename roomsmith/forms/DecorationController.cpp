@@ -63,8 +63,7 @@ float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fr
 }
 
 DecorationModeController::DecorationModeController(TfrmMain* main, TfrmProperties* preferences)
-    : main_(main), prefs_(preferences), holder_(std::make_unique<TComponent>(nullptr)),
-      openings_(std::make_unique<uSetObjInWall>()), stairs_(std::make_unique<uSetStair2D>()) {
+    : main_(main), prefs_(preferences), holder_(std::make_unique<TComponent>(nullptr)) {
   SpinTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpinTimer));
   SpareTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpareTimer));
   EdgeScrollTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnEdgeScrollTimer));
@@ -83,9 +82,8 @@ DecorationModeController::~DecorationModeController() {
   // The panels are the main window's and may outlive the model they edit.
   winDoorPanel_->SetController(nullptr);
   stairPanel_->SetController(nullptr);
+  // Textures are freed while the context that made them is current.
   WorkAreaGL gl(main_->WorkAreaView);
-  openings_.reset();
-  stairs_.reset();
   mode_.Clear();
 }
 
@@ -129,6 +127,7 @@ void DecorationModeController::Activate(SketchController* sketch) {
   savedPaint_ = main_->WorkAreaView->OnPaint;
   active_ = true;
   InstallMouseAndKeys();
+  ApplyShadowPreferences();
   {
     WorkAreaGL gl(main_->WorkAreaView);
     const uSetObj empty;
@@ -179,7 +178,6 @@ void DecorationModeController::AfterRebuild(SketchController* sketch) {
   // offsets above are what their callbacks would give.
   if (main_->HorizontalSlider) main_->HorizontalSlider->SetPositionQuiet(fractionX_);
   if (main_->VerticalSlider) main_->VerticalSlider->SetPositionQuiet(fractionY_);
-  openings_->RebindToWalls(*mode_.GetWalls());
 }
 
 void DecorationModeController::Clear() {
@@ -187,8 +185,7 @@ void DecorationModeController::Clear() {
   ReleaseCarried();
   stairPanel_->ForgetStair();
   mode_.Clear();
-  openings_ = std::make_unique<uSetObjInWall>();
-  stairs_ = std::make_unique<uSetStair2D>();
+  ApplyShadowPreferences();
   fractionX_ = fractionY_ = 0.5f;
   showIllumination_ = false;
 }
@@ -221,7 +218,12 @@ void DecorationModeController::Redraw() {
   if (active_) main_->WorkAreaView->Invalidate();
 }
 
+void DecorationModeController::ApplyShadowPreferences() {
+  if (prefs_) mode_.SetShadowParameters(prefs_->WallShadowStrength, prefs_->WallShadowLength);
+}
+
 void DecorationModeController::PreferencesChanged() {
+  ApplyShadowPreferences();
   if (prefs_ && mode_.GetWalls()) {
     const Vec3 c = ColorToVec3(prefs_->WallColor);
     mode_.GetWalls()->SetColor({c.x, c.y, c.z});
@@ -294,9 +296,9 @@ void DecorationModeController::ReleaseCarried() {}
 
 void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight,
                                              float newCanvasHeight) {
-  // Stairs stand on the plan by their own points; doors and windows follow
-  // their walls at the next rebuild.
-  stairs_->OffsetAll(static_cast<float>(dx), static_cast<float>(dy), drawingScale, oldCanvasHeight, newCanvasHeight);
+  // Furniture, stairs and lamp groups stand on the plan by their own
+  // points; doors and windows follow their walls at the next rebuild.
+  mode_.OffsetAll(static_cast<float>(dx), static_cast<float>(dy), drawingScale, oldCanvasHeight, newCanvasHeight);
 }
 
 // --- selection and panels ----------------------------------------------------
@@ -313,8 +315,10 @@ TDecorationPanel* DecorationModeController::PanelFor(int kind) const {
 void DecorationModeController::DeselectAll() {
   uSetRoom2D* rooms = mode_.GetRooms();
   for (int r = 0; rooms && r < rooms->GetCount(); ++r) rooms->GetRoom(r)->SetSelected(false);
-  openings_->DeselectAll();
-  for (int s = 0; s < stairs_->GetCount(); ++s) stairs_->GetItem(s)->SetSelected(false);
+  mode_.GetOpenings()->DeselectAll();
+  mode_.GetFurniture()->DeselectAll();
+  uSetStair2D& stairs = *mode_.GetStairs();
+  for (int s = 0; s < stairs.GetCount(); ++s) stairs.GetItem(s)->SetSelected(false);
 }
 
 void DecorationModeController::SetSelectionKind(int kind) {

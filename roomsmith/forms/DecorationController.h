@@ -1,7 +1,7 @@
 // Decoration mode as the main window's mode switch drives it: the owner of
 // the decoration model on the work area. Entering the mode rebuilds rooms
-// and walls from the sketch (keeping what can be carried over), binds the
-// doors and windows to the new walls and draws the plan in the work area's
+// and walls from the sketch (keeping what can be carried over, binding the
+// doors and windows to the new walls) and draws the plan in the work area's
 // OpenGL view; leaving it gives the work area back as it was. It also
 // decides which property panel belongs to what the user works on.
 #pragma once
@@ -53,6 +53,7 @@ class DecorationModeController : public DecorationController {
   void HidePropertyPanel() override;
   void HideToolWindows() override;
   void ShowToolbar() override;
+  std::vector<PointF> ContentPoints() const override { return mode_.ContentCorners(); }
   void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) override;
 
   // Rooms and walls again from the sketch, doors and windows bound to the
@@ -84,8 +85,9 @@ class DecorationModeController : public DecorationController {
   bool IsActive() const { return active_; }
   uTextureMode& Model() { return mode_; }
   const uTextureMode& Model() const { return mode_; }
-  uSetObjInWall& Openings() { return *openings_; }
-  uSetStair2D& Stairs() { return *stairs_; }
+  // The model's sets; a new document replaces them.
+  uSetObjInWall& Openings() { return *mode_.GetOpenings(); }
+  uSetStair2D& Stairs() { return *mode_.GetStairs(); }
   TfrmPropertiesWinDoor* WinDoorPanel() const { return winDoorPanel_; }
   TfrmPropertiesStair* StairPanel() const { return stairPanel_; }
   // The unit the panels show (units per centimetre) and its name.
@@ -110,6 +112,7 @@ class DecorationModeController : public DecorationController {
  private:
   DecorationSettings Settings(SketchController* sketch) const;
   void AfterRebuild(SketchController* sketch);
+  void ApplyShadowPreferences();
   // The mouse and keys of the mode: installed on activation, cleared on
   // deactivation. The gestures come with the decoration toolbar; until then
   // the work area hears none.
@@ -128,8 +131,6 @@ class DecorationModeController : public DecorationController {
   TfrmProperties* prefs_;
   std::unique_ptr<TComponent> holder_;
   uTextureMode mode_;
-  std::unique_ptr<uSetObjInWall> openings_;
-  std::unique_ptr<uSetStair2D> stairs_;
   TfrmPropertiesWinDoor* winDoorPanel_ = nullptr;
   TfrmPropertiesStair* stairPanel_ = nullptr;
   TDecorationPanel* currentPanel_ = nullptr;
