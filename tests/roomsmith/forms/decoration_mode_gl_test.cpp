@@ -3,6 +3,7 @@
 // leaving it gives the view back.
 #include "DecorationFixture.h"
 #include "forms/SketchController.h"
+#include "forms/frmPropertiesWinDoor.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -155,6 +156,47 @@ TEST_F(DecorationModeGl, ANewDocumentEmptiesThePlan) {
   EXPECT_EQ(decoration->Model().GetRoomTextures().GetCount(), 0);
   EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), 0.5f);
   EXPECT_EQ(decoration->Model().GetZoom(), 1.0f);
+}
+
+TEST_F(DecorationModeGl, ASelectedDoorShowsInOrangeWithItsPanelBeside) {
+  TwoRooms(sketch->model, 100, 100, 150, 120);
+  Click(frmMain->ImageButtonTexture);
+  const uSetWall2D& walls = *decoration->Model().GetWalls();
+  int shared = -1;
+  for (int w = 0; w < walls.GetWallCount(); ++w)
+    if (walls.GetWall(w).x1 == 500 && walls.GetWall(w).x2 == 500) shared = w;
+  ASSERT_GE(shared, 0);
+  decoration->SetSelectionKind(kSelectDoors);
+  const uWall2D& wall = walls.GetWall(shared);
+  auto door = std::make_unique<uObjInWall>();
+  door->SetKind(kDoorOneWing);
+  door->SetRaising(0);
+  const float midY = (wall.y1 + wall.y2) / 2;
+  decoration->Openings().BindNew(std::move(door), 500, midY, 0.5f, shared, wall).SetSelected(true);
+  auto stair = std::make_unique<uStair2D>();
+  stair->AddPoint(260, midY - 60);
+  stair->AddPoint(440, midY - 60);
+  stair->BuildStepLines();
+  decoration->Stairs().Add(std::move(stair));
+  decoration->ShowOpeningSelection();
+  EXPECT_TRUE(decoration->WinDoorPanel()->Visible());
+  EXPECT_EQ(decoration->WinDoorPanel()->HeaderCaption(), "Door properties");
+
+  ASSERT_TRUE(view->Render());
+  // The selected door's jambs, across the wall at the door's ends, are
+  // orange; nothing else near the wall is.
+  const int centre = view->Height() - static_cast<int>(midY);
+  const Rgb orange{255, 153, 0};
+  TBitmap picture;
+  view->ReadPixels(&picture);
+  int orangeNear = 0, orangeAway = 0;
+  for (int y = centre - 60; y <= centre + 60; ++y)
+    for (int x = 485; x <= 515; ++x)
+      (std::abs(y - centre) <= 20 ? orangeNear : orangeAway) += Near(At(picture, x, y), orange, 3) ? 1 : 0;
+  EXPECT_GT(orangeNear, 20);
+  EXPECT_EQ(orangeAway, 0);
+  Screenshot(frmMain, "decoration-door-and-stair");
+  Screenshot(decoration->WinDoorPanel(), "door-panel-over-the-plan");
 }
 
 TEST_F(Editor, WithTheRealSketchModeTheWorkAreaShowsThePlanInPlaceOfTheSketch) {
