@@ -386,6 +386,13 @@ void DecorationModeController::ShowOpeningSelection() {
 
 void DecorationModeController::ShowStairSelection(uStair2D* stair) { stairPanel_->ShowSelection(stair); }
 
+void DecorationModeController::SetStairTexturePath(const std::string& path) {
+  uSetStair2D& stairs = *mode_.GetStairs();
+  for (int s = 0; s < stairs.GetCount(); ++s)
+    if (stairs.GetItem(s)->IsSelected()) stairs.GetItem(s)->SetTexturePath(path);
+  stairPanel_->ShowTexture();
+}
+
 void DecorationModeController::SetShowIllumination(bool on) {
   showIllumination_ = on;
   Redraw();

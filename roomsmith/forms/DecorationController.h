@@ -78,6 +78,8 @@ class DecorationModeController : public DecorationController {
   // Shows the door and window panel or the stair panel on the selection.
   void ShowOpeningSelection();
   void ShowStairSelection(uStair2D* stair = nullptr);
+  // A texture picked in the library for the selected stairs.
+  void SetStairTexturePath(const std::string& path);
   void SetShowIllumination(bool on);
   void SetShowWallLengths(bool on);
   bool ShowWallLengths() const { return showWallLengths_; }

@@ -155,9 +155,10 @@ void TfrmPropertiesStair::RadioEndBeginClick(TObject*) {
 }
 
 void TfrmPropertiesStair::ImageTextureClick(TObject*) {
+  // The library takes the panel's place; without one the panel stays.
+  if (!OpenTextureLibrary || !controller_) return;
   Hide();
-  if (OpenTextureLibrary && controller_)
-    OpenTextureLibrary(controller_->ProgramFolderPath() + "data/Floors/thumbs", Left(), Top());
+  OpenTextureLibrary(controller_->ProgramFolderPath() + "data/Floors/thumbs", Left(), Top());
 }
 
 TfrmKindStair::TfrmKindStair(TComponent* AOwner)

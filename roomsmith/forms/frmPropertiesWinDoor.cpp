@@ -298,8 +298,9 @@ void TfrmPropertiesWinDoor::EditRaisingExit(TObject*) {
 }
 
 void TfrmPropertiesWinDoor::ImageStyleClick(TObject*) {
-  Hide();
+  // The library takes the panel's place; without one the panel stays.
   if (!OpenStyleLibrary || !controller_) return;
+  Hide();
   OpenStyleLibrary(controller_->ProgramFolderPath() + "data/" + (windowMode_ ? "Windows" : "Doors") + "/thumbs",
                    Left(), Top());
 }

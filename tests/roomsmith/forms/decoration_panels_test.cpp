@@ -294,3 +294,29 @@ TEST_F(DecorationPanels, ACanvasChangeMovesTheStairsWithTheSketch) {
   EXPECT_EQ(static_cast<int>(stair.GetStepLines().size()), lines);
   EXPECT_FLOAT_EQ(stair.GetStepLines().front().x1, stair.GetPoint(0).x);
 }
+
+TEST_F(DecorationPanels, ThePreviewsOpenTheLibraryInThePanelsPlace) {
+  decoration->SetSelectionKind(kSelectStairs);
+  uStair2D& stair = AddStair();
+  decoration->ShowStairSelection(&stair);
+  String folder;
+  stairs->OpenTextureLibrary = [&](const String& f, int, int) { folder = f; };
+  Click(stairs->ImageTexture);
+  EXPECT_EQ(folder, decoration->ProgramFolderPath() + "data/Floors/thumbs");
+  EXPECT_FALSE(stairs->Visible());
+  const std::string granite = decoration->ProgramFolderPath() + "data/Floors/Textures/Marble-Granite/Granite01.jpg";
+  decoration->SetStairTexturePath(granite);
+  EXPECT_EQ(stair.GetTexturePath(), granite);
+
+  decoration->SetSelectionKind(kSelectDoors);
+  AddOpening(0, kDoorOneWing);
+  panel->ShowSelection();
+  panel->OpenStyleLibrary = [&](const String& f, int, int) { folder = f; };
+  Click(panel->ImageStyle);
+  EXPECT_EQ(folder, decoration->ProgramFolderPath() + "data/Doors/thumbs");
+  EXPECT_FALSE(panel->Visible());
+  const std::string style = decoration->ProgramFolderPath() + "data/Doors/Textures/Inner/Inner02A.jpg";
+  panel->StylePicked(style);
+  EXPECT_EQ(decoration->Openings().GetItem(0)->GetStylePath(), style);
+  EXPECT_GT(panel->ImageStyle->Picture()->Bitmap()->Width(), 0) << "the preview shows the picked style";
+}
