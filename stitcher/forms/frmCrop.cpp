@@ -98,13 +98,9 @@ void TfrmCrop::BuildBottom() {
     p->SetColor(skins::colour::kPanel);
     return p;
   };
-  PanelLeft = panel("PanelLeft", alLeft, kPanelLeftWide);
-  ButtonPreview = MakeButton(PanelLeft, "ButtonPreview", "button/preview", "Show panorama preview", "Preview", 18,
-                             &TfrmCrop::ButtonPreviewClick);
-  ButtonEdit = MakeButton(PanelLeft, "ButtonEdit", "button/edit", "Perform manual adjustments", "Edit", 90,
-                          &TfrmCrop::ButtonEditClick);
+  // Made first: a panel being aligned goes before the others of its side,
+  // so PanelLeft, made after it, lies at the far left.
   PanelLeft2 = panel("PanelLeft2", alLeft, 288);
-  PanelLeft2->SetLeft(kPanelLeftWide);
   ButtonCaps = MakeButton(PanelLeft2, "ButtonCaps", "button/caps", "Add/Remove tripod and ceiling caps", "Caps", 18,
                           &TfrmCrop::ButtonCapsClick);
   ButtonZoomIn = MakeButton(PanelLeft2, "ButtonZoomIn", "button/zoom-in", "Zoom in", "Zoom in", 90,
@@ -113,6 +109,11 @@ void TfrmCrop::BuildBottom() {
                              &TfrmCrop::ButtonZoomOutClick, &LabelZoomOut);
   ButtonFit = MakeButton(PanelLeft2, "ButtonFit", "button/fit", "Fit to window", "Fit", 234,
                          &TfrmCrop::ButtonFitClick, &LabelFit);
+  PanelLeft = panel("PanelLeft", alLeft, kPanelLeftWide);
+  ButtonPreview = MakeButton(PanelLeft, "ButtonPreview", "button/preview", "Show panorama preview", "Preview", 18,
+                             &TfrmCrop::ButtonPreviewClick);
+  ButtonEdit = MakeButton(PanelLeft, "ButtonEdit", "button/edit", "Perform manual adjustments", "Edit", 90,
+                          &TfrmCrop::ButtonEditClick);
   PanelRight = panel("PanelRight", alRight, 222);
   ButtonBack = MakeButton(PanelRight, "ButtonBack", "button/back", "Go back", "Back", 18, &TfrmCrop::ButtonBackClick);
   ButtonCancel = MakeButton(PanelRight, "ButtonCancel", "button/cancel", "Cancel stitching", "Cancel", 90,

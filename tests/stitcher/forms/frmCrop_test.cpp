@@ -1,6 +1,8 @@
 // The crop window: its arithmetic as plain functions, then the window with a
 // known panorama: the darkened outside, dragging, zoom, read-outs, caps,
 // preview, the parking of its pictures and where its buttons lead.
+#include <stdlib.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -137,8 +139,10 @@ TEST(CropGeometry, TheViewShowsNoMoreThanTenPixelsOfBlackBeyondThePicture) {
 }
 
 TEST(CropGeometry, LensReadoutPerKind) {
-  const String folder = std::filesystem::temp_directory_path().string() + "/crop-lens-test";
-  std::filesystem::create_directories(folder);
+  // Its own folder: $TMPDIR may name the folder of a window test that has ended.
+  char pattern[] = "/tmp/crop-lens-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const String folder = pattern;
   const String picture = folder + "/shot.bmp";
   WriteBmp(picture, 60, 40);
 
@@ -281,6 +285,7 @@ TEST_F(CropWindowTest, WithoutAStoredCropTheWholePictureIsShownBright) {
   EXPECT_EQ(Caption("LabelCancel"), "Cancel");
   // The one-row window offers Edit: its panel is wide enough for it.
   EXPECT_EQ(frmCrop->PanelLeft->Width(), 147);
+  EXPECT_EQ(frmCrop->PanelLeft2->Left(), 147);
   Screenshot(frmCrop, "whole");
 }
 
@@ -370,7 +375,9 @@ TEST_F(CropWindowTest, AFullTurnHasNoSideEdges) {
   cube->SetFocalLength(14.07);
   Open(cube, 400, 200, 360, 180);
   EXPECT_FALSE(frmCrop->Partial());
+  // Cube faces have no manual aligning: the narrow panel leaves Edit out.
   EXPECT_EQ(frmCrop->PanelLeft->Width(), 75);
+  EXPECT_EQ(frmCrop->PanelLeft2->Left(), 75);
   TShape* shape = frmCrop->Shape;
   const int middleY = shape->Height() / 2;
   Hover(shape, {3, middleY});
