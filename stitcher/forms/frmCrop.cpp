@@ -233,6 +233,9 @@ void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov,
   partial_ = project && !project->IsFull360();
   offsetX_ = offsetY_ = kMargin;
   zoom_ = 1;
+  // The bars' positions are the offsets turned round.
+  ScrollBarH->SetPosition(-kMargin);
+  ScrollBarV->SetPosition(-kMargin);
 
   double top = 0, bottom = 1, left = 0, right = 1;
   if (project) project->GetCrop(&top, &bottom, &left, &right);

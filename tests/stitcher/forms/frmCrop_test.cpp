@@ -414,10 +414,16 @@ TEST_F(CropWindowTest, ZoomButtonsStopAtRealSizeAndAtEightyPixels) {
   EXPECT_LT(frmCrop->PanelCrop->Height(), frmCrop->PanelClient->Height());
   ExpectView(*frmCrop);
   Screenshot(frmCrop, "real-size");
-  // Scrolling shows the far side, with no more than the margin beyond it.
+  // Scrolled to the end, the view shows the picture's last column and then
+  // the 10-pixel margin, not more.
   frmCrop->ScrollBarH->SetPosition(frmCrop->ScrollBarH->Max());
-  const std::unique_ptr<TBitmap> view = GrabBitmap(frmCrop->Image);
-  ASSERT_GT(view->Width(), 20);
+  TBitmap* view = frmCrop->Image->Picture()->Bitmap();
+  const int last = view->Width() - 11;
+  const std::uint8_t* row = view->ScanLine(view->Height() / 2);
+  const RgbBuffer& display = frmCrop->DisplayBuffer();
+  const int pictureRow = view->Height() / 2 + frmCrop->ScrollBarV->Position();
+  EXPECT_EQ(std::memcmp(row + last * 3, display.Data() + (static_cast<size_t>(pictureRow) * display.Width() + display.Width() - 1) * 3, 3), 0);
+  for (int x = last + 1; x < view->Width(); ++x) EXPECT_EQ(row[x * 3] + row[x * 3 + 1] + row[x * 3 + 2], 0) << x;
   for (int zooms = 0; zooms < 10 && frmCrop->ButtonZoomOut->GetState() != BSDisabled; ++zooms)
     frmCrop->ButtonZoomOutClick(nullptr);
   // 3000 x 1/32 is 94 columns; half of them would be fewer than 80.
@@ -516,6 +522,29 @@ TEST_F(CropPreviewTest, PicturesThatCannotBeParkedStayInMemory) {
     ExpectView(*frmCrop);
     frmCrop->Hide();
   }
+}
+
+// Parked files that vanish while the preview is open: the window falls back
+// on the panorama the project keeps as stitched, and says so.
+TEST_F(CropPreviewTest, ParkedFilesThatVanishGiveBackThePanoramaAsStitched) {
+  auto* project = new CubicStitchingProject();
+  const RgbBuffer stitched = Panorama(300, 100);
+  project->StoreResult(stitched.Data(), 300, 100, 360, 120, 0);
+  const String folder = WorkingFolder(project);
+  Open(project, 400, 160, 360, 144, -18);
+  ExpectModal("frmPreview", [&](TForm* form) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename() != "0") std::filesystem::remove(entry.path());
+    form->Close();
+  });
+  String told;
+  AnswerMessageBox("ButtonOK", &told);
+  Click(frmCrop->ButtonPreview);
+  EXPECT_NE(told.find("as stitched"), String::npos) << told;
+  EXPECT_TRUE(SamePixels(frmCrop->Result(), stitched));
+  EXPECT_DOUBLE_EQ(frmCrop->ResultVFOV(), 120);
+  EXPECT_EQ(frmCrop->Crop(), (TCropRect{0, 0, 299, 99}));
+  ExpectView(*frmCrop);
 }
 
 TEST_F(CropWindowTest, CancelledCapsLeaveEverythingAsItWas) {
