@@ -258,7 +258,7 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   frmCrop->SetBounds(50, 40, 900, 650);
   frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
   frmSavePanorama->Frame()->Maximize();
-  frmSavePanorama->Execute(nullptr);
+  frmSavePanorama->Execute(nullptr, ryn::stitcher::RgbBuffer(8, 4), 8, 4, 360, 180, 0, 0, 0, 7, 3);
   EXPECT_EQ(frmSavePanorama->Frame()->WindowStateRyn(), wsNormal);
   EXPECT_EQ(frmSavePanorama->BoundsRect(), Bounds(50, 40, 900, 650));
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
