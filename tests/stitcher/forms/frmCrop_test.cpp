@@ -612,6 +612,26 @@ TEST_F(CropWindowTest, NextHandsThePanoramaToTheSaveWindow) {
   EXPECT_EQ(frmSavePanorama->Project(), project);
 }
 
+// The save window's Back hands the whole panorama back: the same picture and
+// crop, and Cancel now offers a new stitching.
+TEST_F(CropWindowTest, BackFromTheSaveWindowShowsThePanoramaAgain) {
+  auto* project = OneRow();
+  Open(project);
+  frmCrop->SetCropLeft(30);
+  frmCrop->SetCropBottom(170);
+  Click(frmCrop->ButtonNext);
+  ASSERT_TRUE(frmSavePanorama->Visible());
+  Click(Find<TControl>(frmSavePanorama, "ButtonBack"));
+  ASSERT_TRUE(WaitUntil([] { return frmCrop->Visible(); }));
+  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_TRUE(SamePixels(frmCrop->Result(), original_));
+  EXPECT_EQ(frmCrop->Crop(), (TCropRect{30, 0, 399, 170}));
+  EXPECT_TRUE(frmCrop->AfterSave());
+  EXPECT_EQ(Caption("LabelCancel"), "New");
+  ExpectView(*frmCrop);
+  Screenshot(frmCrop, "after-save");
+}
+
 TEST_F(CropWindowTest, BackAndEditLeadToTheWindowBeforeWithTheProject) {
   auto manual = [this] {
     auto* p = OneRow();
