@@ -83,6 +83,22 @@ TDisplayedSpan DisplayedSpan(int firstEdge, int lastEdge, double zoom, int displ
   return span;
 }
 
+void ShadeView(const unsigned char* bright, unsigned char* dark, std::size_t bytes) {
+  constexpr int kShadeFactor = 358;  // 35 % in 1/1024
+  constexpr int kOverlayTerm = 0;    // 65 % of black
+  for (std::size_t i = 0; i < bytes; ++i) dark[i] = static_cast<unsigned char>((bright[i] * kShadeFactor + kOverlayTerm) / 1024);
+}
+
+void SwapViewBand(unsigned char* a, unsigned char* b, int width, int x0, int x1, int y0, int y1) {
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const std::size_t bandBytes = static_cast<std::size_t>(x1 - x0) * 3;
+  for (int y = y0; y < y1; ++y) {
+    const std::size_t at = y * rowBytes + static_cast<std::size_t>(x0) * 3;
+    std::swap_ranges(a + at, a + at + bandBytes, b + at);
+  }
+}
+
 int LimitViewOffset(int offset, int bitmapSize, int displayedSize) {
   if (offset > 10) return 10;
   if (offset + displayedSize < bitmapSize - 10) return bitmapSize - displayedSize - 10;

@@ -10,6 +10,8 @@ namespace ryn::stitcher {
 class StitchingProject;
 }
 
+#include <cstddef>
+
 // Inclusive, in pixels of the whole result.
 struct TCropRect {
   int left = 0;
@@ -68,6 +70,16 @@ struct TDisplayedSpan {
   int end = 0;
 };
 TDisplayedSpan DisplayedSpan(int firstEdge, int lastEdge, double zoom, int displayedSize);
+
+// The darkened copy of the view: 35 % of every byte, plus 65 % of a black
+// overlay, which adds nothing.
+void ShadeView(const unsigned char* bright, unsigned char* dark, std::size_t bytes);
+
+// Exchanges the bytes of columns [x0, x1) and rows [y0, y1) between two views
+// of that width: an edge that moves only swaps the band it crosses, so the
+// bright picture stays inside the crop and the dark one outside without the
+// picture being computed again.
+void SwapViewBand(unsigned char* a, unsigned char* b, int width, int x0, int x1, int y0, int y1);
 
 // The picture's offset in the view bitmap along one side, kept so that no
 // more than 10 pixels of black show before it or beyond its far side (as far

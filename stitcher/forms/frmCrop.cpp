@@ -34,10 +34,6 @@ TfrmCrop* frmCrop = nullptr;
 
 namespace {
 
-// The darkened outside keeps 35 % of the picture (358 / 1024) and adds 65 %
-// of a black overlay, which adds nothing.
-constexpr int kShadeFactor = 358;
-constexpr int kOverlayTerm = 0;
 constexpr TColor kScrollBarColour = static_cast<TColor>(5718065);
 constexpr TColor kTrackColour = static_cast<TColor>(8810588);
 constexpr int kBarThickness = 16;
@@ -306,10 +302,7 @@ void TfrmCrop::Zoom(double requested, bool fit) {
                            ResizeRGBNearest(result_.Data(), width_, height_, displayWidth, displayHeight)),
                        displayWidth, displayHeight);
   shade_ = RgbBuffer(displayWidth, displayHeight);
-  const unsigned char* bright = display_.Data();
-  unsigned char* dark = shade_.Data();
-  for (std::size_t i = 0, n = display_.Bytes(); i < n; ++i)
-    dark[i] = static_cast<unsigned char>((bright[i] * kShadeFactor + kOverlayTerm) / 1024);
+  ShadeView(display_.Data(), shade_.Data(), display_.Bytes());
 
   // Both buffers now hold the whole picture bright and dark; each edge set
   // again darkens the band it crosses.
@@ -333,13 +326,7 @@ void TfrmCrop::Zoom(double requested, bool fit) {
 }
 
 void TfrmCrop::SwapBand(int x0, int x1, int y0, int y1) {
-  if (!display_ || x0 >= x1 || y0 >= y1) return;
-  const std::size_t rowBytes = static_cast<std::size_t>(displayWidth_) * 3;
-  for (int y = y0; y < y1; ++y) {
-    unsigned char* a = display_.Data() + y * rowBytes + x0 * 3;
-    unsigned char* b = shade_.Data() + y * rowBytes + x0 * 3;
-    std::swap_ranges(a, a + (x1 - x0) * 3, b);
-  }
+  if (display_ && shade_) SwapViewBand(display_.Data(), shade_.Data(), displayWidth_, x0, x1, y0, y1);
 }
 
 void TfrmCrop::SetCropLeft(int value) {
