@@ -32,7 +32,7 @@ constexpr Preset kPresets[3] = {
     {"BtnNight", "Night", "Night ambience", {0.0703f, 0.0f, 0.1172f}},
 };
 
-TLabel* AddLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top,
+TLabel* PanelLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top,
                  bool bold = false) {
   auto* l = Make<TLabel>(form, parent, name, left, top, 200, 16);
   l->SetCaption(text);
@@ -41,7 +41,7 @@ TLabel* AddLabel(TForm* form, TWinControl* parent, const String& name, const Str
   return l;
 }
 
-TImageButtonRyn* AddButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
+TImageButtonRyn* PanelButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
                            int top, int width, const String& hint) {
   auto* b = Make<TImageButtonRyn>(form, parent, name, left, top, width, 22);
   b->SetAutoSize(true);
@@ -74,24 +74,12 @@ std::unique_ptr<uScrollBar> AddSlider(TForm* form, TWinControl* parent, const St
 }  // namespace
 
 TfrmPropertiesLights::TfrmPropertiesLights(TComponent* AOwner)
-    : TSkinnedFormRyn2(AOwner, "frmPropertiesLights", "Light properties", Bounds(0, 145, kWidth, kHeight), 0) {
-  SetFormStyle(fsStayOnTop);
-  Client()->SetColor(sketchlook::kWindow);
+    : TDecorationPanel(AOwner, "frmPropertiesLights", "Light properties", kWidth, kHeight) {
   BuildControls();
-  Bar = BuildPanelCollapseBar(this, "Light properties");
-  Bar.ImageButtonCollapse->OnClick = Method(this, &TfrmPropertiesLights::ImageButtonCollapseClick);
-  Bar.ImageButtonUncollapse->OnClick = Method(this, &TfrmPropertiesLights::ImageButtonUncollapseClick);
-  Bar.ImageButtonHide->OnClick = Method(this, &TfrmPropertiesLights::ImageButtonHideClick);
-  Bar.ImageButtonHideCollapsed->OnClick = Method(this, &TfrmPropertiesLights::ImageButtonHideClick);
-  expandedHeight_ = Height();
   OnShow = Method(this, &TfrmPropertiesLights::FormShow);
   SetAmbientColor(kPresets[0].colour);
   AttachSliders();
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
-    close->OnClick = Method(this, &TfrmPropertiesLights::ImageButtonHideClick);
-  }
+  FinishBuilding();
   UpdateEnabled();
 }
 
@@ -100,44 +88,44 @@ TfrmPropertiesLights::~TfrmPropertiesLights() {
 }
 
 void TfrmPropertiesLights::BuildControls() {
-  TPanel* c = Client();
-  AddLabel(this, c, "LabelGlobal", "Global illum.", kLeft, 8, true);
+  TPanel* c = PanelProperties;
+  PanelLabel(this, c, "LabelGlobal", "Global illum.", kLeft, 8, true);
   sliders_[AmbientSlider] = AddSlider(this, c, "AmbientBar", 30, "Ambiental light intensity");
   TImageButtonRyn** presets[3] = {&BtnMorning, &BtnDawn, &BtnNight};
   for (int i = 0; i < 3; ++i) {
-    *presets[i] = AddButton(this, c, kPresets[i].name, kPresets[i].caption, kLeft + i * 52, 52, 50, kPresets[i].hint);
+    *presets[i] = PanelButton(this, c, kPresets[i].name, kPresets[i].caption, kLeft + i * 52, 52, 50, kPresets[i].hint);
     (*presets[i])->OnClick = Method(this, &TfrmPropertiesLights::BtnPresetClick);
   }
-  BtnResetAmbient = AddButton(this, c, "BtnResetAmbient", "Reset", kLeft + 156, 52, 54, "Reset ambiental light");
+  BtnResetAmbient = PanelButton(this, c, "BtnResetAmbient", "Reset", kLeft + 156, 52, 54, "Reset ambiental light");
   BtnResetAmbient->OnClick = Method(this, &TfrmPropertiesLights::BtnResetClick);
 
-  AddLabel(this, c, "LabelLamps", "Light lamps", kLeft, 88, true);
-  AddLabel(this, c, "LabelNew", "New", kLeft, 112);
-  BtnAddLight = AddButton(this, c, "BtnAddLight", "+", kLeft + 40, 108, 30, "Add a new light");
+  PanelLabel(this, c, "LabelLamps", "Light lamps", kLeft, 88, true);
+  PanelLabel(this, c, "LabelNew", "New", kLeft, 112);
+  BtnAddLight = PanelButton(this, c, "BtnAddLight", "+", kLeft + 40, 108, 30, "Add a new light");
   BtnAddLight->OnClick = Method(this, &TfrmPropertiesLights::BtnAddLightClick);
-  BtnOnOff = AddButton(this, c, "BtnOnOff", "On/Off", kLeft + 140, 108, 60, "Enable/Disable light");
+  BtnOnOff = PanelButton(this, c, "BtnOnOff", "On/Off", kLeft + 140, 108, 60, "Enable/Disable light");
   BtnOnOff->OnClick = Method(this, &TfrmPropertiesLights::BtnSwitchClick);
 
-  AddLabel(this, c, "GroupBulbs", "Number of bulbs", kLeft, 140);
+  PanelLabel(this, c, "GroupBulbs", "Number of bulbs", kLeft, 140);
   const char* bulbHints[4] = {"One bulb", "Two bulbs", "Three bulbs", "Four bulbs"};
   for (int i = 0; i < 4; ++i) {
-    BtnBulbs[static_cast<std::size_t>(i)] = AddButton(this, c, "BtnBulbs" + std::to_string(i + 1),
+    BtnBulbs[static_cast<std::size_t>(i)] = PanelButton(this, c, "BtnBulbs" + std::to_string(i + 1),
                                                       std::to_string(i + 1), kLeft + i * 36, 160, 32, bulbHints[i]);
     BtnBulbs[static_cast<std::size_t>(i)]->SetTag(i + 1);
     BtnBulbs[static_cast<std::size_t>(i)]->OnClick = Method(this, &TfrmPropertiesLights::BtnBulbsClick);
   }
 
-  AddLabel(this, c, "LabelIlumination", "Ilumination", kLeft, 192, true);
-  AddLabel(this, c, "LabelRadius", "Radius", kLeft, 210);
+  PanelLabel(this, c, "LabelIlumination", "Ilumination", kLeft, 192, true);
+  PanelLabel(this, c, "LabelRadius", "Radius", kLeft, 210);
   sliders_[RadiusSlider] = AddSlider(this, c, "RadiusBar", 228, "Illumination radius");
-  AddLabel(this, c, "LabelIntensity", "Intensity", kLeft, 244);
+  PanelLabel(this, c, "LabelIntensity", "Intensity", kLeft, 244);
   sliders_[DarkStrengthSlider] = AddSlider(this, c, "DarkBar", 262, "Illumination intensity");
-  AddLabel(this, c, "LabelGlossy", "Glossy", kLeft, 282, true);
-  AddLabel(this, c, "LabelGlossyRadius", "Radius", kLeft, 300);
+  PanelLabel(this, c, "LabelGlossy", "Glossy", kLeft, 282, true);
+  PanelLabel(this, c, "LabelGlossyRadius", "Radius", kLeft, 300);
   sliders_[GlossyRadiusSlider] = AddSlider(this, c, "GlossyRadiusBar", 318, "Glossy radius");
-  AddLabel(this, c, "LabelGlossyIntensity", "Intensity", kLeft, 334);
+  PanelLabel(this, c, "LabelGlossyIntensity", "Intensity", kLeft, 334);
   sliders_[GlossySlider] = AddSlider(this, c, "GlossyBar", 352, "Glossy intensity");
-  AddLabel(this, c, "LabelDistance", "Bulbs distance", kLeft, 368);
+  PanelLabel(this, c, "LabelDistance", "Bulbs distance", kLeft, 368);
   // The distance slider sits beside its label to keep the panel short.
   sliders_[DistanceSlider] =
       AddSlider(this, c, "DistanceBar", 370, "Bulbs distance", kLeft + 96, kSliderWidth - 96);
@@ -268,14 +256,3 @@ void TfrmPropertiesLights::UpdateEnabled() {
     sliders_[s]->SetEnabled(any);
 }
 
-void TfrmPropertiesLights::ImageButtonCollapseClick(TObject*) {
-  expandedHeight_ = Height();
-  CollapsePanel(this, Bar);
-}
-
-void TfrmPropertiesLights::ImageButtonUncollapseClick(TObject*) { UncollapsePanel(this, Bar, expandedHeight_); }
-
-void TfrmPropertiesLights::ImageButtonHideClick(TObject*) {
-  Hide();
-  if (OnHidden) OnHidden();
-}

@@ -10,11 +10,10 @@
 #include <memory>
 
 #include "controls/ImageButtonRyn.h"
-#include "controls/SkinnedFormRyn.h"
-#include "forms/PanelFrame.h"
+#include "forms/DecorationPanel.h"
 #include "views/ScrollBar.h"
 
-class TfrmPropertiesLights : public TSkinnedFormRyn2 {
+class TfrmPropertiesLights : public TDecorationPanel {
  public:
   explicit TfrmPropertiesLights(TComponent* AOwner);
   ~TfrmPropertiesLights() override;
@@ -28,13 +27,11 @@ class TfrmPropertiesLights : public TSkinnedFormRyn2 {
   // What the panel asks of the decoration controller.
   std::function<void()> Repaint;
   std::function<void()> AddLamp;  // a new group of one bulb, selected and held
-  std::function<void()> OnHidden;
 
   enum Slider { AmbientSlider, RadiusSlider, DistanceSlider, DarkStrengthSlider, GlossyRadiusSlider, GlossySlider };
   uScrollBar* SliderBar(Slider s) const { return sliders_[s].get(); }
   bool SwitchFlag() const { return switch_; }
   int BulbCount() const { return bulbCount_; }
-  int ExpandedHeight() const { return expandedHeight_; }
 
   void FormShow(TObject* Sender);
   void BtnResetClick(TObject* Sender);
@@ -42,9 +39,6 @@ class TfrmPropertiesLights : public TSkinnedFormRyn2 {
   void BtnSwitchClick(TObject* Sender);
   void BtnAddLightClick(TObject* Sender);
   void BtnBulbsClick(TObject* Sender);
-  void ImageButtonCollapseClick(TObject* Sender);
-  void ImageButtonUncollapseClick(TObject* Sender);
-  void ImageButtonHideClick(TObject* Sender);
 
   TImageButtonRyn* BtnMorning = nullptr;
   TImageButtonRyn* BtnDawn = nullptr;
@@ -53,7 +47,6 @@ class TfrmPropertiesLights : public TSkinnedFormRyn2 {
   TImageButtonRyn* BtnOnOff = nullptr;
   TImageButtonRyn* BtnAddLight = nullptr;
   std::array<TImageButtonRyn*, 4> BtnBulbs{};
-  ryn::roomsmith::PanelCollapseBar Bar;
 
  private:
   void BuildControls();
@@ -65,7 +58,6 @@ class TfrmPropertiesLights : public TSkinnedFormRyn2 {
   std::array<std::unique_ptr<uScrollBar>, 6> sliders_;
   bool switch_ = false;
   int bulbCount_ = 1;
-  int expandedHeight_ = 0;
 };
 
 extern TfrmPropertiesLights* frmPropertiesLights;

@@ -21,14 +21,14 @@ constexpr int kHeight = 350;
 constexpr TColor kHeightDisabled = 0xA1A19E;
 constexpr TColor kHeightEnabled = 0x81817E;
 
-TLabel* AddLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top) {
+TLabel* PanelLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top) {
   auto* l = Make<TLabel>(form, parent, name, left, top, 80, 16);
   l->SetCaption(text);
   l->Font()->SetColor(sketchlook::kLabel);
   return l;
 }
 
-TImageButtonRyn* AddButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
+TImageButtonRyn* PanelButton(TForm* form, TWinControl* parent, const String& name, const String& text, int left,
                            int top, int width, int height, const String& hint) {
   auto* b = Make<TImageButtonRyn>(form, parent, name, left, top, width, height);
   b->SetAutoSize(true);
@@ -56,18 +56,10 @@ std::unique_ptr<uScrollBar> AddSlider(TForm* form, TPanel* host, const String& n
 }  // namespace
 
 TfrmPropertiesTexture::TfrmPropertiesTexture(TComponent* AOwner)
-    : TSkinnedFormRyn2(AOwner, "frmPropertiesTexture", "Room properties", Bounds(0, 145, kWidth, kHeight), 0) {
-  SetFormStyle(fsStayOnTop);
-  Client()->SetColor(sketchlook::kWindow);
+    : TDecorationPanel(AOwner, "frmPropertiesTexture", "Room properties", kWidth, kHeight) {
   BuildTextures();
   BuildOffsetPad();
   BuildWallControls();
-  Bar = BuildPanelCollapseBar(this, "Room properties");
-  Bar.ImageButtonCollapse->OnClick = Method(this, &TfrmPropertiesTexture::ImageButtonCollapseClick);
-  Bar.ImageButtonUncollapse->OnClick = Method(this, &TfrmPropertiesTexture::ImageButtonUncollapseClick);
-  Bar.ImageButtonHide->OnClick = Method(this, &TfrmPropertiesTexture::ImageButtonHideClick);
-  Bar.ImageButtonHideCollapsed->OnClick = Method(this, &TfrmPropertiesTexture::ImageButtonHideClick);
-  expandedHeight_ = Height();
   // Both set, then one click each: both axes start unlocked.
   locks_ = {true, true};
   BtnLockXClick(BtnLockX);
@@ -80,11 +72,7 @@ TfrmPropertiesTexture::TfrmPropertiesTexture(TComponent* AOwner)
   zoomBar_->SetPositionQuiet(0.5f);
   zoomBar_->OnChange = [this](float v) { ZoomMoved(v); };
   OnShow = Method(this, &TfrmPropertiesTexture::FormShow);
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
-    close->OnClick = Method(this, &TfrmPropertiesTexture::ImageButtonHideClick);
-  }
+  FinishBuilding();
 }
 
 TfrmPropertiesTexture::~TfrmPropertiesTexture() {
@@ -94,7 +82,7 @@ TfrmPropertiesTexture::~TfrmPropertiesTexture() {
 }
 
 void TfrmPropertiesTexture::BuildTextures() {
-  TPanel* c = Client();
+  TPanel* c = PanelProperties;
   const struct {
     const char* label;
     const char* preview;
@@ -113,7 +101,7 @@ void TfrmPropertiesTexture::BuildTextures() {
   };
   for (int i = 0; i < 3; ++i) {
     const int x = 10 + i * 78;
-    AddLabel(this, c, String("Label") + columns[i].preview, columns[i].label, x, 8);
+    PanelLabel(this, c, String("Label") + columns[i].preview, columns[i].label, x, 8);
     auto* image = Make<TImage>(this, c, columns[i].preview, x, 26, 50, 50);
     image->SetStretch(true);
     image->SetCursor(crHandPoint);
@@ -136,49 +124,49 @@ void TfrmPropertiesTexture::BuildTextures() {
 }
 
 void TfrmPropertiesTexture::BuildOffsetPad() {
-  TPanel* c = Client();
-  AddLabel(this, c, "LabelOffset", "Offset", 10, 86);
+  TPanel* c = PanelProperties;
+  PanelLabel(this, c, "LabelOffset", "Offset", 10, 86);
   PanelOffsetControl = Make<TPanel>(this, c, "PanelOffsetControl", 10, 104, 90, 90);
   PanelOffsetControl->SetBevelOuter(bvNone);
   PanelOffsetControl->SetColor(sketchlook::kWindow);
   PanelOffsetControl->SetHint("Texture offset");
   PanelOffsetControl->SetShowHint(true);
-  BtnOffset = AddButton(this, PanelOffsetControl, "BtnOffset", "", 20, 20, 50, 50, "Texture offset");
+  BtnOffset = PanelButton(this, PanelOffsetControl, "BtnOffset", "", 20, 20, 50, 50, "Texture offset");
   BtnOffset->OnMouseDown = Method(this, &TfrmPropertiesTexture::OffsetMouseDown);
   BtnOffset->OnMouseMove = Method(this, &TfrmPropertiesTexture::OffsetMouseMove);
   BtnOffset->OnMouseUp = Method(this, &TfrmPropertiesTexture::OffsetMouseUp);
-  OffsetUpArrow = AddButton(this, PanelOffsetControl, "OffsetUpArrow", "^", 37, 2, 16, 16, "");
-  OffsetDownArrow = AddButton(this, PanelOffsetControl, "OffsetDownArrow", "v", 37, 72, 16, 16, "");
-  OffsetLeftArrow = AddButton(this, PanelOffsetControl, "OffsetLeftArrow", "<", 2, 37, 16, 16, "");
-  OffsetRightArrow = AddButton(this, PanelOffsetControl, "OffsetRightArrow", ">", 72, 37, 16, 16, "");
-  BtnLockX = AddButton(this, c, "BtnLockX", "X", 108, 104, 36, 22, "Prevent change X offset");
+  OffsetUpArrow = PanelButton(this, PanelOffsetControl, "OffsetUpArrow", "^", 37, 2, 16, 16, "");
+  OffsetDownArrow = PanelButton(this, PanelOffsetControl, "OffsetDownArrow", "v", 37, 72, 16, 16, "");
+  OffsetLeftArrow = PanelButton(this, PanelOffsetControl, "OffsetLeftArrow", "<", 2, 37, 16, 16, "");
+  OffsetRightArrow = PanelButton(this, PanelOffsetControl, "OffsetRightArrow", ">", 72, 37, 16, 16, "");
+  BtnLockX = PanelButton(this, c, "BtnLockX", "X", 108, 104, 36, 22, "Prevent change X offset");
   BtnLockX->OnClick = Method(this, &TfrmPropertiesTexture::BtnLockXClick);
-  BtnLockY = AddButton(this, c, "BtnLockY", "Y", 108, 132, 36, 22, "Prevent change Y axis");
+  BtnLockY = PanelButton(this, c, "BtnLockY", "Y", 108, 132, 36, 22, "Prevent change Y axis");
   BtnLockY->OnClick = Method(this, &TfrmPropertiesTexture::BtnLockYClick);
-  BtnZoomIn = AddButton(this, c, "BtnZoomIn", "+", 152, 104, 36, 22, "Zoom in");
+  BtnZoomIn = PanelButton(this, c, "BtnZoomIn", "+", 152, 104, 36, 22, "Zoom in");
   BtnZoomIn->OnClick = Method(this, &TfrmPropertiesTexture::BtnZoomInClick);
-  BtnZoomOut = AddButton(this, c, "BtnZoomOut", "-", 152, 132, 36, 22, "Zoom out");
+  BtnZoomOut = PanelButton(this, c, "BtnZoomOut", "-", 152, 132, 36, 22, "Zoom out");
   BtnZoomOut->OnClick = Method(this, &TfrmPropertiesTexture::BtnZoomOutClick);
 }
 
 void TfrmPropertiesTexture::BuildWallControls() {
-  TPanel* c = Client();
-  AddLabel(this, c, "LabelReflection", "Reflection", 10, 200);
+  TPanel* c = PanelProperties;
+  PanelLabel(this, c, "LabelReflection", "Reflection", 10, 200);
   PanelFRBar = Make<TPanel>(this, c, "PanelFRBar", 10, 218, 200, 14);
   PanelFRBar->SetHint("Floor reflection");
   PanelFRBar->SetShowHint(true);
   reflectionBar_ = AddSlider(this, PanelFRBar, "FRBar");
-  AddLabel(this, c, "LabelWallZoom", "Wall zoom", 10, 238);
+  PanelLabel(this, c, "LabelWallZoom", "Wall zoom", 10, 238);
   ZoomBarPanel = Make<TPanel>(this, c, "ZoomBarPanel", 10, 256, 160, 14);
   zoomBar_ = AddSlider(this, ZoomBarPanel, "ZoomBar");
-  LabelZoomTimes = AddLabel(this, c, "LabelZoomTimes", "x1", 178, 254);
-  AddLabel(this, c, "LabelHeight", "Height", 10, 282);
+  LabelZoomTimes = PanelLabel(this, c, "LabelZoomTimes", "x1", 178, 254);
+  PanelLabel(this, c, "LabelHeight", "Height", 10, 282);
   EditRoomWallHeight = Make<TEdit>(this, c, "EditRoomWallHeight", 60, 280, 60, 22);
   EditRoomWallHeight->OnExit = Method(this, &TfrmPropertiesTexture::EditRoomWallHeightExit);
   EditRoomWallHeight->OnKeyUp = Method(this, &TfrmPropertiesTexture::EditRoomWallHeightKeyUp);
-  LabelHUnit = AddLabel(this, c, "LabelHUnit", "", 126, 282);
+  LabelHUnit = PanelLabel(this, c, "LabelHUnit", "", 126, 282);
   LabelHUnit->SetWidth(36);
-  BtnHideWall = AddButton(this, c, "BtnHideWall", "Hide", 170, 278, 56, 24, "Hide room walls");
+  BtnHideWall = PanelButton(this, c, "BtnHideWall", "Hide", 170, 278, 56, 24, "Hide room walls");
   BtnHideWall->OnClick = Method(this, &TfrmPropertiesTexture::BtnHideWallClick);
 }
 
@@ -336,16 +324,4 @@ void TfrmPropertiesTexture::BtnHideWallClick(TObject*) {
   if (Model.SetHideWallsSelected) Model.SetHideWallsSelected(hide);
   UpdateHideWallsButton();
   if (Model.WallsChanged) Model.WallsChanged();
-}
-
-void TfrmPropertiesTexture::ImageButtonCollapseClick(TObject*) {
-  expandedHeight_ = Height();
-  CollapsePanel(this, Bar);
-}
-
-void TfrmPropertiesTexture::ImageButtonUncollapseClick(TObject*) { UncollapsePanel(this, Bar, expandedHeight_); }
-
-void TfrmPropertiesTexture::ImageButtonHideClick(TObject*) {
-  Hide();
-  if (OnHidden) OnHidden();
 }

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "controls/ImageButtonRyn.h"
-#include "controls/SkinnedFormRyn.h"
-#include "forms/PanelFrame.h"
+#include "forms/DecorationPanel.h"
 #include "forms/PanelRules.h"
 #include "model/Helpers.h"
 #include "vcl/Dialogs.h"
@@ -42,7 +41,7 @@ struct RoomPanelModel {
   std::function<void(int which, const std::string& path)> SetTexture;
 };
 
-class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
+class TfrmPropertiesTexture : public TDecorationPanel {
  public:
   explicit TfrmPropertiesTexture(TComponent* AOwner);
   ~TfrmPropertiesTexture() override;
@@ -51,7 +50,6 @@ class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
   int UnitIndex = 0;  // the preferences' length unit
   TfrmLibraryTextures* Library = nullptr;  // the program's one unless set
   TColorDialog* ColorDialog = nullptr;     // the panel's own unless set
-  std::function<void()> OnHidden;
 
   void UpdateHideWallsButton();
   void ShowRoomWallHeight();
@@ -66,7 +64,6 @@ class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
   uScrollBar* ZoomBar() const { return zoomBar_.get(); }
   uScrollBar* ReflectionBar() const { return reflectionBar_.get(); }
   float WallHeightCm() const { return wallHeightCm_; }
-  int ExpandedHeight() const { return expandedHeight_; }
 
   void FormShow(TObject* Sender);
   void BtnLockXClick(TObject* Sender);
@@ -81,9 +78,6 @@ class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
   void EditRoomWallHeightExit(TObject* Sender);
   void EditRoomWallHeightKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   void BtnHideWallClick(TObject* Sender);
-  void ImageButtonCollapseClick(TObject* Sender);
-  void ImageButtonUncollapseClick(TObject* Sender);
-  void ImageButtonHideClick(TObject* Sender);
 
   TImage* TexturePreview = nullptr;
   TImage* TexturePreview2 = nullptr;
@@ -107,7 +101,6 @@ class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
   TLabel* LabelZoomTimes = nullptr;
   TEdit* EditRoomWallHeight = nullptr;
   TLabel* LabelHUnit = nullptr;
-  ryn::roomsmith::PanelCollapseBar Bar;
 
  private:
   void BuildTextures();
@@ -120,7 +113,6 @@ class TfrmPropertiesTexture : public TSkinnedFormRyn2 {
   ryn::roomsmith::OffsetLocks locks_;
   float speedX_ = 0, speedY_ = 0;
   float wallHeightCm_ = 0;
-  int expandedHeight_ = 0;
   TTimer* offsetTimer_ = nullptr;
   TColorDialog* ownDialog_ = nullptr;
   std::unique_ptr<uScrollBar> reflectionBar_;

@@ -21,7 +21,7 @@ namespace {
 constexpr int kWidth = 220;
 constexpr int kHeight = 190;
 
-TLabel* AddLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top) {
+TLabel* PanelLabel(TForm* form, TWinControl* parent, const String& name, const String& text, int left, int top) {
   auto* l = Make<TLabel>(form, parent, name, left, top, 100, 16);
   l->SetCaption(text);
   l->Font()->SetColor(sketchlook::kLabel);
@@ -31,13 +31,11 @@ TLabel* AddLabel(TForm* form, TWinControl* parent, const String& name, const Str
 }  // namespace
 
 TfrmPropertiesWall::TfrmPropertiesWall(TComponent* AOwner)
-    : TSkinnedFormRyn2(AOwner, "frmPropertiesWall", "Wall properties", Bounds(0, 145, kWidth, kHeight), 0) {
-  SetFormStyle(fsStayOnTop);
-  TPanel* c = Client();
-  c->SetColor(sketchlook::kWindow);
-  auto* title = AddLabel(this, c, "LabelWall", "Wall", 10, 8);
+    : TDecorationPanel(AOwner, "frmPropertiesWall", "Wall properties", kWidth, kHeight) {
+  TPanel* c = PanelProperties;
+  auto* title = PanelLabel(this, c, "LabelWall", "Wall", 10, 8);
   title->Font()->SetStyle(TFontStyles{fsBold});
-  AddLabel(this, c, "LabelTexture", "Texture", 10, 30);
+  PanelLabel(this, c, "LabelTexture", "Texture", 10, 30);
   TexturePreview = Make<TImage>(this, c, "TexturePreview", 10, 48, 64, 64);
   TexturePreview->SetStretch(true);
   TexturePreview->SetHint("Exterior wall texture");
@@ -46,7 +44,7 @@ TfrmPropertiesWall::TfrmPropertiesWall(TComponent* AOwner)
   // The controller shows the hit perimeter's texture here; until then a blank.
   TexturePreview->Picture()->Assign(DefaultCategoryPicture(64).get());
   TexturePreview->OnClick = Method(this, &TfrmPropertiesWall::TexturePreviewClick);
-  AddLabel(this, c, "LabelColor", "Wall color", 100, 30);
+  PanelLabel(this, c, "LabelColor", "Wall color", 100, 30);
   PanelColor = Make<TPanel>(this, c, "PanelColor", 100, 48, 40, 24);
   PanelColor->SetBevelOuter(bvNone);
   PanelColor->SetColor(clWhite);
@@ -54,26 +52,18 @@ TfrmPropertiesWall::TfrmPropertiesWall(TComponent* AOwner)
   PanelColor->SetShowHint(true);
   PanelColor->SetCursor(crHandPoint);
   PanelColor->OnClick = Method(this, &TfrmPropertiesWall::PanelColorClick);
-  AddLabel(this, c, "LabelHeight", "Wall height", 10, 120);
+  PanelLabel(this, c, "LabelHeight", "Wall height", 10, 120);
   EditWallHeight = Make<TEdit>(this, c, "EditWallHeight", 90, 118, 70, 22);
   EditWallHeight->OnExit = Method(this, &TfrmPropertiesWall::EditWallHeightExit);
   EditWallHeight->OnKeyUp = Method(this, &TfrmPropertiesWall::EditWallHeightKeyUp);
-  LabelHUnit = AddLabel(this, c, "LabelHUnit", "", 166, 120);
+  LabelHUnit = PanelLabel(this, c, "LabelHUnit", "", 166, 120);
   LabelHUnit->SetWidth(40);
 
-  Bar = BuildPanelCollapseBar(this, "Room properties");
-  Bar.ImageButtonCollapse->OnClick = Method(this, &TfrmPropertiesWall::ImageButtonCollapseClick);
-  Bar.ImageButtonUncollapse->OnClick = Method(this, &TfrmPropertiesWall::ImageButtonUncollapseClick);
-  Bar.ImageButtonHide->OnClick = Method(this, &TfrmPropertiesWall::ImageButtonHideClick);
-  Bar.ImageButtonHideCollapsed->OnClick = Method(this, &TfrmPropertiesWall::ImageButtonHideClick);
+  // The collapsed header keeps the name the room panel's has.
+  PanelCollapsed->SetCaption("  Room properties");
   ownDialog_ = new TColorDialog(this);
-  expandedHeight_ = Height();
   OnShow = Method(this, &TfrmPropertiesWall::FormShow);
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
-    close->OnClick = Method(this, &TfrmPropertiesWall::ImageButtonHideClick);
-  }
+  FinishBuilding();
 }
 
 void TfrmPropertiesWall::FormShow(TObject*) { ShowSelection(); }
@@ -132,16 +122,4 @@ void TfrmPropertiesWall::PanelColorClick(TObject*) {
   if (!dialog->Execute()) return;
   PanelColor->SetColor(dialog->Color());
   if (Model.SetHitTint) Model.SetHitTint(ColorToVec3(static_cast<std::uint32_t>(dialog->Color())));
-}
-
-void TfrmPropertiesWall::ImageButtonCollapseClick(TObject*) {
-  expandedHeight_ = Height();
-  CollapsePanel(this, Bar);
-}
-
-void TfrmPropertiesWall::ImageButtonUncollapseClick(TObject*) { UncollapsePanel(this, Bar, expandedHeight_); }
-
-void TfrmPropertiesWall::ImageButtonHideClick(TObject*) {
-  Hide();
-  if (OnHidden) OnHidden();
 }

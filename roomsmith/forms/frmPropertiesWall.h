@@ -8,8 +8,7 @@
 #include <string>
 
 #include "controls/ImageButtonRyn.h"
-#include "controls/SkinnedFormRyn.h"
-#include "forms/PanelFrame.h"
+#include "forms/DecorationPanel.h"
 #include "model/Helpers.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
@@ -25,7 +24,7 @@ struct WallPanelModel {
   std::function<void(const ryn::roomsmith::Vec3& tint)> SetHitTint;
 };
 
-class TfrmPropertiesWall : public TSkinnedFormRyn2 {
+class TfrmPropertiesWall : public TDecorationPanel {
  public:
   explicit TfrmPropertiesWall(TComponent* AOwner);
 
@@ -38,34 +37,27 @@ class TfrmPropertiesWall : public TSkinnedFormRyn2 {
   std::function<void(const std::string& texturePath)> OnOuterTexture;
   // The main window's colour dialog (the panel's own unless set).
   TColorDialog* ColorDialog = nullptr;
-  std::function<void()> OnHidden;
 
   void ShowSelection();
   void ShowHeight();
   void ApplyHeight();
   float ShownHeightCm() const { return heightCm_; }
-  int ExpandedHeight() const { return expandedHeight_; }
 
   void FormShow(TObject* Sender);
   void EditWallHeightExit(TObject* Sender);
   void EditWallHeightKeyUp(TObject* Sender, WORD& Key, TShiftState Shift);
   void TexturePreviewClick(TObject* Sender);
   void PanelColorClick(TObject* Sender);
-  void ImageButtonCollapseClick(TObject* Sender);
-  void ImageButtonUncollapseClick(TObject* Sender);
-  void ImageButtonHideClick(TObject* Sender);
 
   TEdit* EditWallHeight = nullptr;
   TLabel* LabelHUnit = nullptr;
   TImage* TexturePreview = nullptr;
   TPanel* PanelColor = nullptr;
-  ryn::roomsmith::PanelCollapseBar Bar;
 
  private:
   void TakeTypedHeight();
 
   float heightCm_ = 0;
-  int expandedHeight_ = 0;
   TColorDialog* ownDialog_ = nullptr;
 };
 

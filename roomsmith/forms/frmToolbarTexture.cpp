@@ -61,30 +61,23 @@ const ButtonEntry kButtons[] = {
 }  // namespace
 
 TfrmToolbarTexture::TfrmToolbarTexture(TComponent* AOwner)
-    : TSkinnedFormRyn2(AOwner, "frmToolbarTexture", "Tools", Bounds(40, 120, kWidth, kHeight), 0) {
-  SetFormStyle(fsStayOnTop);
-  Client()->SetColor(sketchlook::kWindow);
+    : TDecorationPanel(AOwner, "frmToolbarTexture", "Tools", kWidth, kHeight) {
+  SetBounds(40, 120, kWidth, kHeight);
   BuildButtons();
-  Bar = BuildPanelCollapseBar(this, "Tools");
-  Bar.ImageButtonCollapse->OnClick = Method(this, &TfrmToolbarTexture::ImageButtonCollapseClick);
-  Bar.ImageButtonUncollapse->OnClick = Method(this, &TfrmToolbarTexture::ImageButtonUncollapseClick);
-  Bar.ImageButtonHide->OnClick = Method(this, &TfrmToolbarTexture::ImageButtonHideClick);
-  Bar.ImageButtonHideCollapsed->OnClick = Method(this, &TfrmToolbarTexture::ImageButtonHideClick);
-  expandedHeight_ = Height();
+  OnHideRequest = [this] {
+    if (OnToolbarHidden) OnToolbarHidden();
+    Hide();
+  };
   BtnImanClick(BtnIman);
   BtnCollisionClick(BtnCollision);
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
-    close->OnClick = Method(this, &TfrmToolbarTexture::ImageButtonHideClick);
-  }
+  FinishBuilding();
 }
 
 void TfrmToolbarTexture::BuildButtons() {
   int i = 0;
   for (const ButtonEntry& e : kButtons) {
     const int left = kMargin + (i % kColumns) * (kButton + kGap), top = kMargin + (i / kColumns) * (kButton + kGap);
-    auto* b = Make<TImageButtonRyn>(this, Client(), e.name, left, top, kButton, kButton);
+    auto* b = Make<TImageButtonRyn>(this, PanelProperties, e.name, left, top, kButton, kButton);
     b->SetAutoSize(true);
     b->SetStateImage(e.glyph >= 0 ? SketchButtonStrip(static_cast<SketchGlyph>(e.glyph), kButton).get()
                                   : SketchTextButtonStrip(e.text, kButton, kButton).get());
@@ -183,16 +176,4 @@ void TfrmToolbarTexture::BtnViewAllCotesClick(TObject*) {
   const bool on = BtnViewAllCotes->GetState() != BSSelected;
   BtnViewAllCotes->SetState(on ? BSSelected : BSNormal);
   if (Actions.SetShowWallLengths) Actions.SetShowWallLengths(on);
-}
-
-void TfrmToolbarTexture::ImageButtonCollapseClick(TObject*) {
-  expandedHeight_ = Height();
-  CollapsePanel(this, Bar);
-}
-
-void TfrmToolbarTexture::ImageButtonUncollapseClick(TObject*) { UncollapsePanel(this, Bar, expandedHeight_); }
-
-void TfrmToolbarTexture::ImageButtonHideClick(TObject*) {
-  if (OnToolbarHidden) OnToolbarHidden();
-  Hide();
 }

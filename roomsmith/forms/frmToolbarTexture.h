@@ -8,8 +8,7 @@
 #include <functional>
 
 #include "controls/ImageButtonRyn.h"
-#include "controls/SkinnedFormRyn.h"
-#include "forms/PanelFrame.h"
+#include "forms/DecorationPanel.h"
 
 class TfrmLibraryFurnitures;
 
@@ -25,7 +24,9 @@ struct DecorationToolbarActions {
   std::function<void(bool on)> SetShowWallLengths;
 };
 
-class TfrmToolbarTexture : public TSkinnedFormRyn2 {
+// Collapses like the property panels; hiding it marks the main window's
+// toolbar button instead.
+class TfrmToolbarTexture : public TDecorationPanel {
  public:
   enum Tool { ToolSelect, ToolDelete, ToolWindows, ToolDoors, ToolFurnitures, ToolRotate, ToolFlipH, ToolFlipV,
               ToolStairs, kToolCount };
@@ -50,7 +51,6 @@ class TfrmToolbarTexture : public TSkinnedFormRyn2 {
   bool SnapToWalls() const { return snapWalls_; }
   bool IlluminationMode() const { return illuminationMode_; }
   bool ShowIllumination() const { return showIllumination_; }
-  int ExpandedHeight() const { return expandedHeight_; }
 
   void BtnWindowsClick(TObject* Sender);
   void BtnDoorsClick(TObject* Sender);
@@ -64,9 +64,6 @@ class TfrmToolbarTexture : public TSkinnedFormRyn2 {
   void BtnEditLightModeClick(TObject* Sender);
   void BtnViewLightsClick(TObject* Sender);
   void BtnViewAllCotesClick(TObject* Sender);
-  void ImageButtonCollapseClick(TObject* Sender);
-  void ImageButtonUncollapseClick(TObject* Sender);
-  void ImageButtonHideClick(TObject* Sender);
 
   TImageButtonRyn* BtnSelect = nullptr;
   TImageButtonRyn* BtnDelete = nullptr;
@@ -85,7 +82,6 @@ class TfrmToolbarTexture : public TSkinnedFormRyn2 {
   TImageButtonRyn* BtnEditLightMode = nullptr;
   TImageButtonRyn* BtnViewLights = nullptr;
   TImageButtonRyn* BtnViewAllCotes = nullptr;
-  ryn::roomsmith::PanelCollapseBar Bar;
 
  private:
   void BuildButtons();
@@ -94,7 +90,6 @@ class TfrmToolbarTexture : public TSkinnedFormRyn2 {
   int tool_ = -1;
   bool snapFurniture_ = false, snapWalls_ = false, illuminationMode_ = false, showIllumination_ = false;
   TButtonStateRyn viewLightsBefore_ = BSNormal;
-  int expandedHeight_ = 0;
 };
 
 extern TfrmToolbarTexture* frmToolbarTexture;
