@@ -59,6 +59,10 @@ class DecorationController {
   // Furniture positions in decoration space, and moving furniture, stairs
   // and lamp groups with the sketch on a canvas change.
   virtual std::vector<PointF> FurniturePositions() const { return {}; }
+  // Every point the decoration's content box needs in decoration space:
+  // furniture with its margin, stairs and lamp groups (the corners of
+  // uTextureMode::ContentCorners).
+  virtual std::vector<PointF> ContentPoints() const { return FurniturePositions(); }
   virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
     (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
   }

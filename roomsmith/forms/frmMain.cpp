@@ -836,7 +836,7 @@ void TfrmMain::ImageButtonPreferencesClick(TObject*) {
   const uSetObj empty;
   const uSetObj* model = sketch_ && sketch_->Model() ? sketch_->Model() : &empty;
   const ContentBox box = GetContentBounds(canvasWidth, canvasHeight, *model,
-                                          decoration_ ? decoration_->FurniturePositions() : std::vector<PointF>{}, scale);
+                                          decoration_ ? decoration_->ContentPoints() : std::vector<PointF>{}, scale);
   ImageButtonPreferences->SetState(BSDisabled);
   PreferencesRequest request;
   request.canvasWidth = request.newWidth = canvasWidth;
