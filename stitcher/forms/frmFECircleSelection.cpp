@@ -273,7 +273,9 @@ void TfrmFECircleSelection::ButtonNextClick(TObject*) {
     if (!frmOneFEFOVSelection->Execute(project)) return;
   } else if (project->IsManualMode()) {
     frmPointsSelection->Execute(project, true);
-    HandOver();
+    // A project the control points window did not take stays here rather
+    // than belonging to no window.
+    if (frmPointsSelection->Project() == project) HandOver();
     return;
   }
   if (frmStitchingProgress->Execute(project, true, true)) HandOver();

@@ -178,8 +178,14 @@ void TfrmSigmaCircleSelection::ButtonNextClick(TObject*) {
   StoreBounds();
   SigmaORStitchingProject* project = project_;
   if (!project) return;
-  if (manual_) frmPointsSelection->Execute(project, true);
-  else if (!frmStitchingProgress->Execute(project, true, true)) return;
+  if (manual_) {
+    frmPointsSelection->Execute(project, true);
+    // A project the control points window did not take stays here rather
+    // than belonging to no window.
+    if (frmPointsSelection->Project() != project) return;
+  } else if (!frmStitchingProgress->Execute(project, true, true)) {
+    return;
+  }
   HandOver();
 }
 

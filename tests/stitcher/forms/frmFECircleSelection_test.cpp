@@ -206,6 +206,7 @@ TEST_F(FECircleWindowTest, ContinueLeadsByShotCountAndMode) {
   auto* two = Loaded(new TwoFEStitchingProject());
   two->SetManualMode(true);
   w->Execute(two);
+  ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
   Click(w->ButtonNext);
   EXPECT_EQ(frmPointsSelection->Project(), two);
   EXPECT_EQ(w->Project(), nullptr);

@@ -121,6 +121,7 @@ TEST_F(SigmaCircleWindowTest, ContinueLeadsByModeAndBackToTheSourceWindow) {
 
   auto* manual = Loaded();
   w->Execute(manual, true);
+  ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
   Click(w->ButtonNext);
   EXPECT_EQ(frmPointsSelection->Project(), manual);
   EXPECT_EQ(w->Project(), nullptr);
