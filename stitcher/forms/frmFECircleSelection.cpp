@@ -155,6 +155,11 @@ void TfrmFECircleSelection::PanelTopResize(TObject*) {
 
 void TfrmFECircleSelection::ShowThumbnails() {
   const int W = project_->GetWidth(), H = project_->GetHeight();
+  // A project without its pictures shows empty frames.
+  if (W <= 0 || H <= 0) {
+    for (TImage* image : ImageThumb) image->Picture()->SetBitmap(nullptr);
+    return;
+  }
   int tw = kThumbSize, th = kThumbSize;
   if (H < W) th = kThumbSize * H / W;
   else tw = kThumbSize * W / H;

@@ -194,7 +194,8 @@ void TfrmOSCircleSelection::Execute(OSStitchingProject* project) {
   pixels.reset();
   opticType_ = project_->GetOpticType();
   optic_ = AnnularOpticOf(opticType_);
-  if (!project_->HasDonut()) {
+  // Without its picture there is nothing to search, show or place.
+  if (!project_->HasDonut() && !pixels_.empty()) {
     const SelectorCircle found =
         DetectLensCircle(pixels_.empty() ? nullptr : pixels_.data(), width_, height_, 300, false);
     project_->SetDonut(found.centerX, found.centerY, found.radius, 0);

@@ -96,13 +96,17 @@ void TfrmSigmaCircleSelection::Execute(SigmaORStitchingProject* project, bool ma
   ReleaseViews();
   project_ = project;
   manual_ = manual;
-  if (!project_ || project_->GetImageCount() == 0) return;
-  strip_ = std::make_unique<ORImageList>(project_, 80, false, false, PanelTop, false);
-  strip_->OnSelectionChanged = &TfrmSigmaCircleSelection::StripSelectionChanged;
-  strip_->SelectionChangedUser = this;
-  shown_ = -1;
-  strip_->SelectItem(0);
-  SelectionChanged(strip_->GetSelectedItems());
+  if (!project_) return;
+  // The strip needs a picture; a project without any still gets the window,
+  // from which the user can go back or cancel.
+  if (project_->GetImageCount() > 0) {
+    strip_ = std::make_unique<ORImageList>(project_, 80, false, false, PanelTop, false);
+    strip_->OnSelectionChanged = &TfrmSigmaCircleSelection::StripSelectionChanged;
+    strip_->SelectionChangedUser = this;
+    shown_ = -1;
+    strip_->SelectItem(0);
+    SelectionChanged(strip_->GetSelectedItems());
+  }
   Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
 }

@@ -7,7 +7,11 @@
 #include "core/project/FEStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
 #include "frmFECircleSelection.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "frmOSCircleSelection.h"
 #include "frmOneFEMain.h"
+#include "frmSigmaCircleSelection.h"
 #include "frmPointsSelection.h"
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
@@ -220,6 +224,28 @@ TEST_F(FECircleWindowTest, ContinueLeadsByShotCountAndMode) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1], three);
   EXPECT_EQ(w->Project(), three);
+}
+
+// A project whose pictures are gone (or never came) still opens its circle
+// window, without a circle, so that the user can go back or cancel.
+TEST_F(StitcherWindows, CircleWindowsOpenForAProjectWithoutPictures) {
+  auto* fe = new TwoFEStitchingProject();
+  frmFECircleSelection->Execute(fe);
+  EXPECT_TRUE(frmFECircleSelection->Visible());
+  EXPECT_EQ(frmFECircleSelection->Selector(), nullptr);
+  EXPECT_FALSE(fe->HasCircle());
+
+  auto* os = new OSStitchingProject(0);
+  frmOSCircleSelection->Execute(os);
+  EXPECT_TRUE(frmOSCircleSelection->Visible());
+  EXPECT_EQ(frmOSCircleSelection->Selector(), nullptr);
+  EXPECT_FALSE(os->HasDonut());
+
+  auto* sigma = new SigmaORStitchingProject(false);
+  frmSigmaCircleSelection->Execute(sigma, false);
+  EXPECT_TRUE(frmSigmaCircleSelection->Visible());
+  EXPECT_EQ(frmSigmaCircleSelection->Strip(), nullptr);
+  EXPECT_EQ(frmSigmaCircleSelection->Project(), sigma);
 }
 
 }  // namespace
