@@ -329,4 +329,60 @@ TEST(LiteralRules, PyramidPassesFollowTheRule) {
   }
 }
 
+TEST(LiteralRules, PyramidPassesHoldingTheMaskExtentAgreeWithTheWholeLevel) {
+  // An overlap padded up to its pyramid side: the passes hold only the
+  // columns and rows up to the mask's extent, which must be every pixel a
+  // later pass can read, each with the value of the whole-level rule.
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> value(-300, 300), coin(0, 5);
+  const struct {
+    int ow, oh;
+  } overlaps[] = {{700, 150}, {513, 129}, {40, 250}, {3, 3}};
+  for (const auto& o : overlaps) {
+    const int Wp = stitcherRyn::pyramidSide(o.ow), Hp = stitcherRyn::pyramidSide(o.oh);
+    std::vector<uint8_t> mask(static_cast<size_t>(Wp) * Hp, 0);
+    for (int y = 0; y < o.oh; ++y)
+      for (int x = (y * 7) % 13; x < o.ow - y % 5; ++x) mask[static_cast<size_t>(y) * Wp + x] = coin(rng) ? 255 : 0;
+    const stitcherRyn::MaskExtent extent = stitcherRyn::maskExtent(mask, Wp, Hp);
+    const auto held = [&](const Plane3& whole, int cols, int rows) {
+      Plane3 part(whole.w, whole.h, cols, rows);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) std::copy_n(whole.at(x, y), 3, part.at(x, y));
+      return part;
+    };
+    // Every pixel the mask reaches at a level of w x h is held, and agrees.
+    const auto check = [&](const Plane3& got, const Plane3& whole, const char* pass) {
+      for (int y = 0; y < whole.h; ++y)
+        for (int x = 0; x < whole.w; ++x) {
+          if (x < got.cols && y < got.rows) {
+            ASSERT_TRUE(std::equal(whole.at(x, y), whole.at(x, y) + 3, got.at(x, y)))
+                << pass << " " << o.ow << "x" << o.oh << " level " << whole.w << "x" << whole.h << " at " << x << "," << y;
+          } else {
+            ASSERT_FALSE(mask[static_cast<size_t>(y * Hp / whole.h) * Wp + x * Wp / whole.w])
+                << pass << " leaves out a covered pixel at " << x << "," << y;
+          }
+        }
+    };
+    Plane3 whole(Wp, Hp);
+    for (int& v : whole.v) v = value(rng);
+    Plane3 part = held(whole, extent.cols, extent.rows);
+    while (true) {
+      const Plane3 down = stitcherRyn::reducePyramidLevel(part, mask, Wp, Hp, extent);
+      check(down, LiteralReduce(whole, mask, Wp, Hp), "reduce");
+      if (down.w < 3 || down.h < 3) break;
+      const Plane3 up = stitcherRyn::expandPyramidLevel(down, mask, Wp, Hp, extent);
+      Plane3 wholeDown = LiteralReduce(whole, mask, Wp, Hp);
+      // The expand of a held level reads only held pixels: those outside it
+      // are filled with noise in the whole level and must not matter.
+      for (int y = 0; y < wholeDown.h; ++y)
+        for (int x = 0; x < wholeDown.w; ++x)
+          if (x >= down.cols || y >= down.rows) std::fill_n(wholeDown.at(x, y), 3, value(rng));
+      check(up, LiteralExpand(wholeDown, mask, Wp, Hp), "expand");
+      if (down.w == 3) break;
+      whole = wholeDown;
+      part = held(whole, down.cols, down.rows);
+    }
+  }
+}
+
 }  // namespace
