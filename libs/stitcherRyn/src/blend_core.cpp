@@ -142,11 +142,36 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
 
   int chosenK = 4, chosenJ = 4;
   if (n > 0) {
-    std::vector<int> devP(n);
     long long sumP = 0;
-    for (size_t i = 0; i < n; ++i) sumP += devP[i] = toneLuma(P + i * 3);
+    for (size_t i = 0; i < n; ++i) sumP += toneLuma(P + i * 3);
     const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
-    for (size_t i = 0; i < n; ++i) devP[i] -= meanP;
+
+    // A pixel is judged where both sets deviate from their means the same
+    // way, so the curve follows the structure and not a flat patch:
+    // (lumT - meanT) * devP > 16. For a given
+    // deviation devP of P that is a bound on lumT - meanT: at least
+    // 16 / devP + 1 above the mean for a positive one, as far below it for a
+    // negative one, never for none. Eight bounds (1, 2, 3, 4, 5, 6, 9, 17)
+    // and two signs cover every deviation, so each pixel falls in one of 17
+    // classes known before any curve is tried, and a curve needs one pass:
+    // it files every pixel under its toned luminance and class, and the
+    // mean, once known, says which entries are judged.
+    constexpr int kClasses = 17;
+    const auto classOf = [](int dev) {
+      if (dev == 0) return 0;
+      const int t = 16 / std::abs(dev) + 1;
+      const int bound = t <= 6 ? t - 1 : t == 9 ? 6 : 7;
+      return 1 + bound + (dev < 0 ? 8 : 0);
+    };
+    int classBound[kClasses], classSign[kClasses];
+    classBound[0] = classSign[0] = 0;
+    for (int c = 0; c < 8; ++c) {
+      classBound[1 + c] = classBound[9 + c] = c < 6 ? c + 1 : c == 6 ? 9 : 17;
+      classSign[1 + c] = 1;
+      classSign[9 + c] = -1;
+    }
+    std::vector<uint8_t> cls(n);
+    for (size_t i = 0; i < n; ++i) cls[i] = static_cast<uint8_t>(classOf(toneLuma(P + i * 3) - meanP));
 
     // The 81 candidate curves are judged independently of each other; the
     // choice among them is made afterwards in their fixed order.
@@ -159,27 +184,41 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
     parallelForLanes(81, lanes, [&](int candidate, int) {
       const int k = candidate / 9, j = candidate % 9;
       uint8_t lut[256];
-      int lumB[256], lumG[256], lumR[256];
-      for (int v = 0; v < 256; ++v) {
-        lut[v] = gamma[j][contrast[k][v]];
-        lumB[v] = 117 * lut[v];
-        lumG[v] = 601 * lut[v];
-        lumR[v] = 306 * lut[v];
+      for (int v = 0; v < 256; ++v) lut[v] = gamma[j][contrast[k][v]];
+      // Per entry the summed differences in the low 40 bits and the count
+      // above them; a chunk of 2^22 pixels can fill neither.
+      constexpr int kCountShift = 40;
+      constexpr size_t kChunk = size_t{1} << 22;
+      std::vector<long long> diffs(256 * kClasses, 0), counts(256 * kClasses, 0);
+      std::vector<uint64_t> table(256 * kClasses);
+      for (size_t from = 0; from < n; from += kChunk) {
+        std::fill(table.begin(), table.end(), 0);
+        const size_t to = std::min(n, from + kChunk);
+        for (size_t i = from; i < to; ++i) {
+          const uint8_t* p = N + i * 3;
+          const uint8_t* q = P + i * 3;
+          const int b = lut[p[0]], g = lut[p[1]], r = lut[p[2]];
+          const int lum = (117 * b + 601 * g + 306 * r) >> 10;
+          const int diff = std::abs(b - q[0]) + std::abs(g - q[1]) + std::abs(r - q[2]);
+          table[lum * kClasses + cls[i]] += static_cast<uint64_t>(diff) | (uint64_t{1} << kCountShift);
+        }
+        for (size_t e = 0; e < table.size(); ++e) {
+          diffs[e] += static_cast<long long>(table[e] & ((uint64_t{1} << kCountShift) - 1));
+          counts[e] += static_cast<long long>(table[e] >> kCountShift);
+        }
       }
-      const auto lumT = [&](const uint8_t* p) { return (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10; };
       long long sumT = 0;
-      for (size_t i = 0; i < n; ++i) sumT += lumT(N + i * 3);
+      for (int lum = 0; lum < 256; ++lum)
+        for (int c = 0; c < kClasses; ++c) sumT += lum * counts[lum * kClasses + c];
       const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
-      // Judged where both sets deviate from their means the same way, so
-      // the curve follows the structure and not a flat patch. Counted
-      // without a branch: which pixels qualify is as good as random.
       long long diff = 0, count = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = N + i * 3;
-        const uint8_t* q = P + i * 3;
-        const long long agree = static_cast<long long>(lumT(p) - meanT) * devP[i] > 16;
-        diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
-        count += agree;
+      for (int lum = 0; lum < 256; ++lum) {
+        for (int c = 1; c < kClasses; ++c) {
+          const int above = classSign[c] * (lum - meanT);
+          if (above < classBound[c]) continue;
+          diff += diffs[lum * kClasses + c];
+          count += counts[lum * kClasses + c];
+        }
       }
       judged[k][j] = Judgement{diff, count};
     });

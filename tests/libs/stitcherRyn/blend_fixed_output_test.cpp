@@ -230,13 +230,24 @@ TEST(LiteralRules, ToneFitChoosesTheCurveOfTheRule) {
   const Image view = rtest::cutPicture(Scene(), 200, 150, 60, RynOrientation{10, 0, 0});
   const Image other = rtest::cutPicture(Scene(), 200, 150, 60, RynOrientation{200, 5, 0});
   const Image flat(200, 150, 3, 90);
+  // Faint noise on grey: deviations of a few levels, where whether a pixel
+  // is judged turns on the exact bound of its deviation.
+  std::mt19937 rng(3);
+  const auto faint = [&](int spread) {
+    Image img(200, 150, 3, 0);
+    std::uniform_int_distribution<int> v(128 - spread, 128 + spread);
+    for (auto& b : img.pixels) b = static_cast<unsigned char>(v(rng));
+    return img;
+  };
+  const Image faintN = faint(6), faintP = faint(3), faintQ = faint(20);
   const struct {
     const Image& n;
     Image p;
     size_t count;
   } cases[] = {{view, Exposed(view, 0.4), 200 * 150},  {view, Exposed(view, -0.5), 200 * 150},
                {view, other, 200 * 150},               {Exposed(view, 0.3), view, 17},
-               {flat, view, 200 * 150},                {view, view, 1}};
+               {flat, view, 200 * 150},                {view, view, 1},
+               {faintN, faintP, 200 * 150},            {faintQ, faintN, 200 * 150}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count), LiteralToneCurve(c.n.data(), c.p.data(), c.count))
