@@ -186,38 +186,52 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) 
       uint8_t lut[256];
       for (int v = 0; v < 256; ++v) lut[v] = gamma[j][contrast[k][v]];
       // Per entry the summed differences in the low 40 bits and the count
-      // above them; a chunk of 2^22 pixels can fill neither.
+      // above them; a chunk of 2^22 pixels can fill neither. Neighbouring
+      // pixels often land on one entry: four copies of the table, taken in
+      // turn, keep each addition from waiting for the one before.
       constexpr int kCountShift = 40;
       constexpr size_t kChunk = size_t{1} << 22;
-      std::vector<long long> diffs(256 * kClasses, 0), counts(256 * kClasses, 0);
-      std::vector<uint64_t> table(256 * kClasses);
+      constexpr size_t kEntries = 256 * kClasses;
+      std::vector<long long> diffs(kEntries, 0), counts(kEntries, 0);
+      std::vector<uint64_t> tables(4 * kEntries);
       for (size_t from = 0; from < n; from += kChunk) {
-        std::fill(table.begin(), table.end(), 0);
+        std::fill(tables.begin(), tables.end(), 0);
         const size_t to = std::min(n, from + kChunk);
-        for (size_t i = from; i < to; ++i) {
+        const auto file = [&](size_t i, uint64_t* table) {
           const uint8_t* p = N + i * 3;
           const uint8_t* q = P + i * 3;
           const int b = lut[p[0]], g = lut[p[1]], r = lut[p[2]];
           const int lum = (117 * b + 601 * g + 306 * r) >> 10;
           const int diff = std::abs(b - q[0]) + std::abs(g - q[1]) + std::abs(r - q[2]);
-          table[lum * kClasses + cls[i]] += static_cast<uint64_t>(diff) | (uint64_t{1} << kCountShift);
+          table[cls[i] * 256 + lum] += static_cast<uint64_t>(diff) | (uint64_t{1} << kCountShift);
+        };
+        size_t i = from;
+        for (; i + 4 <= to; i += 4) {
+          file(i, tables.data());
+          file(i + 1, tables.data() + kEntries);
+          file(i + 2, tables.data() + 2 * kEntries);
+          file(i + 3, tables.data() + 3 * kEntries);
         }
-        for (size_t e = 0; e < table.size(); ++e) {
-          diffs[e] += static_cast<long long>(table[e] & ((uint64_t{1} << kCountShift) - 1));
-          counts[e] += static_cast<long long>(table[e] >> kCountShift);
+        for (; i < to; ++i) file(i, tables.data());
+        for (size_t e = 0; e < kEntries; ++e) {
+          for (int t = 0; t < 4; ++t) {
+            const uint64_t entry = tables[t * kEntries + e];
+            diffs[e] += static_cast<long long>(entry & ((uint64_t{1} << kCountShift) - 1));
+            counts[e] += static_cast<long long>(entry >> kCountShift);
+          }
         }
       }
       long long sumT = 0;
-      for (int lum = 0; lum < 256; ++lum)
-        for (int c = 0; c < kClasses; ++c) sumT += lum * counts[lum * kClasses + c];
+      for (int c = 0; c < kClasses; ++c)
+        for (int lum = 0; lum < 256; ++lum) sumT += lum * counts[c * 256 + lum];
       const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
       long long diff = 0, count = 0;
-      for (int lum = 0; lum < 256; ++lum) {
-        for (int c = 1; c < kClasses; ++c) {
+      for (int c = 1; c < kClasses; ++c) {
+        for (int lum = 0; lum < 256; ++lum) {
           const int above = classSign[c] * (lum - meanT);
           if (above < classBound[c]) continue;
-          diff += diffs[lum * kClasses + c];
-          count += counts[lum * kClasses + c];
+          diff += diffs[c * 256 + lum];
+          count += counts[c * 256 + lum];
         }
       }
       judged[k][j] = Judgement{diff, count};
