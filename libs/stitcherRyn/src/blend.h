@@ -152,6 +152,11 @@ WarpBounds findWarpBounds(const StripWindow& strip, int sw, double fovDeg);
 // A tone curve (one table for all three channels) bringing the pixels of N
 // towards those of P, chosen among gamma and contrast curves.
 std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n);
+// The same, choosing how: with wide false always the portable way, with it
+// 64 pixels at a time where the processor can. Both give the same curve.
+std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n, bool wide);
+// Whether this processor takes the 64-pixel way.
+bool toneFitHasWidePath();
 
 // The band of panorama rows a blend adds its picture to.
 struct BlendBand {

@@ -250,8 +250,10 @@ TEST(LiteralRules, ToneFitChoosesTheCurveOfTheRule) {
                {faintN, faintP, 200 * 150},            {faintQ, faintN, 200 * 150}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count), LiteralToneCurve(c.n.data(), c.p.data(), c.count))
-        << "case " << i;
+    const std::vector<uint8_t> literal = LiteralToneCurve(c.n.data(), c.p.data(), c.count);
+    // The portable way and, where this processor has it, the 64-pixel way.
+    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count, false), literal) << "case " << i;
+    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count), literal) << "case " << i;
   }
 }
 
