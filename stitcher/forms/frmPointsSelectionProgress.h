@@ -1,18 +1,27 @@
-// The "Control Points" page of the wizard; its own controls come later.
+// The small modal window shown while the control points window renders the
+// views of a step: the library's progress, with the window's messages
+// processed between reports so that it repaints.
 #pragma once
 
-#include "WizardPageStub.h"
+#include "FormLook.h"
+#include "vcl/Bars.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
 
-namespace ryn::stitcher {
-class StitchingProject;
-}
-
-class TfrmPointsSelectionProgress : public TWizardPageStub {
+class TfrmPointsSelectionProgress : public TSkinnedFormRyn {
  public:
-  explicit TfrmPointsSelectionProgress(TComponent* AOwner) : TWizardPageStub(AOwner, "frmPointsSelectionProgress", "Control Points") {}
+  explicit TfrmPointsSelectionProgress(TComponent* AOwner);
 
-  // Nothing to choose yet: the caller keeps project, unchanged.
-  bool Execute(ryn::stitcher::StitchingProject*) { return false; }
+  // Shows the window modally until the current step's views are built.
+  void Run();
+  void SetProgress(int percent);
+
+  void FormShow(TObject* Sender);
+  void TimerTimer(TObject* Sender);
+
+  TLabel* Label = nullptr;
+  TProgressBar* ProgressBar = nullptr;
+  TTimer* Timer = nullptr;
 };
 
 extern TfrmPointsSelectionProgress* frmPointsSelectionProgress;

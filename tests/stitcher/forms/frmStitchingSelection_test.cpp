@@ -145,7 +145,8 @@ TEST_F(StartTest, OneRowPicturesAreLoadedInNameOrderAndHandedOn) {
 
   auto* project = dynamic_cast<StandardORStitchingProject*>(frmORMain->Project());
   ASSERT_NE(project, nullptr);
-  EXPECT_EQ(frmORMain->ExecuteCount(), 1);
+  ASSERT_NE(frmORMain->Strip(), nullptr);
+  EXPECT_EQ(frmORMain->Strip()->Count(), 3);
   ASSERT_EQ(project->GetImageCount(), 3);
   EXPECT_EQ(project->GetImageName(0), PathOf("A.jpg"));
   EXPECT_EQ(project->GetImageName(1), PathOf("b.jpg"));
@@ -180,7 +181,7 @@ TEST_F(StartTest, CancelAtAnyStepLeavesNoProjectAndTheMainWindowShown) {
 
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_EQ(frmORMain->Project(), nullptr);
-  EXPECT_EQ(frmORMain->ExecuteCount(), 0);
+  EXPECT_FALSE(frmORMain->Visible());
   EXPECT_TRUE(frmStitchingSelection->Visible());
 }
 

@@ -149,10 +149,18 @@ TEST_F(ProgressWindowTest, NoParametersAsksForControlPoints) {
     SCOPED_TRACE(answer);
     // Two fisheyes without control points: the run found no parameters.
     auto* project = new TwoFEStitchingProject();
+    for (int shot = 0; shot < 2; ++shot) {
+      const String path = PathOf("shot" + IntToStr(shot) + ".bmp");
+      WriteBmp(path, 64, 48);
+      ASSERT_EQ(project->SetImage(path, path, shot), 0);
+    }
+    project->SetCircle(32, 24, 22);
     ExpectModal("frmStitchingProgress", [answer](TForm*) {});
     String asked;
     AnswerMessageBox(answer, &asked);
     const bool yes = String(answer) == "ButtonYes";
+    // The control points window renders its first views.
+    if (yes) ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
     EXPECT_EQ(frmStitchingProgress->Execute(project, true, true), yes);
     EXPECT_NE(asked.find("Sorry, no pictures parameters were detected."), String::npos);
     EXPECT_EQ(frmPointsSelection->Visible(), yes);
