@@ -9,16 +9,18 @@
 
 namespace ryn::roomsmith {
 
-// Canvas units, whole; min starts at the canvas size and max at 0, so a
-// canvas without content gives a box with max below min.
+// Canvas units, whole. A drawing without content has an empty box, which
+// needs no canvas and moves nothing.
 struct ContentBox {
   int minX, minY, maxX, maxY;
+  bool empty = false;
 };
 
-// Sketch points count truncated; furniture positions (decoration space,
-// y up, scaled by the drawing scale) are turned into canvas units first.
+// Sketch points count truncated; points of the decoration (furniture with
+// its margin, stairs, lamp groups: decoration space, y up, scaled by the
+// drawing scale) are turned into canvas units first.
 ContentBox GetContentBounds(float canvasWidth, float canvasHeight, const uSetObj& sketch,
-                            const std::vector<PointF>& furniture, float drawingScale);
+                            const std::vector<PointF>& decoration, float drawingScale);
 
 // The least canvas the content fits on: the box and 30 units of margin.
 struct CanvasSize {

@@ -72,8 +72,15 @@ class uObjInWall {
   const std::string& GetStylePath() const { return stylePath_; }
   void SetStylePath(const std::string& path) { stylePath_ = path; }
 
+  // The symbol's colour while the opening is carried, not yet bound.
+  void SetPlacingColour(float r, float g, float b) { placing_ = {r, g, b}; }
+  const TexTint& GetPlacingColour() const { return placing_; }
+
   // The two ends along the opening's direction.
   void GetEnds(PlanPoint& e1, PlanPoint& e2) const;
+  // The plan symbol: jambs, sill, the swing of the wings and their leaves,
+  // in plan coordinates into the current GL context.
+  void Draw2D() const;
   // Inside the swing of its wings.
   bool ContainsPoint(float x, float y) const;
 
@@ -83,6 +90,7 @@ class uObjInWall {
   bool Read(ByteReader& in, const std::string& programFolder);
 
  private:
+  TexTint placing_{1, 0, 0};
   bool selected_ = false;
   float angle_ = 0;
   float x_ = 0, y_ = 0;
@@ -104,6 +112,8 @@ class uSetObjInWall {
   uObjInWall& Add(std::unique_ptr<uObjInWall> item);
   // Takes an opening out of the set (picked up by the pointer).
   std::unique_ptr<uObjInWall> Take(int i);
+  // Every opening in list order.
+  void Draw2D() const;
   uObjInWall& BindNew(std::unique_ptr<uObjInWall> opening, float x, float y, float parameter,
                       std::int32_t wallIndex, const uWall2D& wall);
 

@@ -42,8 +42,21 @@ struct WallLengthLabel {
 };
 WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const std::string& unitName);
 
+// What the pointer carries, drawn over the plan. The controller moves and
+// places it (for furniture `uSetFurniture::PlaceCarried`) before the frame.
+struct PlanCarried {
+  const uFurniture* furniture = nullptr;
+  const uStair2D* stair = nullptr;
+  const uObjInWall* opening = nullptr;
+  // A window between two points: shown when both points are set, green
+  // when the two points are accepted on the start point's wall.
+  bool windowPoints = false;
+  PlanPoint windowStart, windowEnd;
+  bool windowAccepted = false;
+};
+
 // The whole frame (the buffers are swapped by the caller).
-void DrawPlan(const uTextureMode& mode, const PlanView& view);
+void DrawPlan(const uTextureMode& mode, const PlanView& view, const PlanCarried* carried = nullptr);
 // Every 2D wall's length label in the current GL state, in the colour the
 // drawing before left; nothing without the plan font.
 void DrawWallLengths(const uSetWall2D& walls, const PlanView& view);

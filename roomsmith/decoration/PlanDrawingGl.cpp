@@ -34,9 +34,51 @@ void DrawGroundFrame(float w, float h) {
   glPopMatrix();
 }
 
+void DrawCarried(const uTextureMode& mode, const PlanCarried& carried) {
+  if (carried.furniture) {
+    // The footprints the placement tests work on, as while dragging.
+    if (mode.GetFurniture()) mode.GetFurniture()->DrawCornerBoxes();
+    glColor3f(1, 0, 0);
+    carried.furniture->DrawCornerBox();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    carried.furniture->Draw2D();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+  }
+  if (carried.stair) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    carried.stair->DrawFill();
+    glDisable(GL_BLEND);
+    carried.stair->DrawOutline();
+  }
+  if (carried.opening) carried.opening->Draw2D();
+  if (carried.windowPoints) {
+    glPointSize(8);
+    glColor3f(0.75f, 0.75f, 0.25f);
+    glBegin(GL_POINTS);
+    glVertex2f(carried.windowStart.x, carried.windowStart.y);
+    glVertex2f(carried.windowEnd.x, carried.windowEnd.y);
+    glEnd();
+    glLineWidth(3.5f);
+    if (carried.windowAccepted)
+      glColor3f(0, 1, 0);
+    else
+      glColor3f(1, 0, 0);
+    glBegin(GL_LINES);
+    glVertex2f(carried.windowStart.x, carried.windowStart.y);
+    glVertex2f(carried.windowEnd.x, carried.windowEnd.y);
+    glEnd();
+    glPointSize(1);
+    glLineWidth(1);
+  }
+}
+
 }  // namespace
 
-void DrawPlan(const uTextureMode& mode, const PlanView& view) {
+void DrawPlan(const uTextureMode& mode, const PlanView& view, const PlanCarried* carried) {
   const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
@@ -67,9 +109,11 @@ void DrawPlan(const uTextureMode& mode, const PlanView& view) {
   const uSetWall2D* walls = mode.GetWalls();
   if (rooms) rooms->DrawFloors();
   glDisable(GL_TEXTURE_2D);
-  // Furniture has no drawing of its own yet: the shadows take its place in
-  // either order.
-  if (walls && view.wallsCastShadows) walls->DrawShadows();
+  if (mode.GetStairs()) mode.GetStairs()->Draw2D();
+  const uSetFurniture* furniture = mode.GetFurniture();
+  if (walls && view.wallsCastShadows && !view.shadowsOverFurniture) walls->DrawShadows();
+  if (furniture) furniture->Draw2D();
+  if (walls && view.wallsCastShadows && view.shadowsOverFurniture) walls->DrawShadows();
 
   const bool illumination = mode.GetSelectionKind() == kSelectLights;
   if ((illumination || view.showIllumination) && rooms && mode.GetRoomGraph())
@@ -77,10 +121,15 @@ void DrawPlan(const uTextureMode& mode, const PlanView& view) {
 
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
-  if (rooms && walls) {
-    rooms->DrawRoomWalls(*walls, 0);
-    rooms->DrawRoomWalls(*walls, 1);
+  if (walls) {
+    const uSetPerimeter2D* perimeters = mode.GetPerimeters();
+    if (perimeters) perimeters->DrawWalls(*walls, false);
+    if (rooms) rooms->DrawRoomWalls(*walls, 0, &mode.GetBuildingOutlines());
+    if (mode.GetOpenings()) mode.GetOpenings()->Draw2D();
+    if (rooms) rooms->DrawRoomWalls(*walls, 1, &mode.GetBuildingOutlines());
+    if (perimeters) perimeters->DrawWalls(*walls, true);
   }
+  if (carried) DrawCarried(mode, *carried);
 
   if (!illumination && rooms && rooms->GetCount() > 0 && rooms->GetRoom(0)->IsSelected()) DrawGroundFrame(w, h);
 

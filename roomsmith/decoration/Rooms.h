@@ -19,6 +19,9 @@
 namespace ryn::roomsmith {
 
 class uSetWall2D;
+class uPerimeter2D;
+// The building outlines rooms link to by index.
+using OutlineList = std::vector<std::unique_ptr<uPerimeter2D>>;
 
 struct PlanPoint {
   float x = 0, y = 0;
@@ -92,7 +95,10 @@ class uRoom2D {
   // Closed point-index cycles (first point repeated): the outline first.
   const std::vector<std::vector<std::int32_t>>& GetBoundaryLoops() const { return loops_; }
   const std::vector<std::vector<std::int32_t>>& GetWallChains() const { return chains_; }
+  // Building outlines along the room, by their index in the outline list.
   const std::vector<std::int32_t>& GetPerimeterLinks() const { return links_; }
+  void AddPerimeterLink(std::int32_t outline) { links_.push_back(outline); }
+  void ClearPerimeterLinks() { links_.clear(); }
 
   // True when every wall id of this room is one of the old room's (both
   // grounds match each other).
@@ -110,10 +116,11 @@ class uRoom2D {
 
   // GL drawing into the current context: the floor pieces with the floor
   // texture in the floor tint; the wall chains as centre lines or as wall
-  // halves (modes as uSetWall2D draws them).
+  // halves (modes as uSetWall2D draws them), the halves with the outside
+  // halves of the building outlines along the room.
   void DrawFloor() const;
   void DrawWallLines(const uSetWall2D& walls, int mode) const;
-  void DrawWalls(const uSetWall2D& walls, int mode) const;
+  void DrawWalls(const uSetWall2D& walls, int mode, const OutlineList* outlines = nullptr) const;
 
   // The room record; paths are stored relative to the program folder.
   void Save(ByteWriter& out, const std::string& programFolder) const;
@@ -192,7 +199,7 @@ class uSetRoom2D {
   void DrawFloors() const;
   // pass 0: walls of rooms showing them, then centre lines of rooms hiding
   // them; pass 1: the selected rooms in orange.
-  void DrawRoomWalls(const uSetWall2D& walls, int pass) const;
+  void DrawRoomWalls(const uSetWall2D& walls, int pass, const OutlineList* outlines = nullptr) const;
 
   void Save(ByteWriter& out, const std::string& programFolder) const;
   bool Load(ByteReader& in, const std::string& programFolder);

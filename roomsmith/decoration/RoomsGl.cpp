@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "decoration/Perimeters.h"
 #include "decoration/Rooms.h"
 #include "decoration/Walls2D.h"
 
@@ -24,10 +25,12 @@ void uRoom2D::DrawWallLines(const uSetWall2D& walls, int mode) const {
   for (const auto& chain : chains_) walls.DrawChainLine(chain, mode);
 }
 
-void uRoom2D::DrawWalls(const uSetWall2D& walls, int mode) const {
-  // Building outlines linked to the room draw themselves with the outline
-  // module once it exists.
+void uRoom2D::DrawWalls(const uSetWall2D& walls, int mode, const OutlineList* outlines) const {
   for (const auto& chain : chains_) walls.DrawChainHalves(chain, mode);
+  if (!outlines) return;
+  for (std::int32_t link : links_)
+    if (link >= 0 && static_cast<std::size_t>(link) < outlines->size())
+      (*outlines)[static_cast<std::size_t>(link)]->DrawWalls(mode == 3 ? 103 : 101, walls);
 }
 
 void uSetRoom2D::DrawFloors() const {
@@ -35,15 +38,15 @@ void uSetRoom2D::DrawFloors() const {
   for (const auto& r : rooms_) r->DrawFloor();
 }
 
-void uSetRoom2D::DrawRoomWalls(const uSetWall2D& walls, int pass) const {
+void uSetRoom2D::DrawRoomWalls(const uSetWall2D& walls, int pass, const OutlineList* outlines) const {
   if (pass == 0) {
     for (std::size_t i = 1; i < rooms_.size(); ++i)
-      if (!rooms_[i]->GetHideWalls()) rooms_[i]->DrawWalls(walls, 1);
+      if (!rooms_[i]->GetHideWalls()) rooms_[i]->DrawWalls(walls, 1, outlines);
     for (std::size_t i = 1; i < rooms_.size(); ++i) {
       if (rooms_[i]->GetHideWalls())
         rooms_[i]->DrawWallLines(walls, 1);
       else
-        rooms_[i]->DrawWalls(walls, 2);
+        rooms_[i]->DrawWalls(walls, 2, outlines);
     }
     return;
   }
@@ -52,7 +55,7 @@ void uSetRoom2D::DrawRoomWalls(const uSetWall2D& walls, int pass) const {
     if (rooms_[i]->GetHideWalls())
       rooms_[i]->DrawWallLines(walls, 3);
     else
-      rooms_[i]->DrawWalls(walls, 3);
+      rooms_[i]->DrawWalls(walls, 3, outlines);
   }
 }
 

@@ -285,6 +285,11 @@ void uSetStair2D::OffsetAll(float dx, float dy, float scale, float oldCanvasHeig
   for (auto& s : items_) s->OffsetAll(dx, dy, scale, oldCanvasHeight, newCanvasHeight);
 }
 
+bool uSetStair2D::GetBounds(float& minX, float& maxX, float& minY, float& maxY) const {
+  for (const auto& s : items_) s->ExtendBounds(minX, minY, maxX, maxY);
+  return !items_.empty();
+}
+
 void uSetStair2D::Write(ByteWriter& out, const std::string& programFolder) const {
   out.I32(static_cast<std::int32_t>(items_.size()));
   for (const auto& s : items_) s->Write(out, programFolder);

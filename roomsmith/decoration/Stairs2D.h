@@ -66,6 +66,12 @@ class uStair2D {
   // Every point and step line, for the plan's content bounds.
   void ExtendBounds(float& minX, float& minY, float& maxX, float& maxY) const;
 
+  // GL drawing in plan coordinates: the steps shaded by whether they climb
+  // (blending set by the caller), then the walking line with its arrows
+  // and the step edges.
+  void DrawFill() const;
+  void DrawOutline() const;
+
   void Write(ByteWriter& out, const std::string& programFolder) const;
   // Refuses (false) early ends and impossible path lengths or point counts.
   bool Read(ByteReader& in, const std::string& programFolder);
@@ -98,6 +104,10 @@ class uSetStair2D {
   bool AnySelected() const;
   void DeleteSelected();
   void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+  // Every stair's fill with blending, then every outline.
+  void Draw2D() const;
+  // Grows the box by every stair; false when there is none.
+  bool GetBounds(float& minX, float& maxX, float& minY, float& maxY) const;
   void Write(ByteWriter& out, const std::string& programFolder) const;
   bool Read(ByteReader& in, const std::string& programFolder);
 

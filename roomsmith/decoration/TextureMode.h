@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "decoration/Furniture.h"
+#include "decoration/ObjInWall.h"
+#include "decoration/Perimeters.h"
 #include "decoration/Rooms.h"
+#include "decoration/Stairs2D.h"
 #include "decoration/TextureCache.h"
 #include "decoration/WallDetector.h"
 #include "decoration/Walls2D.h"
@@ -60,6 +64,8 @@ class uTextureMode {
   bool IsActive() const { return active_; }
 
   void BuildFromSketch(const uSetObj& sketch, const DecorationSettings& settings);
+  // Also rebuilds the perimeters, carrying over what the user set on those
+  // whose walls stayed.
   void RebuildWalls(const uSetObj& sketch, const DecorationSettings& settings);
   // Shadow flags from the rooms that show their walls, then the room groups.
   void RefreshRoomState();
@@ -80,6 +86,30 @@ class uTextureMode {
   const std::vector<OutlineWalk>& GetOutlineWalks() const { return outlineWalks_; }
   // Walks along walls that bound no room (free-standing walls).
   const std::vector<Walk>& GetFreeWalks() const { return freeWalks_; }
+  uSetStair2D* GetStairs() const { return stairs_.get(); }
+  uSetObjInWall* GetOpenings() const { return openings_.get(); }
+  uSetFurniture* GetFurniture() const { return furniture_.get(); }
+  // Free-standing wall groups, and the outlines of the buildings.
+  uSetPerimeter2D* GetPerimeters() const { return perimeters_.get(); }
+  const PerimeterList& GetBuildingOutlines() const { return outlines_; }
+  // The first building outline along the room; null when none is.
+  uPerimeter2D* FirstOutlineOf(const uRoom2D& room) const;
+  // The outer texture and tint of every outline along a selected room.
+  void SetOutlineTextureOfSelectedRooms(const std::string& path);
+  void SetOutlineTintOfSelectedRooms(const TexTint& tint);
+  // The preferences' shadow strength and length, for walls and furniture.
+  void SetShadowParameters(float strength, float length);
+
+  // The box of what the plan holds besides the sketch, in plan units:
+  // furniture with its margin, stairs, lamp groups and their bulbs. False,
+  // with the box untouched, when there is none of them.
+  bool GetContentBounds(float& minX, float& maxX, float& minY, float& maxY) const;
+  // The corners of that box, none when it is empty.
+  std::vector<PointF> ContentCorners() const;
+  // The sketch canvas was shifted by (dx, dy) canvas units or changed
+  // height: furniture, stairs and lamp groups keep their sketch places.
+  void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+
   float GetZoom() const { return zoom_; }
   void SetZoom(float z) { zoom_ = z; }
 
@@ -88,7 +118,15 @@ class uTextureMode {
   uTexLib furnitureTextures_;
   std::unique_ptr<uSetRoom2D> rooms_;
   std::unique_ptr<uSetWall2D> walls_;
+  void RebuildPerimeters(const uSetObj& sketch, const DecorationSettings& settings);
+
   std::unique_ptr<URoom2DNavigation> graph_;
+  std::unique_ptr<uSetStair2D> stairs_;
+  std::unique_ptr<uSetObjInWall> openings_;
+  std::unique_ptr<uSetFurniture> furniture_;
+  std::unique_ptr<uSetPerimeter2D> perimeters_;
+  PerimeterList outlines_;
+  float shadowStrength_ = 1.67f, shadowLength_ = 1.0f;
   std::vector<OutlineWalk> outlineWalks_;
   std::vector<Walk> freeWalks_;
   int selectionKind_ = kSelectNothing;

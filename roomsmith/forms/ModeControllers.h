@@ -56,9 +56,15 @@ class DecorationController {
   virtual void ShowPropertyPanel() = 0;
   virtual void HidePropertyPanel() = 0;
   virtual void HideToolWindows() = 0;
+  // The main window's "Toolbar" button while the mode is current.
+  virtual void ShowToolbar() {}
   // Furniture positions in decoration space, and moving furniture, stairs
   // and lamp groups with the sketch on a canvas change.
   virtual std::vector<PointF> FurniturePositions() const { return {}; }
+  // Every point the decoration's content box needs in decoration space:
+  // furniture with its margin, stairs and lamp groups (the corners of
+  // uTextureMode::ContentCorners).
+  virtual std::vector<PointF> ContentPoints() const { return FurniturePositions(); }
   virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
     (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
   }

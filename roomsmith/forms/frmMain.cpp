@@ -586,7 +586,10 @@ void TfrmMain::SetMode(int mode) {
         VerticalSlider->OnChange = [this](float v) { decoration_->ScrollVertical(v); };
       }
       PanelButtonToolbarUnhide->SetVisible(true);
-      auto showToolbar = [this](TObject*) { ImageButtonToolbarUnhide->SetState(BSDisabled); };
+      auto showToolbar = [this](TObject*) {
+        ImageButtonToolbarUnhide->SetState(BSDisabled);
+        if (decoration_) decoration_->ShowToolbar();
+      };
       RewireToolbarButton(showToolbar);
       showToolbar(this);
       ImageButtonPropertiesUnhide->SetState(BSDisabled);
@@ -836,7 +839,7 @@ void TfrmMain::ImageButtonPreferencesClick(TObject*) {
   const uSetObj empty;
   const uSetObj* model = sketch_ && sketch_->Model() ? sketch_->Model() : &empty;
   const ContentBox box = GetContentBounds(canvasWidth, canvasHeight, *model,
-                                          decoration_ ? decoration_->FurniturePositions() : std::vector<PointF>{}, scale);
+                                          decoration_ ? decoration_->ContentPoints() : std::vector<PointF>{}, scale);
   ImageButtonPreferences->SetState(BSDisabled);
   PreferencesRequest request;
   request.canvasWidth = request.newWidth = canvasWidth;

@@ -19,13 +19,26 @@ TEST(CanvasChange, ContentBoxTakesPointsAndFurniture) {
   EXPECT_EQ(least.width, 830);
   EXPECT_EQ(least.height, 1216);
 
-  // Without content the box starts at the canvas size and ends at 0.
+  EXPECT_FALSE(box.empty);
+}
+
+TEST(CanvasChange, AnEmptyDrawingHasAnEmptyBoxThatMovesNothing) {
   const ContentBox empty = GetContentBounds(2048, 1536, uSetObj{}, {}, 1.0f);
-  EXPECT_EQ(empty.minX, 2048);
-  EXPECT_EQ(empty.maxY, 0);
-  // A zero drawing scale makes no infinite furniture position.
-  const ContentBox noScale = GetContentBounds(2048, 1536, uSetObj{}, {{5, 5}}, 0.0f);
-  EXPECT_EQ(noScale.minX, 2048);
+  EXPECT_TRUE(empty.empty);
+  const CanvasSize least = ContentMinimum(empty);
+  EXPECT_EQ(least.width, 0);
+  EXPECT_EQ(least.height, 0);
+  const ContentOffset none = ContentShift(empty, 3000, 2000);
+  EXPECT_EQ(none.dx, 0);
+  EXPECT_EQ(none.dy, 0);
+  // A zero drawing scale makes no infinite position: still nothing.
+  EXPECT_TRUE(GetContentBounds(2048, 1536, uSetObj{}, {{5, 5}}, 0.0f).empty);
+  // Decoration alone (a stair, a lamp group) is content.
+  const ContentBox decoration = GetContentBounds(2048, 1536, uSetObj{}, {{100, 1000}, {300, 1200}}, 1.0f);
+  EXPECT_FALSE(decoration.empty);
+  EXPECT_EQ(decoration.minX, 100);
+  EXPECT_EQ(decoration.minY, 336);
+  EXPECT_EQ(decoration.maxY, 536);
 }
 
 TEST(CanvasChange, SizesCompareAtAHundredth) {
