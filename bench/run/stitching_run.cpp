@@ -149,9 +149,7 @@ std::uint64_t Checksum(const unsigned char* p, std::size_t n) {
 
 // Runs the thread to its end, serving its synchronized calls on this thread
 // as promptly as a window thread that does nothing else would (every
-// progress report of the worker waits for it). Like such a thread it does
-// not take a processor from the run while the worker has nothing for it:
-// after 2 ms without a call it looks again every 0.2 ms instead of spinning.
+// progress report of the worker waits for it).
 Delivered RunToEnd(StitchingThread* thread) {
   Delivered d;
   thread->OnFinish = [&](bool cancelled) {
@@ -181,16 +179,8 @@ Delivered RunToEnd(StitchingThread* thread) {
   };
   thread->SetFreeOnTerminate(true);
   thread->Resume();
-  Clock::time_point lastCall = Clock::now();
-  while (StitchingThread::LiveCount() > 0) {
-    if (CheckSynchronize()) {
-      lastCall = Clock::now();
-    } else if (Clock::now() - lastCall < std::chrono::milliseconds(2)) {
-      std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
+  while (StitchingThread::LiveCount() > 0)
+    if (!CheckSynchronize()) std::this_thread::yield();
   closeStage();
   return d;
 }
