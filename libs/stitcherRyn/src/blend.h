@@ -38,20 +38,38 @@ struct OverlapRuns {
   std::vector<int> start, length;
 };
 
-// Three ints per pixel (Y, Cb, Cr), or the weight of the newcomer in the first.
-struct Plane3 {
+// C ints per pixel: three for Y, Cb, Cr, one for the newcomer's weight.
+// A level is w x h pixels, of which only the first `cols` columns of the
+// first `rows` rows are held: the passes read a pixel only where the overlap
+// mask is set, and past the mask's last set column and row no pixel is ever
+// read, so a level padded up to its pyramid side need not exist there.
+template <int C>
+struct PlaneC {
   int w = 0, h = 0;
+  int cols = 0, rows = 0;
   std::vector<int> v;
-  Plane3() = default;
-  Plane3(int width, int height) : w(width), h(height), v(static_cast<size_t>(width) * height * 3) {}
-  int* at(int x, int y) { return v.data() + (static_cast<size_t>(y) * w + x) * 3; }
-  const int* at(int x, int y) const { return v.data() + (static_cast<size_t>(y) * w + x) * 3; }
+  PlaneC() = default;
+  PlaneC(int width, int height) : PlaneC(width, height, width, height) {}
+  PlaneC(int width, int height, int heldCols, int heldRows)
+      : w(width), h(height), cols(heldCols), rows(heldRows), v(static_cast<size_t>(heldCols) * heldRows * C) {}
+  int* at(int x, int y) { return v.data() + (static_cast<size_t>(y) * cols + x) * C; }
+  const int* at(int x, int y) const { return v.data() + (static_cast<size_t>(y) * cols + x) * C; }
 };
+using Plane3 = PlaneC<3>;
+using Plane1 = PlaneC<1>;
+
+// The columns [0, cols) and rows [0, rows) of a full-size mask that hold all
+// of its set bytes.
+struct MaskExtent {
+  int cols = 0, rows = 0;
+};
+MaskExtent maskExtent(const std::vector<uint8_t>& fullMask, int Wp, int Hp);
 
 struct LaplacianPyramid {
   std::vector<Plane3> levels;  // full size first, the Gaussian top last
   int Wp = 0, Hp = 0;
   std::vector<uint8_t> mask;   // Wp x Hp
+  MaskExtent extent;           // of the mask: what the levels hold
 };
 
 // Side of a pyramid for an overlap of n pixels: 2^k + 1, never below the overlap.
@@ -63,8 +81,17 @@ std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns&
                                  int oh);
 
 LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh);
+// One pass down or up the pyramid, every pixel of the level.
 Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp);
 Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp);
+// The same passes holding only what lies within the mask's extent; src must
+// hold at least that much of its own level.
+template <int C>
+PlaneC<C> reducePyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                             MaskExtent extent);
+template <int C>
+PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                             MaskExtent extent);
 
 // Blends the overlap of the panorama A with the newcomer B (Bc, its toned
 // copy, only guides the seam). O receives the result where M is set and zero
@@ -125,6 +152,11 @@ WarpBounds findWarpBounds(const StripWindow& strip, int sw, double fovDeg);
 // A tone curve (one table for all three channels) bringing the pixels of N
 // towards those of P, chosen among gamma and contrast curves.
 std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n);
+// The same, choosing how: with wide false always the portable way, with it
+// 64 pixels at a time where the processor can. Both give the same curve.
+std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n, bool wide);
+// Whether this processor takes the 64-pixel way.
+bool toneFitHasWidePath();
 
 // The band of panorama rows a blend adds its picture to.
 struct BlendBand {

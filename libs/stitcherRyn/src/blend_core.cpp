@@ -11,8 +11,6 @@
 namespace stitcherRyn {
 namespace {
 
-// Luminance weights of the tone fit, in 1/1024.
-int toneLuma(const uint8_t* p) { return (117 * p[0] + 601 * p[1] + 306 * p[2]) >> 10; }
 
 // Applies the tone curve fully at column 0 and not at all from halfW on.
 inline void rampPixel(const uint8_t* from, uint8_t* to, const std::vector<uint8_t>& curve, int t) {
@@ -124,82 +122,6 @@ WarpBounds findWarpBounds(const uint8_t* mask, int sw, int rows, double fovDeg) 
 WarpBounds findWarpBounds(const StripWindow& strip, int sw, double fovDeg) {
   if (strip.width <= 0) return WarpBounds{};
   return warpBoundsInWindow(strip.mask.get(), strip.origin, strip.width, strip.rows, sw, fovDeg);
-}
-
-std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n) {
-  uint8_t gamma[9][256], contrast[9][256];
-  const auto clampByte = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-  for (int j = 0; j < 9; ++j) {
-    const double g = 0.5 + 0.125 * j;
-    gamma[j][0] = 0;
-    for (int i = 1; i < 256; ++i) gamma[j][i] = clampByte(roundHalfAway(255.0 * std::pow(i / 255.0, g)));
-  }
-  for (int k = 0; k < 9; ++k) {
-    const double s = 0.5 + 0.125 * k;
-    const int offset = roundHalfAway(127.5 - 127.5 * s);
-    for (int i = 0; i < 256; ++i) contrast[k][i] = clampByte(roundHalfAway(i * s + offset));
-  }
-
-  int chosenK = 4, chosenJ = 4;
-  if (n > 0) {
-    std::vector<int> devP(n);
-    long long sumP = 0;
-    for (size_t i = 0; i < n; ++i) sumP += devP[i] = toneLuma(P + i * 3);
-    const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
-    for (size_t i = 0; i < n; ++i) devP[i] -= meanP;
-
-    // The 81 candidate curves are judged independently of each other; the
-    // choice among them is made afterwards in their fixed order.
-    struct Judgement {
-      long long diff = 0, count = 0;
-    };
-    Judgement judged[9][9];
-    // Small sets (the aligning windows' overlaps) are quicker judged alone.
-    const int lanes = n < 20000 ? 1 : laneCount(81);
-    parallelForLanes(81, lanes, [&](int candidate, int) {
-      const int k = candidate / 9, j = candidate % 9;
-      uint8_t lut[256];
-      int lumB[256], lumG[256], lumR[256];
-      for (int v = 0; v < 256; ++v) {
-        lut[v] = gamma[j][contrast[k][v]];
-        lumB[v] = 117 * lut[v];
-        lumG[v] = 601 * lut[v];
-        lumR[v] = 306 * lut[v];
-      }
-      const auto lumT = [&](const uint8_t* p) { return (lumB[p[0]] + lumG[p[1]] + lumR[p[2]]) >> 10; };
-      long long sumT = 0;
-      for (size_t i = 0; i < n; ++i) sumT += lumT(N + i * 3);
-      const int meanT = roundHalfAway(static_cast<double>(sumT) / static_cast<double>(n));
-      // Judged where both sets deviate from their means the same way, so
-      // the curve follows the structure and not a flat patch. Counted
-      // without a branch: which pixels qualify is as good as random.
-      long long diff = 0, count = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = N + i * 3;
-        const uint8_t* q = P + i * 3;
-        const long long agree = static_cast<long long>(lumT(p) - meanT) * devP[i] > 16;
-        diff += agree * (std::abs(lut[p[0]] - q[0]) + std::abs(lut[p[1]] - q[1]) + std::abs(lut[p[2]] - q[2]));
-        count += agree;
-      }
-      judged[k][j] = Judgement{diff, count};
-    });
-
-    double best = 1000000000.0;
-    for (int k = 0; k < 9; ++k) {
-      for (int j = 0; j < 9; ++j) {
-        if (judged[k][j].count == 0) continue;
-        const double e = static_cast<double>(judged[k][j].diff) / static_cast<double>(judged[k][j].count);
-        if (e < best) {
-          best = e;
-          chosenK = k;
-          chosenJ = j;
-        }
-      }
-    }
-  }
-  std::vector<uint8_t> curve(256);
-  for (int v = 0; v < 256; ++v) curve[v] = gamma[chosenJ][contrast[chosenK][v]];
-  return curve;
 }
 
 void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDeg,

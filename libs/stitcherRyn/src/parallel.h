@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,24 +20,142 @@ inline int laneCount(int count) {
   return static_cast<int>(std::clamp<long>(count, 1, processors));
 }
 
+namespace detail {
+
+// One call's pieces: whoever joins takes a lane and then pieces until none
+// is left; the caller is lane 0.
+struct Job {
+  void (*run)(const void* body, int piece, int lane) = nullptr;
+  const void* body = nullptr;
+  int count = 0, lanes = 0;
+  std::atomic<int> next{0}, done{0}, lane{1};
+  std::mutex mutex;
+  std::condition_variable finished;
+
+  // Returns once no piece is left to take (not once all are done).
+  void work(int ownLane) {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      run(body, i, ownLane);
+      if (done.fetch_add(1) + 1 == count) {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished.notify_all();
+      }
+    }
+  }
+};
+
+// Helper threads kept for the whole process. Starting threads for every
+// call would make each call wait for the last of its helpers to be
+// scheduled, even one that arrives after the work is gone; kept helpers
+// that arrive late find nothing to do and the call has long returned. One
+// call at a time uses them; a call made while they are busy (from another
+// thread, or from inside a piece) starts helpers of its own.
+class HelperPool {
+ public:
+  static HelperPool& instance() {
+    static HelperPool pool;
+    return pool;
+  }
+
+  // False when the helpers are busy with another call.
+  bool tryRun(const std::shared_ptr<Job>& job) {
+    if (busy_.exchange(true)) return false;
+    start();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    job->work(0);
+    {
+      std::unique_lock<std::mutex> lock(job->mutex);
+      job->finished.wait(lock, [&] { return job->done.load() == job->count; });
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_.reset();
+    }
+    busy_.store(false);
+    return true;
+  }
+
+  ~HelperPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  void start() {
+    if (!threads_.empty()) return;
+    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    for (unsigned i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones there share the work
+      }
+    }
+  }
+
+  void serve() {
+    unsigned long long seen = 0;
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
+        if (stop_) return;
+        seen = generation_;
+        job = job_;
+      }
+      const int lane = job->lane.fetch_add(1);
+      if (lane < job->lanes) job->work(lane);
+    }
+  }
+
+  std::atomic<bool> busy_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<Job> job_;
+  unsigned long long generation_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace detail
+
 // body(i, lane) for every i in [0, count), in no particular order, lane
 // (below lanes) naming the processor's share so that a piece may use working
 // memory of its lane; returns once all have run. body must not throw.
 template <class Body>
 void parallelForLanes(int count, int lanes, const Body& body) {
-  std::atomic<int> next{0};
-  const auto work = [&](int lane) {
-    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) body(i, lane);
-  };
+  if (count <= 0) return;
+  lanes = std::clamp(lanes, 1, count);
+  if (lanes == 1) {
+    for (int i = 0; i < count; ++i) body(i, 0);
+    return;
+  }
+  auto job = std::make_shared<detail::Job>();
+  job->run = [](const void* b, int i, int lane) { (*static_cast<const Body*>(b))(i, lane); };
+  job->body = &body;
+  job->count = count;
+  job->lanes = lanes;
+  if (detail::HelperPool::instance().tryRun(job)) return;
+
   std::vector<std::thread> helpers;
   for (int lane = 1; lane < lanes; ++lane) {
     try {
-      helpers.emplace_back(work, lane);
+      helpers.emplace_back([&job, lane] { job->work(lane); });
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones there share the rest
     }
   }
-  work(0);
+  job->work(0);
   for (std::thread& h : helpers) h.join();
 }
 
@@ -43,10 +164,6 @@ template <class Body>
 void parallelFor(int count, const Body& body) {
   parallelForLanes(count, laneCount(count), [&](int i, int) { body(i); });
 }
-
-}  // namespace stitcherRyn
-
-namespace stitcherRyn {
 
 // body(first, end) for consecutive ranges of [0, count) of about grain
 // items each; a count of no more than grain runs on the calling thread.

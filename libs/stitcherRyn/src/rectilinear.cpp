@@ -1,6 +1,7 @@
 // Ordinary photographs and the equirectangular panorama: point mappings both
 // ways, the warp with its size query, and the band of rows a picture reaches.
 #include "fisheye_model.h"
+#include "parallel.h"
 #include "rectilinear_model.h"
 
 #include <algorithm>
@@ -100,13 +101,37 @@ bool rectilinearWarp(const unsigned char* source, int width, int height, double 
                   cosLon.data(),
                   withAlpha};
 
-  for (int y = y0; y < y0 + rows; ++y) {
-    if (isCancelled(cancel)) break;
+  const auto rowAt = [&](int y) { return out + static_cast<size_t>(y - y0) * outStride * bpp; };
+  const auto maskAt = [&](int y) { return mask ? mask + static_cast<size_t>(y - y0) * outStride : nullptr; };
+  const auto warpOne = [&](int y) {
     const double lat = degToRad(gridLatitudeDeg(y, panoH));
-    unsigned char* outRow = out + static_cast<size_t>(y - y0) * outStride * bpp;
-    unsigned char* maskRow = mask ? mask + static_cast<size_t>(y - y0) * outStride : nullptr;
-    warpRow(w, std::sin(lat), std::cos(lat), x0, x0 + columns, outOrigin, outRow, maskRow);
-    report(progress, user, static_cast<int>((static_cast<long>(y - y0) + 1) * 100 / rows));
+    warpRow(w, std::sin(lat), std::cos(lat), x0, x0 + columns, outOrigin, rowAt(y), maskAt(y));
+  };
+
+  // Rows are independent: a block of them is warped on all processors, then
+  // walked in order as one processor would have, testing the cancel byte
+  // before each row and reporting after it. Rows the walk does not reach
+  // after a cancel are cleared again, so a cancelled warp leaves what one
+  // row at a time would have left.
+  const int grain = std::max(1, (1 << 16) / std::max(columns, 1));
+  const int blockRows = grain * laneCount(std::max(1, rows / grain));
+  bool stopped = false;
+  for (int b0 = y0; b0 < y0 + rows && !stopped; b0 += blockRows) {
+    const int b1 = std::min(b0 + blockRows, y0 + rows);
+    parallelRanges(b1 - b0, grain, [&](int first, int end) {
+      for (int y = b0 + first; y < b0 + end && !isCancelled(cancel); ++y) warpOne(y);
+    });
+    for (int y = b0; y < b1; ++y) {
+      if (isCancelled(cancel)) {
+        for (int z = y; z < b1; ++z) {
+          if (clearPixels) std::memset(rowAt(z), 0, static_cast<size_t>(outStride) * bpp);
+          if (mask) std::memset(maskAt(z), 0, outStride);
+        }
+        stopped = true;
+        break;
+      }
+      report(progress, user, static_cast<int>((static_cast<long>(y - y0) + 1) * 100 / rows));
+    }
   }
   return !isCancelled(cancel);
 }

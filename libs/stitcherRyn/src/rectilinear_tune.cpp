@@ -3,6 +3,7 @@
 // is turned a little in roll, pitch and yaw and its right neighbour in yaw.
 #include "parallel.h"
 #include "rectilinear_model.h"
+#include "tuning_renders.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +12,6 @@
 
 namespace stitcherRyn {
 namespace {
-
-constexpr int kPreviewW = 1000;
-constexpr int kPreviewH = 500;
 
 struct TuningTables {
   std::vector<double> cosLon, sinLon, cosLat, sinLat;
@@ -29,19 +27,6 @@ struct TuningTables {
       sinLat[j] = std::sin(lat);
     }
   }
-};
-
-struct Window {
-  int x0, y0, x1, y1;
-};
-
-// A preview: where the picture lands (1) or not (0), and the picture's first
-// byte where it lands (0 elsewhere), as two planes so that comparisons run as
-// plain multiply-adds over whole rows.
-struct GreyRender {
-  std::vector<uint8_t> covered, grey;
-  // Bounding box of the covered pixels; empty when nothing landed.
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 // floor for the values a render meets (S > 0.1 keeps them far inside the
@@ -100,27 +85,41 @@ void renderTuningGrey(const unsigned char* picture, int width, int height, const
   render.y1 = by1;
 }
 
-// Correlation of two renders over the window, each read with its own column
-// shift, mapped to 0..1 (0.5 for no correlation); 0 when they share no pixel.
-double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB,
-                      const Window& win) {
+}  // namespace
+
+CompareRange compareRange(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB, const Window& win) {
   // Columns whose shifted reads stay inside the preview; of those, only the
   // ones where both renders can be covered add anything.
-  const int xFirst = std::max({win.x0, -shiftA, -shiftB, a.x0 - shiftA, b.x0 - shiftB});
-  const int xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB, a.x1 - shiftA, b.x1 - shiftB});
-  const int yFirst = std::max({win.y0, a.y0, b.y0});
-  const int yEnd = std::min({win.y1, a.y1, b.y1});
+  CompareRange r;
+  r.xFirst = std::max({win.x0, -shiftA, -shiftB, a.x0 - shiftA, b.x0 - shiftB});
+  r.xEnd = std::min({win.x1, kPreviewW - shiftA, kPreviewW - shiftB, a.x1 - shiftA, b.x1 - shiftB});
+  r.yFirst = std::max({win.y0, a.y0, b.y0});
+  r.yEnd = std::min({win.y1, a.y1, b.y1});
+  return r;
+}
+
+double correlationScore(int64_t n, int64_t sumA, int64_t sumB, int64_t sumAB) {
+  if (n == 0) return 0.0;
+  const int64_t ma = sumA / n;
+  const int64_t mb = sumB / n;
+  // Sum of (a - ma)(b - mb), expanded so one pass over the pixels suffices.
+  const int64_t c = sumAB - mb * sumA - ma * sumB + n * ma * mb;
+  return static_cast<double>(c) / (130050.0 * static_cast<double>(n)) + 0.5;
+}
+
+double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int shiftB, const Window& win) {
+  const CompareRange r = compareRange(a, shiftA, b, shiftB, win);
   int64_t n = 0, sumA = 0, sumB = 0, sumAB = 0;
-  for (int y = yFirst; y < yEnd && xFirst < xEnd; ++y) {
+  for (int y = r.yFirst; y < r.yEnd && r.xFirst < r.xEnd; ++y) {
     const size_t row = static_cast<size_t>(y) * kPreviewW;
-    const uint8_t* ca = a.covered.data() + row + (xFirst + shiftA);
-    const uint8_t* ga = a.grey.data() + row + (xFirst + shiftA);
-    const uint8_t* cb = b.covered.data() + row + (xFirst + shiftB);
-    const uint8_t* gb = b.grey.data() + row + (xFirst + shiftB);
+    const uint8_t* ca = a.covered.data() + row + (r.xFirst + shiftA);
+    const uint8_t* ga = a.grey.data() + row + (r.xFirst + shiftA);
+    const uint8_t* cb = b.covered.data() + row + (r.xFirst + shiftB);
+    const uint8_t* gb = b.grey.data() + row + (r.xFirst + shiftB);
     // A grey byte is 0 where its render is not covered, so every sum counts
     // the pixels both renders cover only. A row's sums fit 32 bits.
     int32_t rn = 0, ra = 0, rb = 0, rab = 0;
-    const int count = xEnd - xFirst;
+    const int count = r.xEnd - r.xFirst;
     for (int i = 0; i < count; ++i) {
       rn += ca[i] * cb[i];
       ra += ga[i] * cb[i];
@@ -132,13 +131,88 @@ double compareRenders(const GreyRender& a, int shiftA, const GreyRender& b, int 
     sumB += rb;
     sumAB += rab;
   }
-  if (n == 0) return 0.0;
-  const int64_t ma = sumA / n;
-  const int64_t mb = sumB / n;
-  // Sum of (a - ma)(b - mb), expanded so one pass over the pixels suffices.
-  const int64_t c = sumAB - mb * sumA - ma * sumB + n * ma * mb;
-  return static_cast<double>(c) / (130050.0 * static_cast<double>(n)) + 0.5;
+  return correlationScore(n, sumA, sumB, sumAB);
 }
+
+void compareShifted(const GreyRender& a, const std::vector<int>& shiftsA, const GreyRender& b,
+                    const std::vector<int>& shiftsB, const Window& win, ShiftSums& sums, double* scores) {
+  const size_t nA = shiftsA.size(), nB = shiftsB.size();
+  // The columns of a each comparison reads, as [first, end) of a; empty
+  // comparisons score 0 without a look at the renders.
+  struct Job {
+    int first, end;
+  };
+  std::vector<Job> jobs(nA * nB);
+  int dLow = INT32_MAX, dHigh = INT32_MIN;
+  for (size_t i = 0; i < nA; ++i)
+    for (size_t j = 0; j < nB; ++j) {
+      const CompareRange r = compareRange(a, shiftsA[i], b, shiftsB[j], win);
+      Job& job = jobs[i * nB + j];
+      if (r.xFirst >= r.xEnd || r.yFirst >= r.yEnd) {
+        job = Job{0, 0};
+        scores[i * nB + j] = 0.0;
+        continue;
+      }
+      job = Job{r.xFirst + shiftsA[i], r.xEnd + shiftsA[i]};
+      dLow = std::min(dLow, shiftsB[j] - shiftsA[i]);
+      dHigh = std::max(dHigh, shiftsB[j] - shiftsA[i]);
+    }
+  // The rows are the same for every shift: only the bounding boxes and the
+  // window decide them.
+  const int yFirst = std::max({win.y0, a.y0, b.y0});
+  const int yEnd = std::min({win.y1, a.y1, b.y1});
+  for (int d = dLow; d <= dHigh; ++d) {
+    int first = INT32_MAX, end = INT32_MIN;
+    for (size_t i = 0; i < nA; ++i)
+      for (size_t j = 0; j < nB; ++j)
+        if (shiftsB[j] - shiftsA[i] == d && jobs[i * nB + j].first < jobs[i * nB + j].end) {
+          first = std::min(first, jobs[i * nB + j].first);
+          end = std::max(end, jobs[i * nB + j].end);
+        }
+    if (first >= end) continue;
+    // Per column of a, the four sums down the rows (each fits 32 bits), then
+    // running totals along the columns.
+    const int w = end - first;
+    sums.columns.assign(static_cast<size_t>(w) * 4, 0);
+    int32_t* cn = sums.columns.data();
+    int32_t* ca = cn + w;
+    int32_t* cb = ca + w;
+    int32_t* cab = cb + w;
+    for (int y = yFirst; y < yEnd; ++y) {
+      const size_t row = static_cast<size_t>(y) * kPreviewW;
+      const uint8_t* pa = a.covered.data() + row + first;
+      const uint8_t* qa = a.grey.data() + row + first;
+      const uint8_t* pb = b.covered.data() + row + first + d;
+      const uint8_t* qb = b.grey.data() + row + first + d;
+      for (int i = 0; i < w; ++i) {
+        cn[i] += pa[i] * pb[i];
+        ca[i] += qa[i] * pb[i];
+        cb[i] += qb[i] * pa[i];
+        cab[i] += qa[i] * qb[i];
+      }
+    }
+    sums.running.assign(static_cast<size_t>(w + 1) * 4, 0);
+    int64_t* rn = sums.running.data();
+    int64_t* ra = rn + (w + 1);
+    int64_t* rb = ra + (w + 1);
+    int64_t* rab = rb + (w + 1);
+    for (int i = 0; i < w; ++i) {
+      rn[i + 1] = rn[i] + cn[i];
+      ra[i + 1] = ra[i] + ca[i];
+      rb[i + 1] = rb[i] + cb[i];
+      rab[i + 1] = rab[i] + cab[i];
+    }
+    for (size_t i = 0; i < nA; ++i)
+      for (size_t j = 0; j < nB; ++j) {
+        const Job& job = jobs[i * nB + j];
+        if (shiftsB[j] - shiftsA[i] != d || job.first >= job.end) continue;
+        const int u0 = job.first - first, u1 = job.end - first;
+        scores[i * nB + j] = correlationScore(rn[u1] - rn[u0], ra[u1] - ra[u0], rb[u1] - rb[u0], rab[u1] - rab[u0]);
+      }
+  }
+}
+
+namespace {
 
 // The values of a walk by repeated addition from first while the value does
 // not pass last; the half step of slack keeps the upper end when the sums
@@ -204,21 +278,24 @@ void tuneOR_STCRyn(const unsigned char* leftPicture, const unsigned char* middle
   std::vector<uint8_t> scored(candidates, 0);
   const int lanes = laneCount(candidates);
   std::vector<GreyRender> middleRenders(lanes);
+  std::vector<ShiftSums> shiftSums(lanes);
+  std::vector<int> leftShifts(nY), rightShifts(nY2);
+  for (size_t yi = 0; yi < nY; ++yi) leftShifts[yi] = roundHalfAway(yaws[yi] * kPreviewW / 360.0);
+  for (size_t zi = 0; zi < nY2; ++zi) rightShifts[zi] = roundHalfAway((rightYaws[zi] - y2Start) * kPreviewW / 360.0);
   parallelForLanes(candidates, lanes, [&](int candidate, int lane) {
     if (isCancelled(cancel)) return;
     GreyRender& middleRender = middleRenders[lane];
     const double r = rolls[candidate / nP], p = pitches[candidate % nP];
     renderTuningGrey(middlePicture, W, H, tables, hfov, RynOrientation{0.0, p, r}, middleRender, win);
-    for (size_t yi = 0; yi < nY; ++yi) {
-      const int s1 = roundHalfAway(yaws[yi] * kPreviewW / 360.0);
-      // The left comparison does not depend on the right neighbour's yaw.
-      leftScores[candidate * nY + yi] = leftPicture ? compareRenders(leftRender, 0, middleRender, s1, win) : 0.0;
-      for (size_t zi = 0; zi < nY2; ++zi) {
-        const int s2 = roundHalfAway((rightYaws[zi] - y2Start) * kPreviewW / 360.0);
-        rightScores[(candidate * nY + yi) * nY2 + zi] =
-            rightPicture ? compareRenders(middleRender, s1, rightRender, s2, win) : 0.0;
-      }
-    }
+    // The left comparison does not depend on the right neighbour's yaw.
+    for (size_t yi = 0; yi < nY; ++yi)
+      leftScores[candidate * nY + yi] =
+          leftPicture ? compareRenders(leftRender, 0, middleRender, leftShifts[yi], win) : 0.0;
+    double* right = &rightScores[static_cast<size_t>(candidate) * nY * nY2];
+    if (rightPicture)
+      compareShifted(middleRender, leftShifts, rightRender, rightShifts, win, shiftSums[lane], right);
+    else
+      std::fill(right, right + nY * nY2, 0.0);
     scored[candidate] = 1;
   });
 

@@ -92,11 +92,22 @@ void propagateSeamLabel(std::vector<uint8_t>& labels, int ow, int oh, int x, int
 // work to be worth a thread, so that small levels stay on the calling one.
 int rowGrain(int w) { return std::max(16, (1 << 16) / std::max(w, 1)); }
 
-Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp) {
-  Plane3 img(Wp, Hp);
-  parallelRanges(Hp, rowGrain(Wp), [&](int yFirst, int yEnd) {
+// How many of the n positions of a level side map into the first `extent`
+// of the full-size side `full` (position i reads the mask at i * full / n).
+int heldCount(int n, int full, int extent) {
+  if (extent >= full) return n;
+  if (extent <= 0 || n <= 0) return 0;
+  long long i = static_cast<long long>(extent) * n / full;
+  while (i > 0 && (i - 1) * full / n >= extent) --i;
+  while (i < n && i * full / n < extent) ++i;
+  return static_cast<int>(i);
+}
+
+Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp, MaskExtent held) {
+  Plane3 img(Wp, Hp, held.cols, held.rows);
+  parallelRanges(img.rows, rowGrain(img.cols), [&](int yFirst, int yEnd) {
   for (int y = yFirst; y < yEnd; ++y) {
-    for (int x = 0; x < Wp; ++x) {
+    for (int x = 0; x < img.cols; ++x) {
       double b = 0, g = 0, r = 0;
       if (x < ow && y < oh) {
         const uint8_t* p = rgb + (static_cast<size_t>(y) * ow + x) * 3;
@@ -121,16 +132,29 @@ std::vector<uint8_t> fullSizeMask(const uint8_t* M, int ow, int oh, int Wp, int 
   return mask;
 }
 
+MaskExtent extentOf(const uint8_t* mask, int w, int h) {
+  MaskExtent e;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = mask + static_cast<size_t>(y) * w;
+    int x = w;
+    while (x > 0 && !row[x - 1]) --x;
+    if (x == 0) continue;
+    e.rows = y + 1;
+    e.cols = std::max(e.cols, x);
+  }
+  return e;
+}
+
 // The top of every pyramid of one overlap lies where this stops, so the
 // image and weight pyramids always have the same number of levels.
 bool reducesFurther(const Plane3& level) { return level.w > 17 && level.h >= 18; }
 
 // newcomer * weight + panorama * (64 - weight), in 64ths, into the panorama's level.
-void blendLevelInto(Plane3& a, const Plane3& b, const Plane3& weight) {
-  parallelRanges(a.h, rowGrain(a.w), [&](int yFirst, int yEnd) {
-    const size_t first = static_cast<size_t>(yFirst) * a.w, end = static_cast<size_t>(yEnd) * a.w;
+void blendLevelInto(Plane3& a, const Plane3& b, const Plane1& weight) {
+  parallelRanges(a.rows, rowGrain(a.cols), [&](int yFirst, int yEnd) {
+    const size_t first = static_cast<size_t>(yFirst) * a.cols, end = static_cast<size_t>(yEnd) * a.cols;
     for (size_t i = first; i < end; ++i) {
-      const int w = weight.v[i * 3];
+      const int w = weight.v[i];
       for (int c = 0; c < 3; ++c)
         a.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
     }
@@ -139,8 +163,8 @@ void blendLevelInto(Plane3& a, const Plane3& b, const Plane3& weight) {
 
 // level += up, both of one size.
 void addLevel(Plane3& level, const Plane3& up, int sign) {
-  parallelRanges(level.h, rowGrain(level.w), [&](int yFirst, int yEnd) {
-    const size_t first = static_cast<size_t>(yFirst) * level.w * 3, end = static_cast<size_t>(yEnd) * level.w * 3;
+  parallelRanges(level.rows, rowGrain(level.cols), [&](int yFirst, int yEnd) {
+    const size_t first = static_cast<size_t>(yFirst) * level.cols * 3, end = static_cast<size_t>(yEnd) * level.cols * 3;
     for (size_t k = first; k < end; ++k) level.v[k] += sign * up.v[k];
   });
 }
@@ -152,9 +176,11 @@ void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vect
                    int oh, uint8_t* O) {
   const int Wp = pa.Wp, Hp = pa.Hp;
   const std::vector<uint8_t>& mask = pa.mask;
+  const MaskExtent held = pa.extent;
 
-  Plane3 weight(Wp, Hp);
-  for (int y = 0; y < Hp; ++y) {
+  // Only the newcomer's share is blended by; it is the same in all three channels.
+  Plane1 weight(Wp, Hp, held.cols, held.rows);
+  for (int y = 0; y < weight.rows; ++y) {
     int c, e;
     if (y < oh) {
       c = std::max(seam[y] - 2, 0);
@@ -162,7 +188,7 @@ void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vect
     } else {
       c = e = seam[oh - 1];
     }
-    for (int x = 0; x < Wp; ++x) {
+    for (int x = 0; x < weight.cols; ++x) {
       int w;
       if (x < c) {
         w = 0;
@@ -176,20 +202,20 @@ void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vect
   }
 
   const size_t levels = pa.levels.size();
-  std::vector<Plane3> weights;
+  std::vector<Plane1> weights;
   weights.reserve(levels);
   weights.push_back(std::move(weight));
-  while (weights.size() < levels) weights.push_back(reducePyramidLevel(weights.back(), mask, Wp, Hp));
+  while (weights.size() < levels) weights.push_back(reducePyramidLevel(weights.back(), mask, Wp, Hp, held));
 
   const auto blendAt = [&](size_t i) {
     blendLevelInto(pa.levels[i], pb.levels[i], weights[i]);
     Plane3().v.swap(pb.levels[i].v);
-    Plane3().v.swap(weights[i].v);
+    Plane1().v.swap(weights[i].v);
     return std::move(pa.levels[i]);
   };
   Plane3 result = blendAt(levels - 1);
   for (size_t i = levels - 1; i-- > 0;) {
-    const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp);
+    const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp, held);
     Plane3().v.swap(result.v);
     result = blendAt(i);
     addLevel(result, up, 1);
@@ -314,16 +340,17 @@ std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns&
 // The kernel taps that fall on covered pixels; uncovered taps drop out and
 // the rest are renormalised, so the empty part of a picture does not bleed
 // into its edge.
+template <int C>
 struct MaskedTaps {
-  int sum[3] = {0, 0, 0};
+  int sum[C] = {};
   int weights = 0;
 
   void add(int k, const int* s) {
-    for (int c = 0; c < 3; ++c) sum[c] += kKernel[k] * s[c];
+    for (int c = 0; c < C; ++c) sum[c] += kKernel[k] * s[c];
     weights += kKernel[k];
   }
   void store(int* d, const int (&empty)[3]) const {
-    for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : empty[c];
+    for (int c = 0; c < C; ++c) d[c] = weights ? sum[c] / weights : empty[c];
   }
 };
 
@@ -331,6 +358,23 @@ struct MaskedTaps {
 // without colour cast once the level is done.
 constexpr int kNothing[3] = {0, 0, 0};
 constexpr int kNoColour[3] = {0, 128, 128};
+
+// Where every tap is covered the weights are the whole kernel's, a constant
+// divisor: the common case inside an overlap, taken without the tap tests.
+// Five taps 1 5 8 5 1 (a reduce) weigh 20; the even taps 1 8 1 or the odd
+// taps 5 5 of an expand weigh 10.
+template <int C>
+void storeFive(int* d, const int* s0, const int* s1, const int* s2, const int* s3, const int* s4) {
+  for (int c = 0; c < C; ++c) d[c] = (s0[c] + 5 * s1[c] + 8 * s2[c] + 5 * s3[c] + s4[c]) / 20;
+}
+template <int C>
+void storeEven(int* d, const int* s0, const int* s1, const int* s2) {
+  for (int c = 0; c < C; ++c) d[c] = (s0[c] + 8 * s1[c] + s2[c]) / 10;
+}
+template <int C>
+void storeOdd(int* d, const int* s0, const int* s1) {
+  for (int c = 0; c < C; ++c) d[c] = (5 * s0[c] + 5 * s1[c]) / 10;
+}
 
 // Where the full-size mask is read for the samples of a level: the offset of
 // the mask row of each level row, and the mask column of each level column.
@@ -345,20 +389,36 @@ std::vector<int> maskColumns(int levelColumns, int Wp) {
   return col;
 }
 
-Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+MaskExtent maskExtent(const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+  return extentOf(fullMask.data(), Wp, Hp);
+}
+
+template <int C>
+PlaneC<C> reducePyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                             MaskExtent extent) {
   const int w = src.w, h = src.h;
   const int nw = w / 2 + 1, nh = h / 2 + 1;
+  const int heldW = heldCount(nw, Wp, extent.cols);
+  const int heldRowsIn = heldCount(h, Hp, extent.rows);
+  const int heldH = heldCount(nh, Hp, extent.rows);
   const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
-  Plane3 rows(nw, h);
-  parallelRanges(h, rowGrain(nw), [&](int rFirst, int rEnd) {
+  PlaneC<C> rows(nw, h, heldW, heldRowsIn);
+  parallelRanges(heldRowsIn, rowGrain(heldW), [&](int rFirst, int rEnd) {
     for (int r = rFirst; r < rEnd; ++r) {
       const uint8_t* maskRow = fullMask.data() + srcRowMask[r];
-      for (int X = 0; X < nw; ++X) {
-        MaskedTaps taps;
+      for (int X = 0; X < heldW; ++X) {
+        const int first = 2 * X - 2;
+        if (first >= 0 && first + 4 < w && maskRow[srcColMask[first]] && maskRow[srcColMask[first + 1]] &&
+            maskRow[srcColMask[first + 2]] && maskRow[srcColMask[first + 3]] && maskRow[srcColMask[first + 4]]) {
+          const int* s = src.at(first, r);
+          storeFive<C>(rows.at(X, r), s, s + C, s + 2 * C, s + 3 * C, s + 4 * C);
+          continue;
+        }
+        MaskedTaps<C> taps;
         for (int k = 0; k < 5; ++k) {
-          const int col = 2 * X - 2 + k;
+          const int col = first + k;
           if (col < 0 || col >= w || !maskRow[srcColMask[col]]) continue;
           taps.add(k, src.at(col, r));
         }
@@ -369,14 +429,23 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
 
   // The column pass reads the mask at the output column's own position.
   const std::vector<int> outColMask = maskColumns(nw, Wp);
-  Plane3 out(nw, nh);
-  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
+  PlaneC<C> out(nw, nh, heldW, heldH);
+  parallelRanges(heldH, rowGrain(heldW), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
-      for (int X = 0; X < nw; ++X) {
+      const int first = 2 * Y - 2;
+      const bool inside = first >= 0 && first + 4 < h;
+      for (int X = 0; X < heldW; ++X) {
         const int maskCol = outColMask[X];
-        MaskedTaps taps;
+        if (inside && fullMask[srcRowMask[first] + maskCol] && fullMask[srcRowMask[first + 1] + maskCol] &&
+            fullMask[srcRowMask[first + 2] + maskCol] && fullMask[srcRowMask[first + 3] + maskCol] &&
+            fullMask[srcRowMask[first + 4] + maskCol]) {
+          storeFive<C>(out.at(X, Y), rows.at(X, first), rows.at(X, first + 1), rows.at(X, first + 2),
+                       rows.at(X, first + 3), rows.at(X, first + 4));
+          continue;
+        }
+        MaskedTaps<C> taps;
         for (int k = 0; k < 5; ++k) {
-          const int row = 2 * Y - 2 + k;
+          const int row = first + k;
           if (row < 0 || row >= h || !fullMask[srcRowMask[row] + maskCol]) continue;
           taps.add(k, rows.at(X, row));
         }
@@ -387,18 +456,40 @@ Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   return out;
 }
 
-Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+template <int C>
+PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                             MaskExtent extent) {
   const int w = src.w, h = src.h;
   const int nw = 2 * w - 1, nh = 2 * h - 1;
+  const int heldW = heldCount(nw, Wp, extent.cols);
+  const int heldH = heldCount(nh, Hp, extent.rows);
+  const int heldColsIn = heldCount(w, Wp, extent.cols);
   const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
-  Plane3 cols(w, nh);
-  parallelRanges(nh, rowGrain(w), [&](int yFirst, int yEnd) {
+  PlaneC<C> cols(w, nh, heldColsIn, heldH);
+  parallelRanges(heldH, rowGrain(heldColsIn), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
-      for (int x = 0; x < w; ++x) {
+      // Even rows take the source rows Y/2 - 1, Y/2, Y/2 + 1; odd rows the
+      // two around them.
+      const bool even = (Y & 1) == 0;
+      const int lo = even ? Y / 2 - 1 : (Y - 1) / 2;
+      const int hi = even ? Y / 2 + 1 : (Y + 1) / 2;
+      const bool inside = lo >= 0 && hi < h;
+      for (int x = 0; x < heldColsIn; ++x) {
         const int maskCol = srcColMask[x];
-        MaskedTaps taps;
+        if (inside) {
+          if (even && fullMask[srcRowMask[lo] + maskCol] && fullMask[srcRowMask[lo + 1] + maskCol] &&
+              fullMask[srcRowMask[hi] + maskCol]) {
+            storeEven<C>(cols.at(x, Y), src.at(x, lo), src.at(x, lo + 1), src.at(x, hi));
+            continue;
+          }
+          if (!even && fullMask[srcRowMask[lo] + maskCol] && fullMask[srcRowMask[hi] + maskCol]) {
+            storeOdd<C>(cols.at(x, Y), src.at(x, lo), src.at(x, hi));
+            continue;
+          }
+        }
+        MaskedTaps<C> taps;
         for (int k = 0; k < 5; ++k) {
           const int t = Y - 2 + k;
           if (t & 1) continue;
@@ -413,12 +504,25 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
 
   // The row pass reads the mask at the output row's own position.
   const std::vector<size_t> outRowMask = maskRowOffsets(nh, Hp, Wp);
-  Plane3 out(nw, nh);
-  parallelRanges(nh, rowGrain(nw), [&](int yFirst, int yEnd) {
+  PlaneC<C> out(nw, nh, heldW, heldH);
+  parallelRanges(heldH, rowGrain(heldW), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       const uint8_t* maskRow = fullMask.data() + outRowMask[Y];
-      for (int X = 0; X < nw; ++X) {
-        MaskedTaps taps;
+      for (int X = 0; X < heldW; ++X) {
+        const bool even = (X & 1) == 0;
+        const int lo = even ? X / 2 - 1 : (X - 1) / 2;
+        const int hi = even ? X / 2 + 1 : (X + 1) / 2;
+        if (lo >= 0 && hi < w) {
+          if (even && maskRow[srcColMask[lo]] && maskRow[srcColMask[lo + 1]] && maskRow[srcColMask[hi]]) {
+            storeEven<C>(out.at(X, Y), cols.at(lo, Y), cols.at(lo + 1, Y), cols.at(hi, Y));
+            continue;
+          }
+          if (!even && maskRow[srcColMask[lo]] && maskRow[srcColMask[hi]]) {
+            storeOdd<C>(out.at(X, Y), cols.at(lo, Y), cols.at(hi, Y));
+            continue;
+          }
+        }
+        MaskedTaps<C> taps;
         for (int k = 0; k < 5; ++k) {
           const int t = X - 2 + k;
           if (t & 1) continue;
@@ -433,20 +537,35 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   return out;
 }
 
+template Plane3 reducePyramidLevel<3>(const Plane3&, const std::vector<uint8_t>&, int, int, MaskExtent);
+template Plane1 reducePyramidLevel<1>(const Plane1&, const std::vector<uint8_t>&, int, int, MaskExtent);
+template Plane3 expandPyramidLevel<3>(const Plane3&, const std::vector<uint8_t>&, int, int, MaskExtent);
+template Plane1 expandPyramidLevel<1>(const Plane1&, const std::vector<uint8_t>&, int, int, MaskExtent);
+
+Plane3 reducePyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+  return reducePyramidLevel(src, fullMask, Wp, Hp, MaskExtent{Wp, Hp});
+}
+
+Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp) {
+  return expandPyramidLevel(src, fullMask, Wp, Hp, MaskExtent{Wp, Hp});
+}
+
 LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh) {
   LaplacianPyramid p;
   p.Wp = pyramidSide(ow);
   p.Hp = pyramidSide(oh);
   p.mask = fullSizeMask(mask, ow, oh, p.Wp, p.Hp);
+  p.extent = extentOf(mask, ow, oh);
 
   std::vector<Plane3> gauss;
-  gauss.push_back(toYCbCr(rgb, ow, oh, p.Wp, p.Hp));
-  while (reducesFurther(gauss.back())) gauss.push_back(reducePyramidLevel(gauss.back(), p.mask, p.Wp, p.Hp));
+  gauss.push_back(toYCbCr(rgb, ow, oh, p.Wp, p.Hp, p.extent));
+  while (reducesFurther(gauss.back()))
+    gauss.push_back(reducePyramidLevel(gauss.back(), p.mask, p.Wp, p.Hp, p.extent));
 
   p.levels.resize(gauss.size());
   p.levels.back() = gauss.back();
   for (size_t i = 0; i + 1 < gauss.size(); ++i) {
-    const Plane3 up = expandPyramidLevel(gauss[i + 1], p.mask, p.Wp, p.Hp);
+    const Plane3 up = expandPyramidLevel(gauss[i + 1], p.mask, p.Wp, p.Hp, p.extent);
     Plane3& lap = p.levels[i];
     lap = std::move(gauss[i]);
     addLevel(lap, up, -1);

@@ -49,6 +49,9 @@ void StitchingThread::ReportProgress(const String& text, int percent) {
   if (percent < lastPercent_ && text == statusText_) return;
   statusText_ = text;
   lastPercent_ = percent;
+  shownAny_ = true;
+  shownText_ = text;
+  shownPercent_ = percent;
   Synchronize([this] { SyncProgress(); });
 }
 
@@ -92,7 +95,9 @@ void StitchingThread::ProgressRelay(void* user, int percent) {
   auto* thread = static_cast<StitchingThread*>(user);
   const int start = thread->stageStart_;
   const int end = thread->stageEnd_;
-  thread->ReportProgress(thread->statusText_, start + (end - start) * percent / 100);
+  const int mapped = start + (end - start) * percent / 100;
+  if (thread->shownAny_ && mapped == thread->shownPercent_ && thread->statusText_ == thread->shownText_) return;
+  thread->ReportProgress(thread->statusText_, mapped);
 }
 
 void StitchingThread::SeamCorrectionStepRelay(void* user, int step, int total) {

@@ -93,7 +93,12 @@ class StitchingThread : public TThread {
   virtual void RunStages() = 0;
 
   // The library's progress callback: maps the library's percentage into the
-  // current stage range and reports it with the current status text.
+  // current stage range and reports it with the current status text. The
+  // libraries call it for every output row, and most rows map to the
+  // percentage already on the window: those pass nothing on, so a run costs
+  // one round trip to the window per step of the bar instead of one per row.
+  // Cancel does not depend on it: the libraries read the terminate byte
+  // themselves at every row.
   static void ProgressRelay(void* user, int percent);
   // Seam correction's step callback: refreshes the seam cancel value from the
   // terminate byte, then reports like ProgressRelay.
@@ -138,6 +143,11 @@ class StitchingThread : public TThread {
   int steps_;
   String statusText_;
   int lastPercent_ = 0;
+  // What the window was last handed, to know when a relayed report would
+  // change nothing there.
+  bool shownAny_ = false;
+  String shownText_;
+  int shownPercent_ = 0;
   StitchingProject* deliveryProject_ = nullptr;
   String errorText_;
   int stageStart_ = 0;

@@ -230,17 +230,30 @@ TEST(LiteralRules, ToneFitChoosesTheCurveOfTheRule) {
   const Image view = rtest::cutPicture(Scene(), 200, 150, 60, RynOrientation{10, 0, 0});
   const Image other = rtest::cutPicture(Scene(), 200, 150, 60, RynOrientation{200, 5, 0});
   const Image flat(200, 150, 3, 90);
+  // Faint noise on grey: deviations of a few levels, where whether a pixel
+  // is judged turns on the exact bound of its deviation.
+  std::mt19937 rng(3);
+  const auto faint = [&](int spread) {
+    Image img(200, 150, 3, 0);
+    std::uniform_int_distribution<int> v(128 - spread, 128 + spread);
+    for (auto& b : img.pixels) b = static_cast<unsigned char>(v(rng));
+    return img;
+  };
+  const Image faintN = faint(6), faintP = faint(3), faintQ = faint(20);
   const struct {
     const Image& n;
     Image p;
     size_t count;
   } cases[] = {{view, Exposed(view, 0.4), 200 * 150},  {view, Exposed(view, -0.5), 200 * 150},
                {view, other, 200 * 150},               {Exposed(view, 0.3), view, 17},
-               {flat, view, 200 * 150},                {view, view, 1}};
+               {flat, view, 200 * 150},                {view, view, 1},
+               {faintN, faintP, 200 * 150},            {faintQ, faintN, 200 * 150}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
-    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count), LiteralToneCurve(c.n.data(), c.p.data(), c.count))
-        << "case " << i;
+    const std::vector<uint8_t> literal = LiteralToneCurve(c.n.data(), c.p.data(), c.count);
+    // The portable way and, where this processor has it, the 64-pixel way.
+    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count, false), literal) << "case " << i;
+    EXPECT_EQ(stitcherRyn::fitToneCurve(c.n.data(), c.p.data(), c.count), literal) << "case " << i;
   }
 }
 
@@ -325,6 +338,62 @@ TEST(LiteralRules, PyramidPassesFollowTheRule) {
       EXPECT_EQ(stitcherRyn::expandPyramidLevel(level, mask, Wp, Hp).v, LiteralExpand(level, mask, Wp, Hp).v)
           << Wp << " " << w << "x" << h;
       if (w == 3) break;
+    }
+  }
+}
+
+TEST(LiteralRules, PyramidPassesHoldingTheMaskExtentAgreeWithTheWholeLevel) {
+  // An overlap padded up to its pyramid side: the passes hold only the
+  // columns and rows up to the mask's extent, which must be every pixel a
+  // later pass can read, each with the value of the whole-level rule.
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> value(-300, 300), coin(0, 5);
+  const struct {
+    int ow, oh;
+  } overlaps[] = {{700, 150}, {513, 129}, {40, 250}, {3, 3}};
+  for (const auto& o : overlaps) {
+    const int Wp = stitcherRyn::pyramidSide(o.ow), Hp = stitcherRyn::pyramidSide(o.oh);
+    std::vector<uint8_t> mask(static_cast<size_t>(Wp) * Hp, 0);
+    for (int y = 0; y < o.oh; ++y)
+      for (int x = (y * 7) % 13; x < o.ow - y % 5; ++x) mask[static_cast<size_t>(y) * Wp + x] = coin(rng) ? 255 : 0;
+    const stitcherRyn::MaskExtent extent = stitcherRyn::maskExtent(mask, Wp, Hp);
+    const auto held = [&](const Plane3& whole, int cols, int rows) {
+      Plane3 part(whole.w, whole.h, cols, rows);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) std::copy_n(whole.at(x, y), 3, part.at(x, y));
+      return part;
+    };
+    // Every pixel the mask reaches at a level of w x h is held, and agrees.
+    const auto check = [&](const Plane3& got, const Plane3& whole, const char* pass) {
+      for (int y = 0; y < whole.h; ++y)
+        for (int x = 0; x < whole.w; ++x) {
+          if (x < got.cols && y < got.rows) {
+            ASSERT_TRUE(std::equal(whole.at(x, y), whole.at(x, y) + 3, got.at(x, y)))
+                << pass << " " << o.ow << "x" << o.oh << " level " << whole.w << "x" << whole.h << " at " << x << "," << y;
+          } else {
+            ASSERT_FALSE(mask[static_cast<size_t>(y * Hp / whole.h) * Wp + x * Wp / whole.w])
+                << pass << " leaves out a covered pixel at " << x << "," << y;
+          }
+        }
+    };
+    Plane3 whole(Wp, Hp);
+    for (int& v : whole.v) v = value(rng);
+    Plane3 part = held(whole, extent.cols, extent.rows);
+    while (true) {
+      const Plane3 down = stitcherRyn::reducePyramidLevel(part, mask, Wp, Hp, extent);
+      check(down, LiteralReduce(whole, mask, Wp, Hp), "reduce");
+      if (down.w < 3 || down.h < 3) break;
+      const Plane3 up = stitcherRyn::expandPyramidLevel(down, mask, Wp, Hp, extent);
+      Plane3 wholeDown = LiteralReduce(whole, mask, Wp, Hp);
+      // The expand of a held level reads only held pixels: those outside it
+      // are filled with noise in the whole level and must not matter.
+      for (int y = 0; y < wholeDown.h; ++y)
+        for (int x = 0; x < wholeDown.w; ++x)
+          if (x >= down.cols || y >= down.rows) std::fill_n(wholeDown.at(x, y), 3, value(rng));
+      check(up, LiteralExpand(wholeDown, mask, Wp, Hp), "expand");
+      if (down.w == 3) break;
+      whole = wholeDown;
+      part = held(whole, down.cols, down.rows);
     }
   }
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -330,6 +332,36 @@ TEST(RectilinearWarp, CancelStopsBeforeTheNextRowAndReturnsFalse) {
                                0, &Recorder::call, &quiet, &cancel));
   EXPECT_TRUE(quiet.percents.empty());
   for (unsigned char b : out) ASSERT_EQ(b, 0);
+}
+
+TEST(RectilinearWarp, ACancelInAWarpSharedAmongProcessorsLeavesWhatOneRowAtATimeWould) {
+  // Large enough for its rows to be warped in blocks on several processors:
+  // a cancel in the middle of a block still stops the report at its row,
+  // keeps the rows before it as a whole warp writes them and leaves the rows
+  // after it, pixels and mask, cleared.
+  const rtest::Image src = rtest::noiseImage(1200, 900, 3, 4);
+  int w = 0, h = 0;
+  unwrapOR_STCRyn(nullptr, 1200, 900, 60, 0, 0, 0, nullptr, &w, &h, nullptr, 0, nullptr, nullptr, nullptr);
+  const size_t pixels = static_cast<size_t>(w) * h;
+  std::vector<unsigned char> whole(pixels * 3, 0xEE), wholeMask(pixels, 0xEE);
+  ASSERT_TRUE(unwrapOR_STCRyn(src.data(), 1200, 900, 60, 0, 1, 2, whole.data(), &w, &h, wholeMask.data(), 0, nullptr,
+                              nullptr, nullptr));
+
+  std::vector<unsigned char> out(pixels * 3, 0xEE), mask(pixels, 0xEE);
+  unsigned char cancel = 0;
+  Recorder rec;
+  rec.cancelAt = &cancel;
+  rec.cancelAfter = h / 2 + 3;
+  EXPECT_FALSE(unwrapOR_STCRyn(src.data(), 1200, 900, 60, 0, 1, 2, out.data(), &w, &h, mask.data(), 0,
+                               &Recorder::call, &rec, &cancel));
+  ASSERT_EQ(static_cast<int>(rec.percents.size()), rec.cancelAfter);
+  const size_t kept = static_cast<size_t>(rec.cancelAfter) * w;
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + kept * 3, whole.begin()));
+  EXPECT_TRUE(std::equal(mask.begin(), mask.begin() + kept, wholeMask.begin()));
+  EXPECT_TRUE(std::all_of(out.begin() + kept * 3, out.end(), [](unsigned char b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(mask.begin() + kept, mask.end(), [](unsigned char b) { return b == 0; }));
+  EXPECT_TRUE(std::any_of(wholeMask.begin() + kept, wholeMask.begin() + kept + w, [](unsigned char b) { return b != 0; }))
+      << "the row after the cancel is one the picture covers";
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "stitcherRyn.h"
 
 #include "rectilinear_fixtures.h"
+#include "tuning_renders.h"
 #include "support/progress_recorder.h"
 #include "support/synthetic_images.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -79,6 +81,47 @@ TEST(RectilinearTune, CancelledBeforeAnyCandidateKeepsTheGivenOrientations) {
   EXPECT_EQ(middle.pitch, -0.6);
   EXPECT_EQ(middle.roll, 0.6);
   EXPECT_EQ(rightYaw, 41.5);
+}
+
+// A render covering the box [x0, x1) x [y0, y1) of the preview with noise,
+// some pixels left uncovered, and nothing elsewhere.
+stitcherRyn::GreyRender NoiseRender(int x0, int y0, int x1, int y1, unsigned seed) {
+  stitcherRyn::GreyRender r;
+  r.covered.assign(stitcherRyn::kPreviewW * stitcherRyn::kPreviewH, 0);
+  r.grey.assign(r.covered.size(), 0);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> grey(0, 255), hole(0, 9);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (!hole(rng)) continue;
+      r.covered[y * stitcherRyn::kPreviewW + x] = 1;
+      r.grey[y * stitcherRyn::kPreviewW + x] = static_cast<uint8_t>(grey(rng));
+    }
+  r.x0 = x0, r.y0 = y0, r.x1 = x1, r.y1 = y1;
+  return r;
+}
+
+TEST(RectilinearTune, SharedShiftSumsScoreEveryPairAsItsOwnComparison) {
+  // Windows in the middle and at the preview's left edge; shifts that clip
+  // at the window, at the preview's edge and at the bounding boxes, and
+  // pairs that share nothing.
+  const struct {
+    stitcherRyn::Window win;
+    int ax0, bx0;
+  } cases[] = {{{400, 170, 600, 330}, 410, 460}, {{0, 100, 190, 260}, 0, 30}};
+  const std::vector<int> shiftsA = {-8, -3, 0, 1, 4, 8};
+  const std::vector<int> shiftsB = {-250, -12, -5, 0, 2, 5, 9, 300};
+  for (const auto& c : cases) {
+    const auto a = NoiseRender(c.ax0, c.win.y0 + 3, c.ax0 + 150, c.win.y1 - 10, 1);
+    const auto b = NoiseRender(c.bx0, c.win.y0, c.bx0 + 140, c.win.y1 - 2, 2);
+    std::vector<double> shared(shiftsA.size() * shiftsB.size(), -1.0);
+    stitcherRyn::ShiftSums sums;
+    stitcherRyn::compareShifted(a, shiftsA, b, shiftsB, c.win, sums, shared.data());
+    for (size_t i = 0; i < shiftsA.size(); ++i)
+      for (size_t j = 0; j < shiftsB.size(); ++j)
+        EXPECT_EQ(shared[i * shiftsB.size() + j], stitcherRyn::compareRenders(a, shiftsA[i], b, shiftsB[j], c.win))
+            << "window at " << c.win.x0 << ", shifts " << shiftsA[i] << " and " << shiftsB[j];
+  }
 }
 
 }  // namespace

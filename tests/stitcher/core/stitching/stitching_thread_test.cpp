@@ -159,6 +159,46 @@ TEST_F(StitchingThreadTest, ProgressDropsOnlyALowerPercentageWithTheSameText) {
   EXPECT_EQ(shown, expected);
 }
 
+// A thread whose relay the test drives the way a library does, row by row.
+class RelayThread : public StitchingThread {
+ public:
+  RelayThread() : StitchingThread(0) {}
+  void Row(int libraryPercent) { ProgressRelay(this, libraryPercent); }
+  using StitchingThread::SetStageRange;
+  using StitchingThread::SetStatusTextQuietly;
+
+ protected:
+  void RunStages() override {}
+};
+
+TEST(StitchingThreadRelay, ALibraryReportingEveryRowShowsEachPercentageOnce) {
+  RelayThread thread;
+  std::vector<std::pair<std::string, int>> shown;
+  thread.OnProgress = [&](const String& text, int percent) { shown.emplace_back(text, percent); };
+  thread.ReportProgress("A", 0);
+  thread.SetStageRange(10, 20);
+  for (int row = 0; row < 1000; ++row) thread.Row((row + 1) * 100 / 1000);
+  std::vector<std::pair<std::string, int>> expected = {{"A", 0}};
+  for (int p = 10; p <= 20; ++p) expected.emplace_back("A", p);
+  EXPECT_EQ(shown, expected);
+
+  // The stage's own reports still pass on an equal percentage.
+  thread.ReportProgress("A", 20);
+  EXPECT_EQ(shown.size(), expected.size() + 1);
+}
+
+TEST(StitchingThreadRelay, AQuietTextIsShownOnceItsPercentageReachesTheLastOne) {
+  RelayThread thread;
+  std::vector<std::pair<std::string, int>> shown;
+  thread.OnProgress = [&](const String& text, int percent) { shown.emplace_back(text, percent); };
+  thread.ReportProgress("A", 40);
+  thread.SetStatusTextQuietly("B");
+  thread.SetStageRange(0, 100);
+  for (int p : {10, 39, 40, 40, 41, 41, 30}) thread.Row(p);
+  const std::vector<std::pair<std::string, int>> expected = {{"A", 40}, {"B", 40}, {"B", 41}};
+  EXPECT_EQ(shown, expected);
+}
+
 TEST_F(StitchingThreadTest, ATerminatedThreadShowsNoMoreProgress) {
   auto thread = IdleThread();
   int shown = 0;
