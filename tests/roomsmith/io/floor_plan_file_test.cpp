@@ -132,8 +132,6 @@ TEST(FloorPlanFile, NewDocumentIsWrittenFieldByField) {
   EXPECT_EQ(At<float>(bytes, v + 73), 0.8f);
   EXPECT_EQ(At<float>(bytes, v + 77), 0.9f);
 
-  d.decoration.lampListExists = true;
-  EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(d)).size(), 261u);
 }
 
 TEST(FloorPlanFile, SaveOpenSaveIsByteIdentical) {

@@ -1,0 +1,69 @@
+#include "decoration/DecorationContent.h"
+
+namespace ryn::roomsmith {
+
+DecorationContent::DecorationContent(std::string programFolder) : programFolder_(std::move(programFolder)) {
+  // The model's own sets start empty; a new model holds no lamp or group.
+  WithLists([this] { model_ = std::make_unique<uTextureMode>(); });
+}
+
+DecorationContent::~DecorationContent() {
+  // Lamps unlist themselves from the list they stand in: everything of this
+  // content goes while its lists are the module's.
+  if (!current_ && lent_ == 0) Swap();
+  model_.reset();
+  ClearGroups();
+  ClearLampList();
+  Swap();
+}
+
+void DecorationContent::Swap() const {
+  SwapLampList(lamps_);
+  SwapGroupList(groups_);
+}
+
+DecorationContent::Lend::Lend(const DecorationContent& c) : content_(c), swapped_(!c.current_ && c.lent_ == 0) {
+  if (swapped_) content_.Swap();
+  ++content_.lent_;
+}
+
+DecorationContent::Lend::~Lend() {
+  --content_.lent_;
+  if (swapped_) content_.Swap();
+}
+
+void DecorationContent::MakeCurrent() {
+  if (current_) return;
+  if (lent_ == 0) Swap();
+  current_ = true;
+}
+
+bool DecorationContent::HasPlacedObjects() const {
+  return model_->GetFurniture()->GetCount() > 0 || model_->GetStairs()->GetCount() > 0;
+}
+
+void WriteDecorationBlock(ByteWriter& out, const DecorationBlock& block, const uSetObj& sketch) {
+  if (!block.content) {
+    const DecorationContent empty("");
+    empty.WithLists([&] { empty.Model().Save(out, block, sketch, empty.ProgramFolder()); });
+    return;
+  }
+  const DecorationContent& c = *block.content;
+  c.WithLists([&] { c.Model().Save(out, block, sketch, c.ProgramFolder()); });
+}
+
+bool ReadDecorationBlock(ByteReader& in, DecorationBlock& block, const uSetObj& sketch,
+                         const std::string& programFolder) {
+  auto content = std::make_shared<DecorationContent>(programFolder);
+  DecorationBlock read;
+  const bool ok = content->WithLists([&] { return content->Model().Load(in, read, sketch, programFolder); });
+  if (!ok) {
+    if (in.Ok()) in.Fail("the decoration block is damaged");
+    return false;
+  }
+  read.content = std::move(content);
+  block = std::move(read);
+  return true;
+}
+
+}  // namespace ryn::roomsmith
