@@ -44,8 +44,20 @@ bool DecorationContent::HasPlacedObjects() const {
 
 void WriteDecorationBlock(ByteWriter& out, const DecorationBlock& block, const uSetObj& sketch) {
   if (!block.content) {
-    const DecorationContent empty("");
-    empty.WithLists([&] { empty.Model().Save(out, block, sketch, empty.ProgramFolder()); });
+    // No lamps or groups, but the ambient light the program shows now: it
+    // belongs to the module, not to a model.
+    LampListState lamps;
+    lamps.ambient = GetAmbientColor();
+    lamps.darkness = GetAmbientDarkness();
+    GroupListState groups;
+    SwapLampList(lamps);
+    SwapGroupList(groups);
+    {
+      const uTextureMode empty;
+      empty.Save(out, block, sketch, std::string());
+    }
+    SwapGroupList(groups);
+    SwapLampList(lamps);
     return;
   }
   const DecorationContent& c = *block.content;

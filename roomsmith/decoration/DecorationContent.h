@@ -71,7 +71,8 @@ class DecorationContent {
 };
 
 // The decoration block of the document. A block without content writes what
-// a new, never decorated plan writes.
+// a new, never decorated plan writes: every set present and empty, no lamp
+// list, no groups, no building outlines, and the module's ambient light.
 void WriteDecorationBlock(ByteWriter& out, const DecorationBlock& block, const uSetObj& sketch);
 // Reads the block into `block` with a new content; false, with the reader
 // failed and `block` untouched, on any fault.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/ProgramFolder.h"
 #include "decoration/DecorationContent.h"
 
 namespace ryn::roomsmith {
@@ -41,9 +42,11 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::
     return result;
   }
   ByteReader in(data + kHeaderSize, size - kHeaderSize);
+  // Without a folder of their own, stored data paths are the editor's.
+  const std::string folder = programFolder.empty() ? ProgramFolder() : programFolder;
   FloorPlanDocument d;
   const bool ok = d.sketch.Load(in) && d.canvas.Load(in) && d.scroll.Load(in) &&
-                  ReadDecorationBlock(in, d.decoration, d.sketch, programFolder) &&
+                  ReadDecorationBlock(in, d.decoration, d.sketch, folder) &&
                   d.view.Load(in);
   if (!ok) {
     result.error = in.Error().empty() ? "the document is damaged" : in.Error();

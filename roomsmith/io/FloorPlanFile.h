@@ -51,7 +51,8 @@ struct ReadResult {
   std::string error;                          // why not, for the log; users see the open error
 };
 // Data paths stored in the decoration block are made whole with the
-// program folder (its trailing '/' included).
+// program folder (its trailing '/' included); none given, the editor's own
+// (ProgramFolder) is taken.
 ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::string& programFolder = {});
 ReadResult ReadDocument(const std::string& path, const std::string& programFolder = {});
 
