@@ -249,7 +249,7 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
 TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   // The main window covers the work area: the next page is maximized.
   frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
-  frmCrop->Execute(nullptr);
+  frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
   EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(frmCrop->BoundsRect(), Screen->WorkAreaRect());
 
@@ -258,7 +258,7 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   frmCrop->SetBounds(50, 40, 900, 650);
   frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
   frmSavePanorama->Frame()->Maximize();
-  frmSavePanorama->Execute(nullptr);
+  frmSavePanorama->Execute(nullptr, ryn::stitcher::RgbBuffer(8, 4), 8, 4, 360, 180, 0, 0, 0, 7, 3);
   EXPECT_EQ(frmSavePanorama->Frame()->WindowStateRyn(), wsNormal);
   EXPECT_EQ(frmSavePanorama->BoundsRect(), Bounds(50, 40, 900, 650));
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));

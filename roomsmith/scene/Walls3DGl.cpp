@@ -1,0 +1,92 @@
+#include <GL/gl.h>
+
+#include "scene/Walls3D.h"
+
+namespace ryn::roomsmith {
+
+namespace {
+
+void EmitQuads(const uWall3D& piece, const WallBand& band, bool full) {
+  const auto& v = piece.GetVertices();
+  const auto& u = piece.GetU();
+  const auto& n = piece.GetNormals();
+  glBegin(GL_QUADS);
+  for (std::size_t j = 0; j + 1 < v.size(); ++j) {
+    if (full) {
+      glNormal3f(n[2 * j].x, n[2 * j].y, n[2 * j].z);
+      glTexCoord2f(u[j], band.vTop);
+    }
+    glVertex3f(v[j].x, v[j].y, band.top);
+    if (full) glTexCoord2f(u[j], piece.GetVBottom());
+    glVertex3f(v[j].x, v[j].y, v[j].z);
+    if (full) {
+      glNormal3f(n[2 * j + 1].x, n[2 * j + 1].y, n[2 * j + 1].z);
+      glTexCoord2f(u[j + 1], piece.GetVBottom());
+    }
+    glVertex3f(v[j + 1].x, v[j + 1].y, v[j + 1].z);
+    if (full) glTexCoord2f(u[j + 1], band.vTop);
+    glVertex3f(v[j + 1].x, v[j + 1].y, band.top);
+  }
+  glEnd();
+}
+
+}  // namespace
+
+void uWall3D::Draw(int level, const TexTint& wallColour) const {
+  const WallBand band = LevelBand(*this, level);
+  if (!band.visible || vertices_.size() < 2) return;
+  glColor3f(1, 1, 1);
+  if (texture_ != nullptr && texture_->GetGlTexture() != kNoGlTexture) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_->GetGlTexture());
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  EmitQuads(*this, band, true);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glColor3f(wallColour.r, wallColour.g, wallColour.b);
+  const std::size_t n = vertices_.size();
+  glBegin(GL_POLYGON);
+  for (std::size_t j = 0; j + 1 < n; ++j) glVertex3f(vertices_[j].x, vertices_[j].y, band.top);
+  glEnd();
+  glBegin(GL_POLYGON);
+  for (std::size_t j = n; j-- > 0;) glVertex3f(vertices_[j].x, vertices_[j].y, vertices_[j].z);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+}
+
+void uWall3D::DrawPlain(int level) const {
+  const WallBand band = LevelBand(*this, level);
+  if (!band.visible || vertices_.size() < 2) return;
+  EmitQuads(*this, band, false);
+}
+
+void uSetWall3D::Draw(int level) const {
+  const TexTint colour = walls_ ? walls_->GetColor() : TexTint{};
+  for (const auto& piece : pieces_) piece->Draw(level, colour);
+}
+
+void uSetWall3D::DrawPlain(int level) const {
+  for (const auto& piece : pieces_) piece->DrawPlain(level);
+}
+
+void uSetWall3D::DrawWallTops(int level) const {
+  if (walls_ == nullptr) return;
+  const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  const TexTint& c = walls_->GetColor();
+  glColor3f(c.r, c.g, c.b);
+  auto& tops = tops_[static_cast<std::size_t>(level >= 1 && level <= 3 ? level : 1)];
+  if (!tops) tops = WallTopStrips(*walls_, level);
+  for (const WallTopStrip& strip : *tops) {
+    glBegin(GL_QUAD_STRIP);
+    for (const PlanPoint& p : strip.points) glVertex3f(p.x, p.y, strip.z);
+    glEnd();
+  }
+  if (lighting) glEnable(GL_LIGHTING);
+}
+
+}  // namespace ryn::roomsmith

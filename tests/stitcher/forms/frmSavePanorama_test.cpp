@@ -1,0 +1,571 @@
+// The save window: what it saves in each format, what going back hands to the
+// crop window, a failed save, the layered document, zoom and pan.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/project/Settings.h"
+#include "frmSavePanorama.h"
+#include "frmStitchingSelection.h"
+#include "imagefiles/BitmapUtils.h"
+#include "imagefiles/SmartImage.h"
+#include "stitcherRyn.h"
+#include "stitcher_fixture.h"
+
+using namespace vcltest;
+using namespace stitchertest;
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Every byte differs from its neighbours, so a misplaced row or column shows.
+RgbBuffer Panorama(int width, int height) {
+  RgbBuffer b(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        b.Data()[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<unsigned char>(x * 3 + y * 5 + c * 80);
+  return b;
+}
+
+Bytes BytesOf(const RgbBuffer& b) { return Bytes(b.Data(), b.Data() + b.Bytes()); }
+
+Bytes CropOf(const Bytes& pano, int width, const SaveCrop& c) {
+  Bytes out;
+  for (int y = c.top; y <= c.bottom; ++y) {
+    const auto row = pano.begin() + (static_cast<long>(y) * width + c.left) * 3;
+    out.insert(out.end(), row, row + c.Width() * 3);
+  }
+  return out;
+}
+
+Bytes FileBytes(const String& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes RowsOf(TBitmap& bitmap) {
+  Bytes out;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    out.insert(out.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + bitmap.Width() * 3);
+  return out;
+}
+
+// Writes past the given size fail, as on a full disk.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    handler_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, handler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t handler_ = nullptr;
+};
+
+struct HandedBack {
+  int count = 0;
+  StitchingProject* project = nullptr;
+  RgbBuffer panorama;
+  double hfov = 0, vfov = 0, pitch = 0;
+};
+
+class SavePanoramaTest : public StitcherWindows {
+ protected:
+  void SetUp() override {
+    StitcherWindows::SetUp();
+    form = frmSavePanorama;
+    form->BackRoute = [this](StitchingProject* project, RgbBuffer panorama, double hfov, double vfov, double pitch) {
+      ++back.count;
+      delete back.project;
+      back.project = project;
+      back.panorama = std::move(panorama);
+      back.hfov = hfov, back.vfov = vfov, back.pitch = pitch;
+    };
+  }
+  void TearDown() override {
+    delete back.project;
+    StitcherWindows::TearDown();
+  }
+
+  // Opens the window on a numbered panorama of 360 x 180 degrees.
+  void Open(StitchingProject* project, int width, int height, const SaveCrop& crop) {
+    RgbBuffer pano = Panorama(width, height);
+    input = BytesOf(pano);
+    inputWidth = width;
+    form->Execute(project, std::move(pano), width, height, 360, 180, 0, crop.left, crop.top, crop.right, crop.bottom);
+    ASSERT_TRUE(ShowAndWait(form));
+  }
+  void ChooseFormat(int index) {
+    form->ComboBoxFormat->SetItemIndex(index);
+    form->ComboBoxFormatChange(form->ComboBoxFormat);
+  }
+  void Slide(TTrackBarMouse* bar, int position) {
+    bar->SetPosition(position);
+    form->TrackBarBrightnessMouseUp(bar, mbLeft, {}, 0, 0);
+  }
+  Bytes After() const {
+    return Bytes(form->AfterPixels(), form->AfterPixels() + static_cast<size_t>(form->CurrentWidth()) *
+                                                               form->CurrentHeight() * 3);
+  }
+  Bytes Before() const {
+    return Bytes(form->CurrentPixels(), form->CurrentPixels() + static_cast<size_t>(form->CurrentWidth()) *
+                                                                   form->CurrentHeight() * 3);
+  }
+  // Saves under path; the dialog check sees the dialog as the user would.
+  void Save(const String& path, std::function<void(TOpenDialog&)> check = {}) {
+    ExpectSaveDialog(path, std::move(check));
+    Click(form->ButtonNext);
+  }
+
+  TfrmSavePanorama* form = nullptr;
+  HandedBack back;
+  Bytes input;
+  int inputWidth = 0;
+};
+
+// A row of ordinary pictures 45 degrees apart, placed as a run would, so
+// that it has a layered document.
+std::unique_ptr<StandardORStitchingProject> PlacedRow(const String& folder, int count) {
+  auto project = std::make_unique<StandardORStitchingProject>();
+  for (int i = 0; i < count; ++i) {
+    const String path = folder + "/row" + std::to_string(i) + ".bmp";
+    WriteBmp(path, 64, 48);
+    EXPECT_EQ(project->SetImage("p", path, i), 0);
+  }
+  project->SetFullPanorama(false);
+  project->SetLensHFOV(60);
+  for (int i = 0; i < count; ++i) project->SetImageParameters(i, 45.0 * i, 0, 0);
+  return project;
+}
+
+}  // namespace
+
+TEST_F(SavePanoramaTest, BackHandsTheUnadjustedPanoramaAndKeepsTheSliders) {
+  Open(new StandardORStitchingProject(), 90, 40, {7, 5, 70, 33});
+  StitchingProject* project = form->Project();
+  EXPECT_EQ(form->CurrentWidth(), 64);
+  EXPECT_EQ(form->CurrentHeight(), 29);
+  EXPECT_EQ(Before(), CropOf(input, inputWidth, {7, 5, 70, 33}));
+  Slide(form->TrackBarBrightness, 80);
+  Slide(form->TrackBarAmount, 60);
+  EXPECT_NE(After(), Before());
+
+  Click(form->ButtonBack);
+  EXPECT_EQ(back.count, 1);
+  EXPECT_EQ(back.project, project);
+  EXPECT_EQ(form->Project(), nullptr);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(BytesOf(back.panorama), input) << "the panorama comes back byte for byte";
+  EXPECT_EQ(back.panorama.Width(), 90);
+  EXPECT_DOUBLE_EQ(back.hfov, 360);
+  EXPECT_DOUBLE_EQ(back.vfov, 180);
+  EXPECT_DOUBLE_EQ(back.pitch, 0);
+
+  // Continuing again shows the crop as it was, adjusted by the sliders kept.
+  StitchingProject* again = back.project;
+  back.project = nullptr;
+  form->Execute(again, std::move(back.panorama), 90, 40, 360, 180, 0, 7, 5, 70, 33);
+  EXPECT_EQ(Before(), CropOf(input, inputWidth, {7, 5, 70, 33}));
+  EXPECT_EQ(form->TrackBarBrightness->Position(), 80);
+  EXPECT_EQ(form->TrackBarAmount->Position(), 60);
+  EXPECT_NE(After(), Before());
+  Screenshot(form, "adjusted");
+}
+
+TEST_F(SavePanoramaTest, NeutralBmpSavesTheCropsPixelsAndAngles) {
+  // Without the top 30 rows and the bottom 10 of 180 rows of 180 degrees.
+  Open(new StandardORStitchingProject(), 360, 180, {0, 30, 359, 169});
+  ChooseFormat(TfrmSavePanorama::sfBMP);
+  EXPECT_EQ(form->ButtonReset->GetState(), BSDisabled);
+  EXPECT_FALSE(form->TrackBarJPEGQuality->Visible());
+  EXPECT_EQ(After(), Before()) << "nothing to adjust, nothing to compress";
+  EXPECT_EQ(form->LabelCompressedImageSizeValue->Caption(), SizeText(360 * 140 * 3 + 40));
+  Screenshot(form, "bmp");
+
+  const String path = PathOf("pano.bmp");
+  Save(path, [](TOpenDialog& d) {
+    EXPECT_EQ(d.Title(), "Save Panorama");
+    EXPECT_EQ(d.Filter(), "Bitmap Kelvora Panorama (*.bmp)|*.bmp");
+    EXPECT_EQ(d.DefaultExt(), "bmp");
+    EXPECT_TRUE(d.Options() & ofOverwritePrompt);
+  });
+  TSmartBMP_SIRyn saved;
+  saved.LoadFromFile(path);
+  EXPECT_EQ(RowsOf(saved), CropOf(input, inputWidth, {0, 30, 359, 169}));
+  EXPECT_FLOAT_EQ(saved.HorizontalFOV, 360);
+  EXPECT_FLOAT_EQ(saved.VerticalFOV, 140);
+  // vfov/2 - top x vfov/height - crop vfov/2 = 90 - 30 - 70.
+  EXPECT_FLOAT_EQ(saved.Pitch, -10);
+  EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", ""), Folder());
+  // A finished save goes back to the crop window with the whole panorama.
+  EXPECT_EQ(back.count, 1);
+  EXPECT_EQ(BytesOf(back.panorama), input);
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(SavePanoramaTest, JpegIsCompressedOnceAtTheChosenQualityFromTheAdjustedPicture) {
+  const SaveCrop crop{10, 4, 109, 63};
+  Open(new StandardORStitchingProject(), 120, 70, crop);
+  form->TrackBarJPEGQuality->SetPosition(60);
+  form->TrackBarJPEGQualityMouseUp(form->TrackBarJPEGQuality, mbLeft, {}, 0, 0);
+  Slide(form->TrackBarContrast, 70);
+  Slide(form->TrackBarAmount, 40);
+  EXPECT_EQ(form->ButtonReset->GetState(), BSNormal);
+
+  // What the saved stream must be: the crop adjusted, sharpened and encoded
+  // once at quality 60.
+  Bytes expected = CropOf(input, inputWidth, crop);
+  AdjustColorsRGB(expected.data(), 100, 60, 0.7, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, expected.data());
+  SharpenRGB(expected.data(), 100, 60, 0.4, 0, expected.data());
+  TSmartJPG_SIRyn once;
+  once.SetPixelFormat(pf24bit);
+  once.SetSize(100, 60);
+  for (int y = 0; y < 60; ++y) std::memcpy(once.ScanLine(y), expected.data() + y * 300, 300);
+  once.Quality = 60;
+  once.CompressToMemory();
+  // The view shows that stream's artefacts.
+  EXPECT_EQ(form->LabelCompressedImageSizeValue->Caption(), SizeText(once.CompressedSize()));
+  EXPECT_NE(After(), expected);
+
+  const String path = PathOf("pano.jpg");
+  Save(path, [](TOpenDialog& d) { EXPECT_EQ(d.Filter(), "JPEG Kelvora Panorama (*.jpg)|*.jpg"); });
+  const Bytes file = FileBytes(path);
+  ASSERT_GT(file.size(), static_cast<size_t>(once.CompressedSize()));
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + once.CompressedSize()),
+            Bytes(once.CompressedData(), once.CompressedData() + once.CompressedSize()));
+  TSmartJPG_SIRyn saved;
+  saved.LoadFromFile(path);
+  EXPECT_EQ(saved.Width(), 100);
+  EXPECT_FLOAT_EQ(saved.HorizontalFOV, 300);
+  EXPECT_FLOAT_EQ(saved.VerticalFOV, 60 * 180.0f / 70);
+  EXPECT_EQ(back.count, 1);
+}
+
+TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
+  std::filesystem::create_directories(Folder() + "/faces");
+  std::ofstream(PathOf("blocker")) << "a file where a folder should be";
+  const struct {
+    const char* what;
+    int format;
+    String path;
+    bool fullDisk;
+  } cases[] = {
+      {"jpeg on a full disk", TfrmSavePanorama::sfJPEG, PathOf("old.jpg"), true},
+      {"bmp on a full disk", TfrmSavePanorama::sfBMP, PathOf("old.bmp"), true},
+      {"bmp into no folder", TfrmSavePanorama::sfBMP, PathOf("blocker/pano.bmp"), false},
+      {"cube faces on a full disk", TfrmSavePanorama::sfCubeFaces, PathOf("faces/hall.bmp"), true},
+  };
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  const Bytes old = {'k', 'e', 'e', 'p'};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.fullDisk) { ASSERT_FALSE(std::filesystem::exists(c.path)); }
+    const String replaced = c.format == TfrmSavePanorama::sfCubeFaces ? PathOf("faces/front_hall.bmp") : c.path;
+    if (c.fullDisk) std::ofstream(replaced, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 4);
+    ChooseFormat(c.format);
+    String shown;
+    ExpectSaveDialog(c.path);
+    AnswerMessageBox("ButtonOK", &shown);
+    {
+      std::unique_ptr<FullDisk> full;
+      if (c.fullDisk) full = std::make_unique<FullDisk>(1000);
+      form->ButtonNextClick(form->ButtonNext);
+    }
+    EXPECT_EQ(shown, "Error saving panorama \"" + c.path + "\"");
+    if (c.fullDisk) { EXPECT_EQ(FileBytes(replaced), old); }
+    EXPECT_TRUE(form->Visible());
+    EXPECT_NE(form->Project(), nullptr);
+    EXPECT_EQ(back.count, 0);
+    EXPECT_EQ(form->LabelStatus->Caption(), "Done.");
+  }
+  // No temporary file was left behind by any writer.
+  for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  std::vector<std::string> faces;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder() + "/faces"))
+    faces.push_back(entry.path().filename());
+  EXPECT_EQ(faces, std::vector<std::string>{"front_hall.bmp"});
+
+  // The user may simply save again.
+  ChooseFormat(TfrmSavePanorama::sfJPEG);
+  Save(PathOf("old.jpg"));
+  EXPECT_NE(FileBytes(PathOf("old.jpg")), old);
+  EXPECT_EQ(back.count, 1);
+}
+
+TEST_F(SavePanoramaTest, CubeFacesAreSixFilesBesideTheChosenName) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  EXPECT_EQ(form->ButtonPreview->GetState(), BSDisabled);
+  int side = 0;
+  getCubicFace_STCRyn(nullptr, 400, 200, 360, 180, 0, 0, nullptr, &side, 0, 0, 0);
+  ASSERT_GT(side, 0);
+  EXPECT_EQ(form->LabelCompressedImageSizeValue->Caption(), SizeText(18LL * side * side + 240));
+
+  // A name that exists already is not asked about.
+  const String chosen = PathOf("hall.bmp");
+  std::ofstream(chosen) << "mine";
+  Save(chosen, [](TOpenDialog& d) {
+    EXPECT_FALSE(d.Options() & ofOverwritePrompt);
+    EXPECT_EQ(d.Filter(), "Bitmap (*.bmp)|*.bmp");
+  });
+  EXPECT_EQ(FileBytes(chosen), (Bytes{'m', 'i', 'n', 'e'}));
+  std::unique_ptr<unsigned char[]> face(new unsigned char[static_cast<size_t>(side) * side * 3]);
+  const Bytes pano = CropOf(input, inputWidth, {0, 0, 399, 199});
+  int index = 0;
+  for (const char* name : {"front_", "right_", "back_", "left_", "top_", "bottom_"}) {
+    SCOPED_TRACE(name);
+    TBitmap saved;
+    saved.LoadFromFile(PathOf(String(name) + "hall.bmp"));
+    EXPECT_EQ(saved.Width(), side);
+    EXPECT_EQ(saved.Height(), side);
+    int s = side;
+    getCubicFace_STCRyn(pano.data(), 400, 200, 360, 180, 0, index++, face.get(), &s, 0, 0, 0);
+    EXPECT_EQ(RowsOf(saved), Bytes(face.get(), face.get() + static_cast<size_t>(side) * side * 3));
+  }
+  EXPECT_EQ(back.count, 1);
+}
+
+TEST_F(SavePanoramaTest, LayeredDocumentsOnlyForRowsAndTwoOrThreeFisheyes) {
+  const struct {
+    const char* what;
+    std::function<StitchingProject*()> make;
+    bool psd;
+  } cases[] = {
+      {"ordinary row", [] { return new StandardORStitchingProject(); }, true},
+      {"fisheye row", [] { return new SigmaORStitchingProject(false); }, true},
+      {"one fisheye", [] { return new OneFEStitchingProject(false); }, false},
+      {"two fisheyes", [] { return new TwoFEStitchingProject(); }, true},
+      {"three fisheyes", [] { return new ThreeFEStitchingProject(false); }, true},
+      {"mirror optic", [] { return new OSStitchingProject(0); }, false},
+      {"cube faces", [] { return new CubicStitchingProject(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.make(), 40, 20, {0, 0, 39, 19});
+    TStringList* items = form->ComboBoxFormat->Items();
+    ASSERT_EQ(items->Count(), c.psd ? 4 : 3);
+    EXPECT_EQ(items->Strings(0), "JPG");
+    EXPECT_EQ(items->Strings(1), "BMP");
+    EXPECT_EQ(items->Strings(2), "6 cube faces (BMP)");
+    if (c.psd) { EXPECT_EQ(items->Strings(3), "PSD"); }
+    EXPECT_EQ(form->ComboBoxFormat->ItemIndex(), 0);
+    EXPECT_TRUE(form->TrackBarJPEGQuality->Visible());
+  }
+}
+
+TEST_F(SavePanoramaTest, TheLayeredDocumentIsMadeOnceAndSavedWithTheAdjustments) {
+  auto row = PlacedRow(Folder(), 3);
+  Open(row.release(), 160, 48, {0, 0, 159, 47});
+  ChooseFormat(TfrmSavePanorama::sfPSD);
+  ASSERT_EQ(form->PSDSaversMade(), 1);
+  EXPECT_EQ(form->ButtonPreview->GetState(), BSDisabled);
+  EXPECT_FALSE(form->TrackBarJPEGQuality->Visible());
+  const int compositeWidth = form->CurrentWidth();
+  ChooseFormat(TfrmSavePanorama::sfJPEG);
+  EXPECT_EQ(form->CurrentWidth(), 160);
+  ChooseFormat(TfrmSavePanorama::sfPSD);
+  EXPECT_EQ(form->PSDSaversMade(), 1) << "switching back reuses the document";
+  EXPECT_EQ(form->CurrentWidth(), compositeWidth);
+  Screenshot(form, "psd");
+
+  // A failed save that adjusted the layers must not adjust them twice on
+  // the next try: that one starts from a fresh document.
+  Slide(form->TrackBarRed, 80);
+  std::ofstream(PathOf("blocker")) << "x";
+  ExpectSaveDialog(PathOf("blocker/doc.psd"), [](TOpenDialog& d) { EXPECT_EQ(d.DefaultExt(), "psd"); });
+  AnswerMessageBox("ButtonOK");
+  Click(form->ButtonNext);
+  EXPECT_EQ(back.count, 0);
+  Save(PathOf("doc.psd"));
+  EXPECT_EQ(form->PSDSaversMade(), 2);
+  const Bytes file = FileBytes(PathOf("doc.psd"));
+  ASSERT_GT(file.size(), 4u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{'8', 'B', 'P', 'S'}));
+  EXPECT_EQ(back.count, 1);
+}
+
+TEST_F(SavePanoramaTest, ZoomAndPanMoveBothViewsTogether) {
+  Open(new StandardORStitchingProject(), 1600, 800, {0, 0, 1599, 799});
+  ChooseFormat(TfrmSavePanorama::sfBMP);
+  const int boxW = form->ImageOriginal->Width();
+  const int boxH = form->ImageOriginal->Height();
+  // Real size at first, shown from the middle.
+  EXPECT_EQ(form->ZoomLevel(), 0);
+  EXPECT_EQ(form->ButtonZoomIn->GetState(), BSDisabled);
+  EXPECT_EQ(form->ButtonRealSize->GetState(), BSDisabled);
+  EXPECT_EQ(form->ButtonZoomOut->GetState(), BSNormal);
+
+  // Drag past the left edge: the picture's edge stops at the view's edge.
+  TPoint pan = form->PanOffset();
+  Press(form->ImageOriginal, {100, 100});
+  MoveTo(form->ImageOriginal, {130, 90});
+  EXPECT_EQ(form->PanOffset().X, std::min(0, pan.X + 30));
+  EXPECT_EQ(form->PanOffset().Y, pan.Y - 10);
+  MoveTo(form->ImageOriginal, {boxW + 300, 90});
+  Release(form->ImageOriginal, {boxW + 300, 90});
+  EXPECT_EQ(form->PanOffset().X, 0);
+  const std::unique_ptr<TBitmap> left(GrabBitmap(form->ImageOriginal));
+  const std::unique_ptr<TBitmap> right(GrabBitmap(form->ImageCompressed));
+  EXPECT_EQ(RowsOf(*left), RowsOf(*right)) << "both views show the same place";
+  Screenshot(form, "real-size");
+
+  Click(form->ButtonFit);
+  const int fit = FitZoomLevel(1600, 800, boxW, boxH);
+  EXPECT_EQ(form->ZoomLevel(), fit);
+  EXPECT_LE(1600 >> -fit, boxW);
+  EXPECT_LE(800 >> -fit, boxH);
+  EXPECT_EQ(form->ButtonZoomOut->GetState(), BSDisabled);
+  EXPECT_EQ(form->ButtonFit->GetState(), BSDisabled);
+  EXPECT_EQ(form->ButtonZoomIn->GetState(), BSNormal);
+  Click(form->ButtonZoomOut);
+  EXPECT_EQ(form->ZoomLevel(), fit) << "no zooming out past the box";
+  // A picture smaller than the box does not move.
+  pan = form->PanOffset();
+  Press(form->ImageCompressed, {50, 50});
+  MoveTo(form->ImageCompressed, {80, 70});
+  Release(form->ImageCompressed, {80, 70});
+  EXPECT_EQ(form->PanOffset().X, pan.X);
+  EXPECT_EQ(form->PanOffset().Y, pan.Y);
+  Screenshot(form, "fit");
+  Click(form->ButtonZoomIn);
+  EXPECT_EQ(form->ZoomLevel(), fit + 1);
+  Click(form->ButtonRealSize);
+  EXPECT_EQ(form->ZoomLevel(), 0);
+}
+
+TEST_F(SavePanoramaTest, AdvancedShowsResetThenHidesTheSliders) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  // At the designed size, where the bottom row is tightest.
+  form->Frame()->Restore();
+  form->SetBounds(0, 0, 800, 580);
+  Pump();
+  EXPECT_LT(form->PanelImages->Height(), form->PanelBack->Height());
+  Click(form->ButtonAdvanced);
+  EXPECT_EQ(form->PanelButtonAdvanced->Width(), 151);
+  EXPECT_LT(form->PanelImages->Height(), form->PanelBack->Height());
+  Screenshot(form, "advanced");
+  Click(form->ButtonAdvanced);
+  EXPECT_EQ(form->PanelButtonAdvanced->Width(), 76);
+  EXPECT_EQ(form->PanelImages->Height(), form->PanelBack->Height());
+  Screenshot(form, "plain");
+
+  // Reset brings every slider home and disables itself.
+  Slide(form->TrackBarGamma, 20);
+  Slide(form->TrackBarThreshold, 30);
+  EXPECT_EQ(form->ButtonReset->GetState(), BSNormal);
+  form->ButtonResetClick(form->ButtonReset);
+  EXPECT_EQ(form->Sliders(), SliderPositions{});
+  EXPECT_EQ(form->ButtonReset->GetState(), BSDisabled);
+}
+
+TEST_F(SavePanoramaTest, ClosingAsksAndYesEndsTheStitching) {
+  Open(new StandardORStitchingProject(), 60, 30, {0, 0, 59, 29});
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  Click(form->ButtonCancel);
+  EXPECT_EQ(asked, "Cancel stitching?");
+  EXPECT_TRUE(form->Visible());
+  EXPECT_NE(form->Project(), nullptr);
+
+  AnswerMessageBox("ButtonYes");
+  Click(form->Frame()->ButtonClose());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_EQ(form->Project(), nullptr);
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+  EXPECT_EQ(back.count, 0);
+  EXPECT_EQ(form->AfterPixels(), nullptr) << "hiding frees the pictures";
+}
+
+TEST_F(SavePanoramaTest, ACancelledDialogChangesNothing) {
+  Open(new StandardORStitchingProject(), 60, 30, {0, 0, 59, 29});
+  WriteSettingString(kStitcherSettingsKey, "PanoInitialDir", "/somewhere");
+  ExpectSaveDialog("", [](TOpenDialog& d) { EXPECT_EQ(d.InitialDir(), "/somewhere"); });
+  Click(form->ButtonNext);
+  EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", ""), "/somewhere");
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(back.count, 0);
+}
+
+TEST_F(SavePanoramaTest, WhileAStageRunsTheWindowIgnoresWhatWouldPullItsPicturesAway) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  struct Seen {
+    bool ran = false, busy = false;
+    int index = -1, format = -1;
+  } seen;
+  // Arrives while the adjustment stage lets pending messages through.
+  Later([&] {
+    seen.ran = true;
+    seen.busy = form->Busy();
+    form->ComboBoxFormat->SetItemIndex(TfrmSavePanorama::sfBMP);
+    form->ComboBoxFormatChange(form->ComboBoxFormat);
+    seen.index = form->ComboBoxFormat->ItemIndex();
+    seen.format = form->Format();
+    // Neither a close (no question asked) nor Back nor Save does anything.
+    form->Close();
+    form->ButtonBackClick(form->ButtonBack);
+    form->ButtonNextClick(form->ButtonNext);
+  });
+  Slide(form->TrackBarSaturation, 90);
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.busy);
+  EXPECT_EQ(seen.index, TfrmSavePanorama::sfJPEG) << "the selection is put back";
+  EXPECT_EQ(seen.format, TfrmSavePanorama::sfJPEG);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_NE(form->AfterPixels(), nullptr);
+  EXPECT_EQ(back.count, 0);
+  EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(SavePanoramaTest, PreviewShowsTheAdjustedPictureAndTheViewsComeBack) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  Slide(form->TrackBarBrightness, 70);
+  const Bytes before = After();
+  bool shown = false;
+  ExpectModal("frmPreview", [&](TForm* preview) {
+    shown = true;
+    Click(static_cast<TSkinnedFormRyn*>(preview)->Frame()->ButtonClose());
+  });
+  Click(form->ButtonPreview);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(After(), before) << "the adjustment ran again on return";
+  // Not for the formats the viewer cannot show.
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  form->ButtonPreviewClick(form->ButtonPreview);
+}
+
+TEST_F(SavePanoramaTest, AStrayRectangleOrSizeStaysInsideThePanorama) {
+  // The rectangle reaches past every side and the sizes given disagree with
+  // the buffer's own: the buffer's size wins and the crop is cut to it.
+  RgbBuffer pano = Panorama(50, 30);
+  input = BytesOf(pano);
+  form->Execute(new StandardORStitchingProject(), std::move(pano), 60, 40, 360, 180, 0, -3, -3, 80, 80);
+  EXPECT_EQ(form->CurrentWidth(), 50);
+  EXPECT_EQ(form->CurrentHeight(), 30);
+  EXPECT_EQ(Before(), input);
+  Click(form->ButtonBack);
+  EXPECT_EQ(BytesOf(back.panorama), input);
+  EXPECT_EQ(back.panorama.Width(), 50);
+}
