@@ -163,6 +163,12 @@ TEST_F(DamagedKitchenSink, EachFaultRefusesTheWholeFile) {
   const std::size_t stair = Find(good_, Text(stairTexture));
   ASSERT_LT(stair, good_.size());
   ASSERT_EQ(good_[stair - 9], 1) << "the stairs' presence byte";
+  // The garden wall's perimeter: its texture path, its height, its flag.
+  const std::string gardenTexture = "data/Walls/Textures/Plaster/Plaster01.jpg";
+  const std::size_t garden = Find(good_, Text(gardenTexture));
+  ASSERT_LT(garden, good_.size());
+  const std::size_t gardenFlag = garden + gardenTexture.size() + 4;
+  ASSERT_EQ(Get<float>(good_, gardenFlag - 4), 150.0f);
   const std::size_t scroll = good_.size() - kViewBlockSize - 8;
 
   const auto with = [this](auto change) {
@@ -186,6 +192,7 @@ TEST_F(DamagedKitchenSink, EachFaultRefusesTheWholeFile) {
       {"a style path climbing out", with([&](auto& b) { std::memcpy(b.data() + doorAt, "data/../../", 11); })},
       {"a stair half width NaN", with([&](auto& b) { Put(b, stair + stairTexture.size(), nan); })},
       {"an infinite group distance", with([&](auto& b) { Put(b, group, inf); })},
+      {"a perimeter flag that is no byte", with([&](auto& b) { Put(b, gardenFlag, std::int32_t{300}); })},
       {"a scroll fraction of 2", with([&](auto& b) { Put(b, scroll, 2.0f); })},
       {"a presence byte of 2", with([&](auto& b) { b[stair - 9] = 2; })},
   };
