@@ -4,14 +4,25 @@ namespace ryn::roomsmith {
 
 DecorationContent::DecorationContent(std::string programFolder) : programFolder_(std::move(programFolder)) {
   // The model's own sets start empty; a new model holds no lamp or group.
-  WithLists([this] { model_ = std::make_unique<uTextureMode>(); });
+  WithLists([this] {
+    owned_ = std::make_unique<uTextureMode>();
+    model_ = owned_.get();
+  });
+}
+
+DecorationContent::DecorationContent(Borrowed, uTextureMode& model, std::string programFolder)
+    : programFolder_(std::move(programFolder)), model_(&model), current_(true) {}
+
+std::shared_ptr<DecorationContent> DecorationContent::Live(uTextureMode& model, std::string programFolder) {
+  return std::shared_ptr<DecorationContent>(new DecorationContent(Borrowed{}, model, std::move(programFolder)));
 }
 
 DecorationContent::~DecorationContent() {
+  if (!owned_) return;  // the open plan's model stays with its owner
   // Lamps unlist themselves from the list they stand in: everything of this
   // content goes while its lists are the module's.
   if (!current_ && lent_ == 0) Swap();
-  model_.reset();
+  owned_.reset();
   ClearGroups();
   ClearLampList();
   Swap();
@@ -33,7 +44,7 @@ DecorationContent::Lend::~Lend() {
 }
 
 void DecorationContent::MakeCurrent() {
-  if (current_) return;
+  if (current_ || !owned_) return;
   if (lent_ == 0) Swap();
   current_ = true;
 }
@@ -76,6 +87,22 @@ bool ReadDecorationBlock(ByteReader& in, DecorationBlock& block, const uSetObj& 
   read.content = std::move(content);
   block = std::move(read);
   return true;
+}
+
+bool TakeDecoration(const DecorationBlock& block, const uSetObj& sketch, uTextureMode& live) {
+  if (!block.content) {
+    live.Clear();
+    ClearLampList();
+    return true;
+  }
+  // The content's own writer and the live model's reader: the one format
+  // carries the model over, caches, lamp list and all.
+  const DecorationContent& read = *block.content;
+  ByteWriter out;
+  read.WithLists([&] { read.Model().Save(out, block, sketch, read.ProgramFolder()); });
+  ByteReader in(out.Bytes().data(), out.Bytes().size());
+  DecorationBlock values;
+  return live.Load(in, values, sketch, read.ProgramFolder());
 }
 
 }  // namespace ryn::roomsmith

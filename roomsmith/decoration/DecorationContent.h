@@ -23,6 +23,10 @@ class DecorationContent {
  public:
   // An empty model, as a new document has; programFolder ends with '/'.
   explicit DecorationContent(std::string programFolder);
+  // The open plan's model as its owner (the decoration controller) keeps it,
+  // with the module's lists: what the document writes from. The content
+  // neither owns nor clears the model or the lists.
+  static std::shared_ptr<DecorationContent> Live(uTextureMode& model, std::string programFolder);
   ~DecorationContent();
   DecorationContent(const DecorationContent&) = delete;
   DecorationContent& operator=(const DecorationContent&) = delete;
@@ -61,8 +65,12 @@ class DecorationContent {
   };
   void Swap() const;
 
+  struct Borrowed {};
+  DecorationContent(Borrowed, uTextureMode& model, std::string programFolder);
+
   std::string programFolder_;
-  std::unique_ptr<uTextureMode> model_;
+  std::unique_ptr<uTextureMode> owned_;
+  uTextureMode* model_ = nullptr;
   // This content's lists while it is not lent; the module's own while it is.
   mutable LampListState lamps_;
   mutable GroupListState groups_;
@@ -78,5 +86,10 @@ void WriteDecorationBlock(ByteWriter& out, const DecorationBlock& block, const u
 // failed and `block` untouched, on any fault.
 bool ReadDecorationBlock(ByteReader& in, DecorationBlock& block, const uSetObj& sketch,
                          const std::string& programFolder);
+
+// Replaces the open plan's decoration (the live model and the module's lamp
+// and group lists) with a document's content read before, which is known to
+// be sound; `block` is the block it came with.
+bool TakeDecoration(const DecorationBlock& block, const uSetObj& sketch, uTextureMode& live);
 
 }  // namespace ryn::roomsmith

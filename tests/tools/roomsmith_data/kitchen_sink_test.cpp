@@ -231,6 +231,34 @@ TEST_F(DamagedKitchenSink, RefusalLeavesTheOpenPlanAsItWas) {
   EXPECT_EQ(SerializeDocument(PartsOf(plan_)), good_);
 }
 
+TEST_F(DamagedKitchenSink, TheOpenPlansOwnModelTakesAReadDocumentAndWritesItBack) {
+  // The decoration controller keeps its model itself, on the module's lists.
+  const TexTint ambient = GetAmbientColor();
+  const float darkness = GetAmbientDarkness();
+  uTextureMode live;
+  const ReadResult read = ParseDocument(good_.data(), good_.size(), kProgram);
+  ASSERT_TRUE(read.document) << read.error;
+  EXPECT_EQ(GetLightCount(), 0) << "the read document keeps its lamps apart";
+  ASSERT_TRUE(TakeDecoration(read.document->decoration, read.document->sketch, live));
+  const Census sink = Count(*read.document->decoration.content);
+  EXPECT_EQ(GetLightCount(), sink.lamps);
+  EXPECT_EQ(GetGroupCount(), 1);
+  EXPECT_EQ(live.GetFurniture()->GetCount(), sink.furniture);
+
+  const FloorPlanDocument& d = *read.document;
+  DecorationBlock open = d.decoration;
+  open.content = DecorationContent::Live(live, kProgram);
+  EXPECT_EQ(SerializeDocument(DocumentParts{d.sketch, d.canvas, d.scroll, open, d.view}), good_);
+  open.content.reset();
+  EXPECT_EQ(live.GetStairs()->GetCount(), 1) << "the live view of the model leaves it with its owner";
+  EXPECT_FLOAT_EQ(GetAmbientDarkness(), 0.8f) << "the document's ambient light is the program's now";
+  live.Clear();
+  ClearGroups();
+  EXPECT_EQ(GetLightCount(), 0);
+  SetAmbientColor(ambient);
+  SetAmbientDarkness(darkness);
+}
+
 TEST_F(DamagedKitchenSink, TheChangeTestDropsOpeningsOfVanishedWallsOnlyInTheFile) {
   rtest::TempFolder tmp;
   const std::string path = tmp / "sink.rsm";
