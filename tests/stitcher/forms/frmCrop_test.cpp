@@ -664,6 +664,8 @@ TEST_F(CropWindowTest, BackAndEditLeadToTheWindowBeforeWithTheProject) {
     SCOPED_TRACE(String(c.name) + " " + c.button);
     StitchingProject* project = c.make();
     Open(project);
+    // The aligning windows greet with their tip.
+    if (String(c.button) == "ButtonEdit") ExpectModal("frmHelpTip", mrOk);
     Click(Find<TControl>(frmCrop, c.button));
     EXPECT_FALSE(frmCrop->Visible());
     EXPECT_EQ(frmCrop->Project(), nullptr);
