@@ -275,7 +275,8 @@ bool uFurniture::Read(ByteReader& in, const std::string& programFolder, uTexLib&
   const std::optional<std::string> folder = ResolveDocumentPath(stored, programFolder);
   std::string forward = stored;
   std::replace(forward.begin(), forward.end(), '\\', '/');
-  if (!folder || (!stored.empty() && forward.compare(0, 16, "data/Furnitures/") != 0)) {
+  const std::string library = DataLibraryFolder("", DataLibrary::Furnitures) + "/";
+  if (!folder || (!stored.empty() && forward.compare(0, library.size(), library) != 0)) {
     in.Fail("a furniture folder outside the furniture library");
     return false;
   }

@@ -26,14 +26,34 @@ std::optional<std::string> StoredDataPath(std::string_view fullPath, std::string
 // program folder are refused (nothing).
 std::optional<std::string> ResolveStoredDataPath(std::string_view storedPath, std::string_view programFolder);
 
+// The libraries of the data folder, under their canonical folder names
+// ("Floors", "Walls", "Doors", "Windows", "Furnitures", "Lightmaps"). Every
+// path into the data folder is built from these, so that letter case is the
+// same wherever a path is made, stored or compared.
+enum class DataLibrary { Floors, Walls, Doors, Windows, Furnitures, Lightmaps };
+std::string_view DataLibraryName(DataLibrary library);
+// "<programFolder>data/<Library>" (the program folder with its trailing '/').
+std::string DataLibraryFolder(std::string_view programFolder, DataLibrary library);
+// The thumbnail tree of a texture library: "<programFolder>data/<Library>/thumbs".
+std::string LibraryThumbsFolder(std::string_view programFolder, DataLibrary library);
+
+// The texture a thumbnail stands for when only the thumbnail's path is known
+// (a grid showing one category): the library's own "thumbs" component, the
+// one right below "data/<Library>", becomes "Textures"; without such a
+// component, the first component named "thumbs" (any case). A folder above
+// the data folder that merely contains the word keeps its name. Nothing when
+// no component is named "thumbs".
+std::optional<std::string> ThumbnailToTexturePath(std::string_view thumbPath);
+
 // A data path as a document stores it, made whole: an empty path stays
 // empty (no texture); anything else must lie in the data folder ("data/...")
 // without a ".." anywhere, or it is refused (nothing).
 std::optional<std::string> ResolveDocumentPath(std::string_view storedPath, std::string_view programFolder);
 
 // The folder of a furniture library entry from its library name
-// ("category/sub-category/item"): "<program folder>data/Furnitures/<name>/".
-// Nothing when the name is empty or any of its components is no plain name.
+// ("category/sub-category/item"): the furniture library's folder
+// (DataLibraryFolder) plus "<name>/". Nothing when the name is empty or any
+// of its components is no plain name.
 std::optional<std::string> FurnitureEntryFolder(std::string_view programFolder, std::string_view libraryName);
 
 // True when a single component names a plain entry of a folder: not empty,

@@ -7,6 +7,7 @@
 #include "decoration/DecorationContent.h"
 #include "decoration/FurniLibRow.h"
 #include "decoration/LampGroups.h"
+#include "decoration/TexturePaths.h"
 #include "io/FloorPlanFile.h"
 #include "model/Helpers.h"
 
@@ -112,8 +113,8 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
     // Furniture: a lamp with two bulbs, and a bed turned and mirrored.
     const auto place = [&](const std::string& entry, float x, float y) -> rs::uFurniture& {
       auto item = std::make_unique<rs::uFurniture>();
-      item->SetLibraryRow(std::make_unique<rs::uFurniLibRow>(m.GetFurnitureTextures(),
-                                                             data + "Furnitures/" + entry + "/", programFolder));
+      const std::string folder = rs::FurnitureEntryFolder(programFolder, entry).value_or(std::string());
+      item->SetLibraryRow(std::make_unique<rs::uFurniLibRow>(m.GetFurnitureTextures(), folder, programFolder));
       item->SetPosition(x, y);
       return m.GetFurniture()->Add(std::move(item));
     };
