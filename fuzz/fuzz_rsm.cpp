@@ -1,21 +1,34 @@
 // The floor plan document reader. Whatever the bytes, reading answers a
 // sound document or a refusal; a document it answers saves to bytes that
-// read back to the very same document.
+// read back to the very same document, and the module's lamp and group
+// lists hold nothing of a document once it is gone.
 #include <cstdint>
 #include <cstdlib>
 
+#include "decoration/DecorationContent.h"
 #include "io/FloorPlanFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace rs = ryn::roomsmith;
-  const rs::ReadResult read = rs::ParseDocument(data, size);
-  if (!read.document) {
-    if (read.error.empty()) std::abort();
-    return 0;
+  static const bool quiet = [] {
+    rs::SetDefaultTextureNotice([](const std::string&, const std::string&, rs::TextureProblem) {});
+    return true;
+  }();
+  (void)quiet;
+  // Stored data paths resolve below a folder that does not exist: every
+  // texture and furniture entry is then missing, as on a stripped install.
+  const std::string program = "/nonexistent/rsm-fuzz/";
+  {
+    const rs::ReadResult read = rs::ParseDocument(data, size, program);
+    if (!read.document) {
+      if (read.error.empty()) std::abort();
+    } else {
+      if (!read.document->sketch.CheckConsistency()) std::abort();
+      const auto saved = rs::SerializeDocument(rs::PartsOf(*read.document));
+      const rs::ReadResult again = rs::ParseDocument(saved.data(), saved.size(), program);
+      if (!again.document || rs::SerializeDocument(rs::PartsOf(*again.document)) != saved) std::abort();
+    }
   }
-  if (!read.document->sketch.CheckConsistency()) std::abort();
-  const auto saved = rs::SerializeDocument(rs::PartsOf(*read.document));
-  const rs::ReadResult again = rs::ParseDocument(saved.data(), saved.size());
-  if (!again.document || rs::SerializeDocument(rs::PartsOf(*again.document)) != saved) std::abort();
+  if (rs::GetLightCount() != 0 || rs::GetGroupCount() != 0) std::abort();
   return 0;
 }

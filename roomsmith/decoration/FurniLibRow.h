@@ -26,6 +26,7 @@ class uFurniLibRow {
   // the item's 3D model.
   const std::string& GetLibraryName() const { return libraryName_; }
   const std::string& GetFolder() const { return folder_; }
+  uTexLib& GetCache() const { return cache_; }
   int GetVariantCount() const { return 1; }
   uTexLibRow* GetThumbnail() const { return thumbnail_; }
   uTexLibRow* GetColourPicture() const { return colour_; }

@@ -126,6 +126,15 @@ void uFurniture::ResetOrientation() {
   UpdateLamps();
 }
 
+void uFurniture::SetOrientation(std::int32_t quarterTurns, float fineAngle, bool mirroredX, bool mirroredY) {
+  if (mirroredX_ != mirroredX) MirrorX();
+  if (mirroredY_ != mirroredY) MirrorY();
+  quarterTurns_ = ((quarterTurns % 4) + 4) % 4;
+  fineAngle_ = fineAngle;
+  UpdateCorners();
+  UpdateLamps();
+}
+
 void uFurniture::FitToPicture() {
   const uTexLibRow* silhouette = row_ ? row_->GetSilhouette() : nullptr;
   if (!silhouette) return;
@@ -259,15 +268,31 @@ bool uFurniture::Read(ByteReader& in, const std::string& programFolder, uTexLib&
   std::vector<std::int32_t> indices(static_cast<std::size_t>(lampCount));
   for (auto& index : indices) index = in.I32();
   if (!in.Ok()) return false;
+  if (quarters < 0 || quarters > 3 || (mirrorX != 0 && mirrorX != 1) || (mirrorY != 0 && mirrorY != 1)) {
+    in.Fail("a furniture item turned or mirrored in an unknown way");
+    return false;
+  }
+  const std::optional<std::string> folder = ResolveDocumentPath(stored, programFolder);
+  std::string forward = stored;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const std::string library = DataLibraryFolder("", DataLibrary::Furnitures) + "/";
+  if (!folder || (!stored.empty() && forward.compare(0, library.size(), library) != 0)) {
+    in.Fail("a furniture folder outside the furniture library");
+    return false;
+  }
   std::vector<std::unique_ptr<ULight2D>> lamps;
   for (std::int32_t index : indices) {
-    // Each stored lamp goes to one owner; an index naming no free furniture
-    // lamp is left out rather than shared.
+    // Each stored lamp goes to one owner.
     auto lamp = pool.Take(index, kFurnitureLamp);
-    if (lamp) lamps.push_back(std::move(lamp));
+    if (!lamp) {
+      in.Fail("a furniture item names a lamp that is no free furniture lamp");
+      return false;
+    }
+    lamps.push_back(std::move(lamp));
   }
-  const std::optional<std::string> folder = ResolveStoredDataPath(stored, programFolder);
-  if (!folder || stored.empty()) return true;  // read, but no entry to show
+  // An item saved while its entry lay outside the program folder has no
+  // folder to store: it is read and left out, its lamps with it.
+  if (stored.empty()) return true;
   row_ = std::make_unique<uFurniLibRow>(cache, *folder, programFolder);
   lamps_ = std::move(lamps);
   fineAngle_ = fine;

@@ -70,6 +70,8 @@ class uFurniture {
   bool IsMirroredY() const { return mirroredY_; }
   // Upright and unmirrored again, as a newly chosen entry shows.
   void ResetOrientation();
+  // The turn and mirrors another item had (quarter turns taken modulo 4).
+  void SetOrientation(std::int32_t quarterTurns, float fineAngle, bool mirroredX, bool mirroredY);
   bool IsSelected() const { return selected_; }
   void SetSelected(bool s) { selected_ = s; }
 

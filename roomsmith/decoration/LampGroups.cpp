@@ -154,7 +154,7 @@ bool UGroupLight2D::Read(ByteReader& in, LampPool& lamps) {
   const std::uint8_t on = in.U8();
   const std::int32_t count = in.I32();
   if (!in.Ok()) return false;
-  if (count < 0 || static_cast<std::size_t>(count) > in.Left() / 4) {
+  if (count < 0 || count > kMaxBulbs || static_cast<std::size_t>(count) > in.Left() / 4) {
     in.Fail("a lamp group with an impossible number of bulbs");
     return false;
   }
@@ -169,8 +169,12 @@ bool UGroupLight2D::Read(ByteReader& in, LampPool& lamps) {
   for (auto& bulb : bulbs_) bulb.reset();
   bulbCount_ = 0;
   for (std::int32_t index : indices) {
-    if (bulbCount_ == kMaxBulbs) break;
-    if (auto bulb = lamps.Take(index, kGroupBulb)) bulbs_[static_cast<std::size_t>(bulbCount_++)] = std::move(bulb);
+    auto bulb = lamps.Take(index, kGroupBulb);
+    if (!bulb) {
+      in.Fail("a lamp group names a lamp that is no free bulb");
+      return false;
+    }
+    bulbs_[static_cast<std::size_t>(bulbCount_++)] = std::move(bulb);
   }
   return true;
 }
@@ -266,6 +270,11 @@ bool ReadGroups(ByteReader& in, LampPool& lamps) {
   }
   for (auto& g : made) Groups().list.push_back(std::move(g));
   return true;
+}
+
+void SwapGroupList(GroupListState& other) {
+  std::swap(Groups().list, other.list);
+  std::swap(Groups().hitIndex, other.hitIndex);
 }
 
 void ClearGroups() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "decoration/Light2D.h"
 #include "model/ByteStream.h"
@@ -64,10 +65,9 @@ class UGroupLight2D {
   // The group record: bulbs stored by their index in the lamp list.
   void Write(ByteWriter& out) const;
   // Takes the stored bulbs from the lamps read before, keeping their stored
-  // places and values. Each lamp goes to one owner: a stored index that
-  // names no unclaimed bulb, and bulbs beyond the fourth, are left out
-  // rather than shared. A record that ends early or stores an impossible
-  // bulb count is refused (false).
+  // places and values. Each lamp goes to one owner: a record naming a lamp
+  // that is no unclaimed bulb, storing more than four bulbs or ending early
+  // is refused (false).
   bool Read(ByteReader& in, LampPool& lamps);
 
  private:
@@ -120,5 +120,11 @@ void WriteGroups(ByteWriter& out);
 // Refused as a whole on a broken record; groups read so far are gone again.
 bool ReadGroups(ByteReader& in, LampPool& lamps);
 void ClearGroups();
+// The group list taken aside as a whole (see SwapLampList).
+struct GroupListState {
+  std::vector<std::unique_ptr<UGroupLight2D>> list;
+  int hitIndex = -1;
+};
+void SwapGroupList(GroupListState& other);
 
 }  // namespace ryn::roomsmith

@@ -13,14 +13,7 @@ namespace ryn::roomsmith {
 
 namespace {
 
-struct LampModule {
-  std::vector<ULight2D*> list;
-  std::shared_ptr<uTexLib> cache;
-  uTexLibRow* icon = nullptr;
-  int hitIndex = -1;
-  TexTint ambient{1, 1, 1};
-  float darkness = 1.0f;
-};
+using LampModule = LampListState;
 
 void ForgetCache(LampModule& m) {
   if (m.icon && m.cache) m.cache->Release(m.icon);
@@ -116,6 +109,8 @@ int IndexOfLight(const ULight2D* lamp) {
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void SwapLampList(LampListState& other) { std::swap(Module(), other); }
+
 void ClearLampList() {
   LampModule& m = Module();
   m.list.clear();
@@ -165,19 +160,20 @@ bool ULight2D::Read(ByteReader& in, const std::string& programFolder) {
   for (int i = 0; i < 2; ++i) {
     paths[i].resize(static_cast<std::size_t>(i == 0 ? lightLength : darkLength));
     for (char& c : paths[i]) c = static_cast<char>(in.U8());
+    const auto whole = ResolveDocumentPath(paths[i], programFolder);
+    if (!whole) {
+      in.Fail("a lamp map path leaves the data folder");
+      return false;
+    }
+    paths[i] = *whole;
   }
   x_ = v[0], y_ = v[1], height_ = v[2];
   colour_ = {v[3], v[4], v[5]};
   lightRadius_ = v[6], darkRadius_ = v[7], darkStrength_ = v[8], intensity_ = v[9];
   on_ = on != 0;
   SetKind(static_cast<unsigned char>(kind));
-  // A path that leaves the program folder is not followed: the lamp goes
-  // without that map.
-  auto whole = [&](const std::string& stored) {
-    return stored.empty() ? std::string() : ResolveStoredDataPath(stored, programFolder).value_or(std::string());
-  };
-  SetLightMapPath(whole(paths[0]));
-  SetDarkMapPath(whole(paths[1]));
+  SetLightMapPath(paths[0]);
+  SetDarkMapPath(paths[1]);
   return true;
 }
 

@@ -102,6 +102,18 @@ ULight2D* GetLight(int index);
 int IndexOfLight(const ULight2D* lamp);
 // The shared lamp texture cache, made when missing.
 std::shared_ptr<uTexLib> LampTextureCache();
+// The lamp list with its texture cache, icon and the ambient light, taken
+// aside as a whole: a document being read builds its lamps in a list of
+// its own and leaves the open plan's list alone.
+struct LampListState {
+  std::vector<ULight2D*> list;
+  std::shared_ptr<uTexLib> cache;
+  uTexLibRow* icon = nullptr;
+  int hitIndex = -1;
+  TexTint ambient{1, 1, 1};
+  float darkness = 1.0f;
+};
+void SwapLampList(LampListState& other);
 // Forgets the list and the module's hold on the lamp texture cache. Lamps
 // stay with their owners, who destroy them; their rows stay valid.
 void ClearLampList();

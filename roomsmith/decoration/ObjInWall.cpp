@@ -107,6 +107,11 @@ bool uObjInWall::Read(ByteReader& in, const std::string& programFolder) {
     in.Fail("an opening of an unknown kind");
     return false;
   }
+  const auto style = ResolveDocumentPath(stored, programFolder);
+  if (!style) {
+    in.Fail("an opening style path leaves the data folder");
+    return false;
+  }
   angle_ = v[0], x_ = v[1], y_ = v[2], parameter_ = v[3], halfWidth_ = v[4], height_ = v[5], raising_ = v[6];
   leafAngle_ = v[7];
   wallId_ = wallId;
@@ -114,7 +119,7 @@ bool uObjInWall::Read(ByteReader& in, const std::string& programFolder) {
   kind_ = kind;
   flipRight_ = flipRight != 0;
   flipUp_ = flipUp != 0;
-  stylePath_ = stored.empty() ? std::string() : ResolveStoredDataPath(stored, programFolder).value_or(std::string());
+  stylePath_ = *style;
   return true;
 }
 

@@ -181,7 +181,16 @@ bool uPerimeter2D::Read(ByteReader& in, const std::string& programFolder) {
   if (!ReadArrays(in, cycleCount, cycles) || !ReadArrays(in, indexCount, indices)) return false;
   const std::int32_t idCount = in.I32();
   if (!in.Ok() || !ReadArrays(in, idCount, ids)) return false;
-  SetTexture(stored.empty() ? std::string() : ResolveStoredDataPath(stored, programFolder).value_or(std::string()));
+  if (flag < 0 || flag > 255) {
+    in.Fail("a perimeter flag that is no byte");
+    return false;
+  }
+  const auto texture = ResolveDocumentPath(stored, programFolder);
+  if (!texture) {
+    in.Fail("a perimeter texture path leaves the data folder");
+    return false;
+  }
+  SetTexture(*texture);
   height_ = height;
   flag_ = static_cast<std::uint8_t>(flag);
   tint_ = tint;

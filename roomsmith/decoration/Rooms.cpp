@@ -427,10 +427,16 @@ bool uRoom2D::Load(ByteReader& in, const std::string& programFolder) {
   links_.assign(count(4), 0);
   for (auto& l : links_) l = in.I32();
   if (!in.Ok()) return false;
+  const auto floorPath = ResolveDocumentPath(floor, programFolder);
+  const auto wallPath = ResolveDocumentPath(wall, programFolder);
+  if (!floorPath || !wallPath) {
+    in.Fail("a room texture path leaves the data folder");
+    return false;
+  }
   // The stored texture coordinates are kept: the textures only come back.
   const std::vector<PlanPoint> kept = texCoords_;
-  SetFloorTexture(ResolveStoredDataPath(floor, programFolder).value_or(""));
-  SetWallTexture(ResolveStoredDataPath(wall, programFolder).value_or(""));
+  SetFloorTexture(*floorPath);
+  SetWallTexture(*wallPath);
   texCoords_ = kept;
   return true;
 }

@@ -228,12 +228,17 @@ bool uStair2D::Read(ByteReader& in, const std::string& programFolder) {
     p.y = in.F32();
   }
   if (!in.Ok()) return false;
+  const auto texture = ResolveDocumentPath(stored, programFolder);
+  if (!texture) {
+    in.Fail("a stair texture path leaves the data folder");
+    return false;
+  }
   halfWidth_ = v[0], stepFraction_ = v[1], stepDepth_ = v[2], height_ = v[3];
   upwards_ = upwards != 0;
   beginToEnd_ = beginToEnd != 0;
   points_ = std::move(points);
   BuildStepLines();
-  texturePath_ = stored.empty() ? std::string() : ResolveStoredDataPath(stored, programFolder).value_or(std::string());
+  texturePath_ = *texture;
   return true;
 }
 

@@ -189,6 +189,7 @@ void uTextureMode::RebuildPerimeters(const uSetObj& sketch, const DecorationSett
     }
   }
   outlines_ = std::move(outlines);
+  outlinesExist_ = true;
 
   auto perimeters = std::make_unique<uSetPerimeter2D>(freeWalks_, sketch, &roomTextures_, settings.wallHeightCm);
   perimeters->SetDefaultTexture(settings.programFolder);
@@ -226,6 +227,7 @@ void uTextureMode::Clear() {
   furniture_->SetShadowParameters(shadowStrength_, shadowLength_);
   perimeters_ = EmptySet<uSetPerimeter2D>(&roomTextures_);
   outlines_.clear();
+  outlinesExist_ = false;
   stairs_ = std::make_unique<uSetStair2D>();
   openings_ = std::make_unique<uSetObjInWall>();
   ClearGroups();

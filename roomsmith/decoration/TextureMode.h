@@ -18,6 +18,7 @@
 #include "decoration/TextureCache.h"
 #include "decoration/WallDetector.h"
 #include "decoration/Walls2D.h"
+#include "model/DocumentValues.h"
 #include "model/Sketch.h"
 
 namespace ryn::roomsmith {
@@ -71,6 +72,21 @@ class uTextureMode {
   void RefreshRoomState();
   // A new or loading document: every set empty, every texture gone.
   void Clear();
+
+  // The decoration block of the document, with the module's lamp and group
+  // lists as they stand. Openings whose wall has left the sketch are not
+  // written; the model itself keeps them (the change test writes too).
+  void Save(ByteWriter& out, const DecorationBlock& values, const uSetObj& sketch,
+            const std::string& programFolder) const;
+  // Reads the block into this model, emptied first, and the module's lamp
+  // and group lists; every count, index, kind, number and path is checked
+  // against the bytes left, the sketch read before and the data folder.
+  // False on the first fault: the model is then incomplete and must be
+  // thrown away (a DecorationContent read from a file does so).
+  bool Load(ByteReader& in, DecorationBlock& values, const uSetObj& sketch, const std::string& programFolder);
+  // Whether the building outlines have been worked out (decoration mode
+  // was entered, or a document stored them).
+  bool HasBuildingOutlines() const { return outlinesExist_; }
 
   int GetSelectionKind() const { return selectionKind_; }
   void SetSelectionKind(int kind) { selectionKind_ = kind; }
@@ -126,6 +142,7 @@ class uTextureMode {
   std::unique_ptr<uSetFurniture> furniture_;
   std::unique_ptr<uSetPerimeter2D> perimeters_;
   PerimeterList outlines_;
+  bool outlinesExist_ = false;
   float shadowStrength_ = 1.67f, shadowLength_ = 1.0f;
   std::vector<OutlineWalk> outlineWalks_;
   std::vector<Walk> freeWalks_;

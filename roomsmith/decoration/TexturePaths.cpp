@@ -129,4 +129,31 @@ std::optional<std::string> ResolveStoredDataPath(std::string_view storedPath, st
   return out;
 }
 
+std::optional<std::string> ResolveDocumentPath(std::string_view storedPath, std::string_view programFolder) {
+  if (storedPath.empty()) return std::string();
+  std::string path(storedPath);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.compare(0, 5, "data/") != 0) return std::nullopt;
+  return ResolveStoredDataPath(path, programFolder);
+}
+
+std::optional<std::string> FurnitureEntryFolder(std::string_view programFolder, std::string_view libraryName) {
+  if (libraryName.empty()) return std::nullopt;
+  std::size_t start = 0;
+  while (start <= libraryName.size()) {
+    std::size_t end = libraryName.find('/', start);
+    if (end == std::string_view::npos) end = libraryName.size();
+    if (!IsPlainName(libraryName.substr(start, end - start))) return std::nullopt;
+    start = end + 1;
+  }
+  std::string out(programFolder);
+  if (!out.empty() && out.back() != '/') out += '/';
+  out = DataLibraryFolder(out, DataLibrary::Furnitures);
+  out += '/';
+  out += libraryName;
+  out += '/';
+  return out;
+}
+
 }  // namespace ryn::roomsmith

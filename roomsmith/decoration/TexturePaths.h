@@ -45,6 +45,17 @@ std::string LibraryThumbsFolder(std::string_view programFolder, DataLibrary libr
 // no component is named "thumbs".
 std::optional<std::string> ThumbnailToTexturePath(std::string_view thumbPath);
 
+// A data path as a document stores it, made whole: an empty path stays
+// empty (no texture); anything else must lie in the data folder ("data/...")
+// without a ".." anywhere, or it is refused (nothing).
+std::optional<std::string> ResolveDocumentPath(std::string_view storedPath, std::string_view programFolder);
+
+// The folder of a furniture library entry from its library name
+// ("category/sub-category/item"): the furniture library's folder
+// (DataLibraryFolder) plus "<name>/". Nothing when the name is empty or any
+// of its components is no plain name.
+std::optional<std::string> FurnitureEntryFolder(std::string_view programFolder, std::string_view libraryName);
+
 // True when a single component names a plain entry of a folder: not empty,
 // no separator, not "." or "..".
 bool IsPlainName(std::string_view name);

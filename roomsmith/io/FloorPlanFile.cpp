@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/ProgramFolder.h"
+#include "decoration/DecorationContent.h"
+
 namespace ryn::roomsmith {
 
 const std::array<std::uint8_t, kHeaderSize>& FileHeader() {
@@ -26,12 +29,12 @@ std::vector<std::uint8_t> SerializeDocument(const DocumentParts& parts) {
   parts.sketch.Save(out);
   parts.canvas.Save(out);
   parts.scroll.Save(out);
-  parts.decoration.Save(out);
+  WriteDecorationBlock(out, parts.decoration, parts.sketch);
   parts.view.Save(out);
   return out.Take();
 }
 
-ReadResult ParseDocument(const std::uint8_t* data, std::size_t size) {
+ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::string& programFolder) {
   ReadResult result;
   const auto& header = FileHeader();
   if (size < kHeaderSize || !std::equal(header.begin(), header.end(), data)) {
@@ -39,8 +42,11 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size) {
     return result;
   }
   ByteReader in(data + kHeaderSize, size - kHeaderSize);
+  // Without a folder of their own, stored data paths are the editor's.
+  const std::string folder = programFolder.empty() ? ProgramFolder() : programFolder;
   FloorPlanDocument d;
-  const bool ok = d.sketch.Load(in) && d.canvas.Load(in) && d.scroll.Load(in) && d.decoration.Load(in) &&
+  const bool ok = d.sketch.Load(in) && d.canvas.Load(in) && d.scroll.Load(in) &&
+                  ReadDecorationBlock(in, d.decoration, d.sketch, folder) &&
                   d.view.Load(in);
   if (!ok) {
     result.error = in.Error().empty() ? "the document is damaged" : in.Error();
@@ -71,19 +77,20 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-ReadResult ReadDocument(const std::string& path) {
+ReadResult ReadDocument(const std::string& path, const std::string& programFolder) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, bytes)) {
     ReadResult result;
     result.error = "the file cannot be opened";
     return result;
   }
-  return ParseDocument(bytes.data(), bytes.size());
+  return ParseDocument(bytes.data(), bytes.size(), programFolder);
 }
 
 bool DocumentChanged(const DocumentParts& parts, const std::string& documentName) {
-  // The decoration of an undecorated plan holds no stairs or furniture.
-  if (parts.sketch.GetPointCount() == 0) return false;
+  if (parts.sketch.GetPointCount() == 0 &&
+      (!parts.decoration.content || !parts.decoration.content->HasPlacedObjects()))
+    return false;
   if (documentName.empty()) return true;
   std::vector<std::uint8_t> saved;
   // A saved file that is gone or unreadable cannot be the same as the plan.
@@ -96,13 +103,11 @@ void NewDocument(FloorPlanDocument& d, int workAreaWidth, int workAreaHeight) {
   d.sketch.Clear();
   d.canvas.Reset();
   d.scroll = SketchScroll{};
-  // The preferences, the illumination switch and the ambient light belong
-  // to the program's run, not to the plan: they stay.
+  // The preferences and the illumination switch belong to the program's
+  // run, not to the plan: they stay.
   DecorationBlock empty;
   empty.showIllumination = d.decoration.showIllumination;
   empty.properties = d.decoration.properties;
-  empty.ambientColor = d.decoration.ambientColor;
-  empty.ambientDarkness = d.decoration.ambientDarkness;
   d.decoration = empty;
   // The work-area sliders at 0.5 scroll the canvas to its middle.
   d.canvas.scrollX = static_cast<std::int32_t>((d.canvas.zoom * d.canvas.canvasWidth - workAreaWidth) * d.scroll.x);

@@ -50,15 +50,19 @@ struct ReadResult {
   std::optional<FloorPlanDocument> document;  // set only when the whole file was sound
   std::string error;                          // why not, for the log; users see the open error
 };
-ReadResult ParseDocument(const std::uint8_t* data, std::size_t size);
-ReadResult ReadDocument(const std::string& path);
+// Data paths stored in the decoration block are made whole with the
+// program folder (its trailing '/' included); none given, the editor's own
+// (ProgramFolder) is taken.
+ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::string& programFolder = {});
+ReadResult ReadDocument(const std::string& path, const std::string& programFolder = {});
 
 // Writes through a temporary file and a rename; false (with a reason) leaves
 // any previous file as it was.
 bool WriteDocument(const std::string& path, const DocumentParts& parts, std::string* error = nullptr);
 
-// Whether the plan differs from its saved file. An empty plan never counts
-// as changed; an unnamed or unreadable saved file always does.
+// Whether the plan differs from its saved file. A plan without sketch
+// points, furniture or stairs never counts as changed; an unnamed or
+// unreadable saved file always does. The plan itself is not touched.
 bool DocumentChanged(const DocumentParts& parts, const std::string& documentName);
 
 // A new document: an empty sketch on a 2048 x 1536 canvas scrolled to the

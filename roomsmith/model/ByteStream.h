@@ -2,6 +2,7 @@
 // every record of the document goes through these two.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,8 +41,12 @@ class ByteReader {
   std::uint8_t U8() { std::uint8_t v = 0; Raw(&v, 1); return v; }
   std::int32_t I32() { std::int32_t v = 0; Raw(&v, 4); return v; }
   std::uint32_t U32() { std::uint32_t v = 0; Raw(&v, 4); return v; }
-  float F32() { float v = 0; Raw(&v, 4); return v; }
-  double F64() { double v = 0; Raw(&v, 8); return v; }
+  float F32() { float v = 0; Raw(&v, 4); CheckFinite(v); return v; }
+  double F64() { double v = 0; Raw(&v, 8); CheckFinite(v); return v; }
+
+  // From here on an infinite or NaN number is a damaged input: no field of
+  // the records read under it can use one.
+  void RequireFinite(bool on) { requireFinite_ = on; }
 
   std::size_t Left() const { return ok_ ? size_ - position_ : 0; }
   std::size_t Position() const { return position_; }
@@ -63,10 +68,18 @@ class ByteReader {
     std::memcpy(v, data_ + position_, n);
     position_ += n;
   }
+  template <typename T>
+  void CheckFinite(T& v) {
+    if (requireFinite_ && ok_ && !std::isfinite(v)) {
+      Fail("a number is not finite");
+      v = 0;
+    }
+  }
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t position_ = 0;
   bool ok_ = true;
+  bool requireFinite_ = false;
   std::string error_;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,22 +97,18 @@ struct ViewValues {
 };
 inline constexpr std::size_t kViewBlockSize = 81;
 
-// The decoration block of a plan that has no decoration yet: the
-// illumination switch, the properties, the ambient light and every set
-// empty. A document with decoration records is refused until the
-// decoration model reads them.
+// What the document's decoration block holds besides the decoration model:
+// the illumination switch, the properties record and the decoration view's
+// scroll. The model itself (rooms, walls, openings, furniture, stairs,
+// perimeters, lamps and lamp groups) is the content, shared by copies of
+// the block; no content stands for an empty, never decorated plan. The
+// decoration library reads and writes the block.
+class DecorationContent;
 struct DecorationBlock {
   std::uint8_t showIllumination = 0;
   DocumentProperties properties;
-  bool lampListExists = false;
-  std::array<float, 3> ambientColor{0.1992f, 0.1992f, 0.1992f};
-  float ambientDarkness = 1.0f;
-  bool groupListExists = false;
-  bool outlinesExist = false;
   float scrollX = 0.5f, scrollY = 0.5f;
-
-  void Save(ByteWriter& out) const;
-  bool Load(ByteReader& in);
+  std::shared_ptr<DecorationContent> content;
 };
 
 // Preferences from the settings store (values are texts).

@@ -249,7 +249,7 @@ void GenerateDataFolder(const Options& o) {
   WriteBytes(root + "/fonts/arial1.glf", BuildVectorFont(o.sourceFont, "Kelvora wall labels (DejaVu Sans outlines)"));
   WriteBytes(root + "/tutorial.pdf", TutorialPdf());
   WriteText(root + "/Samples/README.txt", "Sample plans (.rsm) that the Open dialog starts in.\n");
-  WriteSamplePlans(root + "/Samples");
+  WriteSamplePlans(root + "/Samples", root + "/");
   WriteText(root + "/Projects/README.txt", "Your own plans: the Save dialog starts in this folder.\n");
 
   if (!o.reviewSheet.empty()) WriteSheet(o.reviewSheet, sheet, o.sourceFont);

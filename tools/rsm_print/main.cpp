@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "decoration/DecorationContent.h"
 #include "io/FloorPlanFile.h"
 
 namespace rs = ryn::roomsmith;
@@ -73,15 +74,27 @@ void PrintDocument(const rs::FloorPlanDocument& d) {
   std::snprintf(colour, sizeof colour, "#%02X%02X%02X", p.wallColor & 0xFF, (p.wallColor >> 8) & 0xFF,
                 (p.wallColor >> 16) & 0xFF);
   Line("properties.wall_color", colour);
-  Line("decoration.lamp_list", dec.lampListExists ? "present, 0 lamps" : "absent");
-  Line("decoration.ambient_color", dec.ambientColor[0], dec.ambientColor[1], dec.ambientColor[2]);
-  Line("decoration.ambient_darkness", dec.ambientDarkness);
-  Line("decoration.lamp_groups", dec.groupListExists ? "present, 0 groups" : "absent");
-  Line("decoration.walls", 0);
-  Line("decoration.building_outlines", dec.outlinesExist ? "present, 0 outlines" : "absent");
-  for (const char* set : {"decoration.rooms", "decoration.doors_and_windows", "decoration.furniture",
-                          "decoration.perimeters", "decoration.stairs"})
-    Line(set, 0);
+  if (dec.content) {
+    const rs::DecorationContent& content = *dec.content;
+    content.WithLists([&] {
+      const rs::uTextureMode& m = content.Model();
+      Line("decoration.lamps", rs::GetLightCount());
+      const rs::TexTint& ambient = rs::GetAmbientColor();
+      Line("decoration.ambient_color", ambient.r, ambient.g, ambient.b);
+      Line("decoration.ambient_darkness", rs::GetAmbientDarkness());
+      Line("decoration.lamp_groups", rs::GetGroupCount());
+      Line("decoration.walls", m.GetWalls()->GetWallCount());
+      if (m.HasBuildingOutlines())
+        Line("decoration.building_outlines", static_cast<int>(m.GetBuildingOutlines().size()));
+      else
+        Line("decoration.building_outlines", "absent");
+      Line("decoration.rooms", m.GetRooms()->GetCount());
+      Line("decoration.doors_and_windows", m.GetOpenings()->GetCount());
+      Line("decoration.furniture", m.GetFurniture()->GetCount());
+      Line("decoration.perimeters", m.GetPerimeters()->GetCount());
+      Line("decoration.stairs", m.GetStairs()->GetCount());
+    });
+  }
   Line("decoration.scroll_fraction", dec.scrollX, dec.scrollY);
 
   const rs::ViewValues& v = d.view;

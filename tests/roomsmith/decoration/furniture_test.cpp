@@ -325,40 +325,64 @@ TEST_F(FurnitureRecordTest, ItemsRoundTripWithTheirLampsAndMirrors) {
   EXPECT_EQ(pool.Take(0, kFurnitureLamp), nullptr) << "taken by its item";
 }
 
-TEST_F(FurnitureRecordTest, StoredLampsArePairedOnlyWithTemplatesThatExist) {
-  // The entry has one lamp template now; the document stores three lamps,
-  // one of them twice.
+TEST_F(FurnitureRecordTest, StoredLampsArePairedOnlyWithTemplatesThatExistAndOwnedOnce) {
+  // The entry has one lamp template now; the document stores two lamps.
   const std::string lamp = Entry("Lamp", 64, 64, [](int, int) { return true; }, "L: 48 16 220.0\n");
   const std::string folder = "data/Furnitures/Test/Items/Lamp/";
-  ByteWriter out;
-  out.I32(1);
-  out.I32(static_cast<std::int32_t>(folder.size()));
-  for (char c : folder) out.U8(static_cast<std::uint8_t>(c));
-  for (float v : {0.0f, 10.0f, 20.0f}) out.F32(v);
-  for (std::int32_t v : {0, 0, 0}) out.I32(v);
-  out.I32(4);
-  for (std::int32_t v : {0, 1, 1, 7}) out.I32(v);
-  std::vector<std::unique_ptr<ULight2D>> lamps;
-  for (int i = 0; i < 3; ++i) {
-    lamps.push_back(std::make_unique<ULight2D>());
-    lamps.back()->SetKind(kFurnitureLamp);
-    lamps.back()->SetPosition2D(-50, -50);
-  }
-  LampPool pool(std::move(lamps));
+  const auto record = [&folder](const std::vector<std::int32_t>& indices) {
+    ByteWriter out;
+    out.I32(1);
+    out.I32(static_cast<std::int32_t>(folder.size()));
+    for (char c : folder) out.U8(static_cast<std::uint8_t>(c));
+    for (float v : {0.0f, 10.0f, 20.0f}) out.F32(v);
+    for (std::int32_t v : {0, 0, 0}) out.I32(v);
+    out.I32(static_cast<std::int32_t>(indices.size()));
+    for (std::int32_t v : indices) out.I32(v);
+    return out.Take();
+  };
+  const auto pool = [] {
+    std::vector<std::unique_ptr<ULight2D>> lamps;
+    for (int i = 0; i < 3; ++i) {
+      lamps.push_back(std::make_unique<ULight2D>());
+      lamps.back()->SetKind(i == 2 ? kGroupBulb : kFurnitureLamp);
+      lamps.back()->SetPosition2D(-50, -50);
+    }
+    return LampPool(std::move(lamps));
+  };
   set_->SetTextureCache(&cache_);
-  ByteReader in(out.Bytes().data(), out.Bytes().size());
-  ASSERT_TRUE(set_->Read(in, Program(), pool));
-  const uFurniture& item = *set_->GetItem(0);
-  ASSERT_EQ(item.GetLamps().size(), 2u) << "one owner per lamp; unknown indices left out";
-  EXPECT_NEAR(item.GetLamps()[0]->GetX(), 10 + 16 * kFurniturePlanUnitsPerPixel, 1e-3);
-  EXPECT_FLOAT_EQ(item.GetLamps()[1]->GetX(), -50) << "no template to place it by";
-  // Moving the item later pairs the same way.
-  set_->GetItem(0)->SetPosition(0, 0);
-  EXPECT_FLOAT_EQ(item.GetLamps()[1]->GetX(), -50);
-  EXPECT_EQ(GetLightCount(), 3);
+  {
+    const auto bytes = record({0, 1});
+    LampPool lamps = pool();
+    ByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(set_->Read(in, Program(), lamps)) << in.Error();
+    const uFurniture& item = *set_->GetItem(0);
+    ASSERT_EQ(item.GetLamps().size(), 2u);
+    EXPECT_NEAR(item.GetLamps()[0]->GetX(), 10 + 16 * kFurniturePlanUnitsPerPixel, 1e-3);
+    EXPECT_FLOAT_EQ(item.GetLamps()[1]->GetX(), -50) << "no template to place it by";
+    // Moving the item later pairs the same way.
+    set_->GetItem(0)->SetPosition(0, 0);
+    EXPECT_FLOAT_EQ(item.GetLamps()[1]->GetX(), -50);
+  }
   set_.reset();
-  pool = LampPool();
   EXPECT_EQ(GetLightCount(), 0);
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> indices;
+  } refused[] = {
+      {"a lamp named twice", {0, 1, 1}},
+      {"a lamp that is not stored", {0, 7}},
+      {"a negative index", {-1}},
+      {"a bulb of a lamp group", {2}},
+  };
+  for (const auto& c : refused) {
+    const auto bytes = record(c.indices);
+    uSetFurniture s;
+    s.SetTextureCache(&cache_);
+    LampPool lamps = pool();
+    ByteReader in(bytes.data(), bytes.size());
+    EXPECT_FALSE(s.Read(in, Program(), lamps)) << c.what;
+    EXPECT_EQ(s.GetCount(), 0);
+  }
 }
 
 TEST_F(FurnitureRecordTest, BrokenRecordsAreRefusedAndForeignFoldersNotRead) {
@@ -382,7 +406,8 @@ TEST_F(FurnitureRecordTest, BrokenRecordsAreRefusedAndForeignFoldersNotRead) {
   many[0] = 0xFF, many[1] = 0xFF, many[2] = 0xFF, many[3] = 0x0F;  // item count
   EXPECT_TRUE(refused(many));
 
-  // A folder climbing out of the program folder is not read at all.
+  // A folder outside the furniture library is not read at all: the
+  // document is refused.
   const std::string outside = "../../etc/";
   ByteWriter out;
   out.I32(1);
@@ -395,7 +420,7 @@ TEST_F(FurnitureRecordTest, BrokenRecordsAreRefusedAndForeignFoldersNotRead) {
   LampPool pool;
   ByteReader in(out.Bytes().data(), out.Bytes().size());
   const int rowsBefore = cache_.GetCount();
-  ASSERT_TRUE(s.Read(in, Program(), pool));
+  EXPECT_FALSE(s.Read(in, Program(), pool));
   EXPECT_EQ(s.GetCount(), 0);
   EXPECT_EQ(cache_.GetCount(), rowsBefore);
 }

@@ -133,8 +133,8 @@ TEST_F(LampGroupsTest, GroupsReadTheirBulbsFromTheLampBlockOneOwnerEach) {
   }
   ClearGroups();
 
-  // Group records naming the same bulb twice, more than four bulbs, a
-  // missing lamp or a lamp of placed furniture keep only what is theirs.
+  // Each lamp has one owner: a group naming the same bulb twice, more than
+  // four bulbs, a missing lamp or a lamp of placed furniture is refused.
   auto group = [](std::vector<std::int32_t> bulbs) {
     ByteWriter w;
     for (int i = 0; i < 11; ++i) w.F32(1);
@@ -143,33 +143,50 @@ TEST_F(LampGroupsTest, GroupsReadTheirBulbsFromTheLampBlockOneOwnerEach) {
     for (std::int32_t b : bulbs) w.I32(b);
     return w.Take();
   };
-  ByteWriter lamps;
-  lamps.U8(1);
-  lamps.I32(6);
-  for (int i = 0; i < 6; ++i) {
-    ULight2D lamp;
-    if (i == 5) lamp.SetKind(kFurnitureLamp);
-    lamp.Write(lamps, "/p/");
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> first, second;
+    bool read;
+  } cases[] = {
+      {"four bulbs and one", {0, 1, 2, 3}, {4}, true},
+      {"no bulb at all", {}, {0}, true},
+      {"a bulb named twice", {0, 0}, {1}, false},
+      {"a bulb of another group", {0, 1}, {1, 2}, false},
+      {"five bulbs", {0, 1, 2, 3, 4}, {}, false},
+      {"a lamp that is not stored", {0}, {77}, false},
+      {"a negative index", {0}, {-1}, false},
+      {"a lamp of placed furniture", {0}, {5}, false},
+  };
+  for (const auto& c : cases) {
+    ByteWriter lamps;
+    lamps.U8(1);
+    lamps.I32(6);
+    for (int i = 0; i < 6; ++i) {
+      ULight2D lamp;
+      if (i == 5) lamp.SetKind(kFurnitureLamp);
+      lamp.Write(lamps, "/p/");
+    }
+    for (int i = 0; i < 4; ++i) lamps.F32(1);
+    lamps.U8(1);
+    lamps.I32(2);
+    lamps.Append(group(c.first));
+    lamps.Append(group(c.second));
+    const std::vector<std::uint8_t> bytes = lamps.Take();
+    ByteReader in(bytes.data(), bytes.size());
+    LampPool pool;
+    ASSERT_TRUE(ReadLights(in, "/p/", pool));
+    EXPECT_EQ(ReadGroups(in, pool), c.read) << c.what;
+    if (c.read) {
+      ASSERT_EQ(GetGroupCount(), 2);
+      EXPECT_EQ(GetGroup(0)->GetBulbCount(), static_cast<int>(c.first.size()));
+      EXPECT_EQ(GetGroup(1)->GetBulbCount(), static_cast<int>(c.second.size()));
+    } else {
+      EXPECT_EQ(GetGroupCount(), 0) << c.what;
+    }
+    ClearGroups();
+    pool = LampPool();
+    EXPECT_EQ(GetLightCount(), 0);
   }
-  for (int i = 0; i < 4; ++i) lamps.F32(1);
-  lamps.U8(1);
-  lamps.I32(2);
-  lamps.Append(group({0, 0, 1, 2, 3, 4}));
-  lamps.Append(group({0, 5, 77, -1, 4}));
-  const std::vector<std::uint8_t> bytes = lamps.Take();
-  ByteReader in(bytes.data(), bytes.size());
-  LampPool pool;
-  ASSERT_TRUE(ReadLights(in, "/p/", pool));
-  ASSERT_TRUE(ReadGroups(in, pool)) << in.Error();
-  ASSERT_EQ(GetGroupCount(), 2);
-  EXPECT_EQ(GetGroup(0)->GetBulbCount(), 4);
-  ASSERT_EQ(GetGroup(1)->GetBulbCount(), 1) << "only lamp 4 was still an unclaimed bulb";
-  std::unique_ptr<ULight2D> furniture = pool.Take(5, kFurnitureLamp);
-  EXPECT_NE(furniture, nullptr);
-  furniture.reset();
-  ClearGroups();
-  pool = LampPool();
-  EXPECT_EQ(GetLightCount(), 0);
 }
 
 TEST_F(LampGroupsTest, BrokenGroupBlocksAreRefused) {

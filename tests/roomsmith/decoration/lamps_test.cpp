@@ -163,25 +163,41 @@ TEST_F(LampsTest, BrokenLampBlocksAreRefusedWithoutLeftovers) {
   }
 }
 
-TEST_F(LampsTest, StoredMapPathsStayInsideTheProgramFolder) {
-  ByteWriter w;
-  w.U8(1);
-  w.I32(1);
-  for (int i = 0; i < 10; ++i) w.F32(1);
-  w.I32(1);
-  w.I32(kGroupBulb);
-  const std::string climbing = "../../etc/passwd", absolute = "/etc/shadow";
-  w.I32(static_cast<std::int32_t>(climbing.size()));
-  w.I32(static_cast<std::int32_t>(absolute.size()));
-  for (char c : climbing + absolute) w.U8(static_cast<std::uint8_t>(c));
-  for (int i = 0; i < 4; ++i) w.F32(1);
-  ByteReader in(w.Bytes().data(), w.Bytes().size());
-  LampPool pool;
-  ASSERT_TRUE(ReadLights(in, kFolder, pool));
-  std::unique_ptr<ULight2D> bulb = pool.Take(0, kGroupBulb);
-  ASSERT_NE(bulb, nullptr);
-  EXPECT_EQ(bulb->GetLightMap(), nullptr);
-  EXPECT_EQ(bulb->GetDarkMap(), nullptr);
+TEST_F(LampsTest, StoredMapPathsStayInsideTheDataFolder) {
+  const auto block = [](const std::string& light, const std::string& dark) {
+    ByteWriter w;
+    w.U8(1);
+    w.I32(1);
+    for (int i = 0; i < 10; ++i) w.F32(1);
+    w.I32(1);
+    w.I32(kGroupBulb);
+    w.I32(static_cast<std::int32_t>(light.size()));
+    w.I32(static_cast<std::int32_t>(dark.size()));
+    for (char c : light + dark) w.U8(static_cast<std::uint8_t>(c));
+    for (int i = 0; i < 4; ++i) w.F32(1);
+    return w.Take();
+  };
+  const struct {
+    const char* light;
+    const char* dark;
+    bool read;
+  } cases[] = {
+      {"data/Lightmaps/vlightmap.jpg", "", true},
+      {"../../etc/passwd", "", false},
+      {"", "/etc/shadow", false},
+      {"data/../../etc/passwd", "", false},
+      {"data/Lightmaps/../vlightmap.jpg", "", false},
+      {"fonts/arial1.glf", "", false},
+      {"C:/Windows/win.ini", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> bytes = block(c.light, c.dark);
+    ByteReader in(bytes.data(), bytes.size());
+    LampPool pool;
+    EXPECT_EQ(ReadLights(in, kFolder, pool), c.read) << c.light << c.dark;
+    EXPECT_EQ(pool.GetCount(), c.read ? 1 : 0);
+  }
+  EXPECT_EQ(GetLightCount(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "decoration/LampGroups.h"
 #include "decoration/Perimeters.h"
 #include "decoration/TextureMode.h"
@@ -32,16 +34,17 @@ class PerimeterTest : public ::testing::Test {
     settings_.wallHeightCm = 240;
     settings_.programFolder = program_.path() + "/";
     mode_.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});
-    ASSERT_TRUE(rtest::WriteFlatJpeg(program_ / "stone.jpg", 8, 8, 120, 120, 120));
+    std::filesystem::create_directories(program_ / "data/Walls");
+    ASSERT_TRUE(rtest::WriteFlatJpeg(program_ / "data/Walls/stone.jpg", 8, 8, 120, 120, 120));
   }
   // What the user sets on a perimeter, to be found again after a rebuild.
   void Decorate(uPerimeter2D& p) {
-    p.SetTexture(program_ / "stone.jpg");
+    p.SetTexture(program_ / "data/Walls/stone.jpg");
     p.SetColor({0.5f, 0.25f, 1});
     p.SetHeight(90);
   }
   bool Decorated(const uPerimeter2D& p) const {
-    return p.GetTexturePath() == program_ / "stone.jpg" && p.GetColor().g == 0.25f && p.GetHeight() == 90;
+    return p.GetTexturePath() == program_ / "data/Walls/stone.jpg" && p.GetColor().g == 0.25f && p.GetHeight() == 90;
   }
   std::string Brick() const { return settings_.programFolder + kDefaultOuterTexture; }
 
@@ -70,10 +73,10 @@ TEST_F(PerimeterTest, WallsAroundRoomsMakeBuildingOutlinesAndNoFreePerimeter) {
   // The texture panel dresses the outline through the selected rooms.
   uRoom2D& room = *mode_.GetRooms()->GetRoom(1);
   room.SetSelected(true);
-  mode_.SetOutlineTextureOfSelectedRooms(program_ / "stone.jpg");
+  mode_.SetOutlineTextureOfSelectedRooms(program_ / "data/Walls/stone.jpg");
   mode_.SetOutlineTintOfSelectedRooms({0.5f, 0.25f, 1});
   EXPECT_EQ(mode_.FirstOutlineOf(room), mode_.GetBuildingOutlines()[0].get());
-  EXPECT_EQ(outline.GetTexturePath(), program_ / "stone.jpg");
+  EXPECT_EQ(outline.GetTexturePath(), program_ / "data/Walls/stone.jpg");
   EXPECT_EQ(outline.GetColor().g, 0.25f);
   EXPECT_EQ(mode_.FirstOutlineOf(*mode_.GetRooms()->GetRoom(0)), nullptr) << "the ground has no outline";
 }
@@ -116,7 +119,7 @@ TEST_F(PerimeterTest, ABuildingOutlineKeepsOnlyItsTextureWhenAWallIsSplit) {
   sketch_.MovePoint(sketch_.FindPointNear(300, 300, 1), 320, 310);
   mode_.BuildFromSketch(sketch_, settings_);
   const uPerimeter2D& moved = *mode_.GetBuildingOutlines()[0];
-  EXPECT_EQ(moved.GetTexturePath(), program_ / "stone.jpg");
+  EXPECT_EQ(moved.GetTexturePath(), program_ / "data/Walls/stone.jpg");
   EXPECT_EQ(moved.GetColor().g, 0.25f);
   EXPECT_EQ(moved.GetHeight(), 240);
 
@@ -126,7 +129,7 @@ TEST_F(PerimeterTest, ABuildingOutlineKeepsOnlyItsTextureWhenAWallIsSplit) {
   sketch_.SplitWall(sketch_.FindWallNear(310, 205, 1), 310, 205);
   mode_.BuildFromSketch(sketch_, settings_);
   const uPerimeter2D& split = *mode_.GetBuildingOutlines()[0];
-  EXPECT_EQ(split.GetTexturePath(), program_ / "stone.jpg");
+  EXPECT_EQ(split.GetTexturePath(), program_ / "data/Walls/stone.jpg");
   EXPECT_EQ(split.GetColor().g, 1.0f);
 }
 

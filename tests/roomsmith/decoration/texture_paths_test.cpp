@@ -48,6 +48,23 @@ TEST(TexturePaths, StoredPathsStayInsideTheProgramFolder) {
   }
 }
 
+TEST(FurnitureEntryFolder, IsSpelledOnceAndTakesOnlyPlainNames) {
+  EXPECT_EQ(FurnitureEntryFolder("/opt/rs/", "Living/Chairs/Armchair"), "/opt/rs/data/Furnitures/Living/Chairs/Armchair/");
+  EXPECT_EQ(FurnitureEntryFolder("/opt/rs", "A/B/C"), "/opt/rs/data/Furnitures/A/B/C/");
+  for (const char* bad : {"", "A/../../etc", "A//C", "/etc/passwd", "A/B/..", "A\\B/C"})
+    EXPECT_FALSE(FurnitureEntryFolder("/opt/rs/", bad)) << bad;
+}
+
+TEST(ResolveDocumentPath, TakesOnlyPathsInsideTheDataFolder) {
+  EXPECT_EQ(ResolveDocumentPath("", "/opt/rs/"), "") << "no texture";
+  EXPECT_EQ(ResolveDocumentPath("data/Floors/Textures/Wood/Oak.jpg", "/opt/rs/"),
+            "/opt/rs/data/Floors/Textures/Wood/Oak.jpg");
+  EXPECT_EQ(ResolveDocumentPath("data\\Walls\\a.jpg", "/opt/rs/"), "/opt/rs/data/Walls/a.jpg");
+  for (const char* bad : {"../data/a.jpg", "data/../../etc/passwd", "data/Walls/../a.jpg", "/etc/passwd",
+                          "fonts/arial1.glf", "C:/data/a.jpg", "datafoo/a.jpg"})
+    EXPECT_FALSE(ResolveDocumentPath(bad, "/opt/rs/")) << bad;
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith
 

@@ -1,5 +1,7 @@
 #include "io/FloorPlanFile.h"
 
+#include "decoration/Light2D.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -132,8 +134,30 @@ TEST(FloorPlanFile, NewDocumentIsWrittenFieldByField) {
   EXPECT_EQ(At<float>(bytes, v + 73), 0.8f);
   EXPECT_EQ(At<float>(bytes, v + 77), 0.9f);
 
-  d.decoration.lampListExists = true;
-  EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(d)).size(), 261u);
+}
+
+TEST(FloorPlanFile, ANewPlanWritesEverySetPresentAndEmptyAndNoOutlines) {
+  rs::FloorPlanDocument d = NewPlan();
+  rs::SetAmbientColor({0.25f, 0.5f, 0.75f});
+  const std::vector<std::uint8_t> bytes = rs::SerializeDocument(rs::PartsOf(d));
+  rs::SetAmbientColor({1, 1, 1});
+  ASSERT_EQ(bytes.size(), 80u + 96 + rs::kViewBlockSize);
+  EXPECT_EQ(bytes[115], 0) << "no lamp list";
+  EXPECT_EQ(At<float>(bytes, 120), 0.5f) << "the program's ambient light";
+  EXPECT_EQ(At<float>(bytes, 128), 1.0f) << "ambient darkness";
+  EXPECT_EQ(bytes[132], 0) << "no lamp groups";
+  EXPECT_EQ(bytes[133], 1) << "walls present";
+  EXPECT_EQ(At<std::int64_t>(bytes, 134), 0) << "no vertices, no walls";
+  EXPECT_EQ(bytes[142], 0) << "no building outlines";
+  for (std::size_t set = 0; set < 5; ++set) {
+    EXPECT_EQ(bytes[143 + 5 * set], 1) << set;
+    EXPECT_EQ(At<std::int32_t>(bytes, 144 + 5 * set), 0) << set;
+  }
+  EXPECT_EQ(At<float>(bytes, 168), 0.5f);
+  EXPECT_EQ(At<float>(bytes, 172), 0.5f);
+  const rs::ReadResult read = rs::ParseDocument(bytes.data(), bytes.size());
+  ASSERT_TRUE(read.document) << read.error;
+  EXPECT_EQ(rs::SerializeDocument(rs::PartsOf(*read.document)), bytes);
 }
 
 TEST(FloorPlanFile, SaveOpenSaveIsByteIdentical) {

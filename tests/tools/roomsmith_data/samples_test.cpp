@@ -41,9 +41,11 @@ TEST(SamplePlans, TwoRoomPlanReadsBackWithTwoRooms) {
 
 TEST(SamplePlans, WritingTwiceGivesTheSameBytes) {
   rtest::TempFolder a, b;
-  ryn::datagen::WriteSamplePlans(a.path());
-  ryn::datagen::WriteSamplePlans(b.path());
-  for (const char* name : {"Empty.rsm", "TwoRooms.rsm"}) {
+  // The kitchen sink takes its furniture from the generated data folder.
+  const std::string program = std::string(ROOMSMITH_PROGRAM_DIR) + "/";
+  ryn::datagen::WriteSamplePlans(a.path(), program);
+  ryn::datagen::WriteSamplePlans(b.path(), program);
+  for (const char* name : {"Empty.rsm", "TwoRooms.rsm", "KitchenSink.rsm"}) {
     const std::string first = Bytes(a / name);
     EXPECT_FALSE(first.empty()) << name;
     EXPECT_EQ(first, Bytes(b / name)) << name;
