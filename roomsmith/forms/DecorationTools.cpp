@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "forms/DecorationController.h"
+#include "forms/EditorLook.h"
 #include "forms/frmMain.h"
 #include "forms/frmPropertiesStair.h"
 #include "forms/frmPropertiesWinDoor.h"
@@ -676,6 +677,7 @@ void DecorationTools::SpinTick() {
 void DecorationTools::HighlightTool(int tool) {
   tool_ = tool;
   if (OnToolChanged) OnToolChanged(tool);
+  UpdateCursor();
 }
 
 void DecorationTools::SetTool(int tool) {
@@ -694,6 +696,7 @@ void DecorationTools::SetSelectionKind(int kind) {
   if (kind == c_.GetSelectionKind()) return;
   c_.SetSelectionKind(kind);
   UpdateToolbarButtons();
+  UpdateCursor();
 }
 
 void DecorationTools::ResetSelection() {
@@ -849,6 +852,51 @@ void DecorationTools::SetFloorTexturePath(const std::string& path) {
     if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetFloorTextureSelected(path);
   }
   Redraw();
+}
+
+void DecorationTools::SetWallTexturePath(const std::string& path) {
+  CurrentGL gl(main_->WorkAreaView);
+  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetWallTextureSelected(path);
+}
+
+void DecorationTools::SetOuterTexturePath(const std::string& path) {
+  CurrentGL gl(main_->WorkAreaView);
+  uTextureMode& mode = c_.Model();
+  mode.SetOutlineTextureOfSelectedRooms(path);
+  if (uSetPerimeter2D* perimeters = mode.GetPerimeters())
+    for (int i = 0; i < perimeters->GetCount(); ++i)
+      if (perimeters->GetItem(i)->IsSelected()) perimeters->GetItem(i)->SetTexture(path);
+}
+
+void DecorationTools::ScaleFloorTextures(float factor) {
+  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->ScaleFloorTextureSelected(factor);
+  Redraw();
+}
+
+void DecorationTools::MoveFloorTextures(float a, float b) {
+  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->OffsetFloorTextureSelected(b, -a);
+  Redraw();
+}
+
+void DecorationTools::SetWallTextureScale(float scale) {
+  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetWallTextureScaleSelected(scale);
+}
+
+void DecorationTools::UpdateCursor() {
+  TCursor cursor = crDefault;
+  switch (tool_) {
+    case kToolAddWindow:
+    case kToolAddDoor:
+    case kToolAddFurniture:
+    case kToolAddStair: cursor = crCross; break;
+    case kToolRotate: {
+      const int kind = c_.GetSelectionKind();
+      if (kind == kSelectFurniture || kind == kSelectLights) cursor = kPlacingCursor;
+      break;
+    }
+    default: break;
+  }
+  main_->WorkAreaView->SetCursor(cursor);
 }
 
 void DecorationTools::NewLampGroup() {

@@ -124,6 +124,13 @@ class DecorationTools {
   void UpdateToolbarButtons();
   void AddLibraryFurniture(const std::string& folder);
   void SetFloorTexturePath(const std::string& path);
+  void SetWallTexturePath(const std::string& path);
+  void SetOuterTexturePath(const std::string& path);
+  // The texture panel's zoom buttons (0.8 in, 1.25 out) and move pad.
+  void ScaleFloorTextures(float factor);
+  void MoveFloorTextures(float a, float b);
+  void SetWallTextureScale(float scale);
+  void UpdateCursor();
   void NewLampGroup();
   // Destroys whatever the pointer holds.
   void ReleaseCarried();

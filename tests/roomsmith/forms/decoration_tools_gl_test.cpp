@@ -401,3 +401,49 @@ TEST_F(Editor, ASketchedPlanIsDecoratedWithFloorsFurnitureADoorAndALamp) {
   EXPECT_GT(around({right.X - 60, right.Y + 60}, 10), 200) << "right floor";
   ClearGroups();
 }
+
+TEST_F(DecorationTools_, AStairIsBuiltPointByPointAndEndsWithARightPress) {
+  tools->OnStairsButton();
+  ASSERT_NE(tools->CarriedStair(), nullptr);
+  EXPECT_EQ(tools->CurrentTool(), kToolAddStair);
+  Tap({300, 260});
+  Tap({300, 400});
+  ASSERT_EQ(tools->CarriedStair()->PointCount(), 2);
+  EXPECT_EQ(decoration->Stairs().GetCount(), 0) << "not in the set while under construction";
+  now += 1000;
+  Press(view, {300, 400}, mbRight);
+  Release(view, {300, 400}, mbRight);
+  EXPECT_EQ(tools->CarriedStair(), nullptr);
+  ASSERT_EQ(decoration->Stairs().GetCount(), 1);
+  EXPECT_TRUE(decoration->Stairs().GetItem(0)->IsSelected());
+  EXPECT_FALSE(decoration->Stairs().GetItem(0)->IsInConstruction());
+  EXPECT_EQ(tools->CurrentTool(), kToolSelect);
+  // A stair of one point is dropped when the construction ends.
+  tools->OnStairsButton();
+  Tap({650, 260});
+  now += 1000;
+  Press(view, {650, 260}, mbRight);
+  Release(view, {650, 260}, mbRight);
+  EXPECT_EQ(decoration->Stairs().GetCount(), 1);
+  Screenshot(frmMain, "decoration-stair-built");
+}
+
+TEST_F(DecorationTools_, ARightDragPansTheSlidersButNotTheStoredFractions) {
+  frmMain->HorizontalSlider->SetPosition(0.5f);
+  frmMain->VerticalSlider->SetPosition(0.5f);
+  tools->ZoomIn();  // a plan larger than the view can pan
+  const float fx = decoration->ScrollFractionX(), fy = decoration->ScrollFractionY();
+  const float ox = decoration->OffsetX();
+  Press(view, {400, 300}, mbRight);
+  MoveTo(view, {300, 300});
+  Release(view, {300, 300}, mbRight);
+  EXPECT_LT(decoration->OffsetX(), ox) << "dragging left shows more of the right";
+  EXPECT_GT(frmMain->HorizontalSlider->GetPosition(), 0.5f);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), fx);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionY(), fy);
+  // The offset follows the slider's fraction.
+  EXPECT_NEAR(decoration->OffsetX(),
+              PlanScrollOffsetX(decoration->PlanCanvasWidth(), static_cast<float>(view->Width()), 1.5f,
+                                frmMain->HorizontalSlider->GetPosition()),
+              1e-3);
+}
