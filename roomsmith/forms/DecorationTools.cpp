@@ -705,6 +705,8 @@ void DecorationTools::ResetSelection() {
   DeselectAllLampsAndGroups();
   windowStart_ = windowEnd_ = {-1, -1};
   windowWall_ = -1;
+  // Rooms are what the mode works on until the user picks something else.
+  SetSelectionKind(kSelectRooms);
   UpdateToolbarButtons();
 }
 
@@ -814,8 +816,6 @@ void DecorationTools::SetIlluminationMode(bool on) {
   if (on) {
     ShowPropertyPanel();
     SetSelectionKind(kSelectLights);
-  } else if (c_.GetSelectionKind() == kSelectLights) {
-    SetSelectionKind(kSelectRooms);
   }
   Redraw();
 }
