@@ -646,6 +646,11 @@ void DecorationTools::EdgeScrollTick() {
   const bool building = stair_ && stair_->IsInConstruction();
   if (!(opening_ || furniture_ || group_ || building)) return;
   const int w = main_->WorkAreaView->Width(), h = main_->WorkAreaView->Height();
+  // The pointer where it is now, not where the view last heard of it: it
+  // may have left over another window.
+  const TPoint at = main_->WorkAreaView->ScreenToClient(Mouse->CursorPos());
+  pixelX_ = at.X;
+  pixelY_ = at.Y;
   if (pixelX_ < 0 || pixelY_ < 0 || pixelX_ >= w || pixelY_ >= h) return;
   auto direction = [](int p, int size) { return p < kEdgeScrollPixels ? -1 : p >= size - kEdgeScrollPixels ? 1 : 0; };
   bool moved = false;

@@ -299,6 +299,15 @@ TEST_F(DecorationTools_, CarryingNearTheViewEdgeScrollsUntilTheSliderEnds) {
   Hover(view, {10, 320});
   tools->EdgeScrollTick();
   EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 1.0f) << "nothing carried, nothing scrolls";
+  // Near the edge but over another window: no scrolling either.
+  tools->AddLibraryFurniture(Folder(kTable));
+  Hover(view, {10, 320});
+  Hover(frmMain->ImageButtonTexture);
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 1.0f);
+  Hover(view, {10, 320});
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.9f);
 }
 
 // The whole way a user goes: two rooms drawn with the sketch tool, then
