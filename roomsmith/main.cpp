@@ -18,6 +18,7 @@
 #include "forms/frmSaveFileError.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
+#include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem) {
           frmFileNotFound->ShowFile(alpha.empty() ? colour : colour + "  " + alpha);
         });
+    // A furniture model the 3D view cannot read is named once; the item shows empty.
+    ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName) { frmFileNotFound->ShowFile(fileName); });
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
