@@ -9,6 +9,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmPropertiesStair.h"
 #include "forms/frmPropertiesWinDoor.h"
+#include "forms/frmToolbarTexture.h"
 #include "model/Helpers.h"
 #include "views/PlanGLState.h"
 
@@ -685,13 +686,47 @@ void DecorationTools::HighlightTool(int tool) {
   UpdateCursor();
 }
 
-void DecorationTools::SetTool(int tool) {
+void DecorationTools::DiscardPending() {
   // Choosing a tool puts down nothing: what the pointer held is gone.
   opening_.reset();
   placingDoors_ = false;
   furniture_.reset();
+  furnitureNew_ = false;
   stair_.reset();
+}
+
+void DecorationTools::SetTool(int tool) {
+  DiscardPending();
   HighlightTool(tool);
+}
+
+void DecorationTools::ConnectToolbar(TfrmToolbarTexture& bar) {
+  DecorationToolbarActions& a = bar.Actions;
+  // The toolbar has already dropped what was carried when it reports the tool.
+  a.OnToolbarAction = [this](int tool) {
+    tool_ = tool;
+    UpdateCursor();
+    OnToolbarAction();
+  };
+  a.DiscardPending = [this] { DiscardPending(); };
+  a.OnWindowsButton = [this] { OnWindowsButton(); };
+  a.OnDoorsButton = [this] { OnDoorsButton(); };
+  a.OnFurnituresButton = [this] { OnFurnituresButton(); };
+  a.OnStairsButton = [this] { OnStairsButton(); };
+  a.ZoomIn = [this] { ZoomIn(); };
+  a.ZoomOut = [this] { ZoomOut(); };
+  a.ZoomReset = [this] { ZoomReset(); };
+  a.SetIlluminationMode = [this](bool on) { SetIlluminationMode(on); };
+  a.SetShowIllumination = [this](bool on) { c_.SetShowIllumination(on); };
+  a.SetShowWallLengths = [this](bool on) { c_.SetShowWallLengths(on); };
+  TfrmToolbarTexture* b = &bar;
+  OnToolChanged = [b](int tool) { b->HighlightTool(tool); };
+  OnToolbarStates = [b](const ToolbarStates& s) {
+    b->BtnRotate->SetState(s.rotate);
+    b->BtnDelete->SetState(s.remove);
+    b->BtnFlipH->SetState(s.mirror);
+    b->BtnFlipV->SetState(s.mirror);
+  };
 }
 
 void DecorationTools::ShowPropertyPanel() { c_.ShowPropertyPanel(); }

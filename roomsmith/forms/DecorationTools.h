@@ -20,6 +20,7 @@
 #include "vcl/Controls.h"
 
 class TfrmMain;
+class TfrmToolbarTexture;
 
 namespace ryn::roomsmith {
 
@@ -134,6 +135,11 @@ class DecorationTools {
   void NewLampGroup();
   // Destroys whatever the pointer holds.
   void ReleaseCarried();
+  // A tool was chosen on the toolbar: the opening, furniture item and stair
+  // on the pointer go.
+  void DiscardPending();
+  // The toolbar drives these tools and shows their tool and button states.
+  void ConnectToolbar(TfrmToolbarTexture& toolbar);
 
   // What the frame draws over the plan; places a carried item first.
   PlanCarried Carried();

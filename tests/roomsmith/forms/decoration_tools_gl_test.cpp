@@ -8,6 +8,7 @@
 #include "forms/DecorationTools.h"
 #include "forms/SketchController.h"
 #include "forms/frmToolbarSketch.h"
+#include "forms/frmToolbarTexture.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -286,6 +287,8 @@ TEST_F(DecorationTools_, ToolbarStatesAndZoomKeys) {
 }
 
 TEST_F(DecorationTools_, CarryingNearTheViewEdgeScrollsUntilTheSliderEnds) {
+  // The ticks come from the test alone, however slow the machine.
+  decoration->EdgeScrollTimer->SetEnabled(false);
   tools->AddLibraryFurniture(Folder(kTable));
   frmMain->HorizontalSlider->SetPosition(0.5f);
   const float fraction = decoration->ScrollFractionX();
@@ -455,4 +458,31 @@ TEST_F(DecorationTools_, ARightDragPansTheSlidersButNotTheStoredFractions) {
               PlanScrollOffsetX(decoration->PlanCanvasWidth(), static_cast<float>(view->Width()), 1.5f,
                                 frmMain->HorizontalSlider->GetPosition()),
               1e-3);
+}
+
+TEST_F(DecorationTools_, TheToolbarDrivesTheToolsAndShowsWhatTheSelectionAllows) {
+  auto* bar = new TfrmToolbarTexture(frmMain);
+  tools->ConnectToolbar(*bar);
+  bar->Show();
+  tools->AddLibraryFurniture(Folder(kTable));
+  Tap({350, 320});
+  Tap({350, 320}, mbLeft, ssShift);
+  ASSERT_TRUE(Furniture().AnySelected());
+  EXPECT_EQ(bar->BtnDelete->GetState(), BSNormal);
+  EXPECT_EQ(bar->BtnFlipV->GetState(), BSNormal);
+  Click(bar->BtnFlipH);
+  EXPECT_TRUE(Furniture().GetItem(0)->IsMirroredX());
+  Click(bar->BtnDelete);
+  EXPECT_EQ(Furniture().GetCount(), 0);
+  EXPECT_EQ(bar->BtnDelete->GetState(), BSDisabled) << "nothing left to delete";
+  Screenshot(bar, "decoration-toolbar-after-delete");
+
+  // The doors button puts a door template on the pointer; choosing another
+  // tool drops it.
+  Click(bar->BtnDoors);
+  EXPECT_NE(tools->CarriedOpening(), nullptr);
+  Click(bar->BtnSelect);
+  EXPECT_EQ(tools->CarriedOpening(), nullptr);
+  Click(bar->BtnZoomPlus);
+  EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
 }
