@@ -4,6 +4,7 @@
 
 #include "app/ProgramFolder.h"
 #include "forms/DecorationPanel.h"
+#include "forms/DecorationTools.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
 #include "forms/frmPropertiesStair.h"
@@ -67,6 +68,7 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
   SpinTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpinTimer));
   SpareTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpareTimer));
   EdgeScrollTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnEdgeScrollTimer));
+  tools_ = std::make_unique<DecorationTools>(*this, main);
   winDoorPanel_ = new TfrmPropertiesWinDoor(main);
   winDoorPanel_->SetController(this);
   stairPanel_ = new TfrmPropertiesStair(main);
@@ -84,6 +86,7 @@ DecorationModeController::~DecorationModeController() {
   stairPanel_->SetController(nullptr);
   // Textures are freed while the context that made them is current.
   WorkAreaGL gl(main_->WorkAreaView);
+  tools_.reset();
   mode_.Clear();
 }
 
@@ -211,7 +214,8 @@ PlanView DecorationModeController::CurrentView() const {
 
 void DecorationModeController::OnPaint(TObject*) {
   InitPlanGLState();
-  DrawPlan(mode_, CurrentView());
+  const PlanCarried carried = tools_->Carried();
+  DrawPlan(mode_, CurrentView(), &carried);
 }
 
 void DecorationModeController::Redraw() {
@@ -255,12 +259,13 @@ void DecorationModeController::ScrollVertical(float fraction) {
 void DecorationModeController::InstallMouseAndKeys() {
   TKeyPanel* area = main_->WorkingArea;
   area->OnResize = Method(this, &DecorationModeController::OnResize);
-  // Nothing of the sketch mode's gestures may reach the plan.
-  area->OnMouseDown = nullptr;
-  area->OnMouseMove = nullptr;
-  area->OnMouseUp = nullptr;
-  area->OnKeyDown = nullptr;
-  area->OnKeyPress = nullptr;
+  DecorationTools* t = tools_.get();
+  area->OnMouseDown = Method(t, &DecorationTools::MouseDown);
+  area->OnMouseMove = Method(t, &DecorationTools::MouseMove);
+  area->OnMouseUp = Method(t, &DecorationTools::MouseUp);
+  area->OnKeyDown = Method(t, &DecorationTools::KeyDown);
+  area->OnKeyUp = nullptr;
+  area->OnKeyPress = Method(t, &DecorationTools::KeyPress);
 }
 
 void DecorationModeController::RemoveMouseAndKeys() {
@@ -280,19 +285,18 @@ void DecorationModeController::ShowToolbar() {
   main_->ImageButtonToolbarUnhide->SetState(BSDisabled);
 }
 
-void DecorationModeController::OnEdgeScrollTimer(TObject*) {
-  // Scrolls only while something is carried near an edge; nothing is
-  // carried without the mode's mouse gestures.
-}
+void DecorationModeController::OnEdgeScrollTimer(TObject*) { tools_->EdgeScrollTick(); }
 
-void DecorationModeController::OnSpinTimer(TObject*) {}
+void DecorationModeController::OnSpinTimer(TObject*) { tools_->SpinTick(); }
 
 void DecorationModeController::OnSpareTimer(TObject*) {
   doublePress_ = false;
   SpareTimer->SetEnabled(false);
 }
 
-void DecorationModeController::ReleaseCarried() {}
+void DecorationModeController::ReleaseCarried() {
+  if (tools_) tools_->ReleaseCarried();
+}
 
 void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight,
                                              float newCanvasHeight) {

@@ -24,6 +24,8 @@ class TfrmPropertiesStair;
 
 namespace ryn::roomsmith {
 
+class DecorationTools;
+
 // The plan's scroll offsets (plan units) from the sliders' fractions: the
 // plan canvas in plan units, the view in pixels.
 float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction);
@@ -107,17 +109,21 @@ class DecorationModeController : public DecorationController {
   float PlanCanvasWidth() const { return planWidth_; }
   float PlanCanvasHeight() const { return planHeight_; }
 
+  // The mouse, keys and tools of the mode.
+  DecorationTools& Tools() { return *tools_; }
+
   TTimer* SpinTimer = nullptr;
   TTimer* SpareTimer = nullptr;
   TTimer* EdgeScrollTimer = nullptr;
 
  private:
+  // The tools move the view (pan, zoom and edge scrolling) through these.
+  friend class DecorationTools;
   DecorationSettings Settings(SketchController* sketch) const;
   void AfterRebuild(SketchController* sketch);
   void ApplyShadowPreferences();
   // The mouse and keys of the mode: installed on activation, cleared on
-  // deactivation. The gestures come with the decoration toolbar; until then
-  // the work area hears none.
+  // deactivation.
   void InstallMouseAndKeys();
   void RemoveMouseAndKeys();
   void OnResize(TObject* Sender);
@@ -133,6 +139,7 @@ class DecorationModeController : public DecorationController {
   TfrmProperties* prefs_;
   std::unique_ptr<TComponent> holder_;
   uTextureMode mode_;
+  std::unique_ptr<DecorationTools> tools_;
   TfrmPropertiesWinDoor* winDoorPanel_ = nullptr;
   TfrmPropertiesStair* stairPanel_ = nullptr;
   TDecorationPanel* currentPanel_ = nullptr;

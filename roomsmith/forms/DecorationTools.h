@@ -1,0 +1,203 @@
+// Decoration mode's hands: what the mouse, the keys and the edge-scroll and
+// spin timers do to the plan while the mode is current, and what the tool
+// buttons start. The objects under the pointer are lifted out of their sets
+// while carried and handed back on a drop, so the sets never hold an object
+// the user has not placed yet.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controls/ImageButtonRyn.h"
+#include "decoration/Furniture.h"
+#include "decoration/LampGroups.h"
+#include "decoration/ObjInWall.h"
+#include "decoration/PlanDrawing.h"
+#include "decoration/Stairs2D.h"
+#include "vcl/Controls.h"
+
+class TfrmMain;
+class TfrmToolbarTexture;
+
+namespace ryn::roomsmith {
+
+class DecorationModeController;
+
+// The toolbar's tool buttons by their index.
+enum DecorationTool : int {
+  kToolNone = -1,
+  kToolSelect = 0,
+  kToolDelete = 1,
+  kToolAddWindow = 2,
+  kToolAddDoor = 3,
+  kToolAddFurniture = 4,
+  kToolRotate = 5,
+  kToolMirrorH = 6,
+  kToolMirrorV = 7,
+  kToolAddStair = 8,
+};
+
+inline constexpr std::uint32_t kDoublePressMs = 200;
+// A drop needs the pointer this far inside the plan canvas, plan units.
+inline constexpr float kDropMargin = 5.0f;
+// Windows laid between two points follow each other with this gap.
+inline constexpr float kWindowGap = 1.05f;
+inline constexpr float kWallTolerance = 10.24f;
+inline constexpr int kEdgeScrollPixels = 50;
+// The held modifier that turns a rotation drag into 30-degree steps.
+inline constexpr TShiftStateItem kSnapRotationKey = ssAlt;
+
+// Whether a press at `now` follows the one at `previous` closely enough to
+// be a double press, on a 32-bit millisecond counter that may have wrapped.
+bool IsDoublePress(std::uint32_t previous, std::uint32_t now);
+// Whether a release at (x, y) may drop what is carried.
+bool InsideDropMargin(float x, float y, float planWidth, float planHeight);
+// Where the next window between two points starts after one from start to end.
+PlanPoint NextWindowStart(PlanPoint start, PlanPoint end);
+
+// One pointer step of a rotation drag: the turn to apply now and what is
+// left over for later steps.
+struct RotationTurn {
+  float apply = 0;
+  float accumulator = 0;
+};
+RotationTurn TurnForDrag(int referenceX, int mouseX, bool snap, float accumulator);
+
+// What is selected, as far as the toolbar cares.
+struct SelectionFacts {
+  bool furniture = false, opening = false, stair = false, lampGroup = false, lamp = false;
+};
+struct ToolbarStates {
+  TButtonStateRyn rotate = BSNormal, remove = BSNormal, mirror = BSNormal;
+  friend bool operator==(const ToolbarStates&, const ToolbarStates&) = default;
+};
+// The rotate, delete and mirror buttons for a selection kind; none for the
+// kinds that leave the buttons alone.
+std::optional<ToolbarStates> ToolbarStatesFor(int kind, const SelectionFacts& selected);
+
+// The furniture item Ctrl+C copies: the carried one, else the only selected
+// one; null when none or several are selected.
+const uFurniture* FurnitureToCopy(const uFurniture* carried, const uSetFurniture& set);
+
+class DecorationTools {
+ public:
+  DecorationTools(DecorationModeController& controller, TfrmMain* main);
+  ~DecorationTools();
+  DecorationTools(const DecorationTools&) = delete;
+  DecorationTools& operator=(const DecorationTools&) = delete;
+
+  // The millisecond counter the double press reads; tests set their own.
+  std::function<std::uint32_t()> Clock;
+  // Where the toolbar learns its button states and its chosen tool, and
+  // where copying and pasting go; the windows that answer them set these.
+  std::function<void(const ToolbarStates&)> OnToolbarStates;
+  std::function<void(int tool)> OnToolChanged;
+  std::function<void(const uFurniture&)> OnCopyFurniture;
+  std::function<void(const uRoom2D&)> OnCopyRoom;
+  std::function<void()> OnPaste;
+
+  // The work area's events.
+  void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void MouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void KeyDown(TObject* sender, WORD& key, TShiftState shift);
+  void KeyPress(TObject* sender, char& key);
+  void EdgeScrollTick();
+  void SpinTick();
+
+  // Toolbar buttons and requests of the panels and browsers.
+  int CurrentTool() const { return tool_; }
+  void SetTool(int tool);
+  void OnWindowsButton();
+  void OnDoorsButton();
+  void OnStairsButton();
+  void OnFurnituresButton();
+  void OnToolbarAction();
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
+  void SetIlluminationMode(bool on);
+  void SetSelectionKind(int kind);
+  void ResetSelection();
+  void UpdateToolbarButtons();
+  void AddLibraryFurniture(const std::string& folder);
+  void SetFloorTexturePath(const std::string& path);
+  void SetWallTexturePath(const std::string& path);
+  void SetOuterTexturePath(const std::string& path);
+  // The texture panel's zoom buttons (0.8 in, 1.25 out) and move pad.
+  void ScaleFloorTextures(float factor);
+  void MoveFloorTextures(float a, float b);
+  void SetWallTextureScale(float scale);
+  void UpdateCursor();
+  void NewLampGroup();
+  // Destroys whatever the pointer holds.
+  void ReleaseCarried();
+  // A tool was chosen on the toolbar: the opening, furniture item and stair
+  // on the pointer go.
+  void DiscardPending();
+  // The toolbar drives these tools and shows their tool and button states.
+  void ConnectToolbar(TfrmToolbarTexture& toolbar);
+
+  // What the frame draws over the plan; places a carried item first.
+  PlanCarried Carried();
+  bool IsCarrying() const { return furniture_ || opening_ || stair_ || group_; }
+  const uFurniture* CarriedFurniture() const { return furniture_.get(); }
+  const uObjInWall* CarriedOpening() const { return opening_.get(); }
+  const uStair2D* CarriedStair() const { return stair_.get(); }
+  const UGroupLight2D* CarriedGroup() const { return group_; }
+  bool PlacingDoors() const { return placingDoors_; }
+  PlanPoint WindowStart() const { return windowStart_; }
+  float OpeningAngle() const { return spinAngle_; }
+  PlanPoint ScreenToPlan(int x, int y) const;
+
+ private:
+  void Click(TShiftState shift);
+  void DoubleClick();
+  void IlluminationClick(TShiftState shift);
+  void StairPress(TMouseButton button);
+  void Drop();
+  void DropOpening();
+  void SelectRoomAt(float x, float y);
+  void PanDrag(int x, int y);
+  void ZoomDrag(int y);
+  void ReapplySliders();
+  void Redraw();
+  void DeselectAllLampsAndGroups();
+  bool CanPlaceWindow(PlanPoint start, PlanPoint end, int wall) const;
+  void PlaceTwoPointWindow();
+  void HighlightTool(int tool);
+  void ShowPropertyPanel();
+
+  DecorationModeController& c_;
+  TfrmMain* main_;
+  int tool_ = kToolSelect;
+
+  std::unique_ptr<uFurniture> furniture_;
+  FurnitureOrigin origin_;
+  bool furnitureNew_ = false;
+  std::unique_ptr<uObjInWall> opening_;
+  bool placingDoors_ = false;
+  std::unique_ptr<uStair2D> stair_;
+  UGroupLight2D* group_ = nullptr;  // the module's lamp group list owns it
+  float grabX_ = 0, grabY_ = 0;
+
+  PlanPoint mouse_;
+  int pixelX_ = -1, pixelY_ = -1;
+  bool leftHeld_ = false;
+  std::uint32_t lastPress_ = 0;
+  bool doublePress_ = false;
+  bool panDrag_ = false, zoomDrag_ = false;
+  int dragX_ = 0, dragY_ = 0;
+  bool rotatingFurniture_ = false, rotatingGroups_ = false;
+  int rotateRefX_ = 0;
+  float accumulator_ = 0;
+
+  PlanPoint windowStart_{-1, -1}, windowEnd_{-1, -1};
+  int windowWall_ = -1;
+  float spinAngle_ = 0;
+};
+
+}  // namespace ryn::roomsmith

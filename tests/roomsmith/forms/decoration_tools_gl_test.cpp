@@ -1,0 +1,488 @@
+// Decoration mode's gestures with synthetic mouse and key events on the work
+// area: picking, carrying and dropping, door and window placing, keys, and
+// a whole session in the real main window from sketch to decorated plan.
+#include <cmath>
+
+#include "DecorationFixture.h"
+#include "decoration/LampGroups.h"
+#include "forms/DecorationTools.h"
+#include "forms/SketchController.h"
+#include "forms/frmToolbarSketch.h"
+#include "forms/frmToolbarTexture.h"
+
+using namespace vcltest;
+using namespace rtest;
+using namespace ryn::roomsmith;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb At(const TBitmap& picture, int x, int y) {
+  const TColor c = const_cast<TBitmap&>(picture).Canvas()->Pixels(x, y);
+  return {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+}
+bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// Pixels that differ between two frames within a box.
+int Changed(const TBitmap& before, const TBitmap& after, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += Same(At(before, x, y), At(after, x, y)) ? 0 : 1;
+  return n;
+}
+
+constexpr const char* kBed = "data/Furnitures/Bedroom/Beds/Double bed/";
+constexpr const char* kTable = "data/Furnitures/Dining/Tables/Dining table for 4/";
+
+}  // namespace
+
+// A canvas of half the view at drawing scale 2: plan (x, y) shows at pixel
+// (x, view height - y), and two rooms fill pixels 200..800 by 200..440 with
+// their shared wall at pixel x 500.
+class DecorationTools_ : public DecorationEditor {
+ protected:
+  void SetUp() override {
+    DecorationEditor::SetUp();
+    MakeDecorationWindows(ROOMSMITH_PROGRAM_DIR);
+    ASSERT_TRUE(ShowAndWait(frmMain));
+    if (!frmMain->WorkAreaGLContext()) GTEST_SKIP() << "no OpenGL on this display";
+    view = frmMain->WorkAreaView;
+    sketch->width = view->Width() / 2.0f;
+    sketch->height = view->Height() / 2.0f;
+    TwoRooms(sketch->model, 100, 100, 150, 120);
+    Click(frmMain->ImageButtonTexture);
+    ASSERT_TRUE(decoration->IsActive());
+    tools = &decoration->Tools();
+    tools->Clock = [this] { return now; };
+  }
+  void TearDown() override {
+    ClearGroups();
+    DecorationEditor::TearDown();
+  }
+
+  // A press and release at a pixel of the view, `gap` ms after the last.
+  void Tap(TPoint at, TMouseButton button = mbLeft, TShiftState shift = {}, std::uint32_t gap = 1000) {
+    now += gap;
+    Press(view, at, button, shift);
+    Release(view, at, button, shift);
+  }
+  PlanPoint Plan(TPoint p) const { return {static_cast<float>(p.X), static_cast<float>(view->Height() - p.Y)}; }
+  std::string Folder(const char* relative) const { return decoration->ProgramFolderPath() + relative; }
+  uSetFurniture& Furniture() { return *decoration->Model().GetFurniture(); }
+  uSetRoom2D& Rooms() { return *decoration->Model().GetRooms(); }
+
+  TOpenGLControl* view = nullptr;
+  DecorationTools* tools = nullptr;
+  std::uint32_t now = 100000;
+};
+
+TEST_F(DecorationTools_, ASecondPressWithin200MillisecondsIsADoublePressWhateverItHits) {
+  const TPoint left{350, 320}, right{650, 320};
+  Tap(left);
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectRooms);
+  const int leftRoom = Rooms().FindRoomAt(Plan(left).x, Plan(left).y);
+  const int rightRoom = Rooms().FindRoomAt(Plan(right).x, Plan(right).y);
+  ASSERT_TRUE(leftRoom > 0 && rightRoom > 0 && leftRoom != rightRoom);
+  EXPECT_TRUE(Rooms().GetRoom(leftRoom)->IsSelected());
+
+  // 200 ms later on the other room: a double press, which selects nothing
+  // but brings the property panel back.
+  decoration->HidePropertyPanel();
+  Tap(right, mbLeft, {}, 200);
+  EXPECT_TRUE(Rooms().GetRoom(leftRoom)->IsSelected());
+  EXPECT_FALSE(Rooms().GetRoom(rightRoom)->IsSelected());
+  EXPECT_EQ(frmMain->ImageButtonPropertiesUnhide->GetState(), BSDisabled);
+
+  // 201 ms later: a single press, which selects the room under the pointer.
+  decoration->HidePropertyPanel();
+  Tap(left, mbLeft, {}, 1000);
+  Tap(right, mbLeft, {}, 201);
+  EXPECT_FALSE(Rooms().GetRoom(leftRoom)->IsSelected());
+  EXPECT_TRUE(Rooms().GetRoom(rightRoom)->IsSelected());
+  EXPECT_EQ(frmMain->ImageButtonPropertiesUnhide->GetState(), BSSelected);
+
+  // Shift-clicking the only selected room keeps it selected.
+  Tap(right, mbLeft, ssShift);
+  EXPECT_TRUE(Rooms().GetRoom(rightRoom)->IsSelected());
+}
+
+TEST_F(DecorationTools_, AnItemIsNotDroppedWithin5UnitsOfTheCanvasEdgeAndIsWhereItFits) {
+  tools->AddLibraryFurniture(Folder(kBed));
+  ASSERT_NE(tools->CarriedFurniture(), nullptr);
+  EXPECT_EQ(decoration->GetSelectionKind(), kSelectFurniture);
+  // Plan x 4 is inside the left margin: the bed stays carried.
+  Tap({4, 320});
+  EXPECT_NE(tools->CarriedFurniture(), nullptr);
+  EXPECT_EQ(Furniture().GetCount(), 0);
+  Tap({5, 320});
+  EXPECT_EQ(tools->CarriedFurniture(), nullptr) << "x 5 is on the margin and drops";
+  ASSERT_EQ(Furniture().GetCount(), 1);
+  EXPECT_FALSE(Furniture().GetItem(0)->IsSelected()) << "a new item is dropped unselected";
+
+  // Picking it up lifts it out of the set; dropping in the room puts it back there.
+  const PlanPoint at{Furniture().GetItem(0)->GetX(), Furniture().GetItem(0)->GetY()};
+  Tap({static_cast<int>(at.x), view->Height() - static_cast<int>(at.y)});
+  ASSERT_EQ(Furniture().GetCount(), 1);
+  now += 1000;
+  Press(view, {static_cast<int>(at.x), view->Height() - static_cast<int>(at.y)});
+  EXPECT_EQ(Furniture().GetCount(), 0);
+  ASSERT_NE(tools->CarriedFurniture(), nullptr);
+  MoveTo(view, {350, 320});
+  Release(view, {350, 320});
+  ASSERT_EQ(Furniture().GetCount(), 1);
+  const uFurniture& bed = *Furniture().GetItem(0);
+  EXPECT_TRUE(bed.IsSelected()) << "a moved item stays selected";
+  EXPECT_NEAR(bed.GetX(), 350, 60);
+  EXPECT_NEAR(bed.GetY(), Plan({350, 320}).y, 60);
+  Screenshot(frmMain, "decoration-bed-dropped");
+}
+
+TEST_F(DecorationTools_, KeysNudgeDeleteAndCopyOnlyASingleItem) {
+  for (TPoint p : {TPoint{350, 320}, TPoint{650, 320}}) {
+    tools->AddLibraryFurniture(Folder(kTable));
+    Tap(p);
+  }
+  ASSERT_EQ(Furniture().GetCount(), 2);
+  int copies = 0;
+  tools->OnCopyFurniture = [&](const uFurniture&) { ++copies; };
+  // Shift-clicks select both tables; Ctrl+C then copies nothing.
+  Tap({350, 320}, mbLeft, ssShift);
+  Tap({650, 320}, mbLeft, ssShift);
+  ASSERT_TRUE(Furniture().GetItem(0)->IsSelected() && Furniture().GetItem(1)->IsSelected());
+  Key(frmMain->WorkingArea, 'C', ssCtrl);
+  EXPECT_EQ(copies, 0);
+  Tap({650, 320}, mbLeft, ssShift);
+  Key(frmMain->WorkingArea, 'C', ssCtrl);
+  EXPECT_EQ(copies, 1);
+
+  // Arrows move the selected table 3 units, 15 times that with Shift.
+  const uFurniture* table = Furniture().GetItem(0)->IsSelected() ? Furniture().GetItem(0) : Furniture().GetItem(1);
+  const float x = table->GetX(), y = table->GetY();
+  Key(frmMain->WorkingArea, VK_RIGHT);
+  EXPECT_FLOAT_EQ(table->GetX(), x + 3);
+  Key(frmMain->WorkingArea, VK_DOWN, ssShift);
+  EXPECT_FLOAT_EQ(table->GetY(), y - 45);
+  Key(frmMain->WorkingArea, VK_DELETE);
+  EXPECT_EQ(Furniture().GetCount(), 1);
+  EXPECT_EQ(tools->CurrentTool(), kToolDelete);
+}
+
+TEST_F(DecorationTools_, ARotationDragTurnsTheSelectionAndSnapsWithTheModifier) {
+  tools->AddLibraryFurniture(Folder(kTable));
+  Tap({350, 320});
+  Tap({350, 320}, mbLeft, ssShift);
+  ASSERT_TRUE(Furniture().AnySelected());
+  tools->SetTool(kToolRotate);
+  tools->OnToolbarAction();
+  const float start = Furniture().GetItem(0)->GetAngle();
+  now += 1000;
+  Press(view, {350, 320});
+  MoveTo(view, {360, 320});
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 18, 1e-3);
+  Release(view, {360, 320});
+  now += 1000;
+  Press(view, {360, 320}, mbLeft, kSnapRotationKey);
+  // The harness moves without modifiers: the work area's event, with the
+  // modifier held, in its own coordinates.
+  auto snappedMove = [&](int x) { tools->MouseMove(nullptr, kSnapRotationKey | ssLeft, view->Left() + x, view->Top() + 320); };
+  snappedMove(365);
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 18, 1e-3) << "9 degrees are held back";
+  snappedMove(370);
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 48, 1e-3) << "18 held back round to one 30-degree step";
+  Release(view, {370, 320});
+}
+
+TEST_F(DecorationTools_, DoorTemplatesPlaceCopiesOnWallsWhereTheyFitUntilARightPress) {
+  tools->OnDoorsButton();
+  ASSERT_NE(tools->CarriedOpening(), nullptr);
+  EXPECT_TRUE(tools->PlacingDoors());
+  EXPECT_EQ(decoration->GetSelectionKind(), kSelectDoors);
+  uSetObjInWall& openings = decoration->Openings();
+  // Away from every wall nothing is placed.
+  Tap({350, 320});
+  EXPECT_EQ(openings.GetCount(), 0);
+  Tap({500, 320});
+  ASSERT_EQ(openings.GetCount(), 1);
+  EXPECT_EQ(openings.GetItem(0)->GetKind(), kDoorOneWing);
+  EXPECT_FLOAT_EQ(openings.GetItem(0)->GetHeight(), 195);
+  EXPECT_FALSE(openings.GetItem(0)->IsSelected());
+  EXPECT_NE(tools->CarriedOpening(), nullptr) << "the template stays on the pointer";
+  // The same place again overlaps the first door: refused, still carried.
+  Tap({500, 322});
+  EXPECT_EQ(openings.GetCount(), 1);
+  EXPECT_NE(tools->CarriedOpening(), nullptr);
+  // Too near the wall's end.
+  Tap({500, 205});
+  EXPECT_EQ(openings.GetCount(), 1);
+  Tap({500, 390});
+  EXPECT_EQ(openings.GetCount(), 2);
+  now += 1000;
+  Press(view, {350, 320}, mbRight);
+  Release(view, {350, 320}, mbRight);
+  EXPECT_EQ(tools->CarriedOpening(), nullptr);
+  EXPECT_FALSE(tools->PlacingDoors());
+}
+
+TEST_F(DecorationTools_, WindowsBetweenTwoPointsFollowEachOtherWithAGap) {
+  tools->OnWindowsButton();
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectTwoPointWindow);
+  // Along the top wall of the left room (pixel y 200), left to right.
+  auto point = [&](int x) {
+    now += 1000;
+    Hover(view, {x, 200});
+    Tap({x, 200});
+  };
+  point(240);
+  point(300);
+  ASSERT_EQ(decoration->Openings().GetCount(), 1);
+  EXPECT_NEAR(tools->WindowStart().x, 301.05f, 1e-3);
+  point(360);
+  ASSERT_EQ(decoration->Openings().GetCount(), 2);
+  PlanPoint a1, a2, b1, b2;
+  decoration->Openings().GetItem(0)->GetEnds(a1, a2);
+  decoration->Openings().GetItem(1)->GetEnds(b1, b2);
+  const float firstRight = std::max(a1.x, a2.x), secondLeft = std::min(b1.x, b2.x);
+  EXPECT_NEAR(secondLeft - firstRight, kWindowGap, 1e-3);
+  EXPECT_EQ(decoration->Openings().GetItem(0)->GetKind(), kWindowOneWing);
+  // A right press forgets the start point.
+  now += 1000;
+  Press(view, {400, 200}, mbRight);
+  Release(view, {400, 200}, mbRight);
+  EXPECT_EQ(tools->WindowStart().x, -1);
+}
+
+TEST_F(DecorationTools_, ALampGroupIsCarriedUntilDroppedInIlluminationMode) {
+  tools->SetIlluminationMode(true);
+  EXPECT_EQ(decoration->GetSelectionKind(), kSelectLights);
+  tools->NewLampGroup();
+  ASSERT_NE(tools->CarriedGroup(), nullptr);
+  ASSERT_EQ(GetGroupCount(), 1);
+  now += 1000;
+  Hover(view, {650, 320});
+  EXPECT_FLOAT_EQ(GetGroup(0)->GetX(), 650);
+  Tap({650, 320});
+  EXPECT_EQ(tools->CarriedGroup(), nullptr);
+  Key(frmMain->WorkingArea, VK_DELETE);
+  EXPECT_EQ(GetGroupCount(), 0) << "the dropped group was still selected";
+}
+
+TEST_F(DecorationTools_, ToolbarStatesAndZoomKeys) {
+  ToolbarStates shown{BSSelected, BSSelected, BSSelected};
+  tools->OnToolbarStates = [&](const ToolbarStates& s) { shown = s; };
+  tools->AddLibraryFurniture(Folder(kTable));
+  Tap({350, 320});
+  EXPECT_EQ(shown, (ToolbarStates{BSDisabled, BSDisabled, BSDisabled})) << "the dropped new table is unselected";
+  Tap({350, 320}, mbLeft, ssShift);
+  EXPECT_EQ(shown, (ToolbarStates{BSNormal, BSNormal, BSNormal}));
+  char plus = '+';
+  tools->KeyPress(nullptr, plus);
+  EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
+  for (int i = 0; i < 4; ++i) tools->ZoomIn();
+  EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 3.0f);
+  char zero = '0';
+  tools->KeyPress(nullptr, zero);
+  EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 1.0f);
+}
+
+TEST_F(DecorationTools_, CarryingNearTheViewEdgeScrollsUntilTheSliderEnds) {
+  // The ticks come from the test alone, however slow the machine.
+  decoration->EdgeScrollTimer->SetEnabled(false);
+  tools->AddLibraryFurniture(Folder(kTable));
+  frmMain->HorizontalSlider->SetPosition(0.5f);
+  const float fraction = decoration->ScrollFractionX();
+  Hover(view, {view->Width() - 10, 320});
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.6f);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), fraction) << "only the sliders' own callbacks set the fraction";
+  for (int i = 0; i < 10; ++i) tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 1.0f);
+  tools->ReleaseCarried();
+  Hover(view, {10, 320});
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 1.0f) << "nothing carried, nothing scrolls";
+  // Near the edge but over another window: no scrolling either.
+  tools->AddLibraryFurniture(Folder(kTable));
+  Hover(view, {10, 320});
+  Hover(frmMain->ImageButtonTexture);
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 1.0f);
+  Hover(view, {10, 320});
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.9f);
+}
+
+// The whole way a user goes: two rooms drawn with the sketch tool, then
+// decoration with floors, a bed, a table, a door and a lamp on the plan.
+TEST_F(Editor, ASketchedPlanIsDecoratedWithFloorsFurnitureADoorAndALamp) {
+  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+  MakeWindows(false);
+  auto s = std::make_unique<SketchModeController>(frmMain);
+  SketchModeController* sketchMode = s.get();
+  frmMain->SetSketchController(std::move(s));
+  auto d = std::make_unique<DecorationModeController>(frmMain, nullptr);
+  DecorationModeController* decoration = d.get();
+  frmMain->SetDecorationController(std::move(d));
+  ASSERT_TRUE(ShowAndWait(frmMain));
+  if (!frmMain->WorkAreaGLContext()) GTEST_SKIP() << "no OpenGL on this display";
+
+  TControl* canvas = sketchMode->Sketch().Canvas().View();
+  Click(sketchMode->Toolbar()->BtnToGrid);  // snapping off: the clicks land as placed
+  for (TPoint p : {TPoint{200, 150}, {600, 150}, {600, 450}, {200, 450}, {202, 152}}) Click(canvas, p);
+  Click(canvas, {400, 152});
+  Click(canvas, {400, 448});
+  Screenshot(frmMain, "session-sketch");
+
+  Click(frmMain->ImageButtonTexture);
+  ASSERT_TRUE(decoration->IsActive());
+  uTextureMode& model = decoration->Model();
+  ASSERT_EQ(model.GetRooms()->GetCount(), 3);
+  DecorationTools& tools = decoration->Tools();
+  std::uint32_t now = 100000;
+  tools.Clock = [&] { return now; };
+  TOpenGLControl* view = frmMain->WorkAreaView;
+  auto pixel = [&](PlanPoint p) {
+    const PlanPoint q = PlanToPixel(decoration->CurrentView(), p);
+    return TPoint{static_cast<int>(std::lround(q.x)), static_cast<int>(std::lround(q.y))};
+  };
+  auto tap = [&](TPoint at) {
+    now += 1000;
+    Hover(view, at);
+    Press(view, at);
+    Release(view, at);
+  };
+  // Each room's middle from its outline; the shared wall between them.
+  std::vector<PlanPoint> middles;
+  for (int r = 1; r < 3; ++r) {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const PlanPoint& p : model.GetRooms()->GetRoom(r)->GetVertices()) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    middles.push_back({(minX + maxX) / 2, (minY + maxY) / 2});
+  }
+  std::sort(middles.begin(), middles.end(), [](PlanPoint a, PlanPoint b) { return a.x < b.x; });
+  const TPoint left = pixel(middles[0]), right = pixel(middles[1]);
+  const TPoint wall{(left.X + right.X) / 2, left.Y};
+
+  TBitmap bare;
+  ASSERT_TRUE(view->Render());
+  view->ReadPixels(&bare);
+
+  // Floors: what the texture library hands over for the selected room.
+  const std::string program = decoration->ProgramFolderPath();
+  tap(left);
+  tools.SetFloorTexturePath(program + "data/Floors/Textures/Carpet/Carpet01.jpg");
+  tap(right);
+  tools.SetFloorTexturePath(program + "data/Floors/Textures/Marble-Granite/Marble04.jpg");
+
+  tools.AddLibraryFurniture(program + kBed);
+  tap({left.X - 40, left.Y});
+  tools.AddLibraryFurniture(program + kTable);
+  tap(right);
+  ASSERT_EQ(model.GetFurniture()->GetCount(), 2);
+  tools.OnDoorsButton();
+  tap({wall.X, wall.Y + 60});
+  ASSERT_EQ(model.GetOpenings()->GetCount(), 1);
+  now += 1000;
+  Press(view, left, mbRight);
+  Release(view, left, mbRight);
+  tools.SetIlluminationMode(true);
+  tools.NewLampGroup();
+  tap({right.X + 60, right.Y - 40});
+  ASSERT_EQ(GetGroupCount(), 1);
+
+  ASSERT_TRUE(view->Render());
+  TBitmap dressed;
+  view->ReadPixels(&dressed);
+  Screenshot(frmMain, "session-decorated");
+  // Every piece changed the pixels where it stands.
+  auto around = [&](TPoint p, int r) { return Changed(bare, dressed, p.X - r, p.Y - r, p.X + r, p.Y + r); };
+  EXPECT_GT(around(pixel({model.GetFurniture()->GetItem(0)->GetX(), model.GetFurniture()->GetItem(0)->GetY()}), 8), 100)
+      << "bed";
+  EXPECT_GT(around(pixel({model.GetFurniture()->GetItem(1)->GetX(), model.GetFurniture()->GetItem(1)->GetY()}), 8), 100)
+      << "table";
+  EXPECT_GT(around(pixel({model.GetOpenings()->GetItem(0)->GetX(), model.GetOpenings()->GetItem(0)->GetY()}), 12), 20)
+      << "door";
+  EXPECT_GT(around(pixel({GetGroup(0)->GetX(), GetGroup(0)->GetY()}), 6), 40) << "lamp";
+  // Floors away from the furniture: the left room's corner region and the right one's.
+  EXPECT_GT(around({left.X + 60, left.Y + 60}, 10), 200) << "left floor";
+  EXPECT_GT(around({right.X - 60, right.Y + 60}, 10), 200) << "right floor";
+  ClearGroups();
+}
+
+TEST_F(DecorationTools_, AStairIsBuiltPointByPointAndEndsWithARightPress) {
+  tools->OnStairsButton();
+  ASSERT_NE(tools->CarriedStair(), nullptr);
+  EXPECT_EQ(tools->CurrentTool(), kToolAddStair);
+  Tap({300, 260});
+  Tap({300, 400});
+  ASSERT_EQ(tools->CarriedStair()->PointCount(), 2);
+  EXPECT_EQ(decoration->Stairs().GetCount(), 0) << "not in the set while under construction";
+  now += 1000;
+  Press(view, {300, 400}, mbRight);
+  Release(view, {300, 400}, mbRight);
+  EXPECT_EQ(tools->CarriedStair(), nullptr);
+  ASSERT_EQ(decoration->Stairs().GetCount(), 1);
+  EXPECT_TRUE(decoration->Stairs().GetItem(0)->IsSelected());
+  EXPECT_FALSE(decoration->Stairs().GetItem(0)->IsInConstruction());
+  EXPECT_EQ(tools->CurrentTool(), kToolSelect);
+  // A stair of one point is dropped when the construction ends.
+  tools->OnStairsButton();
+  Tap({650, 260});
+  now += 1000;
+  Press(view, {650, 260}, mbRight);
+  Release(view, {650, 260}, mbRight);
+  EXPECT_EQ(decoration->Stairs().GetCount(), 1);
+  Screenshot(frmMain, "decoration-stair-built");
+}
+
+TEST_F(DecorationTools_, ARightDragPansTheSlidersButNotTheStoredFractions) {
+  frmMain->HorizontalSlider->SetPosition(0.5f);
+  frmMain->VerticalSlider->SetPosition(0.5f);
+  tools->ZoomIn();  // a plan larger than the view can pan
+  const float fx = decoration->ScrollFractionX(), fy = decoration->ScrollFractionY();
+  const float ox = decoration->OffsetX();
+  Press(view, {400, 300}, mbRight);
+  MoveTo(view, {300, 300});
+  Release(view, {300, 300}, mbRight);
+  EXPECT_LT(decoration->OffsetX(), ox) << "dragging left shows more of the right";
+  EXPECT_GT(frmMain->HorizontalSlider->GetPosition(), 0.5f);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionX(), fx);
+  EXPECT_FLOAT_EQ(decoration->ScrollFractionY(), fy);
+  // The offset follows the slider's fraction.
+  EXPECT_NEAR(decoration->OffsetX(),
+              PlanScrollOffsetX(decoration->PlanCanvasWidth(), static_cast<float>(view->Width()), 1.5f,
+                                frmMain->HorizontalSlider->GetPosition()),
+              1e-3);
+}
+
+TEST_F(DecorationTools_, TheToolbarDrivesTheToolsAndShowsWhatTheSelectionAllows) {
+  auto* bar = new TfrmToolbarTexture(frmMain);
+  tools->ConnectToolbar(*bar);
+  bar->Show();
+  tools->AddLibraryFurniture(Folder(kTable));
+  Tap({350, 320});
+  Tap({350, 320}, mbLeft, ssShift);
+  ASSERT_TRUE(Furniture().AnySelected());
+  EXPECT_EQ(bar->BtnDelete->GetState(), BSNormal);
+  EXPECT_EQ(bar->BtnFlipV->GetState(), BSNormal);
+  Click(bar->BtnFlipH);
+  EXPECT_TRUE(Furniture().GetItem(0)->IsMirroredX());
+  Click(bar->BtnDelete);
+  EXPECT_EQ(Furniture().GetCount(), 0);
+  EXPECT_EQ(bar->BtnDelete->GetState(), BSDisabled) << "nothing left to delete";
+  Screenshot(bar, "decoration-toolbar-after-delete");
+
+  // The doors button puts a door template on the pointer; choosing another
+  // tool drops it.
+  Click(bar->BtnDoors);
+  EXPECT_NE(tools->CarriedOpening(), nullptr);
+  Click(bar->BtnSelect);
+  EXPECT_EQ(tools->CarriedOpening(), nullptr);
+  Click(bar->BtnZoomPlus);
+  EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
+}
