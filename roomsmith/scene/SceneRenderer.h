@@ -71,7 +71,8 @@ class uSceneRenderer {
 
   void InitGLState();
   void SetCamera(const RenderView& view);
-  // The live picture: no shadows.
+  // The live picture: camera and scene in the live state, no shadows.
+  void PaintLive(const RenderView& view);
   void DrawScene(const RenderView& view);
   void DrawRoomContents(int room, bool plain, int level);
   void EnableRoomLights(int room);

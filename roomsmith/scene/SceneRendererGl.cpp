@@ -64,6 +64,9 @@ void uSceneRenderer::InitGLState() {
   glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
   glMaterialfv(GL_FRONT, GL_SPECULAR, black);
   glMaterialf(GL_FRONT, GL_SHININESS, 0.96f);
+  // The material follows the colour from the first one drawn: the current
+  // colour is made black first, so the first colour always counts as a change.
+  glColor4f(0, 0, 0, 1);
   glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_COLOR_MATERIAL);
   const GLfloat sunDiffuse[4] = {0.3f, 0.3f, 0.3f, 1};
@@ -98,6 +101,24 @@ void uSceneRenderer::SetCamera(const RenderView& v) {
   glTranslatef(static_cast<float>(v.pan[0]), static_cast<float>(v.pan[1]), static_cast<float>(v.pan[2]));
   ApplyCameraTransform(v.distance, v.spare, v.tilt, v.heading);
   glTranslatef(-scene_.GetPlanWidth() * 0.5f, -scene_.GetPlanHeight() * 0.5f, 11);
+}
+
+void uSceneRenderer::PaintLive(const RenderView& v) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glShadeModel(GL_SMOOTH);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  SetCamera(v);
+  DrawScene(v);
 }
 
 void uSceneRenderer::EnableRoomLights(int room) {
