@@ -64,6 +64,22 @@ class uSceneRenderer {
   SceneLighting lighting;
   int samplesPerAxis = 3;
 
+  // Draws from now on into a framebuffer of the renderer's own (colour,
+  // 24-bit depth, 8-bit stencil) of the size, whatever the window's
+  // framebuffer offers; the window's framebuffer bound now receives the
+  // pictures through ShowOnOuter.
+  bool UseTarget(int width, int height);
+  // Copies the picture to the window's framebuffer and goes on drawing in
+  // the renderer's own.
+  void ShowOnOuter();
+  // Binds the window's framebuffer again.
+  void ReleaseTarget();
+  // Frees the framebuffer; the context must be current.
+  void FreeTarget();
+  ~uSceneRenderer();
+  uSceneRenderer(const uSceneRenderer&) = delete;
+  uSceneRenderer& operator=(const uSceneRenderer&) = delete;
+
   // Asks a running render to stop at its next check.
   void RequestAbort() { abort_ = true; }
   bool AbortRequested() const { return abort_; }
@@ -88,14 +104,18 @@ class uSceneRenderer {
   // The high-quality render: a centred soft-shadowed pass and four jittered
   // ones averaged with weights 0.2. The pan is always given back. The
   // finished picture (RGBA, bottom row first) is kept; false when stopped.
-  bool RenderPilot(RenderView& view);
+  // present shows the soft-shadowed centred pass while the jittered ones run.
+  bool RenderPilot(RenderView& view, const std::function<void()>& present = {});
 
   // The last finished high-quality picture, bottom row first, RGBA bytes.
   const std::vector<std::uint8_t>& FinishedPicture() const { return finished_; }
   int FinishedWidth() const { return finishedWidth_; }
   int FinishedHeight() const { return finishedHeight_; }
   // Draws the finished picture over the whole view.
-  void ShowFinishedPicture() const;
+  void ShowFinishedPicture() const { ShowPicture(finished_, finishedWidth_, finishedHeight_); }
+  // RGBA pictures of the current framebuffer, bottom row first.
+  static std::vector<std::uint8_t> ReadPicture(int width, int height);
+  static void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height);
 
   // Lamps of a room that get a GL light (the rest still cast shadows).
   int LitLampCount(int room) const;
@@ -116,6 +136,10 @@ class uSceneRenderer {
   std::vector<Vec3> litFaces_;
   std::vector<Vec4> farCap_;
   int progressPosition_ = 0, progressMaximum_ = 0;
+  unsigned target_ = 0, targetColour_ = 0, targetDepth_ = 0;
+  int targetWidth_ = 0, targetHeight_ = 0;
+  int outer_ = 0;
+  bool targetBound_ = false;
   std::vector<float> accumulation_;
   std::vector<std::uint8_t> finished_;
   int finishedWidth_ = 0, finishedHeight_ = 0;

@@ -36,8 +36,105 @@ float JitterStep(const RenderView& v) {
 
 uSceneRenderer::uSceneRenderer(uScene3D& scene) : scene_(scene) {}
 
+namespace {
+
+// The toolkit draws with the same context using shaders and buffers of its
+// own and may leave them bound; the fixed-function drawing needs none.
+void DropForeignState() {
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+uSceneRenderer::~uSceneRenderer() = default;
+
+void uSceneRenderer::FreeTarget() {
+  ReleaseTarget();
+  if (!target_) return;
+  glDeleteFramebuffers(1, &target_);
+  glDeleteRenderbuffers(1, &targetColour_);
+  glDeleteRenderbuffers(1, &targetDepth_);
+  target_ = targetColour_ = targetDepth_ = 0;
+  targetWidth_ = targetHeight_ = 0;
+}
+
+bool uSceneRenderer::UseTarget(int width, int height) {
+  GLint outer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+  if (!targetBound_ || static_cast<unsigned>(outer) != target_) outer_ = outer;
+  if (!target_) {
+    glGenFramebuffers(1, &target_);
+    glGenRenderbuffers(1, &targetColour_);
+    glGenRenderbuffers(1, &targetDepth_);
+  }
+  DropForeignState();
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  if (width != targetWidth_ || height != targetHeight_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+    targetWidth_ = width;
+    targetHeight_ = height;
+  }
+  targetBound_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!targetBound_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer_));
+    return false;
+  }
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+void uSceneRenderer::ShowOnOuter() {
+  if (!targetBound_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outer_));
+  glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void uSceneRenderer::ReleaseTarget() {
+  if (!targetBound_) return;
+  targetBound_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer_));
+}
+
 void uSceneRenderer::Pump() {
-  if (pump) pump();
+  if (!pump) return;
+  // Whatever the message queue runs may draw with the same context (other
+  // views, the toolkit's own painting): the render's state is kept aside.
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  pump();
+  if (targetBound_) {
+    // The pump may have bound the window's framebuffer again, or a new one.
+    GLint outer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+    if (static_cast<unsigned>(outer) != target_) outer_ = outer;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  }
+  DropForeignState();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 bool uSceneRenderer::Check() { return !abort_; }
@@ -49,6 +146,7 @@ int uSceneRenderer::LitLampCount(int room) const {
 int uSceneRenderer::ProgressMaximum(int n) const { return (scene_.GetLampCount() + scene_.GetRoomCount()) * n * n * n; }
 
 void uSceneRenderer::InitGLState() {
+  DropForeignState();
   GLint lights = 8;
   glGetIntegerv(GL_MAX_LIGHTS, &lights);
   // GL_LIGHT0 is the sun; lamp numbers beyond the context's lights would
@@ -104,6 +202,7 @@ void uSceneRenderer::SetCamera(const RenderView& v) {
 }
 
 void uSceneRenderer::PaintLive(const RenderView& v) {
+  DropForeignState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glShadeModel(GL_SMOOTH);
   glDisable(GL_NORMALIZE);
@@ -367,11 +466,13 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   const int n = std::max(1, samplesPerAxis);
   const int s = n * n * n;
   const float w0 = 0.5f / static_cast<float>(s);
+  DropForeignState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Check()) return false;
   glStencilMask(0xFF);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_STENCIL_TEST);
@@ -390,6 +491,7 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   glDisable(GL_LIGHT0);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
   glColor4f(0, 0, 0, 0);
   FullViewQuad(v);
   glEnable(GL_DEPTH_TEST);
@@ -429,8 +531,14 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   glDisable(GL_DEPTH_TEST);
   glColor3f(0, 0, 0);
   FullViewQuad(v);
-  glEnable(GL_DEPTH_TEST);
+  // The gathered shadow has done its work: the picture is opaque again, as
+  // whoever shows the framebuffer may weigh the colours by their alpha.
   glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glColor4f(0, 0, 0, 1);
+  FullViewQuad(v);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   return true;
 }
@@ -446,16 +554,21 @@ bool uSceneRenderer::QuickRender(const RenderView& v) {
 }
 
 void uSceneRenderer::Accumulate(const RenderView& v, float weight) {
-  const std::size_t n = static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height) * 4;
-  std::vector<std::uint8_t> pixels(n);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, v.width, v.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  const std::vector<std::uint8_t> pixels = ReadPicture(v.width, v.height);
+  const std::size_t n = pixels.size();
   if (accumulation_.size() != n) accumulation_.assign(n, 0.0f);
   for (std::size_t i = 0; i < n; ++i) accumulation_[i] += weight * static_cast<float>(pixels[i]);
 }
 
-void uSceneRenderer::ShowFinishedPicture() const {
-  if (finished_.empty()) return;
+std::vector<std::uint8_t> uSceneRenderer::ReadPicture(int width, int height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void uSceneRenderer::ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  if (rgba.empty() || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return;
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -465,11 +578,11 @@ void uSceneRenderer::ShowFinishedPicture() const {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glWindowPos2i(0, 0);
-  glDrawPixels(finishedWidth_, finishedHeight_, GL_RGBA, GL_UNSIGNED_BYTE, finished_.data());
+  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glPopAttrib();
 }
 
-bool uSceneRenderer::RenderPilot(RenderView& v) {
+bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& present) {
   abort_ = false;
   running_ = true;
   struct Done {
@@ -490,6 +603,7 @@ bool uSceneRenderer::RenderPilot(RenderView& v) {
   if (!RenderShadowed(v) || !Check()) return false;
   accumulation_.clear();
   Accumulate(v, 0.2f);
+  if (present) present();
   progressPosition_ = 0;
   progressMaximum_ = ProgressMaximum(3) * 4;
   if (!Check()) return false;

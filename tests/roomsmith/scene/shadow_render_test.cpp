@@ -189,6 +189,8 @@ TEST_F(ShadowRender, TheIdleRenderKeepsAUniformRegionsColour) {
       ++compared;
     }
   EXPECT_GT(compared, 0);
+  // Opaque everywhere: a viewer that weighs colours by alpha sees the same.
+  for (std::size_t i = 3; i < finished.size(); i += 4) ASSERT_EQ(finished[i], 255) << i / 4;
   // What is shown is the finished picture.
   const Picture shown = ReadPicture();
   EXPECT_EQ(shown, finished);
