@@ -73,7 +73,7 @@ TEST_F(View3D, EnteringTheModeBuildsTheSceneAndRendersTheFinishedPictureAtOnce) 
   Click(frmMain->ImageButton3D);
   ASSERT_NE(view_->GetScene(), nullptr);
   EXPECT_EQ(view_->GetScene()->GetRoomCount(), 3);
-  EXPECT_GE(view_->GetScene()->GetLampCount(), 4) << "four lamp groups and the lamps of the furniture";
+  EXPECT_EQ(view_->GetScene()->GetLampCount(), 4);
   EXPECT_EQ(view_->GetScene()->GetFurnitureTable().GetItemCount(), 10);
   // With automatic rendering off the finished picture still comes at once.
   EXPECT_FALSE(view_->IsReady());

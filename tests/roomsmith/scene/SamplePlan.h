@@ -36,9 +36,9 @@ class SamplePlan {
     AddOpening(350, 500, 1, "data/Windows/Textures/All/Window01A.jpg");
     const char* items[] = {"Living room/Sofas/Sofa 3 seats", "Living room/Sofas/Armchair",
                            "Living room/Storage/Bookcase",   "Dining/Tables/Dining table for 4",
-                           "Office/Desks/Desk",              "Kitchen/Units/Fridge",
+                           "Office/Desks/Filing cabinet",    "Kitchen/Units/Fridge",
                            "Kitchen/Units/Cooker",           "Kitchen/Units/Sink unit",
-                           "Kitchen/Units/Kitchen island",   "Bedroom/Wardrobes/Chest of drawers"};
+                           "Kitchen/Units/Dishwasher",       "Bedroom/Wardrobes/Chest of drawers"};
     const float at[10][2] = {{300, 260}, {250, 420}, {420, 440}, {330, 380}, {440, 260},
                              {560, 260}, {640, 260}, {720, 260}, {650, 380}, {740, 440}};
     for (int i = 0; i < 10; ++i) {
