@@ -2,6 +2,7 @@
 #include <exception>
 #include <memory>
 
+#include "forms/DecorationController.h"
 #include "forms/EditorDocument.h"
 #include "forms/SketchController.h"
 #include "forms/View3DMode.h"
@@ -18,6 +19,7 @@
 #include "forms/frmSaveFileError.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
+#include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
@@ -44,13 +46,30 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmCanvasSizeError);
     Application->CreateForm(frmFileNotFound);
     InstallPreferences(frmMain, frmProperties);
+    frmMain->SetDecorationController(std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties));
+    // The decoration panels and plan follow the preferences while the main
+    // window still has its decoration mode.
+    const auto decorationFollows = [] {
+      if (auto* d = dynamic_cast<ryn::roomsmith::DecorationModeController*>(frmMain->Decoration()))
+        d->PreferencesChanged();
+    };
     // The sketch's grid and length labels follow the preferences' unit.
     auto redraw = frmProperties->OnUnitChanged;
-    frmProperties->OnUnitChanged = [&sketchMode, redraw] {
+    frmProperties->OnUnitChanged = [&sketchMode, redraw, decorationFollows] {
       sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
       if (redraw) redraw();
+      decorationFollows();
     };
+    frmProperties->OnShadowsChanged = decorationFollows;
+    frmProperties->OnWallColorChanged = [decorationFollows](std::uint32_t) { decorationFollows(); };
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
+    // A picture the plan cannot have is named once, and the plan goes on with white.
+    ryn::roomsmith::SetDefaultTextureNotice(
+        [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem) {
+          frmFileNotFound->ShowFile(alpha.empty() ? colour : colour + "  " + alpha);
+        });
+    // A furniture model the 3D view cannot read is named once; the item shows empty.
+    ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName) { frmFileNotFound->ShowFile(fileName); });
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };

@@ -58,6 +58,8 @@ class DecorationController {
   virtual void ShowPropertyPanel() = 0;
   virtual void HidePropertyPanel() = 0;
   virtual void HideToolWindows() = 0;
+  // The main window's "Toolbar" button while the mode is current.
+  virtual void ShowToolbar() {}
   // Furniture positions in decoration space, and moving furniture, stairs
   // and lamp groups with the sketch on a canvas change.
   virtual std::vector<PointF> FurniturePositions() const { return {}; }

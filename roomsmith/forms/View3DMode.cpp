@@ -7,8 +7,10 @@
 #include "app/ProgramFolder.h"
 #include "decoration/Light2D.h"
 #include "decoration/TextureMode.h"
+#include "forms/DecorationController.h"
 #include "forms/EditorLook.h"
 #include "forms/frmMain.h"
+#include "forms/frmProperties.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
@@ -72,14 +74,22 @@ void uVis3DMode::RestoreModeButtons() {
 
 void uVis3DMode::Activate(SketchController* sketch, DecorationController* decoration) {
   CaptureModeButtons();
-  uTextureMode* model = decoration ? decoration->BuildModelFromSketch() : nullptr;
+  uTextureMode* model = nullptr;
+  float wallHeightCm = decoration ? decoration->WallHeightCm() : 220.0f;
+  if (auto* d = dynamic_cast<DecorationModeController*>(decoration)) {
+    d->BuildFromSketch(sketch);
+    model = &d->Model();
+    if (frmProperties) wallHeightCm = static_cast<float>(frmProperties->WallHeight);
+  } else if (decoration) {
+    model = decoration->BuildModelFromSketch();
+  }
   const uSetObj* sketchModel = sketch ? sketch->Model() : nullptr;
   active_ = true;
   cache_ = std::make_unique<uTexLib>();
   const bool current = MakeCurrent();
   if (model && sketchModel) {
     SceneSettings settings;
-    settings.wallHeightCm = decoration->WallHeightCm();
+    settings.wallHeightCm = wallHeightCm;
     settings.programFolder = ProgramFolder();
     scene_ = std::make_unique<uScene3D>(*model, *sketchModel, settings, cache_.get());
     renderer_ = std::make_unique<uSceneRenderer>(*scene_);

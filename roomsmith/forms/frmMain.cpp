@@ -586,7 +586,10 @@ void TfrmMain::SetMode(int mode) {
         VerticalSlider->OnChange = [this](float v) { decoration_->ScrollVertical(v); };
       }
       PanelButtonToolbarUnhide->SetVisible(true);
-      auto showToolbar = [this](TObject*) { ImageButtonToolbarUnhide->SetState(BSDisabled); };
+      auto showToolbar = [this](TObject*) {
+        ImageButtonToolbarUnhide->SetState(BSDisabled);
+        if (decoration_) decoration_->ShowToolbar();
+      };
       RewireToolbarButton(showToolbar);
       showToolbar(this);
       ImageButtonPropertiesUnhide->SetState(BSDisabled);

@@ -1,4 +1,727 @@
 #include "frmCrop.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "ParkedPicture.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
+#include "dlgCapsSelection.h"
+#include "frmCubicMain.h"
+#include "frmFEAligning.h"
+#include "frmFECircleSelection.h"
+#include "frmHelp.h"
+#include "frmMessageBox.h"
+#include "frmORMain.h"
+#include "frmOSCircleSelection.h"
+#include "frmPointsSelection.h"
+#include "frmPreview.h"
+#include "frmSavePanorama.h"
+#include "frmSigmaCircleSelection.h"
+#include "frmStandardORAligning.h"
+#include "frmStitchingSelection.h"
+#include "imagefiles/ImageProcessing.h"
+
+using namespace ryn::stitcher;
+using namespace ryn::imagefiles;
+
 TfrmCrop* frmCrop = nullptr;
 
+namespace {
+
+constexpr TColor kScrollBarColour = static_cast<TColor>(5718065);
+constexpr TColor kTrackColour = static_cast<TColor>(8810588);
+constexpr int kBarThickness = 16;
+// How near an edge of the outline the mouse grabs it.
+constexpr int kGrip = 8;
+// The picture's margin in the view.
+constexpr int kMargin = 10;
+constexpr int kBottomHeight = 100;
+constexpr int kPanelLeftNarrow = 75;
+constexpr int kPanelLeftWide = 147;
+
+const char* const kKeptInMemory =
+    "The working folder could not take the panorama while the next window is open, so it stays in memory.";
+const char* const kLostParkedResult =
+    "The panorama could not be read back from the working folder; it is shown again as stitched.";
+
+}  // namespace
+
+TfrmCrop::TfrmCrop(TComponent* AOwner)
+    : TSkinnedFormRyn(AOwner, "frmCrop", "  Kelvora Stitcher", Bounds(0, 0, 800, 580),
+                      sfMinimize | sfMaximize | sfResizeable | sfMinimizeApp) {
+  Frame()->SetMinWidthRyn(800);
+  Frame()->SetMinHeightRyn(580);
+  Client()->SetColor(skins::colour::kPanel);
+  OnCloseQuery = Method(this, &TfrmCrop::FormCloseQuery);
+  OnHide = Method(this, &TfrmCrop::FormHide);
+  BuildBottom();
+  BuildView();
+}
+
+TfrmCrop::~TfrmCrop() { DeleteStitchingProject(project_); }
+
+// ---------------------------------------------------------------- building
+
+TImageButtonRyn* TfrmCrop::MakeButton(TPanel* panel, const String& name, const char* picture, const String& hint,
+                                      const String& caption, int left, void (TfrmCrop::*click)(TObject*),
+                                      TLabel** label) {
+  auto* button = Make<TImageButtonRyn>(this, panel, name, left, 12, 44, 44);
+  button->SetAutoSize(true);
+  button->SetStateImage(skins::picture(picture).get());
+  button->SetHint(hint);
+  button->OnClick = Method(this, click);
+  TLabel* text = MakeButtonCaption(this, panel, caption, left - 16, 58, 76);
+  if (label) *label = text;
+  return button;
+}
+
+void TfrmCrop::BuildBottom() {
+  PanelBottom = Make<TPanel>(this, Client(), "PanelBottom", 0, 0, Client()->Width(), kBottomHeight);
+  PanelBottom->SetAlign(alBottom);
+  PanelBottom->SetBevelOuter(bvNone);
+  PanelBottom->SetColor(skins::colour::kPanel);
+
+  auto panel = [this](const String& name, TAlign align, int width) {
+    auto* p = Make<TPanel>(this, PanelBottom, name, 0, 0, width, kBottomHeight);
+    p->SetAlign(align);
+    p->SetBevelOuter(bvNone);
+    p->SetColor(skins::colour::kPanel);
+    return p;
+  };
+  // Made first: a panel being aligned goes before the others of its side,
+  // so PanelLeft, made after it, lies at the far left.
+  PanelLeft2 = panel("PanelLeft2", alLeft, 288);
+  ButtonCaps = MakeButton(PanelLeft2, "ButtonCaps", "button/caps", "Add/Remove tripod and ceiling caps", "Caps", 18,
+                          &TfrmCrop::ButtonCapsClick);
+  ButtonZoomIn = MakeButton(PanelLeft2, "ButtonZoomIn", "button/zoom-in", "Zoom in", "Zoom in", 90,
+                            &TfrmCrop::ButtonZoomInClick, &LabelZoomIn);
+  ButtonZoomOut = MakeButton(PanelLeft2, "ButtonZoomOut", "button/zoom-out", "Zoom out", "Zoom out", 162,
+                             &TfrmCrop::ButtonZoomOutClick, &LabelZoomOut);
+  ButtonFit = MakeButton(PanelLeft2, "ButtonFit", "button/fit", "Fit to window", "Fit", 234,
+                         &TfrmCrop::ButtonFitClick, &LabelFit);
+  PanelLeft = panel("PanelLeft", alLeft, kPanelLeftWide);
+  ButtonPreview = MakeButton(PanelLeft, "ButtonPreview", "button/preview", "Show panorama preview", "Preview", 18,
+                             &TfrmCrop::ButtonPreviewClick);
+  ButtonEdit = MakeButton(PanelLeft, "ButtonEdit", "button/edit", "Perform manual adjustments", "Edit", 90,
+                          &TfrmCrop::ButtonEditClick);
+  PanelRight = panel("PanelRight", alRight, 222);
+  ButtonBack = MakeButton(PanelRight, "ButtonBack", "button/back", "Go back", "Back", 18, &TfrmCrop::ButtonBackClick);
+  ButtonCancel = MakeButton(PanelRight, "ButtonCancel", "button/cancel", "Cancel stitching", "Cancel", 90,
+                            &TfrmCrop::ButtonCancelClick, &LabelCancel);
+  LabelCancel->SetName("LabelCancel");
+  ButtonNext = MakeButton(PanelRight, "ButtonNext", "button/next", "Continue", "Continue", 162,
+                          &TfrmCrop::ButtonNextClick);
+  PanelFOV = panel("PanelFOV", alClient, 120);
+  BuildReadouts();
+}
+
+void TfrmCrop::BuildReadouts() {
+  auto label = [this](const String& name, const String& caption, int left, int top, int width) {
+    TLabel* l = MakeFixedLabel(this, PanelFOV, name, left, top, width, 18);
+    l->SetTransparent(true);
+    l->SetCaption(caption);
+    l->Font()->SetName("Arial");
+    l->Font()->SetHeight(-12);
+    l->Font()->SetStyle(fsBold);
+    l->Font()->SetColor(clWhite);
+    return l;
+  };
+  LabelHFOV = label("LabelHFOV", "HFOV:", 8, 16, 52);
+  LabelVFOV = label("LabelVFOV", "VFOV:", 8, 38, 52);
+  LabelPITCH = label("LabelPITCH", "PITCH:", 8, 60, 52);
+  LabelLens = label("LabelLens", "Lens:", 8, 60, 52);
+  LabelHFOVValue = label("LabelHFOVValue", "", 62, 16, 110);
+  LabelVFOVValue = label("LabelVFOVValue", "", 62, 38, 110);
+  LabelPITCHValue = label("LabelPITCHValue", "", 62, 60, 110);
+  LabelLensValue = label("LabelLensValue", "", 62, 60, 110);
+  for (TLabel* value : {LabelHFOVValue, LabelVFOVValue, LabelPITCHValue, LabelLensValue})
+    value->Font()->SetColor(skins::colour::kLabel);
+  ButtonHelp = Make<TImageButtonRyn>(this, PanelFOV, "ButtonHelp", PanelFOV->Width() - 38, 4, 32, 32);
+  ButtonHelp->SetAutoSize(true);
+  ButtonHelp->SetAnchors(akTop | akRight);
+  ButtonHelp->SetStateImage(skins::picture("button/help").get());
+  ButtonHelp->SetHint("Show help");
+  ButtonHelp->OnClick = Method(this, &TfrmCrop::ButtonHelpClick);
+}
+
+void TfrmCrop::BuildView() {
+  PanelClient = Make<TPanel>(this, Client(), "PanelClient", 0, 0, Client()->Width(), Client()->Height());
+  PanelClient->SetAlign(alClient);
+  PanelClient->SetBevelOuter(bvNone);
+  PanelClient->SetColor(clBlack);
+
+  auto bar = [this](const String& back, const String& name, TScrollBarKind kind, TScrollBar** out) {
+    auto* panel = Make<TPanel>(this, PanelClient, back, 0, 0, kBarThickness, kBarThickness);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(kScrollBarColour);
+    auto* scrollBar = Place(new TScrollBar(this), panel, alClient);
+    scrollBar->SetName(name);
+    scrollBar->SetKind(kind);
+    scrollBar->SetColor(kScrollBarColour);
+    scrollBar->SetOwnerDraw(true);
+    scrollBar->SetMin(-kMargin);
+    scrollBar->SetSmallChange(16);
+    scrollBar->SetLargeChange(128);
+    scrollBar->OnChange = Method(this, &TfrmCrop::ScrollBarHChange);
+    scrollBar->OnDrawPart = Method(this, &TfrmCrop::ScrollBarHDrawPart);
+    *out = scrollBar;
+    return panel;
+  };
+  PanelScrollBarHBack = bar("PanelScrollBarHBack", "ScrollBarH", sbHorizontal, &ScrollBarH);
+  PanelScrollBarVBack = bar("PanelScrollBarVBack", "ScrollBarV", sbVertical, &ScrollBarV);
+
+  PanelCrop = Make<TPanel>(this, PanelClient, "PanelCrop", 0, 0, PanelClient->Width(), PanelClient->Height());
+  PanelCrop->SetBevelOuter(bvNone);
+  PanelCrop->SetColor(clBlack);
+  Image = Place(new TImage(this), PanelCrop, alClient);
+  Image->SetName("Image");
+  Image->SetCenter(true);
+  Image->Picture()->Bitmap()->SetPixelFormat(pf24bit);
+  Shape = Make<TShape>(this, PanelCrop, "Shape", 0, 0, 0, 0);
+  Shape->Pen()->SetColor(clRed);
+  Shape->Pen()->SetStyle(psDash);
+  Shape->Brush()->SetStyle(bsClear);
+  Shape->OnMouseDown = Method(this, &TfrmCrop::ShapeMouseDown);
+  Shape->OnMouseMove = Method(this, &TfrmCrop::ShapeMouseMove);
+  Shape->OnMouseUp = Method(this, &TfrmCrop::ShapeMouseUp);
+  PanelClient->OnResize = Method(this, &TfrmCrop::PanelClientResize);
+}
+
+void TfrmCrop::SetButton(TImageButtonRyn* button, TLabel* label, bool enabled) {
+  button->SetState(enabled ? BSNormal : BSDisabled);
+  if (label) label->Font()->SetColor(enabled ? clWhite : kDisabledCaption);
+}
+
+// ---------------------------------------------------------------- Execute
+
+void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov, double vfov, double pitch,
+                       bool /*renderInWindow*/, bool afterSave) {
+  afterSave_ = afterSave;
+  LabelCancel->SetCaption(LoadMessageText(afterSave ? 50530 : 50531));
+  if (project_ != project) DeleteStitchingProject(project_);
+  project_ = project;
+
+  const int kind = project ? project->GetKind() : 0;
+  const bool annular = kind == ProjectKindOS;
+  LabelPITCH->SetVisible(annular);
+  LabelPITCHValue->SetVisible(annular);
+  LabelLens->SetVisible(!annular);
+  LabelLensValue->SetVisible(!annular);
+  ShowLens();
+
+  Screen->SetCursor(crHourGlass);
+  hfov_ = hfov;
+  vfov_ = vfov;
+  pitch_ = pitch;
+  result_ = std::move(result);
+  width_ = result_.Width();
+  height_ = result_.Height();
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+  displayWidth_ = displayHeight_ = 0;
+  drag_ = edgeNone;
+  partial_ = project && !project->IsFull360();
+  offsetX_ = offsetY_ = kMargin;
+  zoom_ = 1;
+  // The bars' positions are the offsets turned round.
+  ScrollBarH->SetPosition(-kMargin);
+  ScrollBarV->SetPosition(-kMargin);
+
+  double top = 0, bottom = 1, left = 0, right = 1;
+  if (project) project->GetCrop(&top, &bottom, &left, &right);
+  crop_ = CropFromFractions(width_, height_, top, bottom, left, right);
+
+  const bool oneShot = kind == ProjectKindFE && static_cast<FEStitchingProject*>(project)->GetShotCount() == 1;
+  // The narrow panel leaves the Edit button outside, for the kinds that
+  // have no manual aligning.
+  PanelLeft->SetWidth(annular || oneShot || kind == ProjectKindCubic ? kPanelLeftNarrow : kPanelLeftWide);
+  Shape->SetVisible(true);
+
+  Show();
+  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Application->ProcessMessages();
+  Zoom(0, true);
+  Screen->SetCursor(crDefault);
+}
+
+void TfrmCrop::ShowLens() {
+  if (!project_ || !LabelLens->Visible()) {
+    LabelLensValue->SetCaption("");
+    return;
+  }
+  const TLensReadout lens = LensReadoutOf(*project_);
+  if (!lens.shown || !lens.known) {
+    LabelLensValue->SetCaption("");
+    return;
+  }
+  WriteSettingString(kStitcherSettingsKey, lens.settingName, IntToStr(lens.hundredths));
+  LabelLensValue->SetCaption(ReadoutText(lens.hundredths * 0.01, LoadMessageText(lens.millimetres ? 50575 : 50576)));
+}
+
+// ---------------------------------------------------------------- view
+
+void TfrmCrop::Zoom(double requested, bool fit) {
+  if (!result_ || width_ <= 0 || height_ <= 0) return;
+  int displayWidth = 0, displayHeight = 0;
+  if (fit) {
+    // The area the picture has once it fits: the whole view, without bars.
+    FitSizeInside(PanelClient->Width() - 2 * kMargin, PanelClient->Height() - 2 * kMargin, width_, height_,
+                  displayWidth, displayHeight);
+    displayWidth = std::max(1, displayWidth);
+    displayHeight = std::max(1, displayHeight);
+    zoom_ = static_cast<double>(displayWidth) / width_;
+    if (zoom_ > 1) {
+      zoom_ = 1;
+      displayWidth = width_;
+      displayHeight = height_;
+    }
+    SetButton(ButtonZoomIn, LabelZoomIn, true);
+    SetButton(ButtonZoomOut, LabelZoomOut, true);
+  } else {
+    if (requested == zoom_) return;
+    zoom_ = PowerOfTwoZoom(requested, width_);
+    const TZoomButtons buttons = ZoomButtonsFor(zoom_, width_);
+    SetButton(ButtonZoomIn, LabelZoomIn, buttons.zoomIn);
+    SetButton(ButtonZoomOut, LabelZoomOut, buttons.zoomOut);
+    displayWidth = std::max(1, DisplayedSize(width_, zoom_));
+    displayHeight = std::max(1, DisplayedSize(height_, zoom_));
+  }
+
+  Screen->SetCursor(crHourGlass);
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+  displayWidth_ = displayWidth;
+  displayHeight_ = displayHeight;
+  display_ = RgbBuffer(std::unique_ptr<unsigned char[]>(
+                           ResizeRGBNearest(result_.Data(), width_, height_, displayWidth, displayHeight)),
+                       displayWidth, displayHeight);
+  shade_ = RgbBuffer(displayWidth, displayHeight);
+  ShadeView(display_.Data(), shade_.Data(), display_.Bytes());
+
+  // Both buffers now hold the whole picture bright and dark; each edge set
+  // again darkens the band it crosses.
+  const TCropRect wanted = crop_;
+  crop_ = {0, 0, width_ - 1, height_ - 1};
+  SetCropLeft(wanted.left);
+  SetCropRight(wanted.right);
+  SetCropTop(wanted.top);
+  SetCropBottom(wanted.bottom);
+
+  for (TScrollBar* bar : {ScrollBarH, ScrollBarV}) {
+    const int position = bar->Position();
+    bar->SetMin(-kMargin);
+    bar->SetMax((bar == ScrollBarH ? displayWidth : displayHeight) + kMargin);
+    bar->SetPosition(position);
+  }
+  PanelClientResize(PanelClient);
+  if (fit) SetButton(ButtonFit, LabelFit, false);
+  Redraw();
+  Screen->SetCursor(crDefault);
+}
+
+void TfrmCrop::SwapBand(int x0, int x1, int y0, int y1) {
+  if (display_ && shade_) SwapViewBand(display_.Data(), shade_.Data(), displayWidth_, x0, x1, y0, y1);
+}
+
+void TfrmCrop::SetCropLeft(int value) {
+  value = LimitCropLeft(value, crop_);
+  const TDisplayedSpan rows = DisplayedSpan(crop_.top, crop_.bottom, zoom_, displayHeight_);
+  const int from = DisplayedSpan(crop_.left, crop_.right, zoom_, displayWidth_).first;
+  const int to = DisplayedSpan(value, crop_.right, zoom_, displayWidth_).first;
+  SwapBand(std::min(from, to), std::max(from, to), rows.first, rows.end);
+  crop_.left = value;
+  ShowHorizontalReadout();
+  StoreCrop();
+}
+
+void TfrmCrop::SetCropRight(int value) {
+  value = LimitCropRight(value, crop_, width_);
+  const TDisplayedSpan rows = DisplayedSpan(crop_.top, crop_.bottom, zoom_, displayHeight_);
+  const int from = DisplayedSpan(crop_.left, crop_.right, zoom_, displayWidth_).end;
+  const int to = DisplayedSpan(crop_.left, value, zoom_, displayWidth_).end;
+  SwapBand(std::min(from, to), std::max(from, to), rows.first, rows.end);
+  crop_.right = value;
+  ShowHorizontalReadout();
+  StoreCrop();
+}
+
+void TfrmCrop::SetCropTop(int value) {
+  value = LimitCropTop(value, crop_);
+  const TDisplayedSpan columns = DisplayedSpan(crop_.left, crop_.right, zoom_, displayWidth_);
+  const int from = DisplayedSpan(crop_.top, crop_.bottom, zoom_, displayHeight_).first;
+  const int to = DisplayedSpan(value, crop_.bottom, zoom_, displayHeight_).first;
+  SwapBand(columns.first, columns.end, std::min(from, to), std::max(from, to));
+  crop_.top = value;
+  ShowVerticalReadouts();
+  StoreCrop();
+}
+
+void TfrmCrop::SetCropBottom(int value) {
+  value = LimitCropBottom(value, crop_, height_);
+  const TDisplayedSpan columns = DisplayedSpan(crop_.left, crop_.right, zoom_, displayWidth_);
+  const int from = DisplayedSpan(crop_.top, crop_.bottom, zoom_, displayHeight_).end;
+  const int to = DisplayedSpan(crop_.top, value, zoom_, displayHeight_).end;
+  SwapBand(columns.first, columns.end, std::min(from, to), std::max(from, to));
+  crop_.bottom = value;
+  ShowVerticalReadouts();
+  StoreCrop();
+}
+
+TCropAngles TfrmCrop::CropAngles() const { return CropAnglesOf(crop_, width_, height_, hfov_, vfov_, pitch_); }
+
+void TfrmCrop::ShowHorizontalReadout() { LabelHFOVValue->SetCaption(ReadoutText(CropAngles().hfov, LoadMessageText(50576))); }
+
+void TfrmCrop::ShowVerticalReadouts() {
+  const TCropAngles angles = CropAngles();
+  const String unit = LoadMessageText(50576);
+  LabelVFOVValue->SetCaption(ReadoutText(angles.vfov, unit));
+  LabelPITCHValue->SetCaption(ReadoutText(angles.pitch, unit));
+}
+
+void TfrmCrop::StoreCrop() {
+  if (!project_ || width_ <= 0 || height_ <= 0) return;
+  project_->SetCrop(static_cast<double>(crop_.top) / height_, static_cast<double>(crop_.bottom) / height_,
+                    static_cast<double>(crop_.left) / width_, static_cast<double>(crop_.right) / width_);
+}
+
+void TfrmCrop::Redraw() {
+  TBitmap* bitmap = Image->Picture()->Bitmap();
+  const int bitmapWidth = bitmap->Width();
+  const int bitmapHeight = bitmap->Height();
+  if (!display_ || bitmapWidth <= 0 || bitmapHeight <= 0) return;
+  offsetX_ = LimitViewOffset(offsetX_, bitmapWidth, displayWidth_);
+  offsetY_ = LimitViewOffset(offsetY_, bitmapHeight, displayHeight_);
+  const int first = std::max(0, offsetX_);
+  const int end = std::min(bitmapWidth, offsetX_ + displayWidth_);
+  const std::size_t rowBytes = static_cast<std::size_t>(displayWidth_) * 3;
+  for (int y = 0; y < bitmapHeight; ++y) {
+    std::uint8_t* row = bitmap->ScanLine(y);
+    std::memset(row, 0, static_cast<std::size_t>(bitmapWidth) * 3);
+    const int source = y - offsetY_;
+    if (source < 0 || source >= displayHeight_ || first >= end) continue;
+    std::memcpy(row + first * 3, display_.Data() + source * rowBytes + (first - offsetX_) * 3,
+                static_cast<std::size_t>(end - first) * 3);
+  }
+  const TRect picture = Image->DestRect();
+  const TOutline outline = OutlineFor(crop_, zoom_, offsetX_, offsetY_);
+  Shape->SetBounds(Image->Left() + picture.Left + outline.left, Image->Top() + picture.Top + outline.top,
+                   outline.width, outline.height);
+  Image->Invalidate();
+}
+
+void TfrmCrop::PanelClientResize(TObject*) {
+  if (!display_) return;
+  const int needWidth = displayWidth_ + 2 * kMargin;
+  const int needHeight = displayHeight_ + 2 * kMargin;
+  int width = PanelClient->Width();
+  int height = PanelClient->Height();
+  // A short side gives up room for the other side's bar, which may make the
+  // first side short in turn.
+  const bool horizontalBar = needWidth > width;
+  if (horizontalBar) height -= kBarThickness;
+  if (needHeight > height) {
+    width -= kBarThickness;
+    if (!horizontalBar && needWidth > width) height -= kBarThickness;
+  }
+  width = std::max(1, width);
+  height = std::max(1, height);
+  PanelScrollBarHBack->SetBounds(0, height, width, kBarThickness);
+  PanelScrollBarVBack->SetBounds(width, 0, kBarThickness, height);
+  PanelCrop->SetBounds(0, 0, width, height);
+  PanelCrop->BringToFront();
+  ScrollBarH->SetPageSize(width);
+  ScrollBarV->SetPageSize(height);
+
+  TBitmap* bitmap = Image->Picture()->Bitmap();
+  const int bitmapWidth = std::min(needWidth, Image->Width());
+  const int bitmapHeight = std::min(needHeight, Image->Height());
+  if (bitmap->Width() != bitmapWidth || bitmap->Height() != bitmapHeight) {
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(bitmapWidth, bitmapHeight);
+    Redraw();
+  }
+  SetButton(ButtonFit, LabelFit, true);
+}
+
+void TfrmCrop::ButtonZoomInClick(TObject*) { Zoom(zoom_ * 2, false); }
+
+void TfrmCrop::ButtonZoomOutClick(TObject*) { Zoom(zoom_ / 2, false); }
+
+void TfrmCrop::ButtonFitClick(TObject*) { Zoom(0, true); }
+
+void TfrmCrop::ScrollBarHChange(TObject*) {
+  for (TScrollBar* bar : {ScrollBarH, ScrollBarV}) {
+    const int last = bar->Max() + 1 - bar->PageSize();
+    if (bar->Position() > last) bar->SetPosition(std::max(bar->Min(), last));
+  }
+  offsetX_ = -ScrollBarH->Position();
+  offsetY_ = -ScrollBarV->Position();
+  Redraw();
+}
+
+void TfrmCrop::ScrollBarHDrawPart(TObject*, TCanvas* Canvas, const TRect& R, TScrollBarPart Part, bool, bool, bool,
+                                  bool& DefaultDraw) {
+  if (Part != sbpTrackLeftTop && Part != sbpTrackRightBottom) return;
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(kTrackColour);
+  Canvas->FillRect(R);
+  DefaultDraw = false;
+}
+
+// ---------------------------------------------------------------- dragging
+
+TfrmCrop::TEdge TfrmCrop::EdgeAt(int X, int Y) const {
+  if (Y < kGrip) return edgeTop;
+  if (Y >= Shape->Height() - kGrip) return edgeBottom;
+  // A full turn has no side edges: its crop always keeps the whole width.
+  if (!partial_) return edgeNone;
+  if (X < kGrip) return edgeLeft;
+  if (X >= Shape->Width() - kGrip) return edgeRight;
+  return edgeNone;
+}
+
+void TfrmCrop::ShapeMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button != mbLeft) return;
+  drag_ = EdgeAt(X, Y);
+  press_ = {X + Shape->Left(), Y + Shape->Top()};
+}
+
+void TfrmCrop::ShapeMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (!Shift.Contains(ssLeft)) drag_ = edgeNone;
+  if (drag_ == edgeNone) {
+    const TEdge edge = EdgeAt(X, Y);
+    Shape->SetCursor(edge == edgeTop || edge == edgeBottom   ? crSizeNS
+                     : edge == edgeLeft || edge == edgeRight ? crSizeWE
+                                                             : crDefault);
+    return;
+  }
+  const TPoint at{X + Shape->Left(), Y + Shape->Top()};
+  const int dx = static_cast<int>((at.X - press_.X) / zoom_);
+  const int dy = static_cast<int>((at.Y - press_.Y) / zoom_);
+  switch (drag_) {
+    case edgeTop: SetCropTop(crop_.top + dy); break;
+    case edgeBottom: SetCropBottom(crop_.bottom + dy); break;
+    case edgeLeft: SetCropLeft(crop_.left + dx); break;
+    case edgeRight: SetCropRight(crop_.right + dx); break;
+    case edgeNone: break;
+  }
+  press_ = at;
+  Redraw();
+}
+
+void TfrmCrop::ShapeMouseUp(TObject*, TMouseButton, TShiftState, int, int) { drag_ = edgeNone; }
+
+// ---------------------------------------------------------------- parking
+
+void TfrmCrop::ParkBuffers(TParkedPicture parked[3]) {
+  bool kept = !parked[0].Park(project_, display_);
+  kept = !parked[1].Park(project_, shade_) || kept;
+  kept = !parked[2].Park(project_, result_, hfov_, vfov_, pitch_) || kept;
+  if (kept && frmMessageBox) frmMessageBox->ShowMessage(this, kKeptInMemory);
+}
+
+void TfrmCrop::RestoreBuffers(TParkedPicture parked[3]) {
+  const bool viewBack = parked[0].Restore(project_, display_) && parked[1].Restore(project_, shade_);
+  if (!parked[2].Restore(project_, result_, &hfov_, &vfov_, &pitch_)) {
+    // Someone took the file away while the modal window ran: the stitched
+    // panorama the project keeps is the best there is.
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    if (project_ && project_->LoadResult(pixels, width, height, hfov_, vfov_, pitch_))
+      result_ = RgbBuffer(std::unique_ptr<unsigned char[]>(pixels), width, height);
+    if (frmMessageBox) frmMessageBox->ShowMessage(this, kLostParkedResult);
+  }
+  const bool sameSize = result_.Width() == width_ && result_.Height() == height_;
+  width_ = result_.Width();
+  height_ = result_.Height();
+  if (viewBack && sameSize && display_.Width() == displayWidth_ && display_.Height() == displayHeight_) return;
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+  if (!sameSize) crop_ = {0, 0, width_ - 1, height_ - 1};
+  Zoom(0, true);
+}
+
+void TfrmCrop::ButtonPreviewClick(TObject*) {
+  if (!result_) return;
+  TParkedPicture parked[3];
+  bool kept = !parked[0].Park(project_, display_);
+  kept = !parked[1].Park(project_, shade_) || kept;
+  const int cropWidth = crop_.right - crop_.left + 1;
+  const int cropHeight = crop_.bottom - crop_.top + 1;
+  RgbBuffer cropped(cropWidth, cropHeight);
+  const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+  for (int y = 0; y < cropHeight; ++y)
+    std::memcpy(cropped.Data() + static_cast<std::size_t>(y) * cropWidth * 3,
+                result_.Data() + (crop_.top + y) * rowBytes + crop_.left * 3, static_cast<std::size_t>(cropWidth) * 3);
+  kept = !parked[2].Park(project_, result_, hfov_, vfov_, pitch_) || kept;
+  if (kept && frmMessageBox) frmMessageBox->ShowMessage(this, kKeptInMemory);
+  const TCropAngles angles = CropAngles();
+  if (frmPreview)
+    frmPreview->Execute(cropped.Data(), cropWidth, cropHeight, static_cast<float>(angles.hfov),
+                        static_cast<float>(angles.vfov), static_cast<float>(angles.pitch), partial_);
+  cropped = RgbBuffer();
+  RestoreBuffers(parked);
+}
+
+void TfrmCrop::ButtonCapsClick(TObject*) {
+  if (!result_ || !project_ || !dlgCapsSelection) return;
+  TParkedPicture parked[3];
+  ParkBuffers(parked);
+  const bool hadCeiling = project_->HasCeilingCap();
+  const bool hadTripod = project_->HasTripodCap();
+  const int fromBottom = height_ - 1 - crop_.bottom;
+
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  double hfov = 0, vfov = 0, pitch = 0;
+  if (!project_->LoadResult(pixels, width, height, hfov, vfov, pitch) ||
+      !dlgCapsSelection->Execute(project_, pixels, width, height, hfov, vfov, pitch)) {
+    delete[] pixels;
+    RestoreBuffers(parked);
+    return;
+  }
+  // The pictures before the caps are not needed again.
+  for (int i = 0; i < 3; ++i) parked[i].Discard();
+  result_ = RgbBuffer(std::unique_ptr<unsigned char[]>(pixels), width, height);
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+  width_ = width;
+  height_ = height;
+  hfov_ = hfov;
+  vfov_ = vfov;
+  pitch_ = pitch;
+  if (project_->HasCeilingCap() != hadCeiling) crop_.top = 0;
+  crop_.bottom = project_->HasTripodCap() != hadTripod ? height - 1 : height - 1 - fromBottom;
+  crop_.right = std::min(crop_.right, width - 1);
+  crop_.bottom = std::clamp(crop_.bottom, 0, height - 1);
+  crop_.top = std::clamp(crop_.top, 0, crop_.bottom);
+  StoreCrop();
+  Zoom(0, true);
+}
+
+// ---------------------------------------------------------------- wizard
+
+void TfrmCrop::StoreWizardBounds() {
+  if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(Frame());
+}
+
+void TfrmCrop::FreeBuffers() {
+  result_ = RgbBuffer();
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+}
+
+void TfrmCrop::LetGoAndClose() {
+  project_ = nullptr;
+  Close();
+}
+
+void TfrmCrop::ButtonEditClick(TObject*) {
+  if (!project_) return;
+  StoreWizardBounds();
+  FreeBuffers();
+  StitchingProject* project = project_;
+  switch (project->GetKind()) {
+    case ProjectKindOR:
+      if (frmStandardORAligning) frmStandardORAligning->Execute(project);
+      break;
+    case ProjectKindFE:
+      if (static_cast<FEStitchingProject*>(project)->GetShotCount() == 1) {
+        if (frmFECircleSelection) frmFECircleSelection->Execute(static_cast<FEStitchingProject*>(project));
+      } else if (frmFEAligning) {
+        frmFEAligning->Execute(project);
+      }
+      break;
+    case ProjectKindOS:
+      if (frmOSCircleSelection) frmOSCircleSelection->Execute(static_cast<OSStitchingProject*>(project));
+      break;
+    default:
+      // Cube faces have nothing to adjust: the project stays here.
+      return;
+  }
+  LetGoAndClose();
+}
+
+void TfrmCrop::ButtonBackClick(TObject*) {
+  if (!project_) return;
+  StoreWizardBounds();
+  FreeBuffers();
+  StitchingProject* project = project_;
+  const int kind = project->GetKind();
+  if (kind == ProjectKindOS) {
+    if (frmOSCircleSelection) frmOSCircleSelection->Execute(static_cast<OSStitchingProject*>(project));
+  } else if (kind == ProjectKindCubic) {
+    if (frmCubicMain) frmCubicMain->Execute(project);
+  } else if (project->IsManualMode()) {
+    if (frmPointsSelection) frmPointsSelection->Execute(project, false);
+  } else if (kind == ProjectKindOR) {
+    auto* sigma = dynamic_cast<SigmaORStitchingProject*>(project);
+    if (sigma && !sigma->IsFullFrame()) {
+      if (frmSigmaCircleSelection) frmSigmaCircleSelection->Execute(sigma, false);
+    } else if (frmORMain) {
+      frmORMain->Execute(project);
+    }
+  } else if (kind == ProjectKindFE) {
+    if (frmFECircleSelection) frmFECircleSelection->Execute(static_cast<FEStitchingProject*>(project));
+  }
+  LetGoAndClose();
+}
+
+void TfrmCrop::ButtonNextClick(TObject*) {
+  if (!result_ || !project_ || !frmSavePanorama) return;
+  StoreWizardBounds();
+  display_ = RgbBuffer();
+  shade_ = RgbBuffer();
+  StitchingProject* project = project_;
+  RgbBuffer result = std::move(result_);
+  frmSavePanorama->Execute(project, std::move(result), width_, height_, hfov_, vfov_, pitch_, crop_.left, crop_.top,
+                           crop_.right, crop_.bottom);
+  LetGoAndClose();
+}
+
+void TfrmCrop::ButtonCancelClick(TObject*) {
+  StoreWizardBounds();
+  Close();
+}
+
+void TfrmCrop::ButtonHelpClick(TObject*) {
+  if (frmHelp) frmHelp->ShowTopic(3, 0);
+}
+
+void TfrmCrop::FormCloseQuery(TObject*, bool& CanClose) {
+  StoreWizardBounds();
+  if (!project_) {
+    FreeBuffers();
+    return;
+  }
+  bool endProgram = false;
+  if (afterSave_) {
+    const int answer = frmMessageBox->Execute(this, LoadMessageText(50521), MB_YESNO, true);
+    if (answer != IDYES && answer != IDNO) {
+      CanClose = false;
+      return;
+    }
+    endProgram = answer == IDNO;
+  } else if (frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) != IDYES) {
+    CanClose = false;
+    return;
+  }
+  DeleteStitchingProject(project_);
+  project_ = nullptr;
+  FreeBuffers();
+  if (!frmStitchingSelection) return;
+  if (endProgram) {
+    frmStitchingSelection->Close();
+  } else {
+    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
+    frmStitchingSelection->Show();
+  }
+}
+
+void TfrmCrop::FormHide(TObject*) { Image->Picture()->Bitmap()->SetSize(0, 0); }

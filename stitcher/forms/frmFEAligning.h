@@ -1,18 +1,34 @@
-// The "Aligning" page of the wizard; its own controls come later.
+// Manual aligning of two or three fisheye shots: the shots on the panorama
+// strip and four fixed thumbnails to pick them (the first shot again at the
+// end, where the turn closes).
 #pragma once
 
-#include "WizardPageStub.h"
+#include "AligningForm.h"
 
-namespace ryn::stitcher {
-class StitchingProject;
-}
-
-class TfrmFEAligning : public TWizardPageStub {
+class TfrmFEAligning : public TAligningForm {
  public:
-  explicit TfrmFEAligning(TComponent* AOwner) : TWizardPageStub(AOwner, "frmFEAligning", "Aligning") {}
+  explicit TfrmFEAligning(TComponent* AOwner);
 
-  // Takes over project and opens the page.
-  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
+  // Opens the window for a two- or three-shot fisheye project and returns at once.
+  void Execute(ryn::stitcher::StitchingProject* project);
+  void ImageThumbClick(TObject* Sender);
+  void CentreThumbnails(TObject* Sender);
+
+  TPanel* PanelThumbBorders[4] = {};
+  TImage* ImageThumbs[4] = {};
+  TLabel* LabelThumbs[4] = {};
+  TPanel* PanelThumbStrip = nullptr;
+
+ protected:
+  void SetLensRange() override;
+  double ProjectLensValue() const override;
+  void BuildThumbnails() override;
+  void MarkThumbnail(ryn::stitcher::AligningImage* record) override;
+  bool MoveSelection(const RynOrientation& o) override;
+  void ResetAligning() override;
+  void WriteBack() override;
+  void GoBack() override;
+  int HelpTopic() const override { return 23; }
 };
 
 extern TfrmFEAligning* frmFEAligning;

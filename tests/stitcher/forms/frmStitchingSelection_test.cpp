@@ -249,7 +249,7 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
 TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   // The main window covers the work area: the next page is maximized.
   frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
-  frmCrop->Execute(nullptr);
+  frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
   EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(frmCrop->BoundsRect(), Screen->WorkAreaRect());
 

@@ -1,0 +1,406 @@
+#include "forms/DecorationController.h"
+
+#include <algorithm>
+
+#include "app/ProgramFolder.h"
+#include "forms/DecorationPanel.h"
+#include "forms/frmMain.h"
+#include "forms/frmProperties.h"
+#include "forms/frmPropertiesStair.h"
+#include "forms/frmPropertiesWinDoor.h"
+#include "model/DocumentValues.h"
+#include "model/Helpers.h"
+#include "vcl/Forms.h"
+#include "vcl/Method.h"
+#include "views/PlanGLState.h"
+
+namespace ryn::roomsmith {
+
+namespace {
+
+constexpr unsigned kTimerInterval = 100;
+
+// GL work outside the view's own paint: textures are made and freed only
+// while the work area's context is current. Without a context the caches
+// keep their pictures and the next activation uploads them.
+class WorkAreaGL {
+ public:
+  explicit WorkAreaGL(TOpenGLControl* view) : view_(view) {
+    current_ = view_ && view_->MakeCurrent();
+    if (current_) previous_ = SetTextureGlCalls(OpenGlTextureCalls());
+  }
+  ~WorkAreaGL() {
+    if (!current_) return;
+    SetTextureGlCalls(previous_);
+    view_->DoneCurrent();
+  }
+  WorkAreaGL(const WorkAreaGL&) = delete;
+  WorkAreaGL& operator=(const WorkAreaGL&) = delete;
+  bool Current() const { return current_; }
+
+ private:
+  TOpenGLControl* view_;
+  bool current_ = false;
+  TextureGlCalls previous_;
+};
+
+TTimer* MakeTimer(TComponent* owner, TNotifyEvent tick) {
+  auto* t = new TTimer(owner);
+  t->SetEnabled(false);
+  t->SetInterval(kTimerInterval);
+  t->OnTimer = std::move(tick);
+  return t;
+}
+
+}  // namespace
+
+float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction) {
+  return -(planWidth - viewWidth / zoom) * fraction;
+}
+
+float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fraction) {
+  return (fraction - 1) * (planHeight - viewHeight / zoom);
+}
+
+DecorationModeController::DecorationModeController(TfrmMain* main, TfrmProperties* preferences)
+    : main_(main), prefs_(preferences), holder_(std::make_unique<TComponent>(nullptr)) {
+  SpinTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpinTimer));
+  SpareTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpareTimer));
+  EdgeScrollTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnEdgeScrollTimer));
+  winDoorPanel_ = new TfrmPropertiesWinDoor(main);
+  winDoorPanel_->SetController(this);
+  stairPanel_ = new TfrmPropertiesStair(main);
+  stairPanel_->SetController(this);
+  // Made with the other stair window and never shown: there are no kinds of stair.
+  new TfrmKindStair(main);
+  for (TDecorationPanel* p : {static_cast<TDecorationPanel*>(winDoorPanel_), static_cast<TDecorationPanel*>(stairPanel_)})
+    p->OnHideRequest = [this] { HidePropertyPanel(); };
+}
+
+DecorationModeController::~DecorationModeController() {
+  Deactivate();
+  // The panels are the main window's and may outlive the model they edit.
+  winDoorPanel_->SetController(nullptr);
+  stairPanel_->SetController(nullptr);
+  // Textures are freed while the context that made them is current.
+  WorkAreaGL gl(main_->WorkAreaView);
+  mode_.Clear();
+}
+
+DecorationSettings DecorationModeController::Settings(SketchController* sketch) const {
+  DecorationSettings s;
+  s.canvasWidth = sketch ? sketch->CanvasWidth() : kNewCanvasWidth;
+  s.canvasHeight = sketch ? sketch->CanvasHeight() : kNewCanvasHeight;
+  s.drawingScale = sketch ? sketch->DrawingScale() : 1.0f;
+  s.programFolder = ProgramFolderPath();
+  if (prefs_) {
+    s.wallHeightCm = static_cast<float>(prefs_->WallHeight);
+    const Vec3 c = ColorToVec3(prefs_->WallColor);
+    s.wallColour = {c.x, c.y, c.z};
+  }
+  return s;
+}
+
+String DecorationModeController::ProgramFolderPath() const { return ProgramFolder(); }
+
+double DecorationModeController::UnitFactor() const {
+  return prefs_ && prefs_->UnitFactor > 0 ? prefs_->UnitFactor : UnitAt(prefs_ ? prefs_->UnitIndex : 0).factor;
+}
+
+String DecorationModeController::UnitName() const { return UnitAt(prefs_ ? prefs_->UnitIndex : 0).name; }
+
+std::unique_ptr<TBitmap> DecorationModeController::Thumbnail(const std::string& path, int width, int height) {
+  uTexLib& cache = mode_.GetRoomTextures();
+  if (const int row = cache.Find(path); row >= 0) return cache.MakeThumbnail(row, width, height);
+  // A picture nothing on the plan uses yet is read for the preview alone,
+  // without a GL texture.
+  if (!cache.Acquire(path)) return nullptr;
+  std::unique_ptr<TBitmap> thumb = cache.MakeThumbnail(cache.Find(path), width, height);
+  cache.Release(path);
+  return thumb;
+}
+
+int DecorationModeController::ViewWidth() const { return main_->WorkAreaView->Width(); }
+int DecorationModeController::ViewHeight() const { return main_->WorkAreaView->Height(); }
+
+void DecorationModeController::Activate(SketchController* sketch) {
+  savedPaint_ = main_->WorkAreaView->OnPaint;
+  active_ = true;
+  InstallMouseAndKeys();
+  ApplyShadowPreferences();
+  {
+    WorkAreaGL gl(main_->WorkAreaView);
+    const uSetObj empty;
+    const uSetObj* model = sketch && sketch->Model() ? sketch->Model() : &empty;
+    // Rebuilds, uploads every texture again (the context may be new) and
+    // leaves illumination mode.
+    mode_.Activate(*model, Settings(sketch));
+    AfterRebuild(sketch);
+    if (gl.Current()) InitPlanGLState();
+  }
+  main_->WorkAreaView->OnPaint = Method(this, &DecorationModeController::OnPaint);
+  if (main_->WorkingArea->CanFocus()) main_->WorkingArea->SetFocus();
+  // The rooms are what the user works on first: the texture panel's kind.
+  currentPanel_ = PanelFor(kSelectRooms);
+  panelsShown_ = true;
+  EdgeScrollTimer->SetEnabled(true);
+  Redraw();
+}
+
+void DecorationModeController::Deactivate() {
+  EdgeScrollTimer->SetEnabled(false);
+  SpinTimer->SetEnabled(false);
+  if (!active_) return;
+  main_->WorkAreaView->OnPaint = savedPaint_;
+  savedPaint_ = nullptr;
+  RemoveMouseAndKeys();
+  ReleaseCarried();
+  mode_.Deactivate();
+  active_ = false;
+}
+
+void DecorationModeController::BuildFromSketch(SketchController* sketch) {
+  WorkAreaGL gl(main_->WorkAreaView);
+  const uSetObj empty;
+  const uSetObj* model = sketch && sketch->Model() ? sketch->Model() : &empty;
+  mode_.BuildFromSketch(*model, Settings(sketch));
+  AfterRebuild(sketch);
+}
+
+void DecorationModeController::AfterRebuild(SketchController* sketch) {
+  const DecorationSettings s = Settings(sketch);
+  planWidth_ = s.canvasWidth * s.drawingScale;
+  planHeight_ = s.canvasHeight * s.drawingScale;
+  const float zoom = mode_.GetZoom();
+  offsetX_ = PlanScrollOffsetX(planWidth_, static_cast<float>(ViewWidth()), zoom, fractionX_);
+  offsetY_ = PlanScrollOffsetY(planHeight_, static_cast<float>(ViewHeight()), zoom, fractionY_);
+  // The main window hands the sliders to the mode after activation; the
+  // offsets above are what their callbacks would give.
+  if (main_->HorizontalSlider) main_->HorizontalSlider->SetPositionQuiet(fractionX_);
+  if (main_->VerticalSlider) main_->VerticalSlider->SetPositionQuiet(fractionY_);
+}
+
+void DecorationModeController::Clear() {
+  WorkAreaGL gl(main_->WorkAreaView);
+  ReleaseCarried();
+  stairPanel_->ForgetStair();
+  mode_.Clear();
+  ApplyShadowPreferences();
+  fractionX_ = fractionY_ = 0.5f;
+  showIllumination_ = false;
+}
+
+PlanView DecorationModeController::CurrentView() const {
+  PlanView v;
+  v.width = ViewWidth();
+  v.height = ViewHeight();
+  v.zoom = mode_.GetZoom();
+  v.offsetX = offsetX_;
+  v.offsetY = offsetY_;
+  v.showIllumination = showIllumination_;
+  v.showWallLengths = showWallLengths_;
+  v.programFolder = ProgramFolderPath();
+  if (prefs_) {
+    v.wallsCastShadows = prefs_->WallShadows != 0;
+    v.shadowsOverFurniture = prefs_->WallShadowsOverFurniture != 0;
+  }
+  v.unitFactor = static_cast<float>(UnitFactor());
+  v.unitName = UnitName();
+  return v;
+}
+
+void DecorationModeController::OnPaint(TObject*) {
+  InitPlanGLState();
+  DrawPlan(mode_, CurrentView());
+}
+
+void DecorationModeController::Redraw() {
+  if (active_) main_->WorkAreaView->Invalidate();
+}
+
+void DecorationModeController::ApplyShadowPreferences() {
+  if (prefs_) mode_.SetShadowParameters(prefs_->WallShadowStrength, prefs_->WallShadowLength);
+}
+
+void DecorationModeController::PreferencesChanged() {
+  ApplyShadowPreferences();
+  if (prefs_ && mode_.GetWalls()) {
+    const Vec3 c = ColorToVec3(prefs_->WallColor);
+    mode_.GetWalls()->SetColor({c.x, c.y, c.z});
+  }
+  if (winDoorPanel_->Visible()) winDoorPanel_->ShowSelection();
+  if (stairPanel_->Visible() && stairPanel_->EditedStair()) stairPanel_->ShowValues();
+  Redraw();
+}
+
+void DecorationModeController::OnResize(TObject*) {
+  // The sliders' callbacks recompute the offsets for the new size.
+  if (main_->HorizontalSlider) main_->HorizontalSlider->SetPosition(main_->HorizontalSlider->GetPosition());
+  if (main_->VerticalSlider) main_->VerticalSlider->SetPosition(main_->VerticalSlider->GetPosition());
+  Redraw();
+}
+
+void DecorationModeController::ScrollHorizontal(float fraction) {
+  offsetX_ = PlanScrollOffsetX(planWidth_, static_cast<float>(ViewWidth()), mode_.GetZoom(), fraction);
+  fractionX_ = fraction;
+  Redraw();
+}
+
+void DecorationModeController::ScrollVertical(float fraction) {
+  offsetY_ = PlanScrollOffsetY(planHeight_, static_cast<float>(ViewHeight()), mode_.GetZoom(), fraction);
+  fractionY_ = fraction;
+  Redraw();
+}
+
+void DecorationModeController::InstallMouseAndKeys() {
+  TKeyPanel* area = main_->WorkingArea;
+  area->OnResize = Method(this, &DecorationModeController::OnResize);
+  // Nothing of the sketch mode's gestures may reach the plan.
+  area->OnMouseDown = nullptr;
+  area->OnMouseMove = nullptr;
+  area->OnMouseUp = nullptr;
+  area->OnKeyDown = nullptr;
+  area->OnKeyPress = nullptr;
+}
+
+void DecorationModeController::RemoveMouseAndKeys() {
+  TKeyPanel* area = main_->WorkingArea;
+  area->OnResize = nullptr;
+  area->OnMouseDown = nullptr;
+  area->OnMouseMove = nullptr;
+  area->OnMouseUp = nullptr;
+  area->OnKeyDown = nullptr;
+  area->OnKeyUp = nullptr;
+  area->OnKeyPress = nullptr;
+}
+
+void DecorationModeController::ShowToolbar() {
+  // The decoration toolbar is a window of its own, not yet in this program:
+  // the main window's "Toolbar" button only marks itself as used.
+  main_->ImageButtonToolbarUnhide->SetState(BSDisabled);
+}
+
+void DecorationModeController::OnEdgeScrollTimer(TObject*) {
+  // Scrolls only while something is carried near an edge; nothing is
+  // carried without the mode's mouse gestures.
+}
+
+void DecorationModeController::OnSpinTimer(TObject*) {}
+
+void DecorationModeController::OnSpareTimer(TObject*) {
+  doublePress_ = false;
+  SpareTimer->SetEnabled(false);
+}
+
+void DecorationModeController::ReleaseCarried() {}
+
+void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight,
+                                             float newCanvasHeight) {
+  // Furniture, stairs and lamp groups stand on the plan by their own
+  // points; doors and windows follow their walls at the next rebuild.
+  mode_.OffsetAll(static_cast<float>(dx), static_cast<float>(dy), drawingScale, oldCanvasHeight, newCanvasHeight);
+}
+
+// --- selection and panels ----------------------------------------------------
+
+TDecorationPanel* DecorationModeController::PanelFor(int kind) const {
+  switch (kind) {
+    case kSelectWindows:
+    case kSelectDoors: return winDoorPanel_;
+    case kSelectStairs: return stairPanel_;
+    default: return nullptr;  // the other panels are windows of their own, still to come
+  }
+}
+
+void DecorationModeController::DeselectAll() {
+  uSetRoom2D* rooms = mode_.GetRooms();
+  for (int r = 0; rooms && r < rooms->GetCount(); ++r) rooms->GetRoom(r)->SetSelected(false);
+  mode_.GetOpenings()->DeselectAll();
+  mode_.GetFurniture()->DeselectAll();
+  uSetStair2D& stairs = *mode_.GetStairs();
+  for (int s = 0; s < stairs.GetCount(); ++s) stairs.GetItem(s)->SetSelected(false);
+}
+
+void DecorationModeController::SetSelectionKind(int kind) {
+  if (kind == mode_.GetSelectionKind()) return;
+  DeselectAll();
+  // Choosing what to work on brings the property panels back.
+  if (kind != kSelectTwoPointWindow) {
+    panelsShown_ = true;
+    if (currentPanel_) currentPanel_->Show();
+  }
+  main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
+  mode_.SetSelectionKind(kind);
+  SwitchPropertyPanel();
+}
+
+void DecorationModeController::SwitchPropertyPanel() {
+  const int kind = mode_.GetSelectionKind();
+  if (kind == kSelectTwoPointWindow) {
+    ReleaseCarried();
+    return;
+  }
+  TDecorationPanel* old = currentPanel_;
+  const bool visible = old ? old->Visible() : panelsShown_;
+  const bool collapsed = old && old->IsCollapsed();
+  if (old) old->Hide();
+  Screen->SetCursor(crHourGlass);
+  currentPanel_ = PanelFor(kind);
+  if (TDecorationPanel* p = currentPanel_) {
+    if (old) p->SetBounds(old->Left(), old->Top(), p->Width(), p->Height());
+    if (collapsed != p->IsCollapsed()) {
+      if (collapsed)
+        p->ImageButtonCollapseClick(p);
+      else
+        p->ImageButtonUncollapseClick(p);
+    }
+    p->SetVisible(visible);
+  }
+  panelsShown_ = visible;
+  Screen->SetCursor(crDefault);
+}
+
+void DecorationModeController::ShowPropertyPanel() {
+  if (mode_.GetSelectionKind() == kSelectTwoPointWindow) return;
+  main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
+  panelsShown_ = true;
+  if (currentPanel_) currentPanel_->Show();
+}
+
+void DecorationModeController::HidePropertyPanel() {
+  main_->ImageButtonPropertiesUnhide->SetState(BSSelected);
+  panelsShown_ = false;
+  if (currentPanel_) currentPanel_->Hide();
+}
+
+void DecorationModeController::HideToolWindows() {
+  // The panels come back with the mode; whether the user had them shown is
+  // the main window button's to tell.
+  for (TDecorationPanel* p : {static_cast<TDecorationPanel*>(winDoorPanel_), static_cast<TDecorationPanel*>(stairPanel_)})
+    p->Hide();
+}
+
+void DecorationModeController::ShowOpeningSelection() {
+  winDoorPanel_->ShowSelection();
+}
+
+void DecorationModeController::ShowStairSelection(uStair2D* stair) { stairPanel_->ShowSelection(stair); }
+
+void DecorationModeController::SetStairTexturePath(const std::string& path) {
+  uSetStair2D& stairs = *mode_.GetStairs();
+  for (int s = 0; s < stairs.GetCount(); ++s)
+    if (stairs.GetItem(s)->IsSelected()) stairs.GetItem(s)->SetTexturePath(path);
+  stairPanel_->ShowTexture();
+}
+
+void DecorationModeController::SetShowIllumination(bool on) {
+  showIllumination_ = on;
+  Redraw();
+}
+
+void DecorationModeController::SetShowWallLengths(bool on) {
+  showWallLengths_ = on;
+  Redraw();
+}
+
+}  // namespace ryn::roomsmith

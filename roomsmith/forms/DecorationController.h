@@ -1,0 +1,152 @@
+// Decoration mode as the main window's mode switch drives it: the owner of
+// the decoration model on the work area. Entering the mode rebuilds rooms
+// and walls from the sketch (keeping what can be carried over, binding the
+// doors and windows to the new walls) and draws the plan in the work area's
+// OpenGL view; leaving it gives the work area back as it was. It also
+// decides which property panel belongs to what the user works on.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "decoration/ObjInWall.h"
+#include "decoration/PlanDrawing.h"
+#include "decoration/Stairs2D.h"
+#include "decoration/TextureMode.h"
+#include "forms/ModeControllers.h"
+#include "vcl/ExtCtrls.h"
+
+class TfrmMain;
+class TfrmProperties;
+class TDecorationPanel;
+class TfrmPropertiesWinDoor;
+class TfrmPropertiesStair;
+
+namespace ryn::roomsmith {
+
+// The plan's scroll offsets (plan units) from the sliders' fractions: the
+// plan canvas in plan units, the view in pixels.
+float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction);
+float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fraction);
+
+// Texture paths, under the program folder, of what the mode makes itself.
+inline constexpr const char* kNewStairTexture = "data/Floors/Textures/Marble-Granite/Marble04.jpg";
+inline constexpr const char* kNewDoorTexture = "data/Doors/Textures/Inner/Inner01A.jpg";
+inline constexpr const char* kNewWindowTexture = "data/Windows/Textures/All/Window01A.jpg";
+
+class DecorationModeController : public DecorationController {
+ public:
+  // The panels are made on the main window, like the sketch toolbar; the
+  // preferences (unit, wall height and colour, shadows) may be absent, and
+  // their defaults hold then.
+  DecorationModeController(TfrmMain* main, TfrmProperties* preferences);
+  ~DecorationModeController() override;
+  DecorationModeController(const DecorationModeController&) = delete;
+  DecorationModeController& operator=(const DecorationModeController&) = delete;
+
+  void Activate(SketchController* sketch) override;
+  void Deactivate() override;
+  void Clear() override;
+  void ScrollHorizontal(float fraction) override;
+  void ScrollVertical(float fraction) override;
+  void ShowPropertyPanel() override;
+  void HidePropertyPanel() override;
+  void HideToolWindows() override;
+  void ShowToolbar() override;
+  std::vector<PointF> ContentPoints() const override { return mode_.ContentCorners(); }
+  void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) override;
+
+  // Rooms and walls again from the sketch, doors and windows bound to the
+  // new walls; the 3D view and the image export call it before they read
+  // the model.
+  void BuildFromSketch(SketchController* sketch);
+  // The whole plan again in the work area.
+  void Redraw();
+  // The unit, the shadows or the wall colour changed: the panels show the
+  // new unit and the plan is drawn again.
+  void PreferencesChanged();
+  // What the work area's view shows now.
+  PlanView CurrentView() const;
+
+  // What the user works on, and the property panel that belongs to it.
+  int GetSelectionKind() const { return mode_.GetSelectionKind(); }
+  void SetSelectionKind(int kind);
+  void SwitchPropertyPanel();
+  void DeselectAll();
+  TDecorationPanel* CurrentPanel() const { return currentPanel_; }
+  TDecorationPanel* PanelFor(int kind) const;
+  // Shows the door and window panel or the stair panel on the selection.
+  void ShowOpeningSelection();
+  void ShowStairSelection(uStair2D* stair = nullptr);
+  // A texture picked in the library for the selected stairs.
+  void SetStairTexturePath(const std::string& path);
+  void SetShowIllumination(bool on);
+  void SetShowWallLengths(bool on);
+  bool ShowWallLengths() const { return showWallLengths_; }
+
+  bool IsActive() const { return active_; }
+  uTextureMode& Model() { return mode_; }
+  const uTextureMode& Model() const { return mode_; }
+  // The model's sets; a new document replaces them.
+  uSetObjInWall& Openings() { return *mode_.GetOpenings(); }
+  uSetStair2D& Stairs() { return *mode_.GetStairs(); }
+  TfrmPropertiesWinDoor* WinDoorPanel() const { return winDoorPanel_; }
+  TfrmPropertiesStair* StairPanel() const { return stairPanel_; }
+  // The unit the panels show (units per centimetre) and its name.
+  double UnitFactor() const;
+  String UnitName() const;
+  String ProgramFolderPath() const;
+  // A texture of the room cache as a panel's preview picture; null when
+  // the picture cannot be had.
+  std::unique_ptr<TBitmap> Thumbnail(const std::string& path, int width, int height);
+
+  float ScrollFractionX() const { return fractionX_; }
+  float ScrollFractionY() const { return fractionY_; }
+  float OffsetX() const { return offsetX_; }
+  float OffsetY() const { return offsetY_; }
+  float PlanCanvasWidth() const { return planWidth_; }
+  float PlanCanvasHeight() const { return planHeight_; }
+
+  TTimer* SpinTimer = nullptr;
+  TTimer* SpareTimer = nullptr;
+  TTimer* EdgeScrollTimer = nullptr;
+
+ private:
+  DecorationSettings Settings(SketchController* sketch) const;
+  void AfterRebuild(SketchController* sketch);
+  void ApplyShadowPreferences();
+  // The mouse and keys of the mode: installed on activation, cleared on
+  // deactivation. The gestures come with the decoration toolbar; until then
+  // the work area hears none.
+  void InstallMouseAndKeys();
+  void RemoveMouseAndKeys();
+  void OnResize(TObject* Sender);
+  void OnPaint(TObject* Sender);
+  void OnEdgeScrollTimer(TObject* Sender);
+  void OnSpinTimer(TObject* Sender);
+  void OnSpareTimer(TObject* Sender);
+  void ReleaseCarried();
+  int ViewWidth() const;
+  int ViewHeight() const;
+
+  TfrmMain* main_;
+  TfrmProperties* prefs_;
+  std::unique_ptr<TComponent> holder_;
+  uTextureMode mode_;
+  TfrmPropertiesWinDoor* winDoorPanel_ = nullptr;
+  TfrmPropertiesStair* stairPanel_ = nullptr;
+  TDecorationPanel* currentPanel_ = nullptr;
+  // Whether the property panels are shown, for while the current kind has
+  // no panel of its own in this program yet.
+  bool panelsShown_ = false;
+  TNotifyEvent savedPaint_;
+  bool active_ = false;
+  bool showWallLengths_ = false;
+  bool showIllumination_ = false;
+  bool doublePress_ = false;
+  float fractionX_ = 0.5f, fractionY_ = 0.5f;
+  float offsetX_ = 0, offsetY_ = 0;
+  float planWidth_ = 0, planHeight_ = 0;
+};
+
+}  // namespace ryn::roomsmith
