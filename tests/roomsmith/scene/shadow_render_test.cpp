@@ -196,5 +196,39 @@ TEST_F(ShadowRender, TheIdleRenderKeepsAUniformRegionsColour) {
   EXPECT_EQ(shown, finished);
 }
 
+TEST_F(ShadowRender, LampsBeyondTheContextsLightsStillCastShadows) {
+  for (int i = 0; i < 10; ++i) AddLamp(200, 220 + 10.0f * static_cast<float>(i));
+  auto scene = Scene();
+  GLint lights = 0;
+  glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  ASSERT_GE(static_cast<int>(scene->GetContents(1).lights.size()), lights) << "more lamps than lights beside the sun";
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  EXPECT_EQ(r.LitLampCount(1), lights - 1) << "the sun keeps light 0";
+  r.EnableRoomLights(1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  r.DisableRoomLights(1);
+  EXPECT_TRUE(r.QuickRender(view_));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
+  const float r = kSampleRadius;
+  struct Case {
+    int j;
+    float x, y;
+  };
+  for (const Case c : {Case{0, r, 0}, Case{4, 0, r}, Case{8, -r, 0}, Case{16, r, 0}}) {
+    SCOPED_TRACE(c.j);
+    const Vec4 s = LightSample(100, 200, 50, c.j, 3, 1);
+    EXPECT_NEAR(s.x, 100 + c.x, 1e-3);
+    EXPECT_NEAR(s.y, 200 + c.y, 1e-3);
+    EXPECT_NEAR(s.z, 50 + c.j * kSampleClimb / 27, 1e-3);
+    EXPECT_EQ(s.w, 1);
+  }
+  // The sun's circle is five times wider.
+  EXPECT_NEAR(LightSample(0, 0, 0, 0, 1, 5).x, 5 * r, 1e-3);
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith
