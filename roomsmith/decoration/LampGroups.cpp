@@ -1,3 +1,4 @@
+#include "decoration/TexturePaths.h"
 #include "decoration/LampGroups.h"
 
 #include <algorithm>
@@ -44,8 +45,8 @@ ULight2D* UGroupLight2D::GetBulb(int i) const {
 void UGroupLight2D::ApplyValues(ULight2D& bulb) const {
   const std::string& folder = Groups().programFolder;
   if (!folder.empty()) {
-    bulb.SetLightMapPath(folder + "data/Lightmaps/vlightmap.jpg");
-    bulb.SetDarkMapPath(folder + "data/Lightmaps/vdarkmap.jpg");
+    bulb.SetLightMapPath(DataLibraryFolder(folder, DataLibrary::Lightmaps) + "/vlightmap.jpg");
+    bulb.SetDarkMapPath(DataLibraryFolder(folder, DataLibrary::Lightmaps) + "/vdarkmap.jpg");
   }
   bulb.SetColor(colour_.r, colour_.g, colour_.b);
   bulb.SetLightRadiusCm(lightRadius_);

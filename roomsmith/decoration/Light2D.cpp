@@ -193,8 +193,8 @@ int LitGroupOf(const ULight2D& lamp, const uSetRoom2D& rooms, const URoom2DNavig
 void LoadLampIcon(const std::string& programFolder) {
   LampModule& m = Module();
   std::shared_ptr<uTexLib> cache = LampTextureCache();
-  uTexLibRow* icon = cache->Acquire(programFolder + "data/Lightmaps/icono1.jpg",
-                                    programFolder + "data/Lightmaps/icono1A.jpg");
+  uTexLibRow* icon = cache->Acquire(DataLibraryFolder(programFolder, DataLibrary::Lightmaps) + "/icono1.jpg",
+                                    DataLibraryFolder(programFolder, DataLibrary::Lightmaps) + "/icono1A.jpg");
   if (m.icon) cache->Release(m.icon);
   m.icon = icon;
 }

@@ -453,10 +453,10 @@ void uSetRoom2D::SetTextureCache(uTexLib* cache) {
 void uSetRoom2D::ApplyDefaultTextures(const std::string& programFolder) {
   if (rooms_.empty()) return;
   for (auto& r : rooms_) {
-    r->SetFloorTexture(programFolder + "data/Floors/Textures/Wood-Parquet/Wood02.jpg");
-    r->SetWallTexture(programFolder + "data/Walls/Textures/Outer/Concrete Wall01.jpg");
+    r->SetFloorTexture(DataLibraryFolder(programFolder, DataLibrary::Floors) + "/Textures/Wood-Parquet/Wood02.jpg");
+    r->SetWallTexture(DataLibraryFolder(programFolder, DataLibrary::Walls) + "/Textures/Outer/Concrete Wall01.jpg");
   }
-  rooms_[0]->SetFloorTexture(programFolder + "data/Floors/Textures/Garden-Out/Grass03.jpg");
+  rooms_[0]->SetFloorTexture(DataLibraryFolder(programFolder, DataLibrary::Floors) + "/Textures/Garden-Out/Grass03.jpg");
 }
 
 int uSetRoom2D::FindRoomAt(float x, float y) {

@@ -33,6 +33,57 @@ bool Climbs(std::string_view path) {
 
 }  // namespace
 
+std::string_view DataLibraryName(DataLibrary library) {
+  switch (library) {
+    case DataLibrary::Floors: return "Floors";
+    case DataLibrary::Walls: return "Walls";
+    case DataLibrary::Doors: return "Doors";
+    case DataLibrary::Windows: return "Windows";
+    case DataLibrary::Furnitures: return "Furnitures";
+    case DataLibrary::Lightmaps: return "Lightmaps";
+  }
+  return "";
+}
+
+std::string DataLibraryFolder(std::string_view programFolder, DataLibrary library) {
+  std::string out(programFolder);
+  out += "data/";
+  out += DataLibraryName(library);
+  return out;
+}
+
+std::string LibraryThumbsFolder(std::string_view programFolder, DataLibrary library) {
+  return DataLibraryFolder(programFolder, library) + "/thumbs";
+}
+
+std::optional<std::string> ThumbnailToTexturePath(std::string_view thumbPath) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (start <= thumbPath.size()) {
+    std::size_t end = thumbPath.find('/', start);
+    if (end == std::string_view::npos) end = thumbPath.size();
+    parts.push_back(thumbPath.substr(start, end - start));
+    start = end + 1;
+  }
+  std::size_t pick = parts.size();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!EqualNoCase(parts[i], "thumbs")) continue;
+    if (pick == parts.size()) pick = i;
+    if (i >= 2 && EqualNoCase(parts[i - 2], "data")) {
+      pick = i;
+      break;
+    }
+  }
+  // The file itself is never the tree.
+  if (pick + 1 >= parts.size()) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += '/';
+    out += i == pick ? std::string_view("Textures") : parts[i];
+  }
+  return out;
+}
+
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\\') == std::string_view::npos;

@@ -26,6 +26,25 @@ std::optional<std::string> StoredDataPath(std::string_view fullPath, std::string
 // program folder are refused (nothing).
 std::optional<std::string> ResolveStoredDataPath(std::string_view storedPath, std::string_view programFolder);
 
+// The libraries of the data folder, under their canonical folder names
+// ("Floors", "Walls", "Doors", "Windows", "Furnitures", "Lightmaps"). Every
+// path into the data folder is built from these, so that letter case is the
+// same wherever a path is made, stored or compared.
+enum class DataLibrary { Floors, Walls, Doors, Windows, Furnitures, Lightmaps };
+std::string_view DataLibraryName(DataLibrary library);
+// "<programFolder>data/<Library>" (the program folder with its trailing '/').
+std::string DataLibraryFolder(std::string_view programFolder, DataLibrary library);
+// The thumbnail tree of a texture library: "<programFolder>data/<Library>/thumbs".
+std::string LibraryThumbsFolder(std::string_view programFolder, DataLibrary library);
+
+// The texture a thumbnail stands for when only the thumbnail's path is known
+// (a grid showing one category): the library's own "thumbs" component, the
+// one right below "data/<Library>", becomes "Textures"; without such a
+// component, the first component named "thumbs" (any case). A folder above
+// the data folder that merely contains the word keeps its name. Nothing when
+// no component is named "thumbs".
+std::optional<std::string> ThumbnailToTexturePath(std::string_view thumbPath);
+
 // True when a single component names a plain entry of a folder: not empty,
 // no separator, not "." or "..".
 bool IsPlainName(std::string_view name);

@@ -1,18 +1,63 @@
-// The "Field of View" page of the wizard; its own controls come later.
+// The field of view of the lens of a single fisheye shot. One shot overlaps
+// nothing from which the run could find it, so the user picks it while
+// watching the front half of the shot unwrapped with it; every value shown
+// is stored in the project at once.
 #pragma once
 
-#include "WizardPageStub.h"
+#include <vector>
+
+#include "FormLook.h"
+#include "vcl/Bars.h"
 
 namespace ryn::stitcher {
 class StitchingProject;
-}
+class FEStitchingProject;
+}  // namespace ryn::stitcher
 
-class TfrmOneFEFOVSelection : public TWizardPageStub {
+// The fields of view the lens model allows, in degrees.
+struct FisheyeFovRange {
+  double minimum;
+  double maximum;
+};
+FisheyeFovRange FisheyeFovRangeFor(bool converterLens);
+
+class TfrmOneFEFOVSelection : public TSkinnedFormRyn {
  public:
-  explicit TfrmOneFEFOVSelection(TComponent* AOwner) : TWizardPageStub(AOwner, "frmOneFEFOVSelection", "Field of View") {}
+  explicit TfrmOneFEFOVSelection(TComponent* AOwner);
 
-  // Takes over project and opens the page.
-  void Execute(ryn::stitcher::StitchingProject* project) { OpenPage(project); }
+  // Shows the window modally for a one-shot fisheye project; true when the
+  // user left with OK. The project stays the caller's.
+  bool Execute(ryn::stitcher::StitchingProject* project);
+
+  void TrackBarFOVChange(TObject* Sender);
+  void EditFOVExit(TObject* Sender);
+  void EditFOVKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void ButtonOKClick(TObject* Sender);
+  void ButtonCancelClick(TObject* Sender);
+  void ButtonHelpClick(TObject* Sender);
+
+  const FisheyeFovRange& Range() const { return range_; }
+
+  TImage* Image = nullptr;
+  TTrackBar* TrackBarFOV = nullptr;
+  TEdit* EditFOV = nullptr;
+  TImageButtonRyn* ButtonOK = nullptr;
+  TImageButtonRyn* ButtonCancel = nullptr;
+  TImageButtonRyn* ButtonHelp = nullptr;
+
+ private:
+  void Preview(double value);
+  void ApplyTypedValue();
+
+  ryn::stitcher::FEStitchingProject* project_ = nullptr;
+  bool converterLens_ = false;
+  FisheyeFovRange range_{150, 200};
+  std::vector<unsigned char> pixels_;
+  int width_ = 0, height_ = 0;
+  // The bar and the edit are set from a preview; their own events must not
+  // start another one meanwhile.
+  bool previewing_ = false;
+  bool applying_ = false;
 };
 
 extern TfrmOneFEFOVSelection* frmOneFEFOVSelection;

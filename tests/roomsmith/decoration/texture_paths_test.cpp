@@ -50,3 +50,22 @@ TEST(TexturePaths, StoredPathsStayInsideTheProgramFolder) {
 
 }  // namespace
 }  // namespace ryn::roomsmith
+
+using namespace ryn::roomsmith;
+
+TEST(TexturePaths, LibraryFoldersUseTheCanonicalNames) {
+  const struct {
+    DataLibrary library;
+    const char* folder;
+  } cases[] = {
+      {DataLibrary::Floors, "/p/data/Floors"},         {DataLibrary::Walls, "/p/data/Walls"},
+      {DataLibrary::Doors, "/p/data/Doors"},           {DataLibrary::Windows, "/p/data/Windows"},
+      {DataLibrary::Furnitures, "/p/data/Furnitures"}, {DataLibrary::Lightmaps, "/p/data/Lightmaps"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataLibraryFolder("/p/", c.library), c.folder);
+  EXPECT_EQ(LibraryThumbsFolder("/p/", DataLibrary::Walls), "/p/data/Walls/thumbs");
+  // The thumbnail tree of the library, never a folder above the data folder.
+  EXPECT_EQ(ThumbnailToTexturePath("/thumbs/data/Doors/thumbs/Inner/D1.jpg").value_or(""),
+            "/thumbs/data/Doors/Textures/Inner/D1.jpg");
+  EXPECT_FALSE(ThumbnailToTexturePath("/p/data/Doors/Inner/D1.jpg"));
+}

@@ -36,6 +36,9 @@ void StitcherWindows::SetUp() {
   setenv("RYN_SETTINGS_DIR", (folder_ + "/settings").c_str(), 1);
   setenv("TMPDIR", (folder_ + "/tmp").c_str(), 1);
   CreateStitcherWindows();
+  // The stitcher's modal windows do real work (rendering views, stitching);
+  // on a busy machine that takes longer than a dialog answered by a script.
+  vcltest::SetModalDeadline(60000);
 }
 
 void StitcherWindows::TearDown() {
