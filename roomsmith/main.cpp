@@ -5,6 +5,7 @@
 #include "forms/DecorationController.h"
 #include "forms/EditorDocument.h"
 #include "forms/SketchController.h"
+#include "forms/View3DMode.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmCanvasSizeError.h"
 #include "forms/frmFileNotFound.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
     ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
     frmMain->SetSketchController(std::move(sketch));
+    frmMain->SetView3DController(std::make_unique<ryn::roomsmith::uVis3DMode>(frmMain));
     Application->CreateForm(frmMessage);
     Application->CreateForm(frmSplashScreen);
     // The splash shows at once: showing it is the single-instance guard.

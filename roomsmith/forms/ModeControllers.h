@@ -12,6 +12,8 @@
 
 namespace ryn::roomsmith {
 
+class uTextureMode;
+
 // A new document's canvas, in canvas units, while no sketch gives one.
 inline constexpr float kNewCanvasWidth = 2048.0f;
 inline constexpr float kNewCanvasHeight = 1536.0f;
@@ -68,6 +70,11 @@ class DecorationController {
   virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
     (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
   }
+  // The decoration model rebuilt from the sketch, for the 3D view and the
+  // image export; null while the controller keeps none.
+  virtual uTextureMode* BuildModelFromSketch() { return nullptr; }
+  // The wall height of the preferences, in cm.
+  virtual float WallHeightCm() const { return 220.0f; }
 };
 
 // What the preferences dialog is given and gives back about the canvas.

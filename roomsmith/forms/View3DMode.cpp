@@ -1,0 +1,453 @@
+#include "forms/View3DMode.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/ProgramFolder.h"
+#include "decoration/Light2D.h"
+#include "decoration/TextureMode.h"
+#include "forms/DecorationController.h"
+#include "forms/EditorLook.h"
+#include "forms/frmMain.h"
+#include "forms/frmProperties.h"
+#include "scene/ModelFiles.h"
+#include "vcl/Forms.h"
+#include "vcl/Method.h"
+
+namespace ryn::roomsmith {
+
+namespace {
+
+constexpr unsigned kIdleInterval = 2000;
+// The program's rotate cursor, loaded by the main window.
+constexpr TCursor kRotateCursor = 5;
+
+}  // namespace
+
+uVis3DMode::uVis3DMode(TfrmMain* form) : form_(form) {
+  timer_ = std::make_unique<TTimer>(nullptr);
+  timer_->SetEnabled(false);
+  timer_->SetInterval(kIdleInterval);
+  timer_->OnTimer = [this](TObject*) { OnIdleTimer(); };
+  pumpMessages = [] { Application->ProcessMessages(); };
+  performAction = [this](int action) {
+    switch (action) {
+      case kActionDecoration: form_->ImageButtonTextureClick(form_); break;
+      case kActionSketch: form_->ImageButtonSketchClick(form_); break;
+      case kActionNew: form_->ImageButtonNewClick(form_); break;
+      case kActionOpen: form_->ImageButtonOpenClick(form_); break;
+      case kActionSave: form_->ImageButtonSaveClick(form_); break;
+      case kActionRedraw: Redraw(); break;
+      case kActionPreferences: form_->ImageButtonPreferencesClick(form_); break;
+      default: break;
+    }
+  };
+}
+
+uVis3DMode::~uVis3DMode() {
+  timer_->SetEnabled(false);
+  timer_->OnTimer = nullptr;
+  Deactivate();
+}
+
+bool uVis3DMode::MakeCurrent() { return form_->WorkAreaView && form_->WorkAreaView->MakeCurrent(); }
+
+void uVis3DMode::DoneCurrent() {
+  if (form_->WorkAreaView) form_->WorkAreaView->DoneCurrent();
+}
+
+void uVis3DMode::CaptureModeButtons() {
+  for (TImageButtonRyn* b : {form_->ImageButtonSketch, form_->ImageButtonTexture, form_->ImageButtonNew,
+                             form_->ImageButtonOpen, form_->ImageButtonSave, form_->ImageButtonPreferences})
+    if (b) b->OnClick = Method(this, &uVis3DMode::OnModeButtonClick);
+}
+
+void uVis3DMode::RestoreModeButtons() {
+  form_->ImageButtonSketch->OnClick = Method(form_, &TfrmMain::ImageButtonSketchClick);
+  form_->ImageButtonTexture->OnClick = Method(form_, &TfrmMain::ImageButtonTextureClick);
+  form_->ImageButtonNew->OnClick = Method(form_, &TfrmMain::ImageButtonNewClick);
+  form_->ImageButtonOpen->OnClick = Method(form_, &TfrmMain::ImageButtonOpenClick);
+  form_->ImageButtonSave->OnClick = Method(form_, &TfrmMain::ImageButtonSaveClick);
+  form_->ImageButtonPreferences->OnClick = Method(form_, &TfrmMain::ImageButtonPreferencesClick);
+}
+
+void uVis3DMode::Activate(SketchController* sketch, DecorationController* decoration) {
+  CaptureModeButtons();
+  uTextureMode* model = nullptr;
+  float wallHeightCm = decoration ? decoration->WallHeightCm() : 220.0f;
+  if (auto* d = dynamic_cast<DecorationModeController*>(decoration)) {
+    d->BuildFromSketch(sketch);
+    model = &d->Model();
+    if (frmProperties) wallHeightCm = static_cast<float>(frmProperties->WallHeight);
+  } else if (decoration) {
+    model = decoration->BuildModelFromSketch();
+  }
+  const uSetObj* sketchModel = sketch ? sketch->Model() : nullptr;
+  active_ = true;
+  cache_ = std::make_unique<uTexLib>();
+  const bool current = MakeCurrent();
+  if (model && sketchModel) {
+    SceneSettings settings;
+    settings.wallHeightCm = wallHeightCm;
+    settings.programFolder = ProgramFolder();
+    scene_ = std::make_unique<uScene3D>(*model, *sketchModel, settings, cache_.get());
+    renderer_ = std::make_unique<uSceneRenderer>(*scene_);
+    renderer_->lighting = lighting_;
+    renderer_->pump = [this] {
+      // Every shadow quad offers to pump; the queue is run often enough to
+      // keep the window answering, not thousands of times a second.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastPump_ < std::chrono::milliseconds(15)) return;
+      lastPump_ = now;
+      if (pumpMessages) pumpMessages();
+      // Whatever ran may have painted another view with the shared context.
+      MakeCurrent();
+    };
+    renderer_->progress = [this](int position, int maximum) {
+      form_->Tool3DRenderProgressBar->SetMax(maximum);
+      form_->Tool3DRenderProgressBar->SetPosition(position);
+    };
+  }
+  form_->WorkingArea->OnMouseDown = Method(this, &uVis3DMode::MouseDown);
+  form_->WorkingArea->OnMouseMove = Method(this, &uVis3DMode::MouseMove);
+  form_->WorkingArea->OnMouseUp = Method(this, &uVis3DMode::MouseUp);
+  if (current) {
+    if (renderer_) {
+      renderer_->InitGLState();
+      model->GetRoomTextures().UploadAll();
+      cache_->UploadAll();
+      scene_->GetFurnitureTable().UploadTextures();
+      scene_->GetOpeningTable().UploadTextures();
+    }
+    DoneCurrent();
+  }
+  form_->WorkAreaView->SetCursor(kRotateCursor);
+  form_->WorkAreaView->OnPaint = Method(this, &uVis3DMode::Paint);
+
+  const float planW = scene_ ? scene_->GetPlanWidth() : kNewCanvasWidth;
+  const float planH = scene_ ? scene_->GetPlanHeight() : kNewCanvasHeight;
+  limits_ = BaseLimits(planW, planH);
+  form_->View.cameraDistance = ClampToLimits(limits_, form_->View.cameraDistance);
+  SetAutoRender(form_->View.autoRender != 0);
+  UpdateCameraLimits();
+  OutdoorLightChanged(form_->SunSlider->GetPosition());
+  IndoorLightChanged(form_->IndoorSlider->GetPosition());
+  deferred_ = kNoAction;
+  const int panelW = form_->ImageTool3DSunPanel->Width(), panelH = form_->ImageTool3DSunPanel->Height();
+  if (panelW > 0 && panelH > 0)
+    SetSunPosition(static_cast<float>(form_->ImageTool3DSunIcon->Left()) / panelW,
+                   1.0f - static_cast<float>(form_->ImageTool3DSunIcon->Top()) / panelH);
+  form_->ImageButtonTool3DRotateClick(form_);
+  pilotRunning_ = false;
+  ready_ = true;
+  OnIdleTimer();
+  ready_ = false;
+}
+
+void uVis3DMode::Deactivate() {
+  timer_->SetEnabled(false);
+  ready_ = false;
+  if (!active_) return;
+  active_ = false;
+  if (form_->WorkingArea) {
+    form_->WorkingArea->OnMouseDown = nullptr;
+    form_->WorkingArea->OnMouseMove = nullptr;
+    form_->WorkingArea->OnMouseUp = nullptr;
+  }
+  if (form_->WorkAreaView) form_->WorkAreaView->OnPaint = [](TObject*) { ClearWorkArea(look::kWorkArea); };
+  const bool current = MakeCurrent();
+  if (current && renderer_) renderer_->FreeTarget();
+  renderer_.reset();
+  scene_.reset();
+  cache_.reset();
+  if (current) DoneCurrent();
+  shown_.clear();
+  RestoreModeButtons();
+}
+
+RenderView uVis3DMode::CurrentView() const {
+  RenderView v;
+  const ViewValues& values = form_->View;
+  v.distance = values.cameraDistance;
+  v.spare = values.cameraSpare;
+  v.tilt = values.cameraTilt;
+  v.heading = values.cameraHeading;
+  v.pan = values.cameraPan;
+  v.fieldOfView = values.fieldOfView;
+  v.nearest = limits_.nearest;
+  v.farthest = limits_.farthest;
+  v.width = std::max(1, form_->WorkAreaView->Width());
+  v.height = std::max(1, form_->WorkAreaView->Height());
+  v.wallLevel = std::clamp(static_cast<int>(values.wallHeightMode), 1, 3);
+  v.sunCastIn = form_->ImageButtonTool3DSunCastIn->GetState() == BSSelected;
+  v.outdoorLight = form_->SunSlider->GetPosition();
+  return v;
+}
+
+void uVis3DMode::Paint(TObject*) {
+  if (!renderer_) {
+    ClearWorkArea(look::kWorkArea);
+    return;
+  }
+  // A render draws into this view's framebuffer itself: painting now would
+  // spoil its passes.
+  if (renderer_->Running() || redrawRunning_) return;
+  const RenderView v = CurrentView();
+  if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
+      shownHeight_ != v.height) {
+    if (renderer_->UseTarget(v.width, v.height)) {
+      renderer_->PaintLive(v);
+      renderer_->ShowOnOuter();
+      renderer_->ReleaseTarget();
+    }
+    return;
+  }
+  renderer_->ShowPicture(shown_, shownWidth_, shownHeight_);
+}
+
+void uVis3DMode::Present() {
+  // The current framebuffer becomes the picture on screen, kept for repaints.
+  const RenderView v = CurrentView();
+  shown_ = renderer_->ReadPicture(v.width, v.height);
+  shownWidth_ = v.width;
+  shownHeight_ = v.height;
+  renderer_->ShowOnOuter();
+  DoneCurrent();
+  presenting_ = true;
+  form_->WorkAreaView->Render();
+  presenting_ = false;
+  MakeCurrent();
+  renderer_->UseTarget(v.width, v.height);
+}
+
+void uVis3DMode::AskToStop() {
+  ready_ = true;
+  if (renderer_ && renderer_->Running()) renderer_->RequestAbort();
+}
+
+void uVis3DMode::UpdateToolButtons() {
+  TImageButtonRyn* const tools[] = {form_->ImageButtonTool3DRotate, form_->ImageButtonTool3DPan,
+                                    form_->ImageButtonTool3DZoom};
+  const TCursor cursors[] = {kRotateCursor, crSizeAll, crSizeNS};
+  const int tool = form_->View.tool3D;
+  if (tool < 0 || tool > 2) return;
+  form_->WorkAreaView->SetCursor(cursors[tool]);
+  for (int i = 0; i < 3; ++i) tools[i]->SetState(i == tool ? BSSelected : BSNormal);
+}
+
+void uVis3DMode::RestartIdleTimer() {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(kIdleInterval);
+  if (form_->View.autoRender && form_->GetMode() == em3D) timer_->SetEnabled(true);
+}
+
+void uVis3DMode::StopIdleTimer() { timer_->SetEnabled(false); }
+
+void uVis3DMode::StopRenderPilot() {
+  form_->ImageButtonTool3DRenderPilot->SetState(BSNormal);
+  timer_->SetEnabled(false);
+  pilotRunning_ = false;
+  AskToStop();
+  form_->Tool3DRenderProgressBar->SetPosition(0);
+  RestartIdleTimer();
+  if (active_ && !(renderer_ && renderer_->Running())) form_->WorkAreaView->Render();
+}
+
+void uVis3DMode::SetAutoRender(bool on) {
+  RestartIdleTimer();
+  form_->View.autoRender = on ? 1 : 0;
+  timer_->SetEnabled(false);
+  if (on) timer_->SetEnabled(true);
+}
+
+void uVis3DMode::SetSunPosition(float x, float y) {
+  const float w = scene_ ? scene_->GetPlanWidth() : kNewCanvasWidth;
+  const float h = scene_ ? scene_->GetPlanHeight() : kNewCanvasHeight;
+  lighting_.sun[0] = x * w;
+  lighting_.sun[1] = y * h;
+  if (renderer_) renderer_->lighting.sun = lighting_.sun;
+}
+
+void uVis3DMode::UpdateCameraLimits() { ryn::roomsmith::UpdateCameraLimits(limits_, form_->View.fieldOfView, form_->View.cameraDistance); }
+
+void uVis3DMode::FieldOfViewChanged(float position) {
+  form_->View.fieldOfView = position * 65.0f + 35.0f;
+  UpdateCameraLimits();
+  AskToStop();
+  if (active_) form_->WorkAreaView->Render();
+  RestartIdleTimer();
+}
+
+void uVis3DMode::OutdoorLightChanged(float position) {
+  lighting_.outdoorAmbient = OutdoorAmbient(GetAmbientColor(), position);
+  if (renderer_) renderer_->lighting.outdoorAmbient = lighting_.outdoorAmbient;
+  if (active_) StopRenderPilot();
+}
+
+void uVis3DMode::IndoorLightChanged(float position) {
+  lighting_.indoorAmbient = IndoorAmbient(GetAmbientColor(), position);
+  if (renderer_) renderer_->lighting.indoorAmbient = lighting_.indoorAmbient;
+  if (active_) StopRenderPilot();
+}
+
+void uVis3DMode::MouseDown(TObject*, TMouseButton, TShiftState shift, int x, int y) {
+  drag_ = -1;
+  lastX_ = x;
+  lastY_ = y;
+  const bool left = shift.Contains(ssLeft), right = shift.Contains(ssRight), middle = shift.Contains(ssMiddle);
+  switch (form_->View.tool3D) {
+    case 1:
+      if (left) drag_ = 1;
+      break;
+    case 2:
+      if (left) drag_ = 2;
+      break;
+    case 0:
+      if (left)
+        drag_ = right ? 2 : 0;
+      else if (right)
+        drag_ = 1;
+      else if (middle)
+        drag_ = 2;
+      break;
+    default: break;
+  }
+  if (drag_ < 0) {
+    UpdateToolButtons();
+    return;
+  }
+  TImageButtonRyn* const tools[] = {form_->ImageButtonTool3DRotate, form_->ImageButtonTool3DPan,
+                                    form_->ImageButtonTool3DZoom};
+  const TCursor cursors[] = {kRotateCursor, crSizeAll, crSizeNS};
+  form_->WorkAreaView->SetCursor(cursors[drag_]);
+  Screen->SetCursor(cursors[drag_]);
+  for (int i = 0; i < 3; ++i) tools[i]->SetState(i == drag_ ? BSSelected : BSNormal);
+}
+
+void uVis3DMode::MouseMove(TObject*, TShiftState, int x, int y) {
+  ViewValues& v = form_->View;
+  const int w = form_->WorkAreaView->Width(), h = form_->WorkAreaView->Height();
+  switch (drag_) {
+    case 0:
+      v.cameraHeading = TurnHeading(v.cameraHeading, (x - lastX_) * RotateFactor(w));
+      v.cameraTilt = TurnTilt(v.cameraTilt, (lastY_ - y) * RotateFactor(h));
+      break;
+    case 1: {
+      const float e = w > 0 ? (x - lastX_) * (300.0f / static_cast<float>(w)) : 0.0f;
+      const float f = h > 0 ? (lastY_ - y) * (300.0f / static_cast<float>(h)) : 0.0f;
+      const float planW = scene_ ? scene_->GetPlanWidth() : kNewCanvasWidth;
+      const float planH = scene_ ? scene_->GetPlanHeight() : kNewCanvasHeight;
+      PanStep(v.cameraPan, e, f, v.cameraTilt, PanBound(planW, planH));
+      break;
+    }
+    case 2: v.cameraDistance = ZoomStep(limits_, v.cameraDistance, y - lastY_); break;
+    default: break;
+  }
+  lastX_ = x;
+  lastY_ = y;
+  if (drag_ >= 0) StopRenderPilot();
+}
+
+void uVis3DMode::MouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
+  lastX_ = x;
+  lastY_ = y;
+  UpdateToolButtons();
+  drag_ = -1;
+  Screen->SetCursor(crDefault);
+}
+
+void uVis3DMode::OnModeButtonClick(TObject* sender) {
+  if (sender == form_->ImageButtonSketch)
+    deferred_ = kActionSketch;
+  else if (sender == form_->ImageButtonTexture)
+    deferred_ = kActionDecoration;
+  else if (sender == form_->ImageButtonNew)
+    deferred_ = kActionNew;
+  else if (sender == form_->ImageButtonOpen)
+    deferred_ = kActionOpen;
+  else if (sender == form_->ImageButtonSave)
+    deferred_ = kActionSave;
+  else if (sender == form_->ImageButtonPreferences)
+    deferred_ = kActionPreferences;
+  if (pilotRunning_ || (renderer_ && renderer_->Running())) {
+    timer_->SetEnabled(false);
+    pilotRunning_ = false;
+    AskToStop();
+    StopRenderPilot();
+    return;
+  }
+  Perform(deferred_);
+}
+
+void uVis3DMode::Perform(int action) {
+  // Cleared first: the command may leave the mode and come back.
+  deferred_ = kNoAction;
+  if (action != kNoAction && performAction) performAction(action);
+}
+
+void uVis3DMode::OnIdleTimer() {
+  if (form_->GetMode() != em3D || deferred_ != kNoAction) return;
+  if (RenderPilot()) {
+    pilotRunning_ = false;
+    return;
+  }
+  StopRenderPilot();
+  Perform(deferred_);
+}
+
+bool uVis3DMode::RenderPilot() {
+  timer_->SetEnabled(false);
+  if (!ready_) return true;
+  if (!renderer_ || !MakeCurrent()) return true;
+  ready_ = false;
+  pilotRunning_ = true;
+  form_->ImageButtonTool3DRenderPilot->SetState(BSHighlight);
+  RenderView view = CurrentView();
+  bool done = false;
+  if (renderer_->UseTarget(view.width, view.height)) {
+    // The pan the document keeps is never touched: the passes jitter a copy.
+    done = renderer_->RenderPilot(view, [this] { Present(); });
+    if (done && !ready_) {
+      Present();
+      form_->ImageButtonTool3DRenderPilot->SetState(BSSelected);
+      form_->Tool3DRenderProgressBar->SetPosition(0);
+    }
+    renderer_->ReleaseTarget();
+  }
+  DoneCurrent();
+  return done && !ready_;
+}
+
+void uVis3DMode::RequestRedraw() {
+  if (!redrawGuard_ || deferred_ != kNoAction) return;
+  redrawGuard_ = false;
+  if (pilotRunning_ || (renderer_ && renderer_->Running())) {
+    deferred_ = kActionRedraw;
+    StopRenderPilot();
+  } else {
+    Redraw();
+  }
+  redrawGuard_ = true;
+}
+
+void uVis3DMode::Redraw() {
+  timer_->SetEnabled(false);
+  if (renderer_ && MakeCurrent()) {
+    redrawRunning_ = true;
+    ready_ = false;
+    const RenderView view = CurrentView();
+    if (renderer_->UseTarget(view.width, view.height)) {
+      renderer_->SetCamera(view);
+      if (renderer_->QuickRender(view)) Present();
+      renderer_->ReleaseTarget();
+    }
+    redrawRunning_ = false;
+    DoneCurrent();
+  }
+  form_->Tool3DRenderProgressBar->SetPosition(0);
+  RestartIdleTimer();
+  ready_ = true;
+}
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,35 @@
+#include <GL/gl.h>
+
+#include "scene/Scene3D.h"
+
+namespace ryn::roomsmith {
+
+void uRoom3D::DrawFloor() const {
+  if (floorTexture_ && floorTexture_->GetGlTexture() != kNoGlTexture) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, floorTexture_->GetGlTexture());
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  glColor3f(tint_.r, tint_.g, tint_.b);
+  glNormal3f(0, 0, 1);
+  for (const auto& face : floor_.faces) {
+    glBegin(GL_POLYGON);
+    for (std::int32_t v : face) {
+      const auto i = static_cast<std::size_t>(v);
+      if (i < floor_.texCoords.size()) glTexCoord2f(floor_.texCoords[i].u, floor_.texCoords[i].v);
+      glVertex2f(floor_.vertices[i].x, floor_.vertices[i].y);
+    }
+    glEnd();
+  }
+}
+
+void uRoom3D::DrawFloorPlain() const {
+  for (const auto& face : floor_.faces) {
+    glBegin(GL_POLYGON);
+    for (std::int32_t v : face) glVertex2f(floor_.vertices[static_cast<std::size_t>(v)].x, floor_.vertices[static_cast<std::size_t>(v)].y);
+    glEnd();
+  }
+}
+
+}  // namespace ryn::roomsmith

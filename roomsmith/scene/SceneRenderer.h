@@ -1,0 +1,148 @@
+// Drawing the 3D scene: the fixed OpenGL state, the camera, each room with
+// its own lights, stencil shadow volumes whose soft shadows gather in the
+// destination alpha, the quick shadowed redraw and the high-quality render
+// that averages jittered passes. Renders run on the window thread and hand
+// control to the message pump between steps; whatever the pump runs may ask
+// the render to stop, and every step checks that before going on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/Helpers.h"
+#include "scene/Scene3D.h"
+
+namespace ryn::roomsmith {
+
+// Fixed steps of the soft shadows.
+inline constexpr float kSampleRadius = 18.312805f;             // 35 cm
+inline constexpr float kSampleClimb = 209.28919123204838f;     // 400 cm over all samples
+inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
+inline constexpr float kMinShadowWeight = 0.002f;
+
+// The camera and the view switches of the main window a render reads.
+struct RenderView {
+  double distance = 1000, spare = 0, tilt = 40, heading = 0;
+  std::array<double, 3> pan{0, 0, 0};
+  float fieldOfView = 40;
+  float nearest = 700, farthest = 1200;  // current distance limits
+  int width = 1, height = 1;             // client size in pixels
+  int wallLevel = 1;                     // 1, 2, 3
+  bool sunCastIn = false;
+  float outdoorLight = 0.8f;
+};
+
+// The sun and the two ambient colours shared by the view and the export.
+struct SceneLighting {
+  std::array<float, 4> sun{50, 150, 500, 1};
+  std::array<float, 4> outdoorAmbient{0.8f, 0.8f, 0.8f, 1};
+  std::array<float, 4> indoorAmbient{0.8f, 0.8f, 0.8f, 1};
+};
+
+// Ambient colours from the plan's ambient colour and a slider value.
+std::array<float, 4> OutdoorAmbient(const TexTint& planAmbient, float value);
+std::array<float, 4> IndoorAmbient(const TexTint& planAmbient, float value);
+
+// The light sample j of a lamp (or, scaled by 5, of the sun) for n samples
+// per axis.
+Vec4 LightSample(float x, float y, float baseZ, int j, int samplesPerAxis, float radiusScale);
+
+// The jittered pan positions of the anti-aliasing passes and their shift.
+float JitterStep(const RenderView& view);
+
+class uSceneRenderer {
+ public:
+  explicit uSceneRenderer(uScene3D& scene);
+
+  // Runs the window's message queue; set by the owner.
+  std::function<void()> pump;
+  // Progress of a render in light samples.
+  std::function<void(int position, int maximum)> progress;
+
+  SceneLighting lighting;
+  int samplesPerAxis = 3;
+
+  // Draws from now on into a framebuffer of the renderer's own (colour,
+  // 24-bit depth, 8-bit stencil) of the size, whatever the window's
+  // framebuffer offers; the window's framebuffer bound now receives the
+  // pictures through ShowOnOuter.
+  bool UseTarget(int width, int height);
+  // Copies the picture to the window's framebuffer and goes on drawing in
+  // the renderer's own.
+  void ShowOnOuter();
+  // Binds the window's framebuffer again.
+  void ReleaseTarget();
+  // Frees the framebuffer; the context must be current.
+  void FreeTarget();
+  ~uSceneRenderer();
+  uSceneRenderer(const uSceneRenderer&) = delete;
+  uSceneRenderer& operator=(const uSceneRenderer&) = delete;
+
+  // Asks a running render to stop at its next check.
+  void RequestAbort() { abort_ = true; }
+  bool AbortRequested() const { return abort_; }
+  bool Running() const { return running_; }
+
+  void InitGLState();
+  void SetCamera(const RenderView& view);
+  // The live picture: camera and scene in the live state, no shadows.
+  void PaintLive(const RenderView& view);
+  void DrawScene(const RenderView& view);
+  void DrawRoomContents(int room, bool plain, int level);
+  void EnableRoomLights(int room);
+  void DisableRoomLights(int room);
+  void BuildShadowVolumes(int room, const Vec4& light, int level);
+  void DrawShadowQuads();
+  void ShadowPass(int room, float weight, const RenderView& view);
+  // Scene plus the soft shadows of every lamp and the sun; false when it
+  // was asked to stop.
+  bool RenderShadowed(const RenderView& view);
+  // One shadowed pass with one sample per lamp.
+  bool QuickRender(const RenderView& view);
+  // The high-quality render: a centred soft-shadowed pass and four jittered
+  // ones averaged with weights 0.2. The pan is always given back. The
+  // finished picture (RGBA, bottom row first) is kept; false when stopped.
+  // present shows the soft-shadowed centred pass while the jittered ones run.
+  bool RenderPilot(RenderView& view, const std::function<void()>& present = {});
+
+  // The last finished high-quality picture, bottom row first, RGBA bytes.
+  const std::vector<std::uint8_t>& FinishedPicture() const { return finished_; }
+  int FinishedWidth() const { return finishedWidth_; }
+  int FinishedHeight() const { return finishedHeight_; }
+  // Draws the finished picture over the whole view.
+  void ShowFinishedPicture() const { ShowPicture(finished_, finishedWidth_, finishedHeight_); }
+  // RGBA pictures of the current framebuffer, bottom row first.
+  static std::vector<std::uint8_t> ReadPicture(int width, int height);
+  static void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height);
+
+  // Lamps of a room that get a GL light (the rest still cast shadows).
+  int LitLampCount(int room) const;
+  int ProgressMaximum(int samplesPerAxis) const;
+  int SideQuadCount() const { return static_cast<int>(quads_.size()); }
+
+ private:
+  bool Check();
+  void Pump();
+  void FullViewQuad(const RenderView& view) const;
+  void Accumulate(const RenderView& view, float weight);
+
+  uScene3D& scene_;
+  bool abort_ = false, running_ = false;
+  int maxLamps_ = 7;
+  Vec4 sample_{0, 0, 0, 1};
+  std::vector<std::array<Vec4, 4>> quads_;
+  std::vector<Vec3> litFaces_;
+  std::vector<Vec4> farCap_;
+  int progressPosition_ = 0, progressMaximum_ = 0;
+  unsigned target_ = 0, targetColour_ = 0, targetDepth_ = 0;
+  int targetWidth_ = 0, targetHeight_ = 0;
+  int outer_ = 0;
+  bool targetBound_ = false;
+  std::vector<float> accumulation_;
+  std::vector<std::uint8_t> finished_;
+  int finishedWidth_ = 0, finishedHeight_ = 0;
+};
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,639 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/Camera.h"
+#include "scene/SceneRenderer.h"
+
+namespace ryn::roomsmith {
+
+std::array<float, 4> OutdoorAmbient(const TexTint& a, float value) {
+  const float k = value * 4.518072289156627f;
+  return {a.r * k, a.g * k, a.b * k, 1};
+}
+
+std::array<float, 4> IndoorAmbient(const TexTint& a, float value) {
+  const float k = value * 3.0120481927710845f;
+  return {a.r * k, a.g * k, a.b * k, 1};
+}
+
+Vec4 LightSample(float x, float y, float baseZ, int j, int samplesPerAxis, float radiusScale) {
+  const int s = samplesPerAxis * samplesPerAxis * samplesPerAxis;
+  const float climb = kSampleClimb / static_cast<float>(s);
+  const float angle = static_cast<float>(j) * kSampleTurn;
+  return {std::cos(angle) * kSampleRadius * radiusScale + x, std::sin(angle) * kSampleRadius * radiusScale + y,
+          static_cast<float>(j) * climb + baseZ, 1};
+}
+
+float JitterStep(const RenderView& v) {
+  const double span = static_cast<double>(v.farthest) - v.nearest;
+  return static_cast<float>((span != 0 ? 0.25 * (v.distance - v.nearest) / span : 0.0) + 0.4);
+}
+
+uSceneRenderer::uSceneRenderer(uScene3D& scene) : scene_(scene) {}
+
+namespace {
+
+// The toolkit draws with the same context using shaders and buffers of its
+// own and may leave them bound; the fixed-function drawing needs none.
+void DropForeignState() {
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+uSceneRenderer::~uSceneRenderer() = default;
+
+void uSceneRenderer::FreeTarget() {
+  ReleaseTarget();
+  if (!target_) return;
+  glDeleteFramebuffers(1, &target_);
+  glDeleteRenderbuffers(1, &targetColour_);
+  glDeleteRenderbuffers(1, &targetDepth_);
+  target_ = targetColour_ = targetDepth_ = 0;
+  targetWidth_ = targetHeight_ = 0;
+}
+
+bool uSceneRenderer::UseTarget(int width, int height) {
+  GLint outer = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+  if (!targetBound_ || static_cast<unsigned>(outer) != target_) outer_ = outer;
+  if (!target_) {
+    glGenFramebuffers(1, &target_);
+    glGenRenderbuffers(1, &targetColour_);
+    glGenRenderbuffers(1, &targetDepth_);
+  }
+  DropForeignState();
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  if (width != targetWidth_ || height != targetHeight_) {
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+    targetWidth_ = width;
+    targetHeight_ = height;
+  }
+  targetBound_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (!targetBound_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer_));
+    return false;
+  }
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+void uSceneRenderer::ShowOnOuter() {
+  if (!targetBound_) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(outer_));
+  glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, targetWidth_, targetHeight_, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void uSceneRenderer::ReleaseTarget() {
+  if (!targetBound_) return;
+  targetBound_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer_));
+}
+
+void uSceneRenderer::Pump() {
+  if (!pump) return;
+  // Whatever the message queue runs may draw with the same context (other
+  // views, the toolkit's own painting): the render's state is kept aside.
+  GLint matrixMode = GL_MODELVIEW;
+  glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  pump();
+  if (targetBound_) {
+    // The pump may have bound the window's framebuffer again, or a new one.
+    GLint outer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+    if (static_cast<unsigned>(outer) != target_) outer_ = outer;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+  }
+  DropForeignState();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  glMatrixMode(static_cast<GLenum>(matrixMode));
+}
+
+bool uSceneRenderer::Check() { return !abort_; }
+
+int uSceneRenderer::LitLampCount(int room) const {
+  return std::min(static_cast<int>(scene_.GetContents(room).lights.size()), maxLamps_);
+}
+
+int uSceneRenderer::ProgressMaximum(int n) const { return (scene_.GetLampCount() + scene_.GetRoomCount()) * n * n * n; }
+
+void uSceneRenderer::InitGLState() {
+  DropForeignState();
+  GLint lights = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  // GL_LIGHT0 is the sun; lamp numbers beyond the context's lights would
+  // address nothing.
+  maxLamps_ = std::max(0, static_cast<int>(lights) - 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat black[4] = {0, 0, 0, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glMaterialfv(GL_FRONT, GL_AMBIENT, black);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+  glMaterialf(GL_FRONT, GL_SHININESS, 0.96f);
+  // The material follows the colour from the first one drawn: the current
+  // colour is made black first, so the first colour always counts as a change.
+  glColor4f(0, 0, 0, 1);
+  glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  const GLfloat sunDiffuse[4] = {0.3f, 0.3f, 0.3f, 1};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, sunDiffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightfv(GL_LIGHT0, GL_POSITION, lighting.sun.data());
+  glShadeModel(GL_SMOOTH);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_TEXTURE_2D);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_DEPTH_TEST);
+  glClearColor(1, 1, 1, 1);
+  glClearStencil(0);
+}
+
+void uSceneRenderer::SetCamera(const RenderView& v) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(v.fieldOfView, static_cast<double>(v.width) / std::max(1, v.height), 0.5, 30000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(static_cast<float>(v.pan[0]), static_cast<float>(v.pan[1]), static_cast<float>(v.pan[2]));
+  ApplyCameraTransform(v.distance, v.spare, v.tilt, v.heading);
+  glTranslatef(-scene_.GetPlanWidth() * 0.5f, -scene_.GetPlanHeight() * 0.5f, 11);
+}
+
+void uSceneRenderer::PaintLive(const RenderView& v) {
+  DropForeignState();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glShadeModel(GL_SMOOTH);
+  glDisable(GL_NORMALIZE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  SetCamera(v);
+  DrawScene(v);
+}
+
+void uSceneRenderer::EnableRoomLights(int room) {
+  const std::array<float, 4>& base = room == 0 ? lighting.outdoorAmbient : lighting.indoorAmbient;
+  std::array<float, 4> ambient{base[0], base[1], base[2], 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, lighting.sun.data());
+  glEnable(GL_LIGHT0);
+  const auto& lights = scene_.GetContents(room).lights;
+  for (std::size_t k = 0; k < lights.size(); ++k) {
+    const ULight3D& lamp = *lights[k];
+    if (room != 0) {
+      if (k == 0)
+        for (int c = 0; c < 3; ++c) ambient[static_cast<std::size_t>(c)] += 0.05f;
+      for (int c = 0; c < 3; ++c)
+        ambient[static_cast<std::size_t>(c)] += lamp.GetDiffuse()[static_cast<std::size_t>(c)] * 0.004f * lamp.GetSpread();
+    }
+    if (static_cast<int>(k) < maxLamps_) {
+      ApplyLight3D(lamp, static_cast<int>(k) + 1);
+      glEnable(static_cast<GLenum>(GL_LIGHT1 + k));
+    }
+  }
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient.data());
+}
+
+void uSceneRenderer::DisableRoomLights(int room) {
+  glDisable(GL_LIGHT0);
+  for (int k = 0; k < LitLampCount(room); ++k) glDisable(static_cast<GLenum>(GL_LIGHT1 + k));
+  const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+}
+
+namespace {
+
+void BindRow(const uTexLibRow* row) {
+  if (row && row->GetGlTexture() != kNoGlTexture) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, row->GetGlTexture());
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+}  // namespace
+
+void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
+  if (!plain) EnableRoomLights(room);
+  if (running_) {
+    Pump();
+    if (!Check()) return;
+  }
+  const RoomContents& c = scene_.GetContents(room);
+  const uRoom3D& r = scene_.GetRoom(room);
+  if (plain)
+    r.GetWalls().DrawPlain(level);
+  else
+    r.GetWalls().Draw(level);
+  for (std::size_t s = 0; s < c.stairs.size(); ++s) {
+    if (plain) {
+      DrawMeshPlain(*c.stairs[s]);
+    } else {
+      BindRow(c.stairs[s]->GetTexture());
+      DrawMesh(*c.stairs[s]);
+    }
+  }
+  auto drawItem = [&](const std::vector<uMesh3D*>& meshes, const std::vector<uTexLibRow*>& rows) {
+    for (std::size_t m = 0; m < meshes.size(); ++m) {
+      if (running_) {
+        Pump();
+        if (!Check()) return false;
+      }
+      if (plain) {
+        DrawMeshPlain(*meshes[m]);
+      } else {
+        BindRow(m < rows.size() ? rows[m] : nullptr);
+        DrawMesh(*meshes[m]);
+      }
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < c.furnitureMeshes.size(); ++i)
+    if (!drawItem(*c.furnitureMeshes[i], *c.furnitureTextures[i])) return;
+  const uFur3DTable& openings = scene_.GetOpeningTable();
+  for (int i = 0; i < openings.GetItemCount(); ++i)
+    if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
+  const auto& frames = c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)];
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    BindRow(k < c.frameTextures.size() ? c.frameTextures[k] : nullptr);
+    DrawMesh(*frames[k]);
+  }
+  if (!plain) DisableRoomLights(room);
+}
+
+void uSceneRenderer::DrawScene(const RenderView& v) {
+  glDepthFunc(GL_ALWAYS);
+  const int rooms = scene_.GetRoomCount();
+  if (rooms > 0) {
+    EnableRoomLights(0);
+    scene_.GetRoom(0).DrawFloor();
+    DisableRoomLights(0);
+  }
+  const float w = scene_.GetPlanWidth(), h = scene_.GetPlanHeight();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glLineWidth(1.75f);
+  glColor3f(0.3f, 0.35f, 0.3f);
+  glBegin(GL_LINE_LOOP);
+  glVertex3f(0, 0, 1);
+  glVertex3f(w, 0, 1);
+  glVertex3f(w, h, 1);
+  glVertex3f(0, h, 1);
+  glEnd();
+  if (!running_) {
+    glLineWidth(5);
+    glColor3f(0, 1, 0);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(w * 0.25f, h, 2);
+    glVertex3f(0, h, 2);
+    glVertex3f(0, h * 0.75f, 2);
+    glEnd();
+  }
+  glLineWidth(1);
+  glEnable(GL_LIGHTING);
+  for (int i = 1; i < rooms; ++i) {
+    EnableRoomLights(i);
+    scene_.GetRoom(i).DrawFloor();
+    DisableRoomLights(i);
+  }
+  glDepthFunc(GL_LESS);
+  for (int i = 0; i < rooms; ++i) {
+    if (running_) Pump();
+    DrawRoomContents(i, false, v.wallLevel);
+    if (running_ && !Check()) return;
+  }
+  if (rooms > 0) scene_.GetRoom(0).GetWalls().DrawWallTops(v.wallLevel);
+}
+
+void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) {
+  quads_.clear();
+  litFaces_.clear();
+  farCap_.clear();
+  if (running_ && !Check()) return;
+  ShadowGeometry geometry;
+  std::vector<Edge3> edges;
+  auto collect = [&](const uMesh3D& mesh) {
+    geometry.edges.clear();
+    CollectShadowGeometry(mesh, light, geometry);
+    edges.insert(edges.end(), geometry.edges.begin(), geometry.edges.end());
+  };
+  const RoomContents& c = scene_.GetContents(room);
+  for (const auto* meshes : c.furnitureMeshes) {
+    if (running_ && !Check()) return;
+    for (const uMesh3D* m : *meshes) collect(*m);
+  }
+  for (const auto& prism : c.wallPrisms[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) {
+    if (running_ && !Check()) return;
+    collect(*prism);
+  }
+  for (const auto& stair : c.stairs) {
+    if (running_ && !Check()) return;
+    collect(*stair);
+  }
+  const uFur3DTable& openings = scene_.GetOpeningTable();
+  for (int i = 0; i < openings.GetItemCount(); ++i)
+    for (const uMesh3D* m : openings.GetItemMeshes(i)) collect(*m);
+  litFaces_ = std::move(geometry.litFaces);
+  farCap_ = std::move(geometry.farCap);
+  quads_ = BuildShadowVolumeQuads(edges, light.x, light.y, light.z, light.w);
+}
+
+void uSceneRenderer::DrawShadowQuads() {
+  glColor3f(1, 0, 0);
+  glBegin(GL_QUADS);
+  for (const auto& q : quads_) {
+    for (const Vec4& v : q) glVertex4f(v.x, v.y, v.z, v.w);
+    if (running_) {
+      // The pump may run GL work of its own: the quad list is closed first.
+      glEnd();
+      Pump();
+      if (!Check()) return;
+      glBegin(GL_QUADS);
+    }
+  }
+  glEnd();
+}
+
+void uSceneRenderer::FullViewQuad(const RenderView& v) const {
+  const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-w, w, -h, h, -2, 2);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_QUADS);
+  glVertex3f(-w, -h, -1);
+  glVertex3f(w, -h, -1);
+  glVertex3f(w, h, -1);
+  glVertex3f(-w, h, -1);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v) {
+  weight = std::max(weight, kMinShadowWeight);
+  BuildShadowVolumes(room, sample_, v.wallLevel);
+  if (!Check()) return;
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glCullFace(GL_BACK);
+  glDepthFunc(GL_EQUAL);
+  glStencilFunc(GL_ALWAYS, 128, 128);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  scene_.GetRoom(room).DrawFloorPlain();
+  glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+  for (int later = room + 1; later < scene_.GetRoomCount(); ++later) scene_.GetRoom(later).DrawFloorPlain();
+  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  DrawRoomContents(room, true, v.wallLevel);
+  if (!Check()) return;
+  glDepthFunc(GL_LESS);
+  glStencilFunc(GL_EQUAL, 128, 128);
+  glCullFace(GL_BACK);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  DrawShadowQuads();
+  if (!Check()) return;
+  glCullFace(GL_FRONT);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+  DrawShadowQuads();
+  if (!Check()) return;
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glStencilFunc(GL_LESS, 0, 127);
+  glCullFace(GL_BACK);
+  glColor4f(0, 0, 0, weight);
+  glEnable(GL_BLEND);
+  FullViewQuad(v);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+}
+
+bool uSceneRenderer::RenderShadowed(const RenderView& v) {
+  const int n = std::max(1, samplesPerAxis);
+  const int s = n * n * n;
+  const float w0 = 0.5f / static_cast<float>(s);
+  DropForeignState();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!Check()) return false;
+  glStencilMask(0xFF);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  DrawScene(v);
+  Pump();
+  if (!Check()) return false;
+  // The alpha channel gathers the shadow weights: it starts empty.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glColor4f(0, 0, 0, 0);
+  FullViewQuad(v);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
+  for (int i = 0; i < scene_.GetRoomCount(); ++i) {
+    const auto& lights = scene_.GetContents(i).lights;
+    for (const auto& lamp : lights) {
+      const auto& p = lamp->GetPosition();
+      for (int j = 0; j < s; ++j) {
+        sample_ = LightSample(p[0], p[1], lamp->GetShadowHeight(), j, n, 1);
+        if (running_) Pump();
+        ShadowPass(i, lamp->GetIntensity() * w0 / static_cast<float>(lights.size()), v);
+        if (!Check()) return false;
+        if (progress) progress(++progressPosition_, progressMaximum_);
+      }
+    }
+    if (i == 0 || v.sunCastIn)
+      for (int j = 0; j < s; ++j) {
+        sample_ = LightSample(lighting.sun[0], lighting.sun[1], lighting.sun[2] * 2, j, n, 5);
+        Pump();
+        ShadowPass(i, 0.85f * w0 * v.outdoorLight, v);
+        if (!Check()) return false;
+        if (progress) progress(++progressPosition_, progressMaximum_);
+      }
+  }
+  glDisable(GL_STENCIL_TEST);
+  if (!Check()) return false;
+  // Every pixel keeps colour × (1 − gathered shadow).
+  glDepthMask(GL_TRUE);
+  glEnable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glCullFace(GL_BACK);
+  glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(0, 0, 0);
+  FullViewQuad(v);
+  // The gathered shadow has done its work: the picture is opaque again, as
+  // whoever shows the framebuffer may weigh the colours by their alpha.
+  glDisable(GL_BLEND);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glColor4f(0, 0, 0, 1);
+  FullViewQuad(v);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  return true;
+}
+
+bool uSceneRenderer::QuickRender(const RenderView& v) {
+  samplesPerAxis = 1;
+  progressPosition_ = 0;
+  progressMaximum_ = ProgressMaximum(1);
+  if (progress) progress(0, progressMaximum_);
+  const bool done = RenderShadowed(v);
+  if (progress) progress(0, progressMaximum_);
+  return done;
+}
+
+void uSceneRenderer::Accumulate(const RenderView& v, float weight) {
+  const std::vector<std::uint8_t> pixels = ReadPicture(v.width, v.height);
+  const std::size_t n = pixels.size();
+  if (accumulation_.size() != n) accumulation_.assign(n, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) accumulation_[i] += weight * static_cast<float>(pixels[i]);
+}
+
+std::vector<std::uint8_t> uSceneRenderer::ReadPicture(int width, int height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+void uSceneRenderer::ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  if (rgba.empty() || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return;
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glWindowPos2i(0, 0);
+  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glPopAttrib();
+}
+
+bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& present) {
+  abort_ = false;
+  running_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{running_};
+  SetCamera(v);
+  if (!Check()) return false;
+  {
+    // The quick pass shows something at once; it does not count.
+    const bool quick = QuickRender(v);
+    if (!quick || !Check()) return false;
+  }
+  progressPosition_ = 0;
+  samplesPerAxis = 3;
+  progressMaximum_ = ProgressMaximum(3);
+  SetCamera(v);
+  if (!RenderShadowed(v) || !Check()) return false;
+  accumulation_.clear();
+  Accumulate(v, 0.2f);
+  if (present) present();
+  progressPosition_ = 0;
+  progressMaximum_ = ProgressMaximum(3) * 4;
+  if (!Check()) return false;
+  const float d = JitterStep(v);
+  const std::array<double, 3> saved = v.pan;
+  struct PutBack {
+    RenderView& view;
+    std::array<double, 3> pan;
+    ~PutBack() { view.pan = pan; }
+  } putBack{v, saved};
+  constexpr int g = 2;
+  for (int a = 0; a < g; ++a)
+    for (int b = 0; b < g; ++b) {
+      if (!Check()) return false;
+      v.pan[0] = saved[0] - g * d * 0.5 + a * d;
+      v.pan[1] = saved[1] - g * d * 0.5 + b * d;
+      SetCamera(v);
+      if (!RenderShadowed(v) || !Check()) return false;
+      Accumulate(v, 0.8f / (g * g));
+    }
+  v.pan = saved;
+  if (!Check()) return false;
+  finished_.resize(accumulation_.size());
+  for (std::size_t i = 0; i < accumulation_.size(); ++i)
+    finished_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(accumulation_[i]), 0L, 255L));
+  finishedWidth_ = v.width;
+  finishedHeight_ = v.height;
+  ShowFinishedPicture();
+  if (progress) progress(0, progressMaximum_);
+  return true;
+}
+
+}  // namespace ryn::roomsmith

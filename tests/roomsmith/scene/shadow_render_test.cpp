@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tests/roomsmith/decoration/egl_canvas.h"
+#include "decoration/LampGroups.h"
+#include "decoration/TextureMode.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneRenderer.h"
+
+namespace ryn::roomsmith {
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr float kCanvas = 600;
+
+// A closed box with outward faces standing on the floor.
+std::unique_ptr<uMesh3D> Box(float x0, float y0, float x1, float y1, float height) {
+  auto m = std::make_unique<uMesh3D>();
+  const std::int32_t t = m->AddTexCoord(0, 0);
+  std::int32_t v[8];
+  for (int i = 0; i < 8; ++i)
+    v[i] = m->AddVertex(i & 1 ? x1 : x0, (i >> 1) & 1 ? y1 : y0, (i >> 2) & 1 ? height : 0);
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  for (int q = 0; q < 6; ++q) {
+    const std::int32_t n = m->AddNormal(normals[q][0], normals[q][1], normals[q][2]);
+    m->AddFace(v[quads[q][0]], v[quads[q][1]], v[quads[q][2]], t, t, t, n);
+    m->AddFace(v[quads[q][0]], v[quads[q][2]], v[quads[q][3]], t, t, t, n);
+  }
+  m->BuildEdges();
+  m->Freeze();
+  return m;
+}
+
+using Picture = std::vector<std::uint8_t>;
+
+Picture ReadPicture() {
+  Picture p(static_cast<std::size_t>(kWidth * kHeight * 4));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+  return p;
+}
+
+// A square room (plan 100..500) holding a box of 40 x 40 x 150 at its
+// middle, lit by lamps of intensity 1; looked at from above at a slant.
+class ShadowRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!canvas_.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
+    DecorationSettings settings;
+    settings.canvasWidth = settings.canvasHeight = kCanvas;
+    mode_.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});
+    sketch_.AddSegment(100, 100, 500, 100);
+    sketch_.AddSegment(500, 100, 500, 500);
+    sketch_.AddSegment(500, 500, 100, 500);
+    sketch_.AddSegment(100, 500, 100, 100);
+    mode_.BuildFromSketch(sketch_, settings);
+    ASSERT_EQ(mode_.GetRooms()->GetCount(), 2);
+    view_.width = kWidth;
+    view_.height = kHeight;
+    view_.distance = 700;
+    view_.tilt = 30;
+    view_.heading = 0;
+    view_.outdoorLight = 0;  // the sun's shadows stay out of the ratios
+  }
+  void TearDown() override { ClearGroups(); }
+
+  void AddLamp(float x, float y) {
+    UGroupLight2D& g = AddGroup();
+    g.SetBulbCount(1);
+    g.MoveTo(x, y);
+    g.SetIntensity(1);
+  }
+  std::unique_ptr<uScene3D> Scene() {
+    SceneSettings s;
+    s.modelNotice = [](const std::string&) {};
+    auto scene = std::make_unique<uScene3D>(mode_, sketch_, s, &cache_);
+    scene->GetContents(1).stairs.push_back(Box(280, 280, 320, 320, 150));
+    cache_.UploadAll();
+    mode_.GetRoomTextures().UploadAll();
+    return scene;
+  }
+  // Shadowed over unshadowed of every pixel the shadows darkened, where
+  // the plain picture is bright enough for a ratio to mean something.
+  std::vector<double> Ratios(uScene3D& scene) {
+    uSceneRenderer r(scene);
+    r.InitGLState();
+    r.PaintLive(view_);
+    const Picture plain = ReadPicture();
+    EXPECT_TRUE(r.QuickRender(view_));
+    const Picture shadowed = ReadPicture();
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < plain.size(); i += 4) {
+      if (plain[i] < 100) continue;
+      const double q = static_cast<double>(shadowed[i]) / plain[i];
+      if (q < 0.95) ratios.push_back(q);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return ratios;
+  }
+
+  rtest::EglCanvas canvas_{kWidth, kHeight};
+  uTextureMode mode_;
+  uSetObj sketch_;
+  uTexLib cache_;
+  RenderView view_;
+};
+
+TEST_F(ShadowRender, OneLampHalvesTheLightInItsShadow) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  const std::vector<double> ratios = Ratios(*scene);
+  ASSERT_GT(ratios.size(), 100u) << "the box casts a shadow";
+  // 0.5 lands on 128 of 255 in the alpha channel.
+  for (double q : ratios) ASSERT_NEAR(q, 1 - 128.0 / 255, 0.01);
+}
+
+TEST_F(ShadowRender, TwoLampsShareTheWeight) {
+  AddLamp(200, 290);
+  AddLamp(200, 330);
+  auto scene = Scene();
+  ASSERT_EQ(scene->GetContents(1).lights.size(), 2u);
+  const std::vector<double> ratios = Ratios(*scene);
+  // Each sample of each lamp adds 0.25 (64 of 255).
+  const double one = 1 - 64.0 / 255, both = 1 - 128.0 / 255;
+  int underOne = 0, underBoth = 0;
+  for (double q : ratios) {
+    if (std::abs(q - one) <= 0.01)
+      ++underOne;
+    else if (std::abs(q - both) <= 0.01)
+      ++underBoth;
+    else
+      ADD_FAILURE() << "ratio " << q;
+  }
+  EXPECT_GT(underOne, 20);
+  EXPECT_GT(underBoth, 20);
+}
+
+TEST_F(ShadowRender, AStoppedRenderGivesThePanBack) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  view_.pan = {3.25, -7.5, 1};
+  int calls = 0;
+  r.pump = [&] { ++calls; };
+  RenderView whole = view_;
+  ASSERT_TRUE(r.RenderPilot(whole));
+  EXPECT_EQ(whole.pan, view_.pan);
+  const int total = calls;
+  ASSERT_GT(total, 50);
+  // Stopped early, in the centred pass, and in the last jittered pass.
+  for (int stopAt : {3, total / 4, total - 20, total - 2}) {
+    SCOPED_TRACE(stopAt);
+    int n = 0;
+    r.pump = [&] {
+      if (++n == stopAt) r.RequestAbort();
+    };
+    RenderView v = view_;
+    EXPECT_FALSE(r.RenderPilot(v));
+    EXPECT_EQ(v.pan, view_.pan);
+    EXPECT_FALSE(r.Running());
+  }
+}
+
+TEST_F(ShadowRender, TheIdleRenderKeepsAUniformRegionsColour) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  view_.outdoorLight = 0.8f;
+  r.PaintLive(view_);
+
+  const Picture plain = ReadPicture();
+  RenderView v = view_;
+  ASSERT_TRUE(r.RenderPilot(v));
+  const Picture& finished = r.FinishedPicture();
+  ASSERT_EQ(finished.size(), plain.size());
+  // The ground in the near corner: far from the box, the walls and the
+  // lamp, where neither shadows nor the jitter change anything.
+  int compared = 0;
+  for (int y = 2; y < 10; ++y)
+    for (int x = 2; x < 20; ++x) {
+      const std::size_t i = static_cast<std::size_t>((y * kWidth + x) * 4);
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(finished[i + c], plain[i + c], 2) << x << "," << y;
+      ++compared;
+    }
+  EXPECT_GT(compared, 0);
+  // Opaque everywhere: a viewer that weighs colours by alpha sees the same.
+  for (std::size_t i = 3; i < finished.size(); i += 4) ASSERT_EQ(finished[i], 255) << i / 4;
+  // What is shown is the finished picture.
+  const Picture shown = ReadPicture();
+  EXPECT_EQ(shown, finished);
+}
+
+TEST_F(ShadowRender, LampsBeyondTheContextsLightsStillCastShadows) {
+  for (int i = 0; i < 10; ++i) AddLamp(200, 220 + 10.0f * static_cast<float>(i));
+  auto scene = Scene();
+  GLint lights = 0;
+  glGetIntegerv(GL_MAX_LIGHTS, &lights);
+  ASSERT_GE(static_cast<int>(scene->GetContents(1).lights.size()), lights) << "more lamps than lights beside the sun";
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  EXPECT_EQ(r.LitLampCount(1), lights - 1) << "the sun keeps light 0";
+  r.EnableRoomLights(1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  r.DisableRoomLights(1);
+  EXPECT_TRUE(r.QuickRender(view_));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
+  const float r = kSampleRadius;
+  struct Case {
+    int j;
+    float x, y;
+  };
+  for (const Case c : {Case{0, r, 0}, Case{4, 0, r}, Case{8, -r, 0}, Case{16, r, 0}}) {
+    SCOPED_TRACE(c.j);
+    const Vec4 s = LightSample(100, 200, 50, c.j, 3, 1);
+    EXPECT_NEAR(s.x, 100 + c.x, 1e-3);
+    EXPECT_NEAR(s.y, 200 + c.y, 1e-3);
+    EXPECT_NEAR(s.z, 50 + c.j * kSampleClimb / 27, 1e-3);
+    EXPECT_EQ(s.w, 1);
+  }
+  // The sun's circle is five times wider.
+  EXPECT_NEAR(LightSample(0, 0, 0, 0, 1, 5).x, 5 * r, 1e-3);
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
