@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/ImageButtonRyn.h"
+#include "decoration/DecorationClipboard.h"
 #include "decoration/Furniture.h"
 #include "decoration/LampGroups.h"
 #include "decoration/ObjInWall.h"
@@ -124,6 +125,9 @@ class DecorationTools {
   void ResetSelection();
   void UpdateToolbarButtons();
   void AddLibraryFurniture(const std::string& folder);
+  // Ctrl+V: a copied furniture item comes on the pointer, a copied room
+  // appearance goes onto every selected room.
+  void Paste(UDecorationClipboard& clipboard);
   void SetFloorTexturePath(const std::string& path);
   void SetWallTexturePath(const std::string& path);
   void SetOuterTexturePath(const std::string& path);
