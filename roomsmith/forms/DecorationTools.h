@@ -92,8 +92,9 @@ class DecorationTools {
 
   // The millisecond counter the double press reads; tests set their own.
   std::function<std::uint32_t()> Clock;
-  // Where the toolbar learns its button states and its chosen tool, and
-  // where copying and pasting go; the windows that answer them set these.
+  // Where the toolbar learns its button states and its chosen tool (the
+  // toolbar sets these), and where copying and pasting go (the mode's
+  // clipboard, unless a test listens instead).
   std::function<void(const ToolbarStates&)> OnToolbarStates;
   std::function<void(int tool)> OnToolChanged;
   std::function<void(const uFurniture&)> OnCopyFurniture;
