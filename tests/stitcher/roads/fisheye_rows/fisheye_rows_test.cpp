@@ -21,6 +21,7 @@
 #include "vcl/Bars.h"
 #include "vcl/StdCtrls.h"
 #include "views/CircleSelector.h"
+#include "views/ORImageList.h"
 
 using namespace vcltest;
 using namespace stitchertest;
@@ -76,6 +77,9 @@ class FisheyeRowRoad : public roads::Road {
     // Loaded in name order, whatever order the dialog gave.
     for (int i = 0; i < project->GetImageCount(); ++i)
       EXPECT_NE(project->GetImageName(i).find("p" + IntToStr(i) + ".jpg"), String::npos) << project->GetImageName(i);
+    // The user picks the first picture to see it large.
+    Click(frmORMain->Strip()->Item(0)->Image());
+    EXPECT_TRUE(frmORMain->Strip()->Item(0)->IsSelected());
     Shot(frmORMain);
     return project;
   }
