@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "core/project/ORStitchingProject.h"
-#include "frmAdvancedStitchingSettings.h"
 #include "frmCrop.h"
 #include "frmHelp.h"
-#include "frmLoadingImages.h"
 #include "frmORMain.h"
 #include "frmSavePanorama.h"
 #include "frmSigmaCircleSelection.h"
