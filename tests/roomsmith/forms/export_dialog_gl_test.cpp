@@ -1,7 +1,11 @@
 // "Export to Image" through the main window's Export button on an X
 // display: the dialog's values, its preview, and the pictures it writes.
+#include <sys/resource.h>
+
 #include <QImage>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "EditorFixture.h"
 #include "decoration/FurniLibRow.h"
@@ -226,10 +230,12 @@ TEST_F(ExportDialog, SizesThatMakeNoPictureChangeNothing) {
   });
 }
 
-TEST_F(ExportDialog, AFailedSaveTellsTheUserAndWritesNothing) {
+TEST_F(ExportDialog, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
   Open();
   Click(frmMain->ImageButtonTexture);
   const std::filesystem::path missing = root / "no such folder" / "export.bmp";
+  const std::filesystem::path old = root / "export.bmp";
+  { std::ofstream(old) << "an earlier picture"; }
   WithDialog(emDecoration, [&](TfrmExportDialog* d) {
     d->OutputWidth->SetText("300");
     Key(d->OutputWidth, VK_RETURN);
@@ -237,8 +243,30 @@ TEST_F(ExportDialog, AFailedSaveTellsTheUserAndWritesNothing) {
     ExpectModal("frmSaveFileError", mrOk);
     Click(d->BtnOk);
     EXPECT_EQ(d->LastExportFile(), "");
+    // A disk that fills up half way through the picture.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ExpectSaveDialog(old.string());
+    ExpectModal("frmSaveFileError", [&](TForm* f) {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      f->SetModalResult(mrOk);
+    });
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Click(d->BtnOk);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(d->LastExportFile(), "");
   });
   EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+  std::ifstream in(old);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "an earlier picture");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
 TEST_F(ExportDialog, APressWithoutDragOnThePreviewFallsBackToTheFittedArea) {
