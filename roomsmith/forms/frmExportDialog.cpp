@@ -58,6 +58,11 @@ class PreviewGL {
   TextureGlCalls previous_;
 };
 
+String SizeRefusal() {
+  return "The picture must be at least 1 pixel and at most " + std::to_string(kMaxExportSide) +
+         " pixels wide and high.";
+}
+
 const ViewValues& MainView() {
   static const ViewValues none;
   return frmMain ? frmMain->View : none;
@@ -480,8 +485,7 @@ void TfrmExportDialog::SizeEditExit(TObject* Sender) {
   const EditOutcome outcome = TypeSize(sizes_, field, edit->Text(), area_);
   ShowValues();
   if (outcome == EditOutcome::Refused)
-    Refuse("The picture must be at least 1 pixel and at most " + std::to_string(kMaxExportSide) +
-           " pixels wide and high.");
+    Refuse(SizeRefusal());
   editing_ = false;
 }
 
@@ -500,7 +504,7 @@ PlanView TfrmExportDialog::PlanLayers() const {
   return v;
 }
 
-Export3DView TfrmExportDialog::View3D(bool forPreview) const {
+Export3DView TfrmExportDialog::View3D() const {
   const ViewValues& main = MainView();
   Export3DView v;
   v.view.width = kPreviewWidth;
@@ -517,7 +521,6 @@ Export3DView TfrmExportDialog::View3D(bool forPreview) const {
   v.fieldOfView = main.fieldOfView;
   v.nearClip = main.nearClip;
   v.farClip = main.farClip;
-  (void)forPreview;
   return v;
 }
 
@@ -529,7 +532,7 @@ void TfrmExportDialog::PaintPreview() {
 
 void TfrmExportDialog::OnScreenPaint(TObject*) {
   if (export3D_) {
-    if (renderer_) Paint3DPreview(*renderer_, View3D(true), kPreviewWidth, kPreviewHeight);
+    if (renderer_) Paint3DPreview(*renderer_, View3D(), kPreviewWidth, kPreviewHeight);
     else ClearWorkArea(clWhite);
     return;
   }
@@ -587,8 +590,7 @@ void TfrmExportDialog::FreeScene() {
 
 void TfrmExportDialog::BtnOkClick(TObject*) {
   if (!ExportableSize(sizes_.outputWidth, sizes_.outputHeight)) {
-    Refuse("The picture must be at least 1 pixel and at most " + std::to_string(kMaxExportSide) +
-           " pixels wide and high.");
+    Refuse(SizeRefusal());
     return;
   }
   const int a = ExportPixels(sizes_.outputWidth), b = ExportPixels(sizes_.outputHeight);
@@ -625,7 +627,7 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
         const auto* view = dynamic_cast<uVis3DMode*>(view3D_);
         const int samples = view ? view->GetSampleCount() : 3;
         const float outdoor = frmMain && frmMain->SunSlider ? frmMain->SunSlider->GetPosition() : 0.8f;
-        drawn = Render3DTiles(*renderer_, View3D(false),
+        drawn = Render3DTiles(*renderer_, View3D(),
                               ExportShadowSamples(*scene_, renderer_->lighting.sun, samples, outdoor), a, b,
                               picture.data(), progress);
       }

@@ -115,7 +115,7 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   void FreeScene();
   void UploadPlanTextures();
   ryn::roomsmith::PlanView PlanLayers() const;
-  ryn::roomsmith::Export3DView View3D(bool forPreview) const;
+  ryn::roomsmith::Export3DView View3D() const;
   void SaveExport(const std::uint8_t* picture, int width, int height);
   void Refuse(const String& text);
 
