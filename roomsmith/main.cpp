@@ -8,6 +8,7 @@
 #include "forms/View3DMode.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmCanvasSizeError.h"
+#include "forms/frmExportDialog.h"
 #include "forms/frmFileNotFound.h"
 #include "forms/frmForumWeb.h"
 #include "forms/frmImportTex.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmNewUpdates);
     Application->CreateForm(frmCanvasSizeError);
     Application->CreateForm(frmFileNotFound);
+    Application->CreateForm(frmExportDialog);
     InstallPreferences(frmMain, frmProperties);
     frmMain->SetDecorationController(std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties));
     // The decoration panels and plan follow the preferences while the main

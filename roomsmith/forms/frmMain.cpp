@@ -11,6 +11,7 @@
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
 #include "forms/frmAskForSaveChanges.h"
+#include "forms/frmExportDialog.h"
 #include "forms/frmSplashScreen.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
@@ -812,7 +813,10 @@ void TfrmMain::ImageButtonExportClick(TObject*) {
   if (mode_ == emDecoration || mode_ == em3D) {
     const int was = mode_;
     SetMode(emNone);
-    // The export dialog runs here once it is part of the program.
+    if (frmExportDialog) {
+      frmExportDialog->Prepare(decoration_.get(), sketch_.get(), was == em3D ? view3D_.get() : nullptr);
+      frmExportDialog->ShowModal();
+    }
     SetMode(was);
   }
   Resume3DWork();

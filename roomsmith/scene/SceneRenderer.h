@@ -95,6 +95,8 @@ class uSceneRenderer {
   void DisableRoomLights(int room);
   void BuildShadowVolumes(int room, const Vec4& light, int level);
   void DrawShadowQuads();
+  // The light sample the next ShadowPass casts from.
+  void SetLightSample(const Vec4& sample) { sample_ = sample; }
   void ShadowPass(int room, float weight, const RenderView& view);
   // Scene plus the soft shadows of every lamp and the sun; false when it
   // was asked to stop.

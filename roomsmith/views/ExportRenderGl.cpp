@@ -1,0 +1,184 @@
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "decoration/Light2D.h"
+#include "scene/TileRenderer.h"
+#include "views/ExportRender.h"
+#include "views/PlanGLState.h"
+
+namespace ryn::roomsmith {
+
+void DrawExportPlan(const uTextureMode& mode, const PlanView& layers) {
+  const uSetRoom2D* rooms = mode.GetRooms();
+  const uSetWall2D* walls = mode.GetWalls();
+  const uSetFurniture* furniture = mode.GetFurniture();
+  if (rooms) rooms->DrawFloors();
+  glDisable(GL_TEXTURE_2D);
+  if (mode.GetStairs()) mode.GetStairs()->Draw2D();
+  if (walls && layers.wallsCastShadows && !layers.shadowsOverFurniture) walls->DrawShadows();
+  if (furniture) furniture->Draw2D();
+  if (walls && layers.wallsCastShadows && layers.shadowsOverFurniture) walls->DrawShadows();
+  if (layers.showIllumination && rooms && mode.GetRoomGraph())
+    DrawLights2D(layers.width, layers.height, *rooms, *mode.GetRoomGraph());
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  if (walls) {
+    if (mode.GetPerimeters()) mode.GetPerimeters()->DrawWalls(*walls, false);
+    if (rooms) rooms->DrawRoomWalls(*walls, 0, &mode.GetBuildingOutlines());
+  }
+  glClearColor(1, 1, 1, 1);
+  glColor3f(1, 1, 1);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  if (layers.showWallLengths && walls) DrawWallLengths(*walls, layers);
+  if (mode.GetOpenings()) mode.GetOpenings()->Draw2D();
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+namespace {
+
+// The plan state with every write and test the 3D passes may have left.
+void PlanState() {
+  InitPlanGLState();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(1, 1, 1, 1);
+}
+
+void ClearPlan() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
+}  // namespace
+
+void PaintPlanPreview(const uTextureMode& mode, const PlanView& layers, float zoom, float panX, float panY,
+                      const ExportArea* area) {
+  PlanState();
+  glViewport(0, 0, layers.width, layers.height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, layers.width, 0, layers.height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScalef(zoom, zoom, 1);
+  glTranslatef(panX, panY, 1);
+  ClearPlan();
+  DrawExportPlan(mode, layers);
+  if (area) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 1, 0, 0.1f);
+    glBegin(GL_QUADS);
+    glVertex2f(area->x1, area->y1);
+    glVertex2f(area->x2, area->y1);
+    glVertex2f(area->x2, area->y2);
+    glVertex2f(area->x1, area->y2);
+    glEnd();
+    glDisable(GL_BLEND);
+    glColor3f(0, 1, 0);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(area->x1, area->y1);
+    glVertex2f(area->x2, area->y1);
+    glVertex2f(area->x2, area->y2);
+    glVertex2f(area->x1, area->y2);
+    glEnd();
+  }
+  glFlush();
+}
+
+void RenderPlanTiles(const uTextureMode& mode, const PlanView& layers, const ExportArea& area, int a, int b,
+                     std::uint8_t* picture, const ExportProgress& progress) {
+  const int W = layers.width, H = layers.height;
+  if (W <= 0 || H <= 0 || a <= 0 || b <= 0 || !picture) return;
+  const int nx = a / W, rx = a % W, ny = b / H, ry = b % H;
+  const double tileW = static_cast<double>(area.width) * W / a;
+  const double tileH = static_cast<double>(area.height) * H / b;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(W) * H * 4);
+  PlanState();
+  glViewport(0, 0, W, H);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  auto draw = [&](int i, int j, int columns, int rows) {
+    const double x0 = area.x1 + j * tileW, y0 = area.y1 + i * tileH;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x0, x0 + tileW, y0, y0 + tileH, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    PlanState();
+    ClearPlan();
+    DrawExportPlan(mode, layers);
+    glFlush();
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, tile.data());
+    for (int y = 0; y < rows; ++y) {
+      const std::size_t to = ((static_cast<std::size_t>(i) * H + y) * a + static_cast<std::size_t>(j) * W) * 4;
+      std::memcpy(picture + to, tile.data() + static_cast<std::size_t>(y) * W * 4, static_cast<std::size_t>(columns) * 4);
+    }
+  };
+  const int count = nx * ny;
+  int index = 0;
+  for (int i = 0; i < ny; ++i)
+    for (int j = 0; j < nx; ++j) {
+      draw(i, j, W, H);
+      if (progress) progress(index, count);
+      ++index;
+    }
+  if (rx > 0 && ny > 0)
+    for (int i = 0; i < ny; ++i) draw(i, nx, rx, H);
+  if (ry > 0 && nx > 0)
+    for (int j = 0; j < nx; ++j) draw(ny, j, W, ry);
+  if (rx > 0 && ry > 0) draw(ny, nx, rx, ry);
+}
+
+void Paint3DPreview(uSceneRenderer& r, const Export3DView& v, int width, int height) {
+  // Into the renderer's own framebuffer, which has the depth and stencil
+  // bits the scene needs whatever the preview's offers; then shown there.
+  if (!r.UseTarget(width, height)) return;
+  r.InitGLState();
+  glViewport(0, 0, width, height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_STENCIL_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(v.fieldOfView, static_cast<double>(width) / std::max(1, height), v.nearClip, v.farClip);
+  ExportCamera nearer = v.camera;
+  nearer.distance -= 200;
+  LoadExportModelview(nearer);
+  r.DrawScene(v.view);
+  r.ShowOnOuter();
+  r.ReleaseTarget();
+  glFlush();
+}
+
+bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
+                   int width, int height, std::uint8_t* picture, const ExportProgress& progress) {
+  if (!r.UseTarget(kExportTileWidth, kExportTileHeight)) return false;
+  TileRenderer* tr = CreateTileRenderer();
+  if (!tr) {
+    r.ReleaseTarget();
+    return false;
+  }
+  SetTileSize(tr, kExportTileWidth, kExportTileHeight, 0);
+  SetImageSize(tr, width, height);
+  SetImageBuffer(tr, GL_RGBA, GL_UNSIGNED_BYTE, picture);
+  // The exported area is square: the aspect stays 1 whatever the tiles.
+  SetPerspective(tr, v.fieldOfView, 1, v.nearClip, v.farClip);
+  const int count = GetTileCount(tr);
+  RenderView frame = v.view;
+  frame.width = kExportTileWidth;
+  frame.height = kExportTileHeight;
+  do {
+    BeginTile(tr);
+    RenderSoftShadowFrame(r, frame, v.camera, samples);
+    if (progress) progress(GetCurrentTile(tr), count);
+  } while (EndTile(tr));
+  DeleteTileRenderer(tr);
+  r.ReleaseTarget();
+  return true;
+}
+
+}  // namespace ryn::roomsmith

@@ -1,0 +1,301 @@
+// "Export to Image" through the main window's Export button on an X
+// display: the dialog's values, its preview, and the pictures it writes.
+#include <sys/resource.h>
+
+#include <QImage>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "EditorFixture.h"
+#include "decoration/FurniLibRow.h"
+#include "decoration/LampGroups.h"
+#include "decoration/TextureCache.h"
+#include "forms/View3DMode.h"
+#include "forms/frmExportDialog.h"
+#include "forms/frmSaveFileError.h"
+#include "picture/PictureFiles.h"
+
+using namespace vcltest;
+using namespace rtest;
+using namespace ryn::roomsmith;
+
+namespace {
+
+// One room twice as wide as high (sketch 200..740 x 200..440 on a 1000 x
+// 700 canvas), a sofa and a lamp: the fitted plan area is 600 x 300.
+struct WidePlan {
+  static constexpr float kCanvasWidth = 1000, kCanvasHeight = 700;
+  explicit WidePlan(const std::string& programFolder) {
+    settings.canvasWidth = kCanvasWidth;
+    settings.canvasHeight = kCanvasHeight;
+    settings.programFolder = programFolder;
+    sketch.AddSegment(200, 200, 740, 200);
+    sketch.AddSegment(740, 200, 740, 440);
+    sketch.AddSegment(740, 440, 200, 440);
+    sketch.AddSegment(200, 440, 200, 200);
+    mode.BuildFromSketch(sketch, settings);
+    if (const int r = mode.GetRooms()->FindRoomAt(400, kCanvasHeight - 300); r > 0)
+      mode.GetRooms()->GetRoom(r)->SetFloorTint({0.9f, 0.8f, 0.6f});
+    auto f = std::make_unique<uFurniture>();
+    f->SetLibraryRow(std::make_unique<uFurniLibRow>(
+        mode.GetFurnitureTextures(), programFolder + "data/Furnitures/Living room/Sofas/Sofa 3 seats/", programFolder));
+    f->SetPosition(470, kCanvasHeight - 320);
+    mode.GetFurniture()->Add(std::move(f));
+    UGroupLight2D& g = AddGroup();
+    g.SetBulbCount(1);
+    g.MoveTo(600, kCanvasHeight - 330);
+    g.SetIntensity(1);
+  }
+  ~WidePlan() { ClearGroups(); }
+  DecorationSettings settings;
+  uTextureMode mode;
+  uSetObj sketch;
+};
+
+class PlanDecoration : public DecorationController {
+ public:
+  explicit PlanDecoration(WidePlan& plan) : plan_(plan) {}
+  void Activate(SketchController*) override {}
+  void Deactivate() override {}
+  void Clear() override {}
+  void ScrollHorizontal(float) override {}
+  void ScrollVertical(float) override {}
+  void ShowPropertyPanel() override {}
+  void HidePropertyPanel() override {}
+  void HideToolWindows() override {}
+  uTextureMode* BuildModelFromSketch() override { return &plan_.mode; }
+
+ private:
+  WidePlan& plan_;
+};
+
+class PlanSketch : public FakeSketch {
+ public:
+  using FakeSketch::FakeSketch;
+  float DrawingScale() const override { return 1.0f; }
+};
+
+class ExportDialog : public Editor {
+ protected:
+  void Open() {
+    previous_ = SetTextureGlCalls({});
+    plan_ = std::make_unique<WidePlan>(ROOMSMITH_PROGRAM_DIR "/");
+    SetTextureGlCalls(OpenGlTextureCalls());
+    ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+    MakeWindows(false);
+    Application->CreateForm(frmSaveFileError);
+    Application->CreateForm(frmExportDialog);
+    auto s = std::make_unique<PlanSketch>(calls);
+    s->width = WidePlan::kCanvasWidth;
+    s->height = WidePlan::kCanvasHeight;
+    s->model = std::move(plan_->sketch);
+    frmMain->SetSketchController(std::move(s));
+    frmMain->SetDecorationController(std::make_unique<PlanDecoration>(*plan_));
+    frmMain->SetView3DController(std::make_unique<uVis3DMode>(frmMain));
+    ASSERT_TRUE(ShowAndWait(frmMain));
+    frmMain->View.autoRender = 0;
+    frmMain->View.cameraDistance = 900;
+    frmMain->View.cameraTilt = 50;
+    frmMain->View.cameraHeading = 20;
+  }
+  void TearDown() override {
+    if (frmMain) frmMain->SetView3DController(nullptr);
+    frmExportDialog = nullptr;
+    frmSaveFileError = nullptr;
+    plan_.reset();
+    SetTextureGlCalls(previous_);
+    Editor::TearDown();
+  }
+  // Clicks Export and runs the script while the dialog is open.
+  void WithDialog(int mode, const std::function<void(TfrmExportDialog*)>& script) {
+    ASSERT_EQ(frmMain->GetMode(), mode);
+    bool ran = false;
+    ExpectModal("frmExportDialog", [&](TForm*) {
+      ran = true;
+      EXPECT_EQ(frmMain->GetMode(), 0) << "the mode is left while the dialog is open";
+      script(frmExportDialog);
+      Click(frmExportDialog->ImageButtonHide);
+    });
+    Click(frmMain->ImageButtonExport);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(frmMain->GetMode(), mode) << "and entered again afterwards";
+  }
+  static std::vector<String> Fields(TfrmExportDialog* d) {
+    return {d->OutputWidth->Text(), d->OutputHeight->Text(), d->OutputWidthDPI->Text(), d->OutputHeightDPI->Text(),
+            d->OutputDPI->Text()};
+  }
+  void SavePicture(const std::string& path, const String& name) {
+    QImage picture(QString::fromStdString(path));
+    ASSERT_FALSE(picture.isNull()) << path;
+    SaveScreenshot(picture.scaled(picture.width() / 2, picture.height() / 2, Qt::KeepAspectRatio), name);
+  }
+
+  std::unique_ptr<WidePlan> plan_;
+  TextureGlCalls previous_;
+};
+
+TEST_F(ExportDialog, ThreeDExportWritesTheDefaultSquareBmpAndGivesTheModeBack) {
+  Open();
+  Click(frmMain->ImageButton3D);
+  const std::string path = (root / "export.bmp").string();
+  WithDialog(em3D, [&](TfrmExportDialog* d) {
+    EXPECT_TRUE(d->Is3DExport());
+    EXPECT_TRUE(d->IsGlobalView());
+    EXPECT_EQ(Fields(d), (std::vector<String>{"1240", "1240", "8.26", "8.26", "150"}));
+    EXPECT_FLOAT_EQ(d->CameraDistance(), 900 + 1800);
+    Screenshot(d, "3d-dialog");
+    // The custom view brings the camera to the main window's distance.
+    Click(d->RadioButtonFitToArea);
+    EXPECT_FALSE(d->IsGlobalView());
+    EXPECT_FLOAT_EQ(d->CameraDistance(), 900);
+    Screenshot(d, "3d-dialog-custom");
+    ExpectSaveDialog(path, [](TOpenDialog& dialog) {
+      EXPECT_EQ(dialog.Title(), "Save Roomsmith render");
+      EXPECT_EQ(dialog.FilterIndex(), 1);
+      EXPECT_EQ(dialog.FileName(), "export");
+      EXPECT_EQ(dialog.DefaultExt(), "bmp");
+    });
+    Click(d->BtnOk);
+    EXPECT_FALSE(d->PanelProgress->Visible());
+    EXPECT_EQ(d->ProgressBar->Position(), 63) << "one step per tile of 200 x 150";
+    EXPECT_EQ(d->LastExportFile(), path);
+  });
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 4612854u);
+  SavePicture(path, "exported-3d");
+  // The main window's save dialog is its own again.
+  EXPECT_EQ(frmMain->SaveDialog->DefaultExt(), "rsm");
+  EXPECT_EQ(frmMain->SaveDialog->Filter(), "Roomsmith|*.rsm");
+  EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file");
+}
+
+TEST_F(ExportDialog, APlanTwiceAsWideAsHighTurnsTheSheetAndWritesTheTruncatedJpeg) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+    EXPECT_FALSE(d->Is3DExport());
+    EXPECT_FLOAT_EQ(d->Area().width, 600);
+    EXPECT_FLOAT_EQ(d->Area().height, 300);
+    EXPECT_EQ(Fields(d), (std::vector<String>{"1754", "877", "11.69", "5.84", "150"}));
+    Screenshot(d, "plan-dialog");
+    // A name without extension saved with the JPEG filter.
+    ExpectSaveDialog((root / "export").string(), [](TOpenDialog& dialog) { dialog.SetFilterIndex(2); });
+    Click(d->BtnOk);
+  });
+  const std::string path = (root / "export.jpg").string();
+  RgbPicture written;
+  ASSERT_TRUE(ReadJpegFile(path, written)) << path;
+  EXPECT_EQ(written.width, 1753);
+  EXPECT_EQ(written.height, 876);
+  SavePicture(path, "exported-plan");
+  // Pixels of the plan: the white canvas around a floor and dark walls.
+  int dark = 0, white = 0;
+  for (std::size_t i = 0; i < written.pixels.size(); i += 3) {
+    const int sum = written.pixels[i] + written.pixels[i + 1] + written.pixels[i + 2];
+    if (sum < 200) ++dark;
+    if (sum > 740) ++white;
+  }
+  EXPECT_GT(dark, 1000);
+  EXPECT_GT(white, 1000);
+}
+
+TEST_F(ExportDialog, SizesThatMakeNoPictureChangeNothing) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+    const std::vector<String> before = Fields(d);
+    const ExportSizes sizes = d->Sizes();
+    struct Case {
+      TEdit* edit;
+      const char* text;
+      bool refused;
+    };
+    for (const Case c : {Case{d->OutputWidth, "0", false}, Case{d->OutputHeight, "abc", false},
+                         Case{d->OutputDPI, "-3", false}, Case{d->OutputWidthDPI, "", false},
+                         Case{d->OutputWidth, "0.4", true}, Case{d->OutputHeight, "99999", true}}) {
+      SCOPED_TRACE(c.text);
+      if (c.refused) ExpectModal("frmMessage", mrOk);
+      c.edit->SetText(c.text);
+      Key(c.edit, VK_RETURN);
+      EXPECT_EQ(PendingScripts(), 0);
+      EXPECT_EQ(Fields(d), before);
+      EXPECT_EQ(d->Sizes().outputWidth, sizes.outputWidth);
+      EXPECT_EQ(d->Sizes().outputHeight, sizes.outputHeight);
+    }
+    // A sound value goes through and the others follow.
+    d->OutputWidth->SetText("1000");
+    Key(d->OutputWidth, VK_RETURN);
+    EXPECT_EQ(Fields(d), (std::vector<String>{"1000", "500", "6.66", "3.33", "150"}));
+  });
+}
+
+TEST_F(ExportDialog, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  const std::filesystem::path missing = root / "no such folder" / "export.bmp";
+  const std::filesystem::path old = root / "export.bmp";
+  { std::ofstream(old) << "an earlier picture"; }
+  WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+    d->OutputWidth->SetText("300");
+    Key(d->OutputWidth, VK_RETURN);
+    ExpectSaveDialog(missing.string());
+    ExpectModal("frmSaveFileError", mrOk);
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), "");
+    // A disk that fills up half way through the picture.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ExpectSaveDialog(old.string());
+    ExpectModal("frmSaveFileError", [&](TForm* f) {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      f->SetModalResult(mrOk);
+    });
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Click(d->BtnOk);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(d->LastExportFile(), "");
+  });
+  EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+  std::ifstream in(old);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "an earlier picture");
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+TEST_F(ExportDialog, APressWithoutDragOnThePreviewFallsBackToTheFittedArea) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+    Press(d->Screen, {200, 150});
+    Release(d->Screen, {200, 150});
+    EXPECT_FALSE(d->IsGlobalView());
+    EXPECT_FLOAT_EQ(d->Area().width, 600);
+    EXPECT_FLOAT_EQ(d->Area().height, 300);
+    // A drag well beyond 50 plan units makes a new area.
+    Click(d->RadioButtonFitToArea);
+    Press(d->Screen, {100, 100});
+    MoveTo(d->Screen, {300, 250});
+    Release(d->Screen, {300, 250});
+    EXPECT_NEAR(d->Area().width, 200 / d->Zoom(), 1);
+    EXPECT_NEAR(d->Area().height, 150 / d->Zoom(), 1);
+    Screenshot(d, "plan-area-drawn");
+  });
+}
+
+TEST(Export3DPan, CentresThePlanAtTheSlidersMiddleWhateverTheCanvas) {
+  for (float canvas : {800.0f, 2048.0f, 6000.0f}) {
+    SCOPED_TRACE(canvas);
+    EXPECT_DOUBLE_EQ(Export3DPanX(0.5f, canvas, 499, 12.5), 12.5);
+    EXPECT_DOUBLE_EQ(Export3DPanY(0.5f, canvas, 352, -4), -4);
+    EXPECT_DOUBLE_EQ(Export3DPanX(0, canvas, 499, 0) - Export3DPanX(1, canvas, 499, 0), canvas - 499);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The tile renderer and the soft-shadowed export frame, pixel by pixel on a
+// windowless context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tests/roomsmith/decoration/egl_canvas.h"
+#include "tests/roomsmith/scene/SamplePlan.h"
+#include "decoration/LampGroups.h"
+#include "decoration/TextureMode.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneRenderer.h"
+#include "scene/SoftShadowExport.h"
+#include "scene/TileRenderer.h"
+
+namespace ryn::roomsmith {
+namespace {
+
+constexpr int kCanvasW = 400, kCanvasH = 300;
+
+using Picture = std::vector<std::uint8_t>;
+
+struct TileDeleter {
+  void operator()(TileRenderer* tr) const { DeleteTileRenderer(tr); }
+};
+using Tiles = std::unique_ptr<TileRenderer, TileDeleter>;
+
+Tiles MakeTiles(int tileW, int tileH, int imageW, int imageH, void* buffer) {
+  Tiles tr(CreateTileRenderer());
+  SetTileSize(tr.get(), tileW, tileH, 0);
+  SetImageSize(tr.get(), imageW, imageH);
+  SetImageBuffer(tr.get(), GL_RGBA, GL_UNSIGNED_BYTE, buffer);
+  SetPerspective(tr.get(), 40, static_cast<double>(imageW) / imageH, 0.5, 30000);
+  return tr;
+}
+
+class TileRendering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!canvas_.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
+  }
+  rtest::EglCanvas canvas_{kCanvasW, kCanvasH};
+};
+
+TEST_F(TileRendering, CoversAPictureWithShorterLastRowAndColumnAndGivesTheViewportBack) {
+  Tiles tr = MakeTiles(200, 150, 1240, 1240, nullptr);
+  glViewport(3, 4, 321, 123);
+  EXPECT_EQ(GetTileCount(tr.get()), 63);
+  std::vector<std::array<int, 4>> seen;
+  do {
+    BeginTile(tr.get());
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    seen.push_back({tr->CurrentColumn, tr->CurrentRow, vp[2], vp[3]});
+    EXPECT_EQ(GetCurrentTile(tr.get()), static_cast<int>(seen.size()) - 1);
+  } while (EndTile(tr.get()));
+  ASSERT_EQ(seen.size(), 63u);
+  EXPECT_EQ(tr->Columns, 7);
+  EXPECT_EQ(tr->Rows, 9);
+  // Bottom row first, left to right; only the last column and row are short.
+  EXPECT_EQ(seen[0], (std::array<int, 4>{0, 0, 200, 150}));
+  EXPECT_EQ(seen[6], (std::array<int, 4>{6, 0, 40, 150}));
+  EXPECT_EQ(seen[56], (std::array<int, 4>{0, 8, 200, 40}));
+  EXPECT_EQ(seen[62], (std::array<int, 4>{6, 8, 40, 40}));
+  GLint vp[4];
+  glGetIntegerv(GL_VIEWPORT, vp);
+  EXPECT_EQ((std::array<int, 4>{vp[0], vp[1], vp[2], vp[3]}), (std::array<int, 4>{3, 4, 321, 123}));
+  EXPECT_EQ(GetCurrentTile(tr.get()), -1);
+  // The same renderer runs another pass from the first tile.
+  BeginTile(tr.get());
+  EXPECT_EQ(GetCurrentTile(tr.get()), 0);
+  EXPECT_EQ(tr->CurrentColumn, 0);
+}
+
+TEST_F(TileRendering, EachTileLandsInItsPlaceOfThePicture) {
+  // Every tile is cleared to a colour of its own: the picture shows which
+  // tile wrote which pixel, also across a picture row longer than a tile.
+  const int w = 450, h = 170;
+  Picture picture(static_cast<std::size_t>(w) * h * 4, 0);
+  Tiles tr = MakeTiles(200, 150, w, h, picture.data());
+  do {
+    BeginTile(tr.get());
+    glClearColor(tr->CurrentColumn * 0.25f, tr->CurrentRow * 0.5f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } while (EndTile(tr.get()));
+  ASSERT_EQ(GetTileCount(tr.get()), 6);
+  auto at = [&](int x, int y) { return &picture[(static_cast<std::size_t>(y) * w + x) * 4]; };
+  struct Case {
+    int x, y, column, row;
+  };
+  for (const Case c : {Case{0, 0, 0, 0}, Case{199, 149, 0, 0}, Case{200, 0, 1, 0}, Case{449, 0, 2, 0},
+                       Case{0, 150, 0, 1}, Case{449, 169, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    EXPECT_NEAR(at(c.x, c.y)[0], c.column * 64, 1);
+    EXPECT_NEAR(at(c.x, c.y)[1], c.row * 128, 1);
+    EXPECT_EQ(at(c.x, c.y)[2], 255);
+  }
+}
+
+TEST_F(TileRendering, CallsOutOfOrderEndTheProgramNamingTheCondition) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // After the last tile the renderer waits for a new BeginTile.
+  EXPECT_DEATH(
+      {
+        Tiles tr = MakeTiles(200, 150, 200, 150, nullptr);
+        BeginTile(tr.get());
+        EndTile(tr.get());
+        EndTile(tr.get());
+      },
+      "tr->CurrentTile>=0");
+  EXPECT_DEATH(SetTileSize(CreateTileRenderer(), 10, 0, 0), "height >= 1");
+}
+
+// The two-room sample plan seen as the export sees it.
+class ExportFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!canvas_.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
+    SetTextureGlCalls(OpenGlTextureCalls());
+    plan_ = std::make_unique<rtest::SamplePlan>(ROOMSMITH_PROGRAM_DIR "/");
+    SceneSettings settings;
+    settings.programFolder = ROOMSMITH_PROGRAM_DIR "/";
+    scene_ = std::make_unique<uScene3D>(plan_->mode, plan_->sketch, settings, &cache_);
+    cache_.UploadAll();
+    plan_->mode.GetRoomTextures().UploadAll();
+    scene_->GetFurnitureTable().UploadTextures();
+    scene_->GetOpeningTable().UploadTextures();
+    view_.width = kCanvasW;
+    view_.height = kCanvasH;
+    camera_.distance = 1100;
+    camera_.tilt = 45;
+    camera_.heading = 20;
+    camera_.canvasWidth = rtest::SamplePlan::kCanvasWidth;
+    camera_.canvasHeight = rtest::SamplePlan::kCanvasHeight;
+  }
+  void TearDown() override {
+    scene_.reset();
+    plan_.reset();
+  }
+  Picture Render(int tileW, int tileH, const std::vector<ExportShadowSample>& samples) {
+    Picture picture(static_cast<std::size_t>(kCanvasW) * kCanvasH * 4, 0);
+    uSceneRenderer r(*scene_);
+    Tiles tr = MakeTiles(tileW, tileH, kCanvasW, kCanvasH, picture.data());
+    do {
+      BeginTile(tr.get());
+      RenderSoftShadowFrame(r, view_, camera_, samples);
+    } while (EndTile(tr.get()));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return picture;
+  }
+
+  rtest::EglCanvas canvas_{kCanvasW, kCanvasH};
+  std::unique_ptr<rtest::SamplePlan> plan_;
+  uTexLib cache_;
+  std::unique_ptr<uScene3D> scene_;
+  RenderView view_;
+  ExportCamera camera_;
+};
+
+// Pixels that differ by more than 1 in any channel.
+int Differing(const Picture& a, const Picture& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(a[i + c] - b[i + c]) > 1) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
+  const Picture whole = Render(kCanvasW, kCanvasH, {});
+  const Picture tiled = Render(200, 150, {});
+  int lit = 0;
+  for (std::size_t i = 0; i < whole.size(); i += 4)
+    if (whole[i] < 200) ++lit;
+  EXPECT_GT(lit, 20000) << "the plan fills the picture";
+  // Each tile's frustum is computed anew, so an edge may land a subpixel
+  // apart and flip a pixel or two along it; everything else is the same.
+  EXPECT_LE(Differing(whole, tiled), kCanvasW * kCanvasH / 1000);
+  // With soft shadows the stencil counts on faces that lie in the shadow
+  // volumes' planes are as sensitive: a few more flips, never a seam.
+  const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 1, 0.8f);
+  const Picture shadowedWhole = Render(kCanvasW, kCanvasH, samples);
+  const Picture shadowedTiled = Render(200, 150, samples);
+  EXPECT_NE(Differing(whole, shadowedWhole), 0) << "the shadows show";
+  EXPECT_LE(Differing(shadowedWhole, shadowedTiled), kCanvasW * kCanvasH / 50);
+  auto row = [&](const Picture& p, int y) {
+    long sum = 0;
+    for (int x = 0; x < kCanvasW; ++x) sum += p[(static_cast<std::size_t>(y) * kCanvasW + x) * 4];
+    return sum;
+  };
+  // No seam along the tiles' border row.
+  EXPECT_NEAR(row(shadowedTiled, 150), row(shadowedWhole, 150), 255 * 8);
+  EXPECT_NEAR(row(shadowedTiled, 149), row(shadowedWhole, 149), 255 * 8);
+}
+
+TEST_F(ExportFrame, SamplesGoRoomByRoomLampsFromTheirShadowHeightThenTheSun) {
+  ASSERT_EQ(scene_->GetRoomCount(), 3);
+  const std::array<float, 4> sun{50, 150, 500, 1};
+  const auto samples = ExportShadowSamples(*scene_, sun, 3, 0.5f);
+  // Room 0 (the ground) has no lamps; the two rooms have two lamps each.
+  ASSERT_EQ(samples.size(), static_cast<std::size_t>(27 * (1 + 3 + 3)));
+  std::vector<int> rooms;
+  for (const auto& s : samples) rooms.push_back(s.room);
+  EXPECT_TRUE(std::is_sorted(rooms.begin(), rooms.end()));
+  const ExportShadowSample& firstLamp = samples[27];
+  const ULight3D& lamp = *scene_->GetContents(firstLamp.room).lights[0];
+  // A lamp-group bulb: its GL light stays low, its shadows start at 900 cm.
+  ASSERT_NE(lamp.GetPosition()[2], kBulbShadowHeight);
+  EXPECT_FLOAT_EQ(firstLamp.light.z, kBulbShadowHeight);
+  EXPECT_FLOAT_EQ(firstLamp.darkness, 0.5f / 27 / 2);
+  // Room 1: its two lamps, then the sun.
+  const ExportShadowSample& lastSun = samples[27 + 2 * 27 + 26];
+  EXPECT_EQ(lastSun.room, 1);
+  EXPECT_FLOAT_EQ(lastSun.darkness, 0.5f / 27 * 0.85f * 0.5f);
+  EXPECT_NEAR(lastSun.light.z, 1000 + 26 * kSampleClimb / 27, 1e-3);
+  EXPECT_NEAR(lastSun.light.x, 50 + 5 * kSampleRadius * std::cos(26 * kSampleTurn), 1e-3);
+  EXPECT_EQ(lastSun.light.w, 1);
+}
+
+TEST_F(ExportFrame, ARoomWithoutLampsShowsTheSunsShadowsInside) {
+  // No lamps: every shadow is the sun's, also inside the rooms, where the
+  // view shows them only with "cast sun shadows" on.
+  ClearGroups();
+  scene_ = std::make_unique<uScene3D>(plan_->mode, plan_->sketch, SceneSettings{}, &cache_);
+  for (int k = 0; k < scene_->GetRoomCount(); ++k) ASSERT_TRUE(scene_->GetContents(k).lights.empty());
+  const std::array<float, 4> sun{150, 600, 150, 1};
+  const auto samples = ExportShadowSamples(*scene_, sun, 1, 1.0f);
+  ASSERT_EQ(samples.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(samples[static_cast<std::size_t>(k)].room, k);
+    EXPECT_FLOAT_EQ(samples[static_cast<std::size_t>(k)].darkness, 0.425f);
+  }
+  camera_.tilt = 0;  // straight down: the middle of the picture is inside the rooms
+  camera_.heading = 0;
+  const Picture plain = Render(kCanvasW, kCanvasH, {});
+  const Picture shadowed = Render(kCanvasW, kCanvasH, samples);
+  const Picture groundOnly = Render(kCanvasW, kCanvasH, {samples[0]});
+  // Darkened by 0.425: 108 of 255 in the alpha channel.
+  auto darkened = [&](const Picture& p) {
+    int n = 0;
+    for (int y = kCanvasH / 3; y < 2 * kCanvasH / 3; ++y)
+      for (int x = kCanvasW / 3; x < 2 * kCanvasW / 3; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kCanvasW + x) * 4;
+        if (plain[i] > 100 && std::abs(p[i] / static_cast<double>(plain[i]) - (1 - 108.0 / 255)) < 0.02) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(darkened(shadowed), 200) << "the rooms' furniture casts the sun's shadows";
+  EXPECT_LT(darkened(groundOnly), darkened(shadowed) / 4);
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
