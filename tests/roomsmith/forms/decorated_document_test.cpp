@@ -12,6 +12,7 @@
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
 #include "forms/SketchController.h"
+#include "forms/View3DMode.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -142,6 +143,27 @@ TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationAndSavesBackByteIdentica
   EXPECT_FLOAT_EQ(live->ScrollFractionX(), 0.25f);
   EXPECT_FLOAT_EQ(live->ScrollFractionY(), 0.75f);
   Screenshot(frmMain, "kitchen-sink-decoration");
+}
+
+// The opened sample in the 3D view, the finished picture and the quick one
+// that interaction shows, for review.
+TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationInThe3DView) {
+  Open(sink);
+  auto owned = std::make_unique<uVis3DMode>(frmMain);
+  uVis3DMode* view = owned.get();
+  frmMain->SetView3DController(std::move(owned));
+  frmMain->View.autoRender = 0;
+  Click(frmMain->ImageButton3D);
+  ASSERT_NE(view->GetScene(), nullptr);
+  EXPECT_EQ(view->GetScene()->GetFurnitureTable().GetItemCount(), 3);
+  EXPECT_GE(view->GetScene()->GetLampCount(), 4);
+  Screenshot(frmMain, "kitchen-sink-3d-finished");
+  view->StopRenderPilot();
+  view->RequestRedraw();
+  Screenshot(frmMain, "kitchen-sink-3d-quick");
+  Click(frmMain->ImageButtonTexture);
+  EXPECT_EQ(Count().furniture, 3) << "leaving the 3D view keeps the decoration";
+  frmMain->SetView3DController(nullptr);
 }
 
 TEST_F(DecoratedDocument, EditsInDecorationModeAreSavedAndReadBack) {
