@@ -71,20 +71,18 @@ void ExpectResizeAndLoading(const RoadPlan& plan) {
   ExpectModal("frmLoadingImages", [plan](TForm* form) { Shot(plan, form, "loading"); });
 }
 
-// Optics selection → circular fisheyes → the lens family: the family's
-// window, showing.
-TForm* OpenFamily(const RoadPlan& plan, bool converterLens) {
+// Optics selection → circular fisheyes → the lens family's window.
+void OpenFamily(const RoadPlan& plan, bool converterLens) {
   ShowOpticsSelection(plan);
   Click(frmStitchingSelection->ButtonFisheye);
   Shot(plan, frmFEStitchingSelection, "fisheye-family");
   if (converterLens) {
     Click(frmFEStitchingSelection->ButtonRaynoxFE);
     Shot(plan, frmRaynoxFEStitchingSelection, "converter-lens");
-    return frmRaynoxFEStitchingSelection;
+    return;
   }
   Click(frmFEStitchingSelection->ButtonHemisphereFE);
   Shot(plan, frmHFEStitchingSelection, "hemispherical-fisheye");
-  return frmHFEStitchingSelection;
 }
 
 // The shot button of the family window: the picture dialog, resize and
@@ -130,7 +128,6 @@ void ExpectProgress(const RoadPlan& plan) {
 RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertest::MultiFileDialogs& dialogs) {
   RoadOutcome out;
   ExpectProgress(plan);
-  if (plan.beforeRun) plan.beforeRun();
   RestartPeakMemory();
   const Clock::time_point start = Clock::now();
   Click(lastContinue);
@@ -141,11 +138,11 @@ RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertes
     // The outline moves under the mouse: the travel is measured on its panel.
     TShape* shape = frmCrop->Shape;
     const TPoint from{shape->Width() / 2, 2};
-    const TPoint start{shape->Left() + from.X, shape->Top() + from.Y};
+    const TPoint grip{shape->Left() + from.X, shape->Top() + from.Y};
     Press(shape, from);
-    MoveTo(frmCrop->PanelCrop, {start.X, start.Y + plan.cropTopDrag / 2});
-    MoveTo(frmCrop->PanelCrop, {start.X, start.Y + plan.cropTopDrag});
-    Release(frmCrop->PanelCrop, {start.X, start.Y + plan.cropTopDrag});
+    MoveTo(frmCrop->PanelCrop, {grip.X, grip.Y + plan.cropTopDrag / 2});
+    MoveTo(frmCrop->PanelCrop, {grip.X, grip.Y + plan.cropTopDrag});
+    Release(frmCrop->PanelCrop, {grip.X, grip.Y + plan.cropTopDrag});
   }
   Shot(plan, frmCrop, "crop");
   out.width = frmCrop->Result().Width();
@@ -190,7 +187,7 @@ void ShowOpticsSelection(const RoadPlan& plan) {
     Click(Find<TControl>(form, "ButtonOK"));
   });
   frmStitchingSelection->Show();
-  WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); });
+  WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); }, 30000);
 }
 
 void ClickPointsView(int side, int x, int y) {

@@ -36,14 +36,13 @@ struct RoadPlan {
   double typedFov = 0;
   // Manual roads: places the pairs of one step of the control points window.
   std::function<void(int step)> placePoints;
-  // Called just before the Continue that starts the stitching run.
-  std::function<void()> beforeRun;
 };
 
 struct RoadOutcome {
   bool saved = false;
   // Seconds from the Continue that starts the run until the crop window
-  // shows, the save window shows and the file is saved.
+  // shows, the save window shows, and the file is saved (with the crop
+  // window back, as the save leaves the user there).
   double toCrop = 0, toSaveWindow = 0, toSaved = 0;
   // The process's peak resident memory from that Continue on (MiB); 0 when
   // the system cannot say.

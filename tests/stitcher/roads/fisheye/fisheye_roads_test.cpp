@@ -8,12 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "core/project/FEStitchingProject.h"
 #include "fisheye_road_shots.h"
 #include "fisheye_roads.h"
-#include "frmCrop.h"
-#include "frmFECircleSelection.h"
 #include "frmPointsSelection.h"
 #include "imagefiles/JpegCodec.h"
 #include "imagefiles/SmartImage.h"
