@@ -53,8 +53,12 @@ double PeakMiB() {
   return kib / 1024;
 }
 
-void Shot(const RoadPlan& plan, TControl* control, const char* window) {
-  if (plan.screenshots) Screenshot(control, "road" + IntToStr(plan.number) + "_" + window);
+// Named after the window, so the review sheet knows which one it shows.
+void Shot(const RoadPlan& plan, TControl* window, const char* what = nullptr) {
+  if (!plan.screenshots) return;
+  String name = "road" + IntToStr(plan.number) + "_" + window->Name();
+  if (what) name += String("-") + what;
+  Screenshot(window, name);
 }
 
 // The answer of the resize window and the loading window that follows it.
@@ -65,24 +69,24 @@ void ExpectResizeAndLoading(const RoadPlan& plan) {
       combo->SetItemIndex(plan.resizePreset);
       combo->OnChange(combo);
     }
-    Shot(plan, form, "resize");
+    Shot(plan, form);
     Click(Find<TControl>(form, "ButtonOk"));
   });
-  ExpectModal("frmLoadingImages", [plan](TForm* form) { Shot(plan, form, "loading"); });
+  ExpectModal("frmLoadingImages", [plan](TForm* form) { Shot(plan, form); });
 }
 
 // Optics selection → circular fisheyes → the lens family's window.
 void OpenFamily(const RoadPlan& plan, bool converterLens) {
   ShowOpticsSelection(plan);
   Click(frmStitchingSelection->ButtonFisheye);
-  Shot(plan, frmFEStitchingSelection, "fisheye-family");
+  Shot(plan, frmFEStitchingSelection);
   if (converterLens) {
     Click(frmFEStitchingSelection->ButtonRaynoxFE);
-    Shot(plan, frmRaynoxFEStitchingSelection, "converter-lens");
+    Shot(plan, frmRaynoxFEStitchingSelection);
     return;
   }
   Click(frmFEStitchingSelection->ButtonHemisphereFE);
-  Shot(plan, frmHFEStitchingSelection, "hemispherical-fisheye");
+  Shot(plan, frmHFEStitchingSelection);
 }
 
 // The shot button of the family window: the picture dialog, resize and
@@ -94,24 +98,24 @@ void ChooseShots(const RoadPlan& plan, TControl* shotButton, stitchertest::Multi
 }
 
 // From the source window's Continue to the circle window.
-void ContinueToCircle(const RoadPlan& plan, TShotViewsForm* source, const char* sourceName, bool askMode) {
-  Shot(plan, source, sourceName);
+void ContinueToCircle(const RoadPlan& plan, TShotViewsForm* source, bool askMode) {
+  Shot(plan, source);
   if (plan.findPitch) {
     ExpectModal("frmAdvancedStitchingSettings", [plan](TForm* form) {
       auto* findPitch = Find<TCheckBox>(form, "CheckBoxFindPitch");
       if (!findPitch->Checked()) Click(findPitch);
-      Shot(plan, form, "settings");
+      Shot(plan, form);
       Click(Find<TControl>(form, "ButtonOK"));
     });
     Click(source->ButtonSettings);
   }
   if (askMode)
     ExpectModal("frmStitchingModeSelection", [plan](TForm* form) {
-      Shot(plan, form, "mode");
+      Shot(plan, form);
       Click(Find<TControl>(form, "ButtonAutomatic"));
     });
   Click(source->ButtonNext);
-  Shot(plan, frmFECircleSelection, "circle");
+  Shot(plan, frmFECircleSelection);
 }
 
 // The progress window as the run goes: shown once it reports a stage.
@@ -119,7 +123,7 @@ void ExpectProgress(const RoadPlan& plan) {
   ExpectModal("frmStitchingProgress", [plan](TForm* form) {
     if (!plan.screenshots) return;
     WaitUntil([form] { return !Find<TLabel>(form, "Label")->Caption().empty(); }, 60000);
-    Shot(plan, form, "progress");
+    Shot(plan, form);
   });
 }
 
@@ -144,7 +148,7 @@ RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertes
     MoveTo(frmCrop->PanelCrop, {grip.X, grip.Y + plan.cropTopDrag});
     Release(frmCrop->PanelCrop, {grip.X, grip.Y + plan.cropTopDrag});
   }
-  Shot(plan, frmCrop, "crop");
+  Shot(plan, frmCrop);
   out.width = frmCrop->Result().Width();
   out.height = frmCrop->Result().Height();
   out.hfov = frmCrop->ResultHFOV();
@@ -155,7 +159,7 @@ RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertes
   Click(frmCrop->ButtonNext);
   out.toSaveWindow = out.toCrop + Since(cropNext);
   if (!frmSavePanorama->Visible()) return out;
-  Shot(plan, frmSavePanorama, "save");
+  Shot(plan, frmSavePanorama);
 
   // The format follows the file's extension, as a user would pick it.
   const bool bmp = plan.saveAs.size() > 4 && plan.saveAs.substr(plan.saveAs.size() - 4) == ".bmp";
@@ -171,7 +175,7 @@ RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertes
   out.peakMiB = PeakMiB();
   out.saved = !frmSavePanorama->Visible() && frmCrop->Visible();
   out.project = frmCrop->Project();
-  Shot(plan, frmCrop, "crop-after-save");
+  Shot(plan, frmCrop, "after-save");
   return out;
 }
 
@@ -182,7 +186,7 @@ void ShowOpticsSelection(const RoadPlan& plan) {
   const upd::UpdateDescription d = upd::StitcherUpdateDescription();
   upd::SetRegistryString(upd::AutomaticKey(d), "NextCheck", upd::DateText(upd::AddDays(upd::LocalToday(), 30)));
   ExpectModal("frmHelpTip", [plan](TForm* form) {
-    Shot(plan, frmStitchingSelection, "optics-selection");
+    Shot(plan, frmStitchingSelection);
     Shot(plan, form, "welcome");
     Click(Find<TControl>(form, "ButtonOK"));
   });
@@ -208,7 +212,7 @@ RoadOutcome TwoFisheyeRoad(const RoadPlan& plan) {
   OpenFamily(plan, false);
   ChooseShots(plan, frmHFEStitchingSelection->ButtonTwoHFE, dialogs);
   if (!frmTwoFEMain->Visible()) return {};
-  ContinueToCircle(plan, frmTwoFEMain, "two-fisheye", true);
+  ContinueToCircle(plan, frmTwoFEMain, true);
   return RunToSaved(plan, frmFECircleSelection->ButtonNext, dialogs);
 }
 
@@ -217,7 +221,7 @@ RoadOutcome OneFisheyeRoad(const RoadPlan& plan) {
   OpenFamily(plan, false);
   ChooseShots(plan, frmHFEStitchingSelection->ButtonOneHFE, dialogs);
   if (!frmOneFEMain->Visible()) return {};
-  ContinueToCircle(plan, frmOneFEMain, "one-fisheye", false);
+  ContinueToCircle(plan, frmOneFEMain, false);
   // The circle window's Continue asks for the lens first; the run follows.
   ExpectModal("frmOneFEFOVSelection", [plan](TForm* form) {
     auto* edit = Find<TEdit>(form, "EditFOV");
@@ -226,7 +230,7 @@ RoadOutcome OneFisheyeRoad(const RoadPlan& plan) {
     std::snprintf(typed, sizeof typed, "%g", plan.typedFov);
     Type(edit, typed);
     Key(edit, VK_RETURN);
-    Shot(plan, form, "field-of-view");
+    Shot(plan, form);
     Click(Find<TControl>(form, "ButtonOK"));
   });
   return RunToSaved(plan, frmFECircleSelection->ButtonNext, dialogs);
@@ -237,7 +241,7 @@ RoadOutcome ThreeFisheyeRoad(const RoadPlan& plan) {
   OpenFamily(plan, false);
   ChooseShots(plan, frmHFEStitchingSelection->ButtonThreeHFE, dialogs);
   if (!frmThreeFEMain->Visible()) return {};
-  ContinueToCircle(plan, frmThreeFEMain, "three-fisheye", true);
+  ContinueToCircle(plan, frmThreeFEMain, true);
   return RunToSaved(plan, frmFECircleSelection->ButtonNext, dialogs);
 }
 
@@ -247,15 +251,15 @@ RoadOutcome ConverterLensRoad(const RoadPlan& plan) {
   ChooseShots(plan, frmRaynoxFEStitchingSelection->ButtonThreeFE, dialogs);
   if (!frmThreeFEMain->Visible()) return {};
   // Converter-lens shots are always stitched from control points.
-  ContinueToCircle(plan, frmThreeFEMain, "three-converter-lens", false);
-  ExpectModal("frmPointsSelectionProgress", [plan](TForm* form) { Shot(plan, form, "points-progress"); });
+  ContinueToCircle(plan, frmThreeFEMain, false);
+  ExpectModal("frmPointsSelectionProgress", [plan](TForm* form) { Shot(plan, form); });
   Click(frmFECircleSelection->ButtonNext);
   if (!frmPointsSelection->Visible()) return {};
   const int steps = frmPointsSelection->StepCount();
   for (int step = 0; step < steps; ++step) {
     WaitUntil([] { return !frmPointsSelection->View(1).Empty(); });
     if (plan.placePoints) plan.placePoints(step);
-    if (step == 0) Shot(plan, frmPointsSelection, "control-points");
+    if (step == 0) Shot(plan, frmPointsSelection);
     if (step + 1 < steps) {
       ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
       Click(frmPointsSelection->ButtonNext);
