@@ -1,0 +1,76 @@
+// The circular fisheye roads of the stitcher, driven through its own windows
+// as a user would: from the optics selection to a saved panorama. Each road
+// is one function, so the window tests and the road benchmark walk exactly
+// the same way; the windows must have been made by the start sequence.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "CropGeometry.h"
+#include "vcl/SysUtils.h"
+
+namespace ryn::stitcher {
+class StitchingProject;
+}
+
+namespace roads {
+
+struct RoadPlan {
+  // Names the screenshots "road<N>_<window>".
+  int number = 0;
+  bool screenshots = true;
+  // The pictures chosen in the picture dialog, in the dialog's order.
+  std::vector<String> shots;
+  // The file the save dialog is answered with; its extension picks the format.
+  String saveAs;
+  // The preset taken in the resize window (0 is 100 %); -1 keeps the
+  // recommended one.
+  int resizePreset = -1;
+  // Hand-held shots: the source window's settings are opened and the pitch
+  // of the shots is searched too.
+  bool findPitch = false;
+  // Screen pixels the crop's top edge is dragged down in the crop window.
+  int cropTopDrag = 0;
+  // One shot: the field of view typed into its window.
+  double typedFov = 0;
+  // Manual roads: places the pairs of one step of the control points window.
+  std::function<void(int step)> placePoints;
+};
+
+struct RoadOutcome {
+  bool saved = false;
+  // Seconds from the Continue that starts the run until the crop window
+  // shows, the save window shows, and the file is saved (with the crop
+  // window back, as the save leaves the user there).
+  double toCrop = 0, toSaveWindow = 0, toSaved = 0;
+  // The process's peak resident memory from that Continue on (MiB); 0 when
+  // the system cannot say.
+  double peakMiB = 0;
+  // What the crop window held when its Continue was pressed.
+  int width = 0, height = 0;
+  double hfov = 0, vfov = 0, pitch = 0;
+  TCropRect crop;
+  // The project, held by the crop window again after the save.
+  ryn::stitcher::StitchingProject* project = nullptr;
+};
+
+// Hemispherical fisheye, automatic: two shots back to back.
+RoadOutcome TwoFisheyeRoad(const RoadPlan& plan);
+// Hemispherical fisheye, one shot: its lens is typed into the field-of-view window.
+RoadOutcome OneFisheyeRoad(const RoadPlan& plan);
+// Hemispherical fisheye, automatic: three shots round the circle.
+RoadOutcome ThreeFisheyeRoad(const RoadPlan& plan);
+// Three shots through the converter lens: control points placed by the plan.
+RoadOutcome ConverterLensRoad(const RoadPlan& plan);
+
+// The stitcher's start as a user sees it: the optics selection shown, the
+// welcome tip answered. The update check is put off, so no road reaches for
+// a server.
+void ShowOpticsSelection(const RoadPlan& plan);
+
+// Clicks at a point of the control points window's view of side (0 left, 1
+// right), given in the view's own pixels; scrolls the side to show it.
+void ClickPointsView(int side, int x, int y);
+
+}  // namespace roads
