@@ -162,6 +162,8 @@ void DecorationModeController::Activate(SketchController* sketch) {
   EdgeScrollTimer->SetEnabled(true);
   // Illumination mode ends with the mode, through the button that shows it.
   if (toolbar_ && toolbar_->IlluminationMode()) toolbar_->BtnEditLightModeClick(toolbar_->BtnEditLightMode);
+  // The toolbar shows what the rooms allow, not what was last selected.
+  tools_->UpdateToolbarButtons();
   if (current_) current_->form->Show();
   Redraw();
 }

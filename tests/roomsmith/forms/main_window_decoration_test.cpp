@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "EditorFixture.h"
+#include "app/Preferences.h"
 #include "decoration/LampGroups.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
@@ -208,6 +209,7 @@ TEST_F(DecorationWindowsInMain, TwoSketchedRoomsAreDressedThroughTheToolbarPanel
   EXPECT_EQ(frmPropertiesTexture->Left(), 0);
   EXPECT_EQ(frmPropertiesTexture->Top(), 145);
   EXPECT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSDisabled);
+  EXPECT_EQ(frmToolbarTexture->BtnDelete->GetState(), BSDisabled) << "rooms are not deleted";
   const TPoint left = Pixel(middles[0]), right = Pixel(middles[1]);
   const TPoint wall{(left.X + right.X) / 2, left.Y};
   const auto bare = Frame();
@@ -408,4 +410,14 @@ TEST_F(DecorationWindowsInMain, HiddenToolbarAndPanelComeBackThroughTheMainWindo
   EXPECT_FALSE(frmLibraryFurnitures->Visible());
   EXPECT_EQ(tools->CurrentTool(), kToolSelect);
   EXPECT_EQ(frmMain->ImageButtonPropertiesUnhide->GetState(), BSSelected);
+
+  // Where the user left the toolbar and the room panel is kept at the close.
+  frmToolbarTexture->SetBounds(700, 300, frmToolbarTexture->Width(), frmToolbarTexture->Height());
+  frmPropertiesTexture->SetBounds(20, 400, frmPropertiesTexture->Width(), frmPropertiesTexture->Height());
+  frmMain->SaveSettings();
+  const ToolWindowPlaces& kept = LoadEditorSettings({}).places;
+  EXPECT_EQ(kept.decorationToolbarX, 700);
+  EXPECT_EQ(kept.decorationToolbarY, 300);
+  EXPECT_EQ(kept.propertiesX, 20);
+  EXPECT_EQ(kept.propertiesY, 400);
 }
