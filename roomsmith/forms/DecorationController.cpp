@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/ProgramFolder.h"
+#include "decoration/DecorationContent.h"
+#include "decoration/LampGroups.h"
+#include "decoration/Light2D.h"
 #include "forms/DecorationPanel.h"
 #include "forms/DecorationTools.h"
 #include "forms/frmMain.h"
@@ -79,6 +82,9 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
   SpareTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpareTimer));
   EdgeScrollTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnEdgeScrollTimer));
   tools_ = std::make_unique<DecorationTools>(*this, main);
+  tools_->OnCopyFurniture = [this](const uFurniture& item) { clipboard_.CopyFurniture(item); };
+  tools_->OnCopyRoom = [this](const uRoom2D& room) { clipboard_.CopyRoom(room); };
+  tools_->OnPaste = [this] { tools_->Paste(clipboard_); };
   winDoorPanel_ = new TfrmPropertiesWinDoor(main);
   winDoorPanel_->SetController(this);
   stairPanel_ = new TfrmPropertiesStair(main);
@@ -206,6 +212,8 @@ void DecorationModeController::Clear() {
   ReleaseCarried();
   stairPanel_->ForgetStair();
   mode_.Clear();
+  // A list read present but empty would otherwise outlive its document.
+  ClearLampList();
   ApplyShadowPreferences();
   fractionX_ = fractionY_ = 0.5f;
   showIllumination_ = false;
@@ -334,6 +342,46 @@ void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale,
   // Furniture, stairs and lamp groups stand on the plan by their own
   // points; doors and windows follow their walls at the next rebuild.
   mode_.OffsetAll(static_cast<float>(dx), static_cast<float>(dy), drawingScale, oldCanvasHeight, newCanvasHeight);
+}
+
+// --- the document ----------------------------------------------------------
+
+bool DecorationModeController::DocumentBlock(DecorationBlock& block) {
+  block.showIllumination = showIllumination_ ? 1 : 0;
+  block.scrollX = fractionX_;
+  block.scrollY = fractionY_;
+  // A view of the model, not a copy: writing leaves the model as it is.
+  block.content = DecorationContent::Live(mode_, ProgramFolderPath());
+  return true;
+}
+
+bool DecorationModeController::TakeDocumentBlock(const DecorationBlock& block, const uSetObj& sketch) {
+  WorkAreaGL gl(main_->WorkAreaView);
+  ReleaseCarried();
+  stairPanel_->ForgetStair();
+  const std::string program = ProgramFolderPath();
+  if (!TakeDecoration(block, sketch, mode_)) {
+    // The reader accepted these very bytes, so this cannot happen with a
+    // sound writer; an undecorated plan is still better than half a model.
+    mode_.Clear();
+    ClearLampList();
+  }
+  ApplyShadowPreferences();
+  fractionX_ = block.scrollX;
+  fractionY_ = block.scrollY;
+  showIllumination_ = block.showIllumination != 0;
+  // Lamp groups change their bulbs from the program folder's light maps,
+  // and lamps show the icon on the plan.
+  UGroupLight2D::SetProgramFolder(program);
+  if (GetLightCount() > 0) LoadLampIcon(program);
+  winDoorPanel_->ShowSelection();
+  return true;
+}
+
+void DecorationModeController::DocumentWritten(const uSetObj& sketch) {
+  mode_.GetOpenings()->ReindexToSketch(sketch);
+  winDoorPanel_->ShowSelection();
+  Redraw();
 }
 
 // --- selection and panels ----------------------------------------------------

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoration/DecorationClipboard.h"
 #include "decoration/ObjInWall.h"
 #include "decoration/PlanDrawing.h"
 #include "decoration/Stairs2D.h"
@@ -71,6 +72,9 @@ class DecorationModeController : public DecorationController {
   void ShowToolbar() override;
   std::vector<PointF> ContentPoints() const override { return mode_.ContentCorners(); }
   void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) override;
+  bool DocumentBlock(DecorationBlock& block) override;
+  bool TakeDocumentBlock(const DecorationBlock& block, const uSetObj& sketch) override;
+  void DocumentWritten(const uSetObj& sketch) override;
 
   // Rooms and walls again from the sketch, doors and windows bound to the
   // new walls; the 3D view and the image export call it before they read
@@ -138,6 +142,8 @@ class DecorationModeController : public DecorationController {
 
   // The mouse, keys and tools of the mode.
   DecorationTools& Tools() { return *tools_; }
+  // What Ctrl+C copied; it lives as long as the program, across documents.
+  UDecorationClipboard& Clipboard() { return clipboard_; }
 
   TTimer* SpinTimer = nullptr;
   TTimer* SpareTimer = nullptr;
@@ -167,6 +173,7 @@ class DecorationModeController : public DecorationController {
   TfrmProperties* prefs_;
   std::unique_ptr<TComponent> holder_;
   uTextureMode mode_;
+  UDecorationClipboard clipboard_;
   std::unique_ptr<DecorationTools> tools_;
   TfrmPropertiesWinDoor* winDoorPanel_ = nullptr;
   TfrmPropertiesStair* stairPanel_ = nullptr;

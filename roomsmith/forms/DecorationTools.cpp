@@ -897,6 +897,26 @@ void DecorationTools::AddLibraryFurniture(const std::string& folder) {
   Redraw();
 }
 
+void DecorationTools::Paste(UDecorationClipboard& clipboard) {
+  CurrentGL gl(main_->WorkAreaView);
+  uTextureMode& mode = c_.Model();
+  if (clipboard.GetContent() == UDecorationClipboard::kFurnitureItem) {
+    auto item = std::make_unique<uFurniture>();
+    if (!clipboard.PasteFurniture(*item, mode.GetFurnitureTextures(), c_.ProgramFolderPath())) return;
+    c_.DeselectAll();
+    furniture_.reset();
+    item->SetPosition(mouse_.x, mouse_.y);
+    item->SetSelected(true);
+    origin_ = {item->GetX(), item->GetY(), item->GetAngle()};
+    furnitureNew_ = true;
+    grabX_ = grabY_ = 0;
+    furniture_ = std::move(item);
+    SetSelectionKind(kSelectFurniture);
+  } else if (clipboard.GetContent() == UDecorationClipboard::kRoomAppearance && mode.GetRooms()) {
+    clipboard.PasteRoom(*mode.GetRooms());
+  }
+}
+
 void DecorationTools::SetFloorTexturePath(const std::string& path) {
   {
     CurrentGL gl(main_->WorkAreaView);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/ImageButtonRyn.h"
+#include "decoration/DecorationClipboard.h"
 #include "decoration/Furniture.h"
 #include "decoration/LampGroups.h"
 #include "decoration/ObjInWall.h"
@@ -91,8 +92,9 @@ class DecorationTools {
 
   // The millisecond counter the double press reads; tests set their own.
   std::function<std::uint32_t()> Clock;
-  // Where the toolbar learns its button states and its chosen tool, and
-  // where copying and pasting go; the windows that answer them set these.
+  // Where the toolbar learns its button states and its chosen tool (the
+  // toolbar sets these), and where copying and pasting go (the mode's
+  // clipboard, unless a test listens instead).
   std::function<void(const ToolbarStates&)> OnToolbarStates;
   std::function<void(int tool)> OnToolChanged;
   std::function<void(const uFurniture&)> OnCopyFurniture;
@@ -136,6 +138,9 @@ class DecorationTools {
   void ResetSelection();
   void UpdateToolbarButtons();
   void AddLibraryFurniture(const std::string& folder);
+  // Ctrl+V: a copied furniture item comes on the pointer, a copied room
+  // appearance goes onto every selected room.
+  void Paste(UDecorationClipboard& clipboard);
   void SetFloorTexturePath(const std::string& path);
   void SetWallTexturePath(const std::string& path);
   void SetOuterTexturePath(const std::string& path);

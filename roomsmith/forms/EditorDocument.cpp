@@ -11,12 +11,18 @@ EditorDocument::EditorDocument(TfrmMain* main, TfrmProperties* properties) : mai
   NewDocument();
 }
 
+const SketchController* EditorDocument::SketchOwner() const {
+  const SketchController* sketch = main_->Sketch();
+  return sketch && sketch->Model() && sketch->CanvasRecord() && sketch->ScrollRecord() ? sketch : nullptr;
+}
+
 DocumentParts EditorDocument::Parts(DecorationBlock& decoration, ViewValues& view) {
   decoration = kept_.decoration;
+  // The live model, once there is one, is what the user sees and edits.
+  if (DecorationController* live = main_->Decoration()) live->DocumentBlock(decoration);
   if (properties_) decoration.properties = properties_->SaveProperties();
   view = main_->SaveView();
-  const SketchController* sketch = main_->Sketch();
-  if (sketch && sketch->Model() && sketch->CanvasRecord() && sketch->ScrollRecord())
+  if (const SketchController* sketch = SketchOwner())
     return DocumentParts{*sketch->Model(), *sketch->CanvasRecord(), *sketch->ScrollRecord(), decoration, view};
   return DocumentParts{kept_.sketch, kept_.canvas, kept_.scroll, decoration, view};
 }
@@ -31,7 +37,13 @@ bool EditorDocument::Write(const std::string& path) {
   DecorationBlock decoration;
   ViewValues view;
   error_.clear();
-  if (WriteDocument(path, Parts(decoration, view), &error_)) return true;
+  const DocumentParts parts = Parts(decoration, view);
+  if (WriteDocument(path, parts, &error_)) {
+    // Only now does the model lose the doors and windows the file left out;
+    // the change test writes too and must not.
+    if (DecorationController* live = main_->Decoration()) live->DocumentWritten(parts.sketch);
+    return true;
+  }
   if (frmSaveFileError) frmSaveFileError->ShowModal();
   return false;
 }
@@ -52,8 +64,14 @@ bool EditorDocument::Read(const std::string& path) {
     kept_.canvas = read.canvas;
     kept_.scroll = read.scroll;
   }
-  kept_.decoration = read.decoration;
   if (properties_) properties_->LoadProperties(read.decoration.properties);
+  // The decoration's doors and windows name the walls of the sketch just
+  // taken, wherever it went.
+  const SketchController* owner = SketchOwner();
+  const uSetObj& readSketch = owner ? *owner->Model() : kept_.sketch;
+  kept_.decoration = read.decoration;
+  DecorationController* live = main_->Decoration();
+  if (live && live->TakeDocumentBlock(read.decoration, readSketch)) kept_.decoration.content.reset();
   main_->LoadView(read.view);
   main_->SetMode(1);
   if (sketch) sketch->Redraw();

@@ -3,8 +3,8 @@
 // one only when the whole file was sound.
 //
 // Sketch mode keeps the sketch block once it offers it (CanvasRecord and
-// ScrollRecord); until then, and for the decoration block while no
-// decoration model reads it, this store keeps them.
+// ScrollRecord), and decoration mode the decoration model once it has one;
+// until then this store keeps the blocks it read.
 #pragma once
 
 #include "forms/ModeControllers.h"
@@ -37,6 +37,8 @@ class EditorDocument : public DocumentStore {
  private:
   // The current plan as the writer reads it; `decoration` and `view` are filled here.
   DocumentParts Parts(DecorationBlock& decoration, ViewValues& view);
+  // Sketch mode when it keeps the sketch block; null while this store does.
+  const SketchController* SketchOwner() const;
 
   TfrmMain* main_;
   TfrmProperties* properties_;

@@ -75,6 +75,23 @@ class DecorationController {
   virtual uTextureMode* BuildModelFromSketch() { return nullptr; }
   // The wall height of the preferences, in cm.
   virtual float WallHeightCm() const { return 220.0f; }
+  // The document's decoration block from the model the controller keeps
+  // (its switch, its scroll and the model itself; the preferences are the
+  // document file's to add). False while the controller keeps no model, and
+  // the document file keeps the block it read.
+  virtual bool DocumentBlock(DecorationBlock& block) {
+    (void)block;
+    return false;
+  }
+  // Hands over a decoration block that was read whole from a document, on
+  // the sketch read with it; false when the controller keeps no model.
+  virtual bool TakeDocumentBlock(const DecorationBlock& block, const uSetObj& sketch) {
+    (void)block, (void)sketch;
+    return false;
+  }
+  // The document was saved from `sketch`: what the file left out (doors and
+  // windows whose wall is no longer in the sketch) leaves the model too.
+  virtual void DocumentWritten(const uSetObj& sketch) { (void)sketch; }
 };
 
 // What the preferences dialog is given and gives back about the canvas.

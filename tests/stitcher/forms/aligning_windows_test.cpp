@@ -148,6 +148,14 @@ TEST_F(AligningWindowTest, KeysStepTheSelectionAndTheLens) {
   const RynOrientation frozen = record->GetOrientation();
   Key(form->PanelAligning, VK_RIGHT);
   EXPECT_DOUBLE_EQ(record->GetOrientation().yaw, frozen.yaw);
+  const TPoint c = CentreOf(form, record);
+  Hover(form->ImageAligning, c);
+  Press(form->ImageAligning, c);
+  MoveTo(form->ImageAligning, {c.X + 12, c.Y - 9});
+  Release(form->ImageAligning, {c.X + 12, c.Y - 9});
+  EXPECT_DOUBLE_EQ(record->GetOrientation().yaw, frozen.yaw);
+  EXPECT_DOUBLE_EQ(record->GetOrientation().pitch, frozen.pitch);
+  EXPECT_EQ(form->Selection(), record);
   EXPECT_TRUE(form->TrackBars[0]->Enabled());
   Screenshot(form, "colour-mode");
 }

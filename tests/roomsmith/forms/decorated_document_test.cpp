@@ -1,0 +1,349 @@
+// Decorated plans through the real main window: the document file reads
+// into and writes from the model decoration mode keeps, and the mode's
+// Ctrl+C and Ctrl+V copy and paste furniture and room appearances.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "PrefsFixture.h"
+#include "decoration/LampGroups.h"
+#include "decoration/Light2D.h"
+#include "forms/DecorationController.h"
+#include "forms/DecorationTools.h"
+#include "forms/SketchController.h"
+
+using namespace vcltest;
+using namespace rtest;
+using namespace ryn::roomsmith;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+constexpr const char* kMarble = "data/Floors/Textures/Marble-Granite/Marble04.jpg";
+
+// What the open plan's decoration holds, counted.
+struct Census {
+  int furniture, stairs, openings, rooms, lamps, groups;
+  friend bool operator==(const Census&, const Census&) = default;
+};
+
+class DecoratedDocument : public EditorWithDialogs {
+ protected:
+  void SetUp() override {
+    EditorWithDialogs::SetUp();
+    ambient_ = GetAmbientColor();
+    darkness_ = GetAmbientDarkness();
+    // The built program folder: its samples, textures and furniture.
+    ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+    samples = fs::path(ROOMSMITH_PROGRAM_DIR) / "Samples";
+    sink = samples / "KitchenSink.rsm";
+    MakeAll();
+    auto s = std::make_unique<SketchModeController>(frmMain);
+    sketchMode = &s->Sketch();
+    sketchOwner = s.get();
+    frmMain->SetSketchController(std::move(s));
+    sketch = nullptr;
+    auto d = std::make_unique<DecorationModeController>(frmMain, frmProperties);
+    live = d.get();
+    frmMain->SetDecorationController(std::move(d));
+    decoration = nullptr;
+    ShowMain();
+    // The canvas record stores the sketch's scroll in pixels of the work
+    // area: the samples were written for one of 976 x 648.
+    const int w = frmMain->Width() - frmMain->WorkingArea->ClientWidth();
+    const int h = frmMain->Height() - frmMain->WorkingArea->ClientHeight();
+    frmMain->SetBounds(0, 0, 976 + w, 648 + h);
+    frmMain->SetMode(0);
+    frmMain->SetMode(1);
+    ASSERT_EQ(frmMain->WorkingArea->ClientWidth(), 976);
+    ASSERT_EQ(frmMain->WorkingArea->ClientHeight(), 648);
+  }
+  void TearDown() override {
+    EditorWithDialogs::TearDown();
+    SetAmbientColor(ambient_);
+    SetAmbientDarkness(darkness_);
+  }
+
+  void Save(const fs::path& path) {
+    ExpectSaveDialog(path.string());
+    Click(frmMain->ImageButtonSave);
+    ASSERT_EQ(PendingScripts(), 0);
+  }
+  void Open(const fs::path& path) {
+    ExpectOpenDialog(path.string());
+    Click(frmMain->ImageButtonOpen);
+    ASSERT_EQ(PendingScripts(), 0);
+    ASSERT_EQ(frmMain->DocumentName, path.string()) << store_->LastError();
+  }
+  void EnterDecorationMode() {
+    Click(frmMain->ImageButtonTexture);
+    ASSERT_TRUE(live->IsActive());
+  }
+
+  Census Count() const {
+    const uTextureMode& m = live->Model();
+    return {m.GetFurniture()->GetCount(), m.GetStairs()->GetCount(), m.GetOpenings()->GetCount(),
+            m.GetRooms()->GetCount(),     GetLightCount(),            GetGroupCount()};
+  }
+  uSetFurniture& Furniture() { return *live->Model().GetFurniture(); }
+  uSetRoom2D& Rooms() { return *live->Model().GetRooms(); }
+  // The placed item whose library entry is `name` ("Category/Sub/Item").
+  uFurniture* Item(const std::string& name) {
+    for (int i = 0; i < Furniture().GetCount(); ++i)
+      if (Furniture().GetItem(i)->GetLibraryFolder() == name) return Furniture().GetItem(i);
+    return nullptr;
+  }
+  // The room (index 1 or more) with that floor texture file.
+  int RoomWithFloor(const std::string& file) {
+    for (int r = 1; r < Rooms().GetCount(); ++r)
+      if (Rooms().GetRoom(r)->GetFloorTexturePath().ends_with(file)) return r;
+    return -1;
+  }
+
+  fs::path samples, sink;
+  uSketchMode* sketchMode = nullptr;
+  SketchModeController* sketchOwner = nullptr;
+  DecorationModeController* live = nullptr;
+
+ private:
+  TexTint ambient_;
+  float darkness_ = 1;
+};
+
+TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationAndSavesBackByteIdentical) {
+  Open(sink);
+  // The model the mode draws holds the plan's decoration; the document file
+  // keeps no model of its own beside it.
+  const Census read = Count();
+  EXPECT_EQ(read.furniture, 3);
+  EXPECT_EQ(read.stairs, 1);
+  EXPECT_EQ(read.openings, 3);
+  EXPECT_EQ(read.groups, 1);
+  EXPECT_GE(read.lamps, 4) << "the floor lamp's bulbs and the group's three";
+  EXPECT_EQ(store_->Kept().decoration.content, nullptr);
+  EXPECT_NE(GetLampIcon(), nullptr) << "the lamps show their icon";
+  EXPECT_FLOAT_EQ(GetAmbientDarkness(), 0.8f);
+  EXPECT_EQ(frmMain->GetMode(), 1);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  const fs::path again = root / "again.rsm";
+  Save(again);
+  EXPECT_EQ(Bytes(again), Bytes(sink));
+
+  // Entering the mode rebuilds rooms from the sketch and keeps their looks.
+  EnterDecorationMode();
+  EXPECT_GT(RoomWithFloor("Carpet02.jpg"), 0);
+  EXPECT_EQ(Count().furniture, 3);
+  EXPECT_FLOAT_EQ(live->ScrollFractionX(), 0.25f);
+  EXPECT_FLOAT_EQ(live->ScrollFractionY(), 0.75f);
+  Screenshot(frmMain, "kitchen-sink-decoration");
+}
+
+TEST_F(DecoratedDocument, EditsInDecorationModeAreSavedAndReadBack) {
+  Open(sink);
+  EnterDecorationMode();
+  const fs::path edited = root / "edited.rsm";
+  // Save once after the rebuild, so that only the edits below tell.
+  Save(edited);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+
+  uFurniture* bed = Item("Bedroom/Beds/Double bed");
+  ASSERT_NE(bed, nullptr);
+  const float bedX = bed->GetX(), bedY = bed->GetY();
+  live->Tools().SetSelectionKind(kSelectFurniture);
+  bed->SetSelected(true);
+  Key(frmMain->WorkingArea, VK_RIGHT, ssShift);
+  ASSERT_FLOAT_EQ(bed->GetX(), bedX + 45);
+  EXPECT_TRUE(frmMain->DocumentChanged()) << "a moved item";
+  Save(edited);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+
+  live->Tools().SetSelectionKind(kSelectRooms);
+  const int kitchen = RoomWithFloor("Carpet02.jpg");
+  ASSERT_GT(kitchen, 0);
+  Rooms().GetRoom(kitchen)->SetSelected(true);
+  live->Tools().SetFloorTexturePath(live->ProgramFolderPath() + kMarble);
+  EXPECT_TRUE(frmMain->DocumentChanged()) << "a new floor";
+  Save(edited);
+  const Census saved = Count();
+
+  Click(frmMain->ImageButtonNew);
+  EXPECT_EQ(Count().furniture, 0);
+  Open(edited);
+  EXPECT_EQ(Count(), saved);
+  ASSERT_NE(Item("Bedroom/Beds/Double bed"), nullptr);
+  EXPECT_FLOAT_EQ(Item("Bedroom/Beds/Double bed")->GetX(), bedX + 45);
+  EXPECT_FLOAT_EQ(Item("Bedroom/Beds/Double bed")->GetY(), bedY);
+  EXPECT_EQ(RoomWithFloor("Carpet02.jpg"), -1);
+  EXPECT_EQ(RoomWithFloor("Marble04.jpg"), kitchen);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+}
+
+TEST_F(DecoratedDocument, EveryGeneratedSampleOpensAndSavesBackByteIdentical) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(samples))
+    if (entry.path().extension() == ".rsm") found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  for (const char* name : {"Empty.rsm", "KitchenSink.rsm", "TwoRooms.rsm"})
+    EXPECT_NE(std::find(found.begin(), found.end(), samples / name), found.end()) << name;
+  for (const fs::path& sample : found) {
+    SCOPED_TRACE(sample.filename().string());
+    Open(sample);
+    EXPECT_FALSE(frmMain->DocumentChanged());
+    const fs::path copy = root / sample.filename();
+    Save(copy);
+    EXPECT_EQ(Bytes(copy), Bytes(sample));
+  }
+}
+
+TEST_F(DecoratedDocument, AnUnsoundFileLeavesTheOpenPlanUntouched) {
+  Open(sink);
+  const Census before = Count();
+  const std::string good = Bytes(sink);
+  // Cuts inside the decoration block and inside the view block, and a byte
+  // too many.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"half.rsm", good.substr(0, good.size() / 2)},
+      {"most.rsm", good.substr(0, good.size() * 3 / 4)},
+      {"short view.rsm", good.substr(0, good.size() - 1)},
+      {"long.rsm", good + std::string(1, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root / c.name, std::ios::binary) << c.bytes;
+    ExpectOpenDialog((root / c.name).string());
+    ExpectModal("frmOpenFileError", [](TForm* f) { Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue); });
+    Click(frmMain->ImageButtonOpen);
+    EXPECT_EQ(PendingScripts(), 0);
+    EXPECT_EQ(frmMain->DocumentName, sink.string());
+    EXPECT_EQ(Count(), before);
+    EXPECT_FALSE(frmMain->DocumentChanged());
+  }
+}
+
+TEST_F(DecoratedDocument, TheChangeTestKeepsOpeningsOfAVanishedWallUntilASave) {
+  Open(sink);
+  std::int32_t doorWall = -1;
+  const uSetObjInWall& openings = *live->Model().GetOpenings();
+  for (int i = 0; i < openings.GetCount(); ++i)
+    if (openings.GetItem(i)->GetKind() == kDoorOneWing) doorWall = openings.GetItem(i)->GetWallId();
+  uWall* wall = sketchMode->Model().FindWallById(static_cast<std::uint32_t>(doorWall));
+  ASSERT_NE(wall, nullptr);
+  sketchMode->Model().DeleteWall(wall);
+
+  EXPECT_TRUE(frmMain->DocumentChanged());
+  EXPECT_EQ(live->Model().GetOpenings()->GetCount(), 3) << "asking leaves the plan alone";
+  EXPECT_TRUE(frmMain->DocumentChanged());
+  EXPECT_EQ(live->Model().GetOpenings()->GetCount(), 3);
+  Save(root / "no door.rsm");
+  EXPECT_EQ(live->Model().GetOpenings()->GetCount(), 2) << "the saved plan is the plan";
+  EXPECT_FALSE(frmMain->DocumentChanged());
+}
+
+TEST_F(DecoratedDocument, ANewDocumentEmptiesTheDecoration) {
+  Open(sink);
+  Click(frmMain->ImageButtonNew);
+  EXPECT_EQ(Count(), (Census{0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  const fs::path fresh = root / "fresh.rsm";
+  ASSERT_TRUE(frmMain->WriteDocument(fresh.string()));
+  // The emptied model writes what a plan that was never decorated writes.
+  DecorationBlock never;
+  never.properties = frmProperties->SaveProperties();
+  const ViewValues view = frmMain->SaveView();
+  const auto bytes = SerializeDocument(DocumentParts{sketchMode->Model(), *sketchOwner->CanvasRecord(),
+                                                     *sketchOwner->ScrollRecord(), never, view});
+  EXPECT_EQ(Bytes(fresh), std::string(bytes.begin(), bytes.end()));
+}
+
+// --- Ctrl+C and Ctrl+V ----------------------------------------------------------
+
+TEST_F(DecoratedDocument, CtrlCCopiesOneItemOrRoomAndCtrlVPastesIt) {
+  Open(sink);
+  EnterDecorationMode();
+  DecorationTools& tools = live->Tools();
+  UDecorationClipboard& clipboard = live->Clipboard();
+  TKeyPanel* area = frmMain->WorkingArea;
+
+  // Two items selected: nothing is copied; the bed alone: the bed is.
+  tools.SetSelectionKind(kSelectFurniture);
+  uFurniture* bed = Item("Bedroom/Beds/Double bed");
+  uFurniture* island = Item("Kitchen/Units/Kitchen island");
+  ASSERT_TRUE(bed && island);
+  bed->SetSelected(true);
+  island->SetSelected(true);
+  Key(area, 'C', ssCtrl);
+  EXPECT_EQ(clipboard.GetContent(), UDecorationClipboard::kEmpty);
+  island->SetSelected(false);
+  Key(area, 'C', ssCtrl);
+  ASSERT_EQ(clipboard.GetContent(), UDecorationClipboard::kFurnitureItem);
+  EXPECT_EQ(clipboard.GetLibraryName(), "Bedroom/Beds/Double bed");
+
+  // The paste comes on the pointer, turned and mirrored like the bed, with
+  // an entry of its own in the furniture library.
+  Key(area, 'V', ssCtrl);
+  const uFurniture* pasted = tools.CarriedFurniture();
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(live->GetSelectionKind(), kSelectFurniture);
+  EXPECT_FALSE(Furniture().AnySelected()) << "the placed items are deselected";
+  EXPECT_EQ(pasted->GetLibraryRow()->GetFolder(), live->ProgramFolderPath() + "data/Furnitures/Bedroom/Beds/Double bed/");
+  EXPECT_NE(pasted->GetLibraryRow(), bed->GetLibraryRow());
+  EXPECT_EQ(pasted->GetQuarterTurns(), bed->GetQuarterTurns());
+  EXPECT_FLOAT_EQ(pasted->GetFineAngle(), bed->GetFineAngle());
+  EXPECT_EQ(pasted->IsMirroredX(), bed->IsMirroredX());
+  EXPECT_EQ(pasted->IsMirroredY(), bed->IsMirroredY());
+  TOpenGLControl* view = frmMain->WorkAreaView;
+  const TPoint middle{view->Width() / 2, view->Height() / 2};
+  Press(view, middle);
+  Release(view, middle);
+  EXPECT_EQ(tools.CarriedFurniture(), nullptr);
+  EXPECT_EQ(Furniture().GetCount(), 4);
+  // Pasting again leaves the clipboard as it was.
+  Key(area, 'V', ssCtrl);
+  EXPECT_NE(tools.CarriedFurniture(), nullptr);
+  tools.ReleaseCarried();
+
+  // Rooms: the kitchen at rotation 3, the other room at 1.
+  tools.SetSelectionKind(kSelectRooms);
+  const int kitchen = RoomWithFloor("Carpet02.jpg");
+  ASSERT_GT(kitchen, 0);
+  const int other = kitchen == 1 ? 2 : 1;
+  uRoom2D& from = *Rooms().GetRoom(kitchen);
+  uRoom2D& to = *Rooms().GetRoom(other);
+  from.RotateFloorTexture();
+  from.RotateFloorTexture();
+  ASSERT_EQ(from.GetFloorTextureRotation(), 3);
+  while (to.GetFloorTextureRotation() != 1) to.RotateFloorTexture();
+  to.OffsetFloorTexture(7, -4);
+  const float offsetX = to.GetFloorTextureOffsetX(), offsetY = to.GetFloorTextureOffsetY();
+  from.SetSelected(true);
+  to.SetSelected(true);
+  Key(area, 'C', ssCtrl);
+  EXPECT_EQ(clipboard.GetContent(), UDecorationClipboard::kFurnitureItem) << "two rooms copy nothing";
+  to.SetSelected(false);
+  Key(area, 'C', ssCtrl);
+  ASSERT_EQ(clipboard.GetContent(), UDecorationClipboard::kRoomAppearance);
+  from.SetSelected(false);
+  to.SetSelected(true);
+  Key(area, 'V', ssCtrl);
+  EXPECT_EQ(to.GetFloorTexturePath(), from.GetFloorTexturePath());
+  EXPECT_EQ(to.GetWallTexturePath(), from.GetWallTexturePath());
+  EXPECT_EQ(to.GetFloorTextureRotation(), 3) << "two quarter turns on from 1";
+  EXPECT_EQ(to.GetFloorTextureMirrorX(), from.GetFloorTextureMirrorX());
+  EXPECT_EQ(to.GetFloorTextureMirrorY(), from.GetFloorTextureMirrorY());
+  EXPECT_FLOAT_EQ(to.GetFloorTextureScale(), from.GetFloorTextureScale());
+  EXPECT_FLOAT_EQ(to.GetFloorTint().g, from.GetFloorTint().g);
+  EXPECT_FLOAT_EQ(to.GetFloorTextureOffsetX(), offsetX) << "offsets stay";
+  EXPECT_FLOAT_EQ(to.GetFloorTextureOffsetY(), offsetY);
+  Screenshot(frmMain, "decoration-pasted");
+}
+
+}  // namespace
