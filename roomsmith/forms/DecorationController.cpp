@@ -370,6 +370,8 @@ bool DecorationModeController::TakeDocumentBlock(const DecorationBlock& block, c
   fractionX_ = block.scrollX;
   fractionY_ = block.scrollY;
   showIllumination_ = block.showIllumination != 0;
+  // The toolbar's switch shows the document's, as the plan draws it.
+  if (toolbar_) toolbar_->SetShowIlluminationButton(showIllumination_);
   // Lamp groups change their bulbs from the program folder's light maps,
   // and lamps show the icon on the plan.
   UGroupLight2D::SetProgramFolder(program);

@@ -421,3 +421,15 @@ TEST_F(DecorationWindowsInMain, HiddenToolbarAndPanelComeBackThroughTheMainWindo
   EXPECT_EQ(kept.propertiesX, 20);
   EXPECT_EQ(kept.propertiesY, 400);
 }
+
+TEST_F(DecorationWindowsInMain, AReadDocumentSetsTheToolbarsShowIlluminationSwitch) {
+  EnterDecoration();
+  ASSERT_FALSE(frmToolbarTexture->ShowIllumination());
+  for (const std::uint8_t shown : {1, 0}) {
+    DecorationBlock block;
+    block.showIllumination = shown;
+    ASSERT_TRUE(decoration->TakeDocumentBlock(block, *frmMain->Sketch()->Model()));
+    EXPECT_EQ(frmToolbarTexture->ShowIllumination(), shown != 0);
+    EXPECT_EQ(frmToolbarTexture->BtnViewLights->GetState(), shown ? BSSelected : BSNormal);
+  }
+}
