@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "forms/DecorationController.h"
+#include "forms/DecorationWiring.h"
 #include "forms/EditorDocument.h"
 #include "forms/SketchController.h"
 #include "forms/View3DMode.h"
@@ -12,14 +13,20 @@
 #include "forms/frmFileNotFound.h"
 #include "forms/frmForumWeb.h"
 #include "forms/frmImportTex.h"
+#include "forms/frmLibraryFurnitures.h"
+#include "forms/frmLibraryTextures.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
 #include "forms/frmNewUpdates.h"
 #include "forms/frmOpenFileError.h"
 #include "forms/frmProperties.h"
+#include "forms/frmPropertiesLights.h"
+#include "forms/frmPropertiesTexture.h"
+#include "forms/frmPropertiesWall.h"
 #include "forms/frmSaveFileError.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
+#include "forms/frmToolbarTexture.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
@@ -36,7 +43,13 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmSplashScreen);
     // The splash shows at once: showing it is the single-instance guard.
     frmSplashScreen->Show();
+    Application->CreateForm(frmPropertiesTexture);
+    Application->CreateForm(frmToolbarTexture);
     Application->CreateForm(frmProperties);
+    Application->CreateForm(frmPropertiesWall);
+    Application->CreateForm(frmPropertiesLights);
+    Application->CreateForm(frmLibraryFurnitures);
+    Application->CreateForm(frmLibraryTextures);
     Application->CreateForm(frmAskForSaveChanges);
     Application->CreateForm(frmOpenFileError);
     Application->CreateForm(frmSaveFileError);
@@ -48,7 +61,9 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmFileNotFound);
     Application->CreateForm(frmExportDialog);
     InstallPreferences(frmMain, frmProperties);
-    frmMain->SetDecorationController(std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties));
+    auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
+    ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
+    frmMain->SetDecorationController(std::move(decoration));
     // The decoration panels and plan follow the preferences while the main
     // window still has its decoration mode.
     const auto decorationFollows = [] {
@@ -64,6 +79,10 @@ int main(int argc, char** argv) {
     };
     frmProperties->OnShadowsChanged = decorationFollows;
     frmProperties->OnWallColorChanged = [decorationFollows](std::uint32_t) { decorationFollows(); };
+    ryn::roomsmith::ConnectDecorationWindows(
+        frmMain, frmProperties, decorationMode,
+        {frmToolbarTexture, frmPropertiesTexture, frmPropertiesWall, frmPropertiesLights, frmLibraryFurnitures,
+         frmLibraryTextures, frmImportTex});
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
     // A picture the plan cannot have is named once, and the plan goes on with white.
     ryn::roomsmith::SetDefaultTextureNotice(

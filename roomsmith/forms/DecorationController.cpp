@@ -12,6 +12,7 @@
 #include "forms/frmProperties.h"
 #include "forms/frmPropertiesStair.h"
 #include "forms/frmPropertiesWinDoor.h"
+#include "forms/frmToolbarTexture.h"
 #include "model/DocumentValues.h"
 #include "model/Helpers.h"
 #include "vcl/Forms.h"
@@ -58,6 +59,15 @@ TTimer* MakeTimer(TComponent* owner, TNotifyEvent tick) {
 
 }  // namespace
 
+PropertyPanel PanelOf(TDecorationPanel* panel) {
+  PropertyPanel p;
+  p.form = panel;
+  p.collapsed = [panel] { return panel->IsCollapsed(); };
+  p.collapse = [panel] { panel->ImageButtonCollapseClick(panel); };
+  p.uncollapse = [panel] { panel->ImageButtonUncollapseClick(panel); };
+  return p;
+}
+
 float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction) {
   return -(planWidth - viewWidth / zoom) * fraction;
 }
@@ -81,6 +91,9 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
   stairPanel_->SetController(this);
   // Made with the other stair window and never shown: there are no kinds of stair.
   new TfrmKindStair(main);
+  SetPropertyPanel(kSelectWindows, PanelOf(winDoorPanel_));
+  SetPropertyPanel(kSelectDoors, PanelOf(winDoorPanel_));
+  SetPropertyPanel(kSelectStairs, PanelOf(stairPanel_));
   for (TDecorationPanel* p : {static_cast<TDecorationPanel*>(winDoorPanel_), static_cast<TDecorationPanel*>(stairPanel_)})
     p->OnHideRequest = [this] { HidePropertyPanel(); };
 }
@@ -150,9 +163,14 @@ void DecorationModeController::Activate(SketchController* sketch) {
   main_->WorkAreaView->OnPaint = Method(this, &DecorationModeController::OnPaint);
   if (main_->WorkingArea->CanFocus()) main_->WorkingArea->SetFocus();
   // The rooms are what the user works on first: the texture panel's kind.
-  currentPanel_ = PanelFor(kSelectRooms);
+  current_ = SlotFor(kSelectRooms);
   panelsShown_ = true;
   EdgeScrollTimer->SetEnabled(true);
+  // Illumination mode ends with the mode, through the button that shows it.
+  if (toolbar_ && toolbar_->IlluminationMode()) toolbar_->BtnEditLightModeClick(toolbar_->BtnEditLightMode);
+  // The toolbar shows what the rooms allow, not what was last selected.
+  tools_->UpdateToolbarButtons();
+  if (current_) current_->form->Show();
   Redraw();
 }
 
@@ -288,9 +306,22 @@ void DecorationModeController::RemoveMouseAndKeys() {
 }
 
 void DecorationModeController::ShowToolbar() {
-  // The decoration toolbar is a window of its own, not yet in this program:
-  // the main window's "Toolbar" button only marks itself as used.
   main_->ImageButtonToolbarUnhide->SetState(BSDisabled);
+  if (!toolbar_) return;
+  toolbar_->Show();
+  if (toolbar_->IsCollapsed()) toolbar_->ImageButtonUncollapseClick(toolbar_);
+}
+
+void DecorationModeController::RebuildWalls() {
+  SketchController* sketch = main_->Sketch();
+  const uSetObj empty;
+  const uSetObj* model = sketch && sketch->Model() ? sketch->Model() : &empty;
+  {
+    WorkAreaGL gl(main_->WorkAreaView);
+    mode_.RefreshRoomState();
+    mode_.RebuildWalls(*model, Settings(sketch));
+  }
+  Redraw();
 }
 
 void DecorationModeController::OnEdgeScrollTimer(TObject*) { tools_->EdgeScrollTick(); }
@@ -339,6 +370,8 @@ bool DecorationModeController::TakeDocumentBlock(const DecorationBlock& block, c
   fractionX_ = block.scrollX;
   fractionY_ = block.scrollY;
   showIllumination_ = block.showIllumination != 0;
+  // The toolbar's switch shows the document's, as the plan draws it.
+  if (toolbar_) toolbar_->SetShowIlluminationButton(showIllumination_);
   // Lamp groups change their bulbs from the program folder's light maps,
   // and lamps show the icon on the plan.
   UGroupLight2D::SetProgramFolder(program);
@@ -355,13 +388,24 @@ void DecorationModeController::DocumentWritten(const uSetObj& sketch) {
 
 // --- selection and panels ----------------------------------------------------
 
+void DecorationModeController::SetPropertyPanel(int kind, PropertyPanel panel) {
+  if (kind < 0 || kind >= static_cast<int>(panels_.size())) return;
+  panels_[static_cast<std::size_t>(kind)] = std::move(panel);
+}
+
+const PropertyPanel* DecorationModeController::SlotFor(int kind) const {
+  if (kind < 0 || kind >= static_cast<int>(panels_.size())) return nullptr;
+  const PropertyPanel& p = panels_[static_cast<std::size_t>(kind)];
+  return p.form ? &p : nullptr;
+}
+
 TDecorationPanel* DecorationModeController::PanelFor(int kind) const {
-  switch (kind) {
-    case kSelectWindows:
-    case kSelectDoors: return winDoorPanel_;
-    case kSelectStairs: return stairPanel_;
-    default: return nullptr;  // the other panels are windows of their own, still to come
-  }
+  const PropertyPanel* p = SlotFor(kind);
+  return p ? dynamic_cast<TDecorationPanel*>(p->form) : nullptr;
+}
+
+TDecorationPanel* DecorationModeController::CurrentPanel() const {
+  return current_ ? dynamic_cast<TDecorationPanel*>(current_->form) : nullptr;
 }
 
 void DecorationModeController::DeselectAll() {
@@ -369,6 +413,8 @@ void DecorationModeController::DeselectAll() {
   for (int r = 0; rooms && r < rooms->GetCount(); ++r) rooms->GetRoom(r)->SetSelected(false);
   mode_.GetOpenings()->DeselectAll();
   mode_.GetFurniture()->DeselectAll();
+  // A perimeter left selected would take the wall panel's next height.
+  if (uSetPerimeter2D* perimeters = mode_.GetPerimeters()) perimeters->DeselectAll();
   uSetStair2D& stairs = *mode_.GetStairs();
   for (int s = 0; s < stairs.GetCount(); ++s) stairs.GetItem(s)->SetSelected(false);
 }
@@ -379,7 +425,7 @@ void DecorationModeController::SetSelectionKind(int kind) {
   // Choosing what to work on brings the property panels back.
   if (kind != kSelectTwoPointWindow) {
     panelsShown_ = true;
-    if (currentPanel_) currentPanel_->Show();
+    if (current_) current_->form->Show();
   }
   main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
   mode_.SetSelectionKind(kind);
@@ -392,21 +438,29 @@ void DecorationModeController::SwitchPropertyPanel() {
     ReleaseCarried();
     return;
   }
-  TDecorationPanel* old = currentPanel_;
-  const bool visible = old ? old->Visible() : panelsShown_;
-  const bool collapsed = old && old->IsCollapsed();
-  if (old) old->Hide();
-  Screen->SetCursor(crHourGlass);
-  currentPanel_ = PanelFor(kind);
-  if (TDecorationPanel* p = currentPanel_) {
-    if (old) p->SetBounds(old->Left(), old->Top(), p->Width(), p->Height());
-    if (collapsed != p->IsCollapsed()) {
-      if (collapsed)
-        p->ImageButtonCollapseClick(p);
-      else
-        p->ImageButtonUncollapseClick(p);
+  const PropertyPanel* old = current_;
+  bool visible = old ? old->form->Visible() : panelsShown_;
+  const bool collapsed = old && old->collapsed();
+  if (old) old->form->Hide();
+  // A library open in the panel's stead gives way to the new panel.
+  TForm* furniture = panels_[kSelectFurniture].form;
+  for (TForm* library : {textureLibrary_, kind == kSelectFurniture ? nullptr : furniture})
+    if (library && library->Visible()) {
+      library->Hide();
+      visible = true;
     }
-    p->SetVisible(visible);
+  Screen->SetCursor(crHourGlass);
+  current_ = SlotFor(kind);
+  if (const PropertyPanel* p = current_) {
+    TForm* f = p->form;
+    if (old) f->SetBounds(old->form->Left(), old->form->Top(), f->Width(), f->Height());
+    if (collapsed != p->collapsed()) {
+      if (collapsed)
+        p->collapse();
+      else
+        p->uncollapse();
+    }
+    f->SetVisible(visible);
   }
   panelsShown_ = visible;
   Screen->SetCursor(crDefault);
@@ -416,20 +470,22 @@ void DecorationModeController::ShowPropertyPanel() {
   if (mode_.GetSelectionKind() == kSelectTwoPointWindow) return;
   main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
   panelsShown_ = true;
-  if (currentPanel_) currentPanel_->Show();
+  if (current_) current_->form->Show();
 }
 
 void DecorationModeController::HidePropertyPanel() {
   main_->ImageButtonPropertiesUnhide->SetState(BSSelected);
   panelsShown_ = false;
-  if (currentPanel_) currentPanel_->Hide();
+  if (current_) current_->form->Hide();
 }
 
 void DecorationModeController::HideToolWindows() {
   // The panels come back with the mode; whether the user had them shown is
   // the main window button's to tell.
-  for (TDecorationPanel* p : {static_cast<TDecorationPanel*>(winDoorPanel_), static_cast<TDecorationPanel*>(stairPanel_)})
-    p->Hide();
+  for (const PropertyPanel& p : panels_)
+    if (p.form) p.form->Hide();
+  if (toolbar_) toolbar_->Hide();
+  if (textureLibrary_) textureLibrary_->Hide();
 }
 
 void DecorationModeController::ShowOpeningSelection() {

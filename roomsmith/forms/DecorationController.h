@@ -6,6 +6,8 @@
 // decides which property panel belongs to what the user works on.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "forms/ModeControllers.h"
 #include "vcl/ExtCtrls.h"
 
+class TForm;
 class TfrmMain;
 class TfrmProperties;
 class TDecorationPanel;
+class TfrmToolbarTexture;
 class TfrmPropertiesWinDoor;
 class TfrmPropertiesStair;
 
@@ -36,6 +40,16 @@ float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fr
 inline constexpr const char* kNewStairTexture = "data/Floors/Textures/Marble-Granite/Marble04.jpg";
 inline constexpr const char* kNewDoorTexture = "data/Doors/Textures/Inner/Inner01A.jpg";
 inline constexpr const char* kNewWindowTexture = "data/Windows/Textures/All/Window01A.jpg";
+
+// A window standing as the property panel of a selection kind. The
+// decoration panels collapse to their header, the furniture library in its
+// own way; the mode hands the state on from one panel to the next.
+struct PropertyPanel {
+  TForm* form = nullptr;
+  std::function<bool()> collapsed;
+  std::function<void()> collapse, uncollapse;
+};
+PropertyPanel PanelOf(TDecorationPanel* panel);
 
 class DecorationModeController : public DecorationController {
  public:
@@ -79,8 +93,21 @@ class DecorationModeController : public DecorationController {
   void SetSelectionKind(int kind);
   void SwitchPropertyPanel();
   void DeselectAll();
-  TDecorationPanel* CurrentPanel() const { return currentPanel_; }
+  TDecorationPanel* CurrentPanel() const;
   TDecorationPanel* PanelFor(int kind) const;
+  TForm* CurrentPanelForm() const { return current_ ? current_->form : nullptr; }
+  // The program's windows around the plan, made once at start-up: the
+  // property panel of a kind (rooms, perimeters, lights; the furniture
+  // library for furniture), the toolbar and the texture library. The mode
+  // goes on without those it is not given.
+  void SetPropertyPanel(int kind, PropertyPanel panel);
+  void SetToolbar(TfrmToolbarTexture* toolbar) { toolbar_ = toolbar; }
+  TfrmToolbarTexture* Toolbar() const { return toolbar_; }
+  void SetTextureLibrary(TForm* library) { textureLibrary_ = library; }
+  TForm* TextureLibrary() const { return textureLibrary_; }
+  // After the room panel hid or showed walls or changed their height: the
+  // walls again from the sketch, and the plan.
+  void RebuildWalls();
   // Shows the door and window panel or the stair panel on the selection.
   void ShowOpeningSelection();
   void ShowStairSelection(uStair2D* stair = nullptr);
@@ -126,6 +153,7 @@ class DecorationModeController : public DecorationController {
   // The tools move the view (pan, zoom and edge scrolling) through these.
   friend class DecorationTools;
   DecorationSettings Settings(SketchController* sketch) const;
+  const PropertyPanel* SlotFor(int kind) const;
   void AfterRebuild(SketchController* sketch);
   void ApplyShadowPreferences();
   // The mouse and keys of the mode: installed on activation, cleared on
@@ -149,7 +177,11 @@ class DecorationModeController : public DecorationController {
   std::unique_ptr<DecorationTools> tools_;
   TfrmPropertiesWinDoor* winDoorPanel_ = nullptr;
   TfrmPropertiesStair* stairPanel_ = nullptr;
-  TDecorationPanel* currentPanel_ = nullptr;
+  // Indexed by selection kind; the current panel points into it.
+  std::array<PropertyPanel, kSelectTwoPointWindow + 1> panels_{};
+  const PropertyPanel* current_ = nullptr;
+  TfrmToolbarTexture* toolbar_ = nullptr;
+  TForm* textureLibrary_ = nullptr;
   // Whether the property panels are shown, for while the current kind has
   // no panel of its own in this program yet.
   bool panelsShown_ = false;

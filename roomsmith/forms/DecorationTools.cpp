@@ -263,6 +263,7 @@ void DecorationTools::Click(TShiftState shift) {
     furnitureNew_ = false;
     grabX_ = furniture_->GetX() - x;
     grabY_ = furniture_->GetY() - y;
+    if (OnFurnitureMoved) OnFurnitureMoved();
   } else if (openings.HitTest(x, y)) {
     const int hit = openings.GetHitIndex();
     SetSelectionKind(IsWindowKind(openings.GetItem(hit)->GetKind()) ? kSelectWindows : kSelectDoors);
@@ -284,6 +285,7 @@ void DecorationTools::Click(TShiftState shift) {
   } else if (mode.GetPerimeters() && mode.GetWalls() && mode.GetPerimeters()->HitTest(x, y, *mode.GetWalls())) {
     SetSelectionKind(kSelectPerimeters);
     mode.GetPerimeters()->SelectAt(x, y, *mode.GetWalls());
+    if (OnPerimeterSelected) OnPerimeterSelected();
   } else {
     SetSelectionKind(kSelectRooms);
     SelectRoomAt(x, y);
@@ -293,10 +295,12 @@ void DecorationTools::Click(TShiftState shift) {
 
 void DecorationTools::SelectRoomAt(float x, float y) {
   if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SelectOnly(x, y);
+  if (OnRoomSelected) OnRoomSelected();
 }
 
 void DecorationTools::DoubleClick() {
   if (IsCarrying() && !group_) return;
+  if (TextureLibraryShown && TextureLibraryShown()) return;
   ShowPropertyPanel();
 }
 
@@ -325,6 +329,7 @@ void DecorationTools::IlluminationClick(TShiftState shift) {
     ULight2D* l = GetLight(GetLampHitIndex());
     l->SetSelected(!l->IsSelected());
   }
+  if (OnLampsSelected) OnLampsSelected();
   UpdateToolbarButtons();
 }
 
@@ -450,6 +455,7 @@ void DecorationTools::Drop() {
       furnitureNew_ = false;
     }
     mode.GetFurniture()->Add(std::move(furniture_));
+    if (OnFurnitureMoved) OnFurnitureMoved();
     UpdateToolbarButtons();
     return;
   }
@@ -721,6 +727,10 @@ void DecorationTools::ConnectToolbar(TfrmToolbarTexture& bar) {
   a.SetShowWallLengths = [this](bool on) { c_.SetShowWallLengths(on); };
   TfrmToolbarTexture* b = &bar;
   OnToolChanged = [b](int tool) { b->HighlightTool(tool); };
+  OnIlluminationMode = [b](bool on) {
+    for (TImageButtonRyn* add : {b->BtnWindows, b->BtnDoors, b->BtnFurnitures, b->BtnStairs})
+      add->SetState(on ? BSDisabled : BSNormal);
+  };
   OnToolbarStates = [b](const ToolbarStates& s) {
     b->BtnRotate->SetState(s.rotate);
     b->BtnDelete->SetState(s.remove);
@@ -853,6 +863,7 @@ void DecorationTools::OnToolbarAction() {
 
 void DecorationTools::SetIlluminationMode(bool on) {
   ResetSelection();
+  if (OnIlluminationMode) OnIlluminationMode(on);
   if (on) {
     ShowPropertyPanel();
     SetSelectionKind(kSelectLights);

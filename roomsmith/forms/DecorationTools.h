@@ -100,6 +100,18 @@ class DecorationTools {
   std::function<void(const uFurniture&)> OnCopyFurniture;
   std::function<void(const uRoom2D&)> OnCopyRoom;
   std::function<void()> OnPaste;
+  // The windows around the plan follow the tools: the room panel shows the
+  // room a click selected, the wall panel the perimeter, the lights panel
+  // the lamps; the furniture library forgets its pick when an item is
+  // picked up or put down; the toolbar's adding buttons rest while
+  // illumination mode lasts. The program's wiring sets these.
+  std::function<void()> OnRoomSelected;
+  std::function<void()> OnPerimeterSelected;
+  std::function<void()> OnLampsSelected;
+  std::function<void()> OnFurnitureMoved;
+  std::function<void(bool on)> OnIlluminationMode;
+  // Whether the texture library stands open: a double press leaves it be.
+  std::function<bool()> TextureLibraryShown;
 
   // The work area's events.
   void MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);

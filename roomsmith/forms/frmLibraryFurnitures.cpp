@@ -146,7 +146,7 @@ void TfrmLibraryFurnitures::ClearSelection() {
 
 bool TfrmLibraryFurnitures::CanResize(int& width, int& height) {
   if (!grid_) return false;
-  if (!Collapsed()) {
+  if (!IsCollapsed()) {
     const int frameW = LibraryFrameWidths(Frame());
     const int frameH = LibraryFrameHeights(Frame()) + PanelCategory->Height() + PanelSubCategory->Height();
     width = frameW + grid_->FitWidth(width - frameW);
@@ -165,7 +165,7 @@ void TfrmLibraryFurnitures::SetBounds(int ALeft, int ATop, int AWidth, int AHeig
     AHeight = Height();
   }
   TSkinnedFormRyn2::SetBounds(ALeft, ATop, AWidth, AHeight);
-  if (resizing && grid_ && !Collapsed()) Refit();
+  if (resizing && grid_ && !IsCollapsed()) Refit();
 }
 
 void TfrmLibraryFurnitures::Refit() {

@@ -29,6 +29,7 @@ class TfrmLibraryFurnitures : public TSkinnedFormRyn2 {
   ryn::roomsmith::uCategoryLibrary* Categories() const { return categories_.get(); }
   ryn::roomsmith::uCategoryLibrary* SubCategories() const { return subCategories_.get(); }
   int ExpandedHeight() const { return expandedHeight_; }
+  bool IsCollapsed() const { return !Frame()->Visible(); }
   static constexpr int kCollapsedHeight = 24;
 
   // The picked item's folder (with its trailing '/').
@@ -65,7 +66,6 @@ class TfrmLibraryFurnitures : public TSkinnedFormRyn2 {
 
  private:
   void Refit();
-  bool Collapsed() const { return !Frame()->Visible(); }
 
   std::unique_ptr<ryn::roomsmith::uThumbLibrary> grid_;
   std::unique_ptr<ryn::roomsmith::uCategoryLibrary> categories_;

@@ -878,6 +878,7 @@ void TfrmMain::FormShow(TObject*) {
   SetMode(emSketch);
   frmMainFormRyn->Maximize();
   NewDocument();
+  if (InitializeLibraries) InitializeLibraries();
   if (LoadSettings) LoadSettings();
   glContext_ = CreateGLContext(WorkAreaView);
 }

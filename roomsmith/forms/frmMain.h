@@ -61,6 +61,9 @@ class TfrmMain : public TForm {
   // attempt; the preferences unit installs these.
   std::function<void()> LoadSettings;
   std::function<void()> SaveSettings;
+  // The library browsers fill themselves at the first show, before the
+  // preferences place them; decoration mode's wiring installs it.
+  std::function<void()> InitializeLibraries;
 
   // The update checker and how the program names itself to it.
   ryn::updater::Updater* GetUpdater() const { return updater_.get(); }
