@@ -646,6 +646,7 @@ void StandardORStitchingThread::FindParameters() {
         bestClosing = closingYaw;
       }
     }
+    if (bestO.empty()) return;  // cancelled before the first lens
     o = bestO;
     hfov = bestFov;
     closingYaw = bestClosing;

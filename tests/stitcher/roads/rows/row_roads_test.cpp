@@ -30,17 +30,24 @@ Orientation Found(ORStitchingProject* row, int picture) {
   return o;
 }
 
-// Every found orientation against the aim its shot was cut with; the yaws
-// counted from the first picture's, as the search is free to turn the whole
-// row about the vertical.
-void ExpectAims(ORStitchingProject* row, const std::vector<Aim>& aims) {
+// Every found yaw against the aim its shot was cut with, counted from the
+// first picture's, as the search is free to turn the whole row about the
+// vertical.
+void ExpectYaws(ORStitchingProject* row, const std::vector<Aim>& aims) {
   const double yaw0 = Found(row, 0).yaw;
   for (std::size_t i = 0; i < aims.size(); ++i) {
-    SCOPED_TRACE("picture " + std::to_string(i));
     const Orientation o = Found(row, static_cast<int>(i));
-    EXPECT_NEAR(Wrapped(o.yaw - yaw0 - (aims[i].yaw - aims[0].yaw)), 0, 0.5);
-    EXPECT_NEAR(o.pitch, aims[i].pitch, 0.5);
-    EXPECT_NEAR(o.roll, aims[i].roll, 0.5);
+    EXPECT_NEAR(Wrapped(o.yaw - yaw0 - (aims[i].yaw - aims[0].yaw)), 0, 0.5) << "picture " << i;
+  }
+}
+
+// ...and their pitch and roll too.
+void ExpectAims(ORStitchingProject* row, const std::vector<Aim>& aims) {
+  ExpectYaws(row, aims);
+  for (std::size_t i = 0; i < aims.size(); ++i) {
+    const Orientation o = Found(row, static_cast<int>(i));
+    EXPECT_NEAR(o.pitch, aims[i].pitch, 0.5) << "picture " << i;
+    EXPECT_NEAR(o.roll, aims[i].roll, 0.5) << "picture " << i;
   }
 }
 
@@ -198,20 +205,25 @@ TEST_F(RowRoads, PartialRowStitchesFromControlPointsAtTheTruePlaces) {
   EXPECT_LT(DistanceToMoon(bmp, &turn), 5.0) << "at the turn " << turn;
 }
 
-// After an automatic run of a full turn the user opens manual aligning,
-// moves the fourth picture a degree to the right (the pictures after it
-// follow, locked) and continues: the run builds the panorama again from the
-// moved aims, without matching or searching anew.
+// After an automatic run of a full turn of hand-held shots the user opens
+// manual aligning, moves the fourth picture a degree to the right (the
+// pictures after it follow, locked) and continues: the run builds the
+// panorama again from the moved aims, without matching or searching anew.
 TEST_F(RowRoads, ManualAligningAfterAnAutomaticRunStitchesAgain) {
   SetRoad(7);
-  std::vector<Aim> aims;
-  for (int i = 0; i < 8; ++i) aims.push_back({45.0 * i, 0, 0});
+  const std::vector<Aim> aims = {{0, 0, 0},      {45, 0.3, -0.2}, {90, -0.2, 0.3},  {135, 0.4, 0.1},
+                                 {180, -0.3, -0.3}, {225, 0.1, 0.4}, {270, -0.4, -0.1}, {315, 0.2, 0.2}};
   StartProgram();
   OpenRow(WriteShots("moon", 400, 300, 60, aims));
   ContinueRow(true, true);
   ASSERT_TRUE(frmCrop->Visible());
   ORStitchingProject* row = RowProject();
   ASSERT_NE(row, nullptr);
+  // Tilted a few tenths of a degree, the row still closes its turn at the
+  // lens and the yaws it was shot with. (Its pitches and rolls come out on
+  // the search's half-degree grid, up to a degree or so off.)
+  EXPECT_NEAR(Lens(row), 60, 1.0);
+  ExpectYaws(row, aims);
   std::vector<double> yawsBefore;
   for (int i = 0; i < 8; ++i) yawsBefore.push_back(Found(row, i).yaw);
   const double lensBefore = Lens(row);
