@@ -628,28 +628,7 @@ void StandardORStitchingThread::FindParameters() {
     if (!project_->GetLensHFOV(&detected)) return;
     const bool sameSearch = project_->GetForceLens() && detected == projectLens && project_->GetFindPitch();
     if (sameSearch) return;
-    // The detection measures the lens in whole degrees, and half a degree
-    // off puts a row of eight six degrees past its turn. The turn itself
-    // knows the lens better: of the lenses within a degree of the detected
-    // one, the chain that closes nearest to a full turn is kept (the
-    // detected lens first, so that it wins a tie).
-    const std::vector<double> offsets = {0, -0.25, 0.25, -0.5, 0.5, -0.75, 0.75, -1, 1};
-    std::vector<Orientation> bestO;
-    double bestFov = 0, bestClosing = 0, bestMiss = 0;
-    for (std::size_t k = 0; k < offsets.size() && !Terminated(); ++k) {
-      search(true, detected + offsets[k], true);
-      const double miss = std::abs(closingYaw - 360.0);
-      if (k == 0 || miss < bestMiss) {
-        bestMiss = miss;
-        bestO = o;
-        bestFov = hfov;
-        bestClosing = closingYaw;
-      }
-    }
-    if (bestO.empty()) return;  // cancelled before the first lens
-    o = bestO;
-    hfov = bestFov;
-    closingYaw = bestClosing;
+    search(true, detected, true);
     if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
   }
   o[n] = Orientation{closingYaw, 0, 0};

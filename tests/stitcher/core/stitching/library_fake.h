@@ -98,8 +98,6 @@ class FakeLibraries {
   int matchCalls = 0, searchCalls = 0, seamStepsRun = 0;
   // The pitch and roll flags of every row search, in call order.
   std::vector<std::pair<int, int>> rowSearchFlags;
-  // The lens every row search was given, in call order.
-  std::vector<double> rowSearchLenses;
 
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
@@ -309,7 +307,6 @@ class FakeLibraries {
     for (int i = 0; i < (full360 ? n : n - 1); ++i) call.numbers.push_back(pairs[i].count);
     const size_t search = f.rowSearchFlags.size();
     f.rowSearchFlags.emplace_back(findPitch, findRoll);
-    f.rowSearchLenses.push_back(lensFov);
     Record(call);
     *fovOut = f.foundFov;
     Orientations(orientations, n);

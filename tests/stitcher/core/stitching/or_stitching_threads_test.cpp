@@ -313,10 +313,7 @@ TEST_F(RowThreadTest, OrdinaryBandOverHalfATurnHighKeepsItsMiddleAndStaysOnTheSp
 
 // ---- closing a full turn ----
 
-// The detected lens is known to a degree only: the row is searched again
-// with the pitch free at every quarter degree within one degree of it, the
-// detected lens first, and the chain closing nearest to a full turn is kept.
-TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainAroundTheDetectedLensWithThePitch) {
+TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedLensAndThePitch) {
   StandardORStitchingProject project;
   Load(project, 4);
   project.SetFullPanorama(true);
@@ -327,38 +324,21 @@ TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainAroundTheDetecte
   const double projectLens = project.FocalLengthToHFOV(50);
   ASSERT_NE(std::round(detected), std::round(projectLens));
   fake_.pairs = [](int) { return Pairs(5); };
-  // Closing yaws of the first search, then of the lenses detected + 0,
-  // -0.25, +0.25, -0.5, +0.5, -0.75, +0.75, -1 and +1.
-  fake_.closingYaws = {200, 357, 363, 355, 359.5, 364, 352, 368, 350, 370};
+  fake_.closingYaws = {200, 359};
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
 
   const std::vector<std::string> searches = Only(fake_, "getBestParametersOR");
-  ASSERT_EQ(searches.size(), 10u);
+  ASSERT_EQ(searches.size(), 2u);
   EXPECT_EQ(searches[0], Call("getBestParametersOR", {4, 1, 0, std::round(projectLens), 5, 5, 5, 5}, true, true));
   EXPECT_EQ(searches[1], Call("getBestParametersOR", {4, 1, 1, std::round(detected), 5, 5, 5, 5}, true, true));
-  const std::vector<double> offsets = {0, -0.25, 0.25, -0.5, 0.5, -0.75, 0.75, -1, 1};
-  ASSERT_EQ(fake_.rowSearchLenses.size(), 10u);
-  for (int k = 0; k < 9; ++k) EXPECT_DOUBLE_EQ(fake_.rowSearchLenses[k + 1], detected + offsets[k]) << k;
-  EXPECT_EQ(fake_.rowSearchFlags[0], (std::pair<int, int>{0, 1}));
-  for (int k = 1; k < 10; ++k) EXPECT_EQ(fake_.rowSearchFlags[k], (std::pair<int, int>{1, 1})) << k;
-  // The row closing at 359.5 goes on as any row: tuned, stored and blended.
+  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+  // The second search's row goes on as any row: tuned, stored and blended.
   EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
   double closing = 0;
   ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
-  EXPECT_EQ(closing, 359.5);
+  EXPECT_EQ(closing, 359);
   EXPECT_TRUE(project.HasAllImageParameters());
   EXPECT_TRUE(run.hadResult);
-
-  // Between two lenses that miss the turn alike the detected one stays.
-  fake_.calls.clear();
-  fake_.rowSearchFlags.clear();
-  fake_.closingYaws = {200, 361, 359, 370, 370, 370, 370, 370, 370, 370};
-  StandardORStitchingProject tie;
-  Load(tie, 4);
-  tie.SetFullPanorama(true);
-  RunThread(CreateStitchingThread(&tie, StitchStepCreate));
-  ASSERT_TRUE(tie.GetLoopClosingYaw(&closing));
-  EXPECT_EQ(closing, 361);
 }
 
 // Each case: a full row of 4 whose first search closes at `closing`; two
@@ -397,11 +377,11 @@ TEST_F(RowThreadTest, FullRowIsSearchedAgainOnlyWhenItClosesOutsideTwoYawStepsPe
     project->SetApplyFineTuning(false);
     const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
 
-    // The ordinary lens is searched again at nine lenses about the detected one.
-    const std::size_t searches = !c.searchedAgain ? 1 : c.fisheye ? 2 : 10;
-    ASSERT_EQ(fake_.rowSearchFlags.size(), searches);
+    ASSERT_EQ(fake_.rowSearchFlags.size(), c.searchedAgain ? 2u : 1u);
     EXPECT_EQ(fake_.rowSearchFlags[0].first, 0);
-    for (std::size_t k = 1; k < searches; ++k) EXPECT_EQ(fake_.rowSearchFlags[k].first, 1) << k;
+    if (c.searchedAgain) {
+      EXPECT_EQ(fake_.rowSearchFlags[1].first, 1);
+    }
     double closing = 0;
     ASSERT_TRUE(project->GetLoopClosingYaw(&closing));
     EXPECT_EQ(closing, c.searchedAgain ? 360 : c.closing);
@@ -422,8 +402,7 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   const Case cases[] = {
       {"fisheye row searched again with the pitch", true, false, {{0, 1}, {1, 1}}},
       {"fisheye row that searched the pitch already", true, true, {{1, 1}}},
-      {"ordinary row searched again with the pitch", false, false,
-       {{0, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+      {"ordinary row searched again with the pitch", false, false, {{0, 1}, {1, 1}}},
       {"ordinary row that forced its lens and searched the pitch already", false, true, {{1, 1}}},
   };
   for (const Case& c : cases) {
@@ -432,7 +411,7 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     fake_.rowSearchFlags.clear();
     fake_.matchCalls = fake_.blendCalls = 0;
     fake_.pairs = [](int) { return Pairs(5); };
-    fake_.closingYaws = {200, 250, 250, 250, 250, 250, 250, 250, 250, 250};
+    fake_.closingYaws = {200, 250};
     std::unique_ptr<ORStitchingProject> project;
     double lens = 0;
     if (c.fisheye) {

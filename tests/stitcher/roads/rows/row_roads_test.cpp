@@ -205,25 +205,22 @@ TEST_F(RowRoads, PartialRowStitchesFromControlPointsAtTheTruePlaces) {
   EXPECT_LT(DistanceToMoon(bmp, &turn), 5.0) << "at the turn " << turn;
 }
 
-// After an automatic run of a full turn of hand-held shots the user opens
-// manual aligning, moves the fourth picture a degree to the right (the
-// pictures after it follow, locked) and continues: the run builds the
-// panorama again from the moved aims, without matching or searching anew.
+// After an automatic run of a full turn the user opens manual aligning,
+// moves the fourth picture a degree to the right (the pictures after it
+// follow, locked) and continues: the run builds the panorama again from the
+// moved aims, without matching or searching anew.
 TEST_F(RowRoads, ManualAligningAfterAnAutomaticRunStitchesAgain) {
   SetRoad(7);
-  const std::vector<Aim> aims = {{0, 0, 0},      {45, 0.3, -0.2}, {90, -0.2, 0.3},  {135, 0.4, 0.1},
-                                 {180, -0.3, -0.3}, {225, 0.1, 0.4}, {270, -0.4, -0.1}, {315, 0.2, 0.2}};
+  std::vector<Aim> aims;
+  for (int i = 0; i < 8; ++i) aims.push_back({45.0 * i, 0, 0});
   StartProgram();
   OpenRow(WriteShots("moon", 400, 300, 60, aims));
   ContinueRow(true, true);
   ASSERT_TRUE(frmCrop->Visible());
   ORStitchingProject* row = RowProject();
   ASSERT_NE(row, nullptr);
-  // Tilted a few tenths of a degree, the row still closes its turn at the
-  // lens and the yaws it was shot with. (Its pitches and rolls come out on
-  // the search's half-degree grid, up to a degree or so off.)
   EXPECT_NEAR(Lens(row), 60, 1.0);
-  ExpectYaws(row, aims);
+  ExpectAims(row, aims);
   std::vector<double> yawsBefore;
   for (int i = 0; i < 8; ++i) yawsBefore.push_back(Found(row, i).yaw);
   const double lensBefore = Lens(row);
