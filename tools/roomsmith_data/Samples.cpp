@@ -96,15 +96,15 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
       const char* style;
     } openings[] = {
         {0, rs::kDoorOneWing, "Doors/Textures/Inner/Inner01A.jpg"},
-        {1, rs::kWindowOneWing, ""},
-        {2, rs::kWindowTwoWings, ""},
+        {1, rs::kWindowOneWing, "Windows/Textures/All/Window01A.jpg"},
+        {2, rs::kWindowTwoWings, "Windows/Textures/All/Window02A.jpg"},
     };
     for (const auto& o : openings) {
       if (o.wall >= walls.GetWallCount()) break;
       const rs::uWall2D& wall = walls.GetWall(o.wall);
       auto opening = std::make_unique<rs::uObjInWall>();
       opening->SetKind(o.kind);
-      if (*o.style) opening->SetStylePath(data + o.style);
+      opening->SetStylePath(data + o.style);
       opening->SetFlipRight(o.kind == rs::kWindowTwoWings);
       m.GetOpenings()->BindNew(std::move(opening), (wall.x1 + wall.x2) / 2, (wall.y1 + wall.y2) / 2, 0.5f, o.wall,
                                wall);
