@@ -38,6 +38,28 @@ struct OverlapRuns {
   std::vector<int> start, length;
 };
 
+// An allocator whose elements start out unset when none is given: for
+// storage that its one writer fills wholly before anyone reads it, where
+// clearing it first would only cost a pass over fresh memory.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // C ints per pixel: three for Y, Cb, Cr, one for the newcomer's weight.
 // A level is w x h pixels, of which only the first `cols` columns of the
 // first `rows` rows are held: the passes read a pixel only where the overlap
@@ -45,12 +67,18 @@ struct OverlapRuns {
 // read, so a level padded up to its pyramid side need not exist there.
 template <int C>
 struct PlaneC {
+  // A level made with Unset is not cleared: its maker writes every held
+  // pixel itself. The other sizes start at zero.
+  struct Unset {};
+
   int w = 0, h = 0;
   int cols = 0, rows = 0;
-  std::vector<int> v;
+  std::vector<int, UnsetAllocator<int>> v;
   PlaneC() = default;
   PlaneC(int width, int height) : PlaneC(width, height, width, height) {}
   PlaneC(int width, int height, int heldCols, int heldRows)
+      : w(width), h(height), cols(heldCols), rows(heldRows), v(static_cast<size_t>(heldCols) * heldRows * C, 0) {}
+  PlaneC(int width, int height, int heldCols, int heldRows, Unset)
       : w(width), h(height), cols(heldCols), rows(heldRows), v(static_cast<size_t>(heldCols) * heldRows * C) {}
   int* at(int x, int y) { return v.data() + (static_cast<size_t>(y) * cols + x) * C; }
   const int* at(int x, int y) const { return v.data() + (static_cast<size_t>(y) * cols + x) * C; }

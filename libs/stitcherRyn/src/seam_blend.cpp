@@ -104,7 +104,7 @@ int heldCount(int n, int full, int extent) {
 }
 
 Plane3 toYCbCr(const uint8_t* rgb, int ow, int oh, int Wp, int Hp, MaskExtent held) {
-  Plane3 img(Wp, Hp, held.cols, held.rows);
+  Plane3 img(Wp, Hp, held.cols, held.rows, Plane3::Unset{});
   parallelRanges(img.rows, rowGrain(img.cols), [&](int yFirst, int yEnd) {
   for (int y = yFirst; y < yEnd; ++y) {
     for (int x = 0; x < img.cols; ++x) {
@@ -179,7 +179,7 @@ void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vect
   const MaskExtent held = pa.extent;
 
   // Only the newcomer's share is blended by; it is the same in all three channels.
-  Plane1 weight(Wp, Hp, held.cols, held.rows);
+  Plane1 weight(Wp, Hp, held.cols, held.rows, Plane1::Unset{});
   for (int y = 0; y < weight.rows; ++y) {
     int c, e;
     if (y < oh) {
@@ -404,7 +404,7 @@ PlaneC<C> reducePyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
   const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
-  PlaneC<C> rows(nw, h, heldW, heldRowsIn);
+  PlaneC<C> rows(nw, h, heldW, heldRowsIn, typename PlaneC<C>::Unset{});
   parallelRanges(heldRowsIn, rowGrain(heldW), [&](int rFirst, int rEnd) {
     for (int r = rFirst; r < rEnd; ++r) {
       const uint8_t* maskRow = fullMask.data() + srcRowMask[r];
@@ -429,7 +429,7 @@ PlaneC<C> reducePyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
 
   // The column pass reads the mask at the output column's own position.
   const std::vector<int> outColMask = maskColumns(nw, Wp);
-  PlaneC<C> out(nw, nh, heldW, heldH);
+  PlaneC<C> out(nw, nh, heldW, heldH, typename PlaneC<C>::Unset{});
   parallelRanges(heldH, rowGrain(heldW), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       const int first = 2 * Y - 2;
@@ -467,7 +467,7 @@ PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
   const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
-  PlaneC<C> cols(w, nh, heldColsIn, heldH);
+  PlaneC<C> cols(w, nh, heldColsIn, heldH, typename PlaneC<C>::Unset{});
   parallelRanges(heldH, rowGrain(heldColsIn), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       // Even rows take the source rows Y/2 - 1, Y/2, Y/2 + 1; odd rows the
@@ -504,7 +504,7 @@ PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
 
   // The row pass reads the mask at the output row's own position.
   const std::vector<size_t> outRowMask = maskRowOffsets(nh, Hp, Wp);
-  PlaneC<C> out(nw, nh, heldW, heldH);
+  PlaneC<C> out(nw, nh, heldW, heldH, typename PlaneC<C>::Unset{});
   parallelRanges(heldH, rowGrain(heldW), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       const uint8_t* maskRow = fullMask.data() + outRowMask[Y];
