@@ -19,12 +19,23 @@ namespace {
 
 std::uint8_t Shade(int x, int y, int channel) { return static_cast<std::uint8_t>((x * 3 + y * 5 + channel * 70) & 0xFF); }
 
-// Sockets and settings of these tests never meet those of a real session.
-const bool kPrivateRuntime = [] {
-  char pattern[] = "/tmp/stitcher-forms-XXXXXX";
-  if (const char* dir = mkdtemp(pattern)) setenv("XDG_RUNTIME_DIR", dir, 1);
-  return true;
-}();
+// Sockets and settings of these tests never meet those of a real session;
+// the folder goes when the test process ends.
+struct PrivateRuntime {
+  std::string dir;
+  PrivateRuntime() {
+    char pattern[] = "/tmp/stitcher-forms-XXXXXX";
+    if (mkdtemp(pattern)) {
+      dir = pattern;
+      setenv("XDG_RUNTIME_DIR", pattern, 1);
+    }
+  }
+  ~PrivateRuntime() {
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+const PrivateRuntime kPrivateRuntime;
 
 }  // namespace
 
