@@ -6,7 +6,7 @@
 //
 //   roads_row_bench [benchmark flags]
 //
-// The shots are 2400 x 1800, cut from the panorama named by ROADS_PANORAMA
+// The shots are 2400 x 1800, cut from the panorama named by RYN_PANORAMA
 // (the shared 2048 x 1024 moon panorama, say) or else from the repository's
 // smaller copy. The argument is the size the pictures are stitched at, in
 // per cent: 100 as chosen, 50 as the resize window recommends for them.
@@ -55,7 +55,7 @@ double PeakMiB() {
 }
 
 rtest::Image LoadPanorama() {
-  const char* path = std::getenv("ROADS_PANORAMA");
+  const char* path = std::getenv("RYN_PANORAMA");
   if (path && std::filesystem::exists(path)) {
     TPicture picture;
     picture.LoadFromFile(path);
