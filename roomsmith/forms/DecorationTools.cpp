@@ -882,19 +882,24 @@ void DecorationTools::AddLibraryFurniture(const std::string& folder) {
     set.SetLibraryRowSelected(
         [&] { return std::make_unique<uFurniLibRow>(mode.GetFurnitureTextures(), folder, program); });
   } else {
-    c_.DeselectAll();
-    furniture_.reset();
     auto item = std::make_unique<uFurniture>();
     item->SetLibraryRow(std::make_unique<uFurniLibRow>(mode.GetFurnitureTextures(), folder, program));
-    item->SetPosition(mouse_.x, mouse_.y);
-    item->SetSelected(true);
-    origin_ = {item->GetX(), item->GetY(), item->GetAngle()};
-    furnitureNew_ = true;
-    grabX_ = grabY_ = 0;
-    furniture_ = std::move(item);
-    SetSelectionKind(kSelectFurniture);
+    CarryNewFurniture(std::move(item));
   }
   Redraw();
+}
+
+// A new item follows the pointer, selected, and is placed by the next click.
+void DecorationTools::CarryNewFurniture(std::unique_ptr<uFurniture> item) {
+  c_.DeselectAll();
+  furniture_.reset();
+  item->SetPosition(mouse_.x, mouse_.y);
+  item->SetSelected(true);
+  origin_ = {item->GetX(), item->GetY(), item->GetAngle()};
+  furnitureNew_ = true;
+  grabX_ = grabY_ = 0;
+  furniture_ = std::move(item);
+  SetSelectionKind(kSelectFurniture);
 }
 
 void DecorationTools::Paste(UDecorationClipboard& clipboard) {
@@ -903,15 +908,7 @@ void DecorationTools::Paste(UDecorationClipboard& clipboard) {
   if (clipboard.GetContent() == UDecorationClipboard::kFurnitureItem) {
     auto item = std::make_unique<uFurniture>();
     if (!clipboard.PasteFurniture(*item, mode.GetFurnitureTextures(), c_.ProgramFolderPath())) return;
-    c_.DeselectAll();
-    furniture_.reset();
-    item->SetPosition(mouse_.x, mouse_.y);
-    item->SetSelected(true);
-    origin_ = {item->GetX(), item->GetY(), item->GetAngle()};
-    furnitureNew_ = true;
-    grabX_ = grabY_ = 0;
-    furniture_ = std::move(item);
-    SetSelectionKind(kSelectFurniture);
+    CarryNewFurniture(std::move(item));
   } else if (clipboard.GetContent() == UDecorationClipboard::kRoomAppearance && mode.GetRooms()) {
     clipboard.PasteRoom(*mode.GetRooms());
   }

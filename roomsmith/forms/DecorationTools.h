@@ -171,6 +171,7 @@ class DecorationTools {
   PlanPoint ScreenToPlan(int x, int y) const;
 
  private:
+  void CarryNewFurniture(std::unique_ptr<uFurniture> item);
   void Click(TShiftState shift);
   void DoubleClick();
   void IlluminationClick(TShiftState shift);
