@@ -46,18 +46,7 @@ class PointsWindowTest : public StitcherWindows {
 
   // Where view point (x, y) of a side lies in its image control, scrolling
   // the side so that the point is shown.
-  TPoint Shown(int side, int x, int y) {
-    TScrollBar* horizontal = Find<TScrollBar>(frmPointsSelection, side == 0 ? "ScrollBarLeftH" : "ScrollBarRightH");
-    TScrollBar* vertical = Find<TScrollBar>(frmPointsSelection, side == 0 ? "ScrollBarLeftV" : "ScrollBarRightV");
-    TImage* image = Find<TImage>(frmPointsSelection, side == 0 ? "ImageLeft" : "ImageRight");
-    TPoint offset = frmPointsSelection->Offset(side);
-    const int shownWidth = image->Picture()->Width(), shownHeight = image->Picture()->Height();
-    if (x + offset.X < 0 || x + offset.X >= shownWidth) horizontal->SetPosition(std::max(0, x - shownWidth / 2));
-    if (y + offset.Y < 0 || y + offset.Y >= shownHeight) vertical->SetPosition(std::max(0, y - shownHeight / 2));
-    offset = frmPointsSelection->Offset(side);
-    const TPoint origin = frmPointsSelection->BitmapOrigin(side);
-    return {origin.X + offset.X + x, origin.Y + offset.Y + y};
-  }
+  TPoint Shown(int side, int x, int y) { return PointsViewTarget(side, x, y); }
 
   void ClickView(int side, int x, int y, TMouseButton button = mbLeft) {
     TImage* image = Find<TImage>(frmPointsSelection, side == 0 ? "ImageLeft" : "ImageRight");

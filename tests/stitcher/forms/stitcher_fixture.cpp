@@ -2,12 +2,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "StitcherStart.h"
 #include "imagefiles/JpegCodec.h"
 #include "frmMessageBox.h"
+#include "frmPointsSelection.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
@@ -113,6 +115,19 @@ void AnswerMessageBox(const String& buttonName, String* shownText) {
     if (shownText) *shownText = vcltest::Find<TLabel>(form, "LabelMessage")->Caption();
     vcltest::Click(vcltest::Find<TControl>(form, buttonName));
   });
+}
+
+TPoint PointsViewTarget(int side, int x, int y) {
+  TScrollBar* horizontal = side == 0 ? frmPointsSelection->ScrollBarLeftH : frmPointsSelection->ScrollBarRightH;
+  TScrollBar* vertical = side == 0 ? frmPointsSelection->ScrollBarLeftV : frmPointsSelection->ScrollBarRightV;
+  TImage* image = side == 0 ? frmPointsSelection->ImageLeft : frmPointsSelection->ImageRight;
+  TPoint offset = frmPointsSelection->Offset(side);
+  const int shownWidth = image->Picture()->Width(), shownHeight = image->Picture()->Height();
+  if (x + offset.X < 0 || x + offset.X >= shownWidth) horizontal->SetPosition(std::max(0, x - shownWidth / 2));
+  if (y + offset.Y < 0 || y + offset.Y >= shownHeight) vertical->SetPosition(std::max(0, y - shownHeight / 2));
+  offset = frmPointsSelection->Offset(side);
+  const TPoint origin = frmPointsSelection->BitmapOrigin(side);
+  return {origin.X + offset.X + x, origin.Y + offset.Y + y};
 }
 
 }  // namespace stitchertest

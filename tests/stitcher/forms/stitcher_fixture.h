@@ -60,4 +60,9 @@ class MultiFileDialogs : public TDialogService {
 // button that answers it.
 void AnswerMessageBox(const String& buttonName, String* shownText = nullptr);
 
+// Where point (x, y) of a side of the control points window's views lies in
+// that side's image control, the side scrolled first so that the point shows,
+// as a user would.
+TPoint PointsViewTarget(int side, int x, int y);
+
 }  // namespace stitchertest

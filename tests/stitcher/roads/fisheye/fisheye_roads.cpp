@@ -195,16 +195,7 @@ void ShowOpticsSelection(const RoadPlan& plan) {
 }
 
 void ClickPointsView(int side, int x, int y) {
-  auto* horizontal = Find<TScrollBar>(frmPointsSelection, side == 0 ? "ScrollBarLeftH" : "ScrollBarRightH");
-  auto* vertical = Find<TScrollBar>(frmPointsSelection, side == 0 ? "ScrollBarLeftV" : "ScrollBarRightV");
-  TImage* image = Find<TImage>(frmPointsSelection, side == 0 ? "ImageLeft" : "ImageRight");
-  TPoint offset = frmPointsSelection->Offset(side);
-  const int shownWidth = image->Picture()->Width(), shownHeight = image->Picture()->Height();
-  if (x + offset.X < 0 || x + offset.X >= shownWidth) horizontal->SetPosition(std::max(0, x - shownWidth / 2));
-  if (y + offset.Y < 0 || y + offset.Y >= shownHeight) vertical->SetPosition(std::max(0, y - shownHeight / 2));
-  offset = frmPointsSelection->Offset(side);
-  const TPoint origin = frmPointsSelection->BitmapOrigin(side);
-  Click(image, {origin.X + offset.X + x, origin.Y + offset.Y + y});
+  Click(side == 0 ? frmPointsSelection->ImageLeft : frmPointsSelection->ImageRight, stitchertest::PointsViewTarget(side, x, y));
 }
 
 RoadOutcome TwoFisheyeRoad(const RoadPlan& plan) {

@@ -83,16 +83,7 @@ class RowRoads : public RoadTest {
   // A click on point p of a side's view, scrolled into sight first as a
   // user would.
   static void ClickView(int side, TPoint p) {
-    TScrollBar* horizontal = side == 0 ? frmPointsSelection->ScrollBarLeftH : frmPointsSelection->ScrollBarRightH;
-    TScrollBar* vertical = side == 0 ? frmPointsSelection->ScrollBarLeftV : frmPointsSelection->ScrollBarRightV;
-    TImage* image = side == 0 ? frmPointsSelection->ImageLeft : frmPointsSelection->ImageRight;
-    TPoint offset = frmPointsSelection->Offset(side);
-    const int shownWidth = image->Picture()->Width(), shownHeight = image->Picture()->Height();
-    if (p.X + offset.X < 0 || p.X + offset.X >= shownWidth) horizontal->SetPosition(std::max(0, p.X - shownWidth / 2));
-    if (p.Y + offset.Y < 0 || p.Y + offset.Y >= shownHeight) vertical->SetPosition(std::max(0, p.Y - shownHeight / 2));
-    offset = frmPointsSelection->Offset(side);
-    const TPoint origin = frmPointsSelection->BitmapOrigin(side);
-    Click(image, {origin.X + offset.X + p.X, origin.Y + offset.Y + p.Y});
+    Click(side == 0 ? frmPointsSelection->ImageLeft : frmPointsSelection->ImageRight, PointsViewTarget(side, p.X, p.Y));
   }
 };
 
