@@ -87,6 +87,10 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   active_ = true;
   cache_ = std::make_unique<uTexLib>();
   const bool current = MakeCurrent();
+  // The caches reach OpenGL only through the calls set for them: without
+  // these the scene's pictures would never leave memory and every surface
+  // would be drawn untextured.
+  const TextureGlCalls previousCalls = current ? SetTextureGlCalls(OpenGlTextureCalls()) : TextureGlCalls{};
   if (model && sketchModel) {
     SceneSettings settings;
     settings.wallHeightCm = wallHeightCm;
@@ -120,6 +124,7 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
       scene_->GetFurnitureTable().UploadTextures();
       scene_->GetOpeningTable().UploadTextures();
     }
+    SetTextureGlCalls(previousCalls);
     DoneCurrent();
   }
   form_->WorkAreaView->SetCursor(kRotateCursor);
@@ -157,11 +162,16 @@ void uVis3DMode::Deactivate() {
   }
   if (form_->WorkAreaView) form_->WorkAreaView->OnPaint = [](TObject*) { ClearWorkArea(look::kWorkArea); };
   const bool current = MakeCurrent();
+  // The scene's GL textures go with it, in the context that made them.
+  const TextureGlCalls previousCalls = current ? SetTextureGlCalls(OpenGlTextureCalls()) : TextureGlCalls{};
   if (current && renderer_) renderer_->FreeTarget();
   renderer_.reset();
   scene_.reset();
   cache_.reset();
-  if (current) DoneCurrent();
+  if (current) {
+    SetTextureGlCalls(previousCalls);
+    DoneCurrent();
+  }
   shown_.clear();
   RestoreModeButtons();
 }

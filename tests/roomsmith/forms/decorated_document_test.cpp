@@ -13,6 +13,7 @@
 #include "forms/DecorationTools.h"
 #include "forms/SketchController.h"
 #include "forms/View3DMode.h"
+#include "forms/frmExportDialog.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -24,6 +25,21 @@ namespace {
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The share of a view's pixels (every fourth in each direction) that are
+// plainly green; untextured surfaces give white and greys.
+double GreenShare(TOpenGLControl* view) {
+  TBitmap picture;
+  view->ReadPixels(&picture);
+  int sampled = 0, green = 0;
+  for (int y = 0; y < picture.Height(); y += 4)
+    for (int x = 0; x < picture.Width(); x += 4) {
+      const TColor c = picture.Canvas()->Pixels(x, y);
+      ++sampled;
+      if (GetGValue(c) > GetRValue(c) + 15 && GetGValue(c) > GetBValue(c) + 15) ++green;
+    }
+  return sampled ? static_cast<double>(green) / sampled : 0;
 }
 
 constexpr const char* kMarble = "data/Floors/Textures/Marble-Granite/Marble04.jpg";
@@ -67,6 +83,7 @@ class DecoratedDocument : public EditorWithDialogs {
   }
   void TearDown() override {
     EditorWithDialogs::TearDown();
+    frmExportDialog = nullptr;
     SetAmbientColor(ambient_);
     SetAmbientDarkness(darkness_);
   }
@@ -158,11 +175,34 @@ TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationInThe3DView) {
   EXPECT_EQ(view->GetScene()->GetFurnitureTable().GetItemCount(), 3);
   EXPECT_GE(view->GetScene()->GetLampCount(), 4);
   Screenshot(frmMain, "kitchen-sink-3d-finished");
+  // The surfaces wear the plan's pictures, not just light and shade.
+  EXPECT_GT(GreenShare(frmMain->WorkAreaView), 0.05) << "the grass around the house";
   view->StopRenderPilot();
   view->RequestRedraw();
   Screenshot(frmMain, "kitchen-sink-3d-quick");
   Click(frmMain->ImageButtonTexture);
   EXPECT_EQ(Count().furniture, 3) << "leaving the 3D view keeps the decoration";
+  frmMain->SetView3DController(nullptr);
+}
+
+// The export dialog builds its own scene from the same decoration.
+TEST_F(DecoratedDocument, TheExportPreviewOfThe3DViewShowsTheDecoration) {
+  Application->CreateForm(frmExportDialog);
+  Open(sink);
+  frmMain->SetView3DController(std::make_unique<uVis3DMode>(frmMain));
+  frmMain->View.autoRender = 0;
+  Click(frmMain->ImageButton3D);
+  bool shown = false;
+  ExpectModal("frmExportDialog", [&](TForm*) {
+    shown = true;
+    TfrmExportDialog* d = frmExportDialog;
+    EXPECT_TRUE(d->Is3DExport());
+    Screenshot(d, "kitchen-sink-3d-export");
+    EXPECT_GT(GreenShare(d->Screen), 0.05) << "the grass around the house";
+    Click(d->ImageButtonHide);
+  });
+  Click(frmMain->ImageButtonExport);
+  EXPECT_TRUE(shown);
   frmMain->SetView3DController(nullptr);
 }
 
