@@ -118,6 +118,9 @@ class uSceneRenderer {
   // RGBA pictures of the current framebuffer, bottom row first.
   static std::vector<std::uint8_t> ReadPicture(int width, int height);
   static void ShowPicture(const std::vector<std::uint8_t>& rgba, int width, int height);
+  // A quad over the whole framebuffer whatever the projection, in the
+  // current colour and blending.
+  static void FullViewQuad(const RenderView& view);
 
   // Lamps of a room that get a GL light (the rest still cast shadows).
   int LitLampCount(int room) const;
@@ -127,7 +130,6 @@ class uSceneRenderer {
  private:
   bool Check();
   void Pump();
-  void FullViewQuad(const RenderView& view) const;
   void Accumulate(const RenderView& view, float weight);
 
   uScene3D& scene_;

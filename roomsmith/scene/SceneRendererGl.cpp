@@ -403,7 +403,7 @@ void uSceneRenderer::DrawShadowQuads() {
   glEnd();
 }
 
-void uSceneRenderer::FullViewQuad(const RenderView& v) const {
+void uSceneRenderer::FullViewQuad(const RenderView& v) {
   const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();

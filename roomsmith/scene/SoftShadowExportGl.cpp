@@ -5,32 +5,6 @@
 
 namespace ryn::roomsmith {
 
-namespace {
-
-// A quad over the whole framebuffer whatever the projection.
-void FullViewQuad(const RenderView& v) {
-  const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(-w, w, -h, h, -2, 2);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  glBegin(GL_QUADS);
-  glVertex3f(-w, -h, -1);
-  glVertex3f(w, -h, -1);
-  glVertex3f(w, h, -1);
-  glVertex3f(-w, h, -1);
-  glEnd();
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-}
-
-}  // namespace
-
 void LoadExportModelview(const ExportCamera& c) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -66,7 +40,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glColor4f(0, 0, 0, 0);
-  FullViewQuad(v);
+  uSceneRenderer::FullViewQuad(v);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -87,7 +61,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glColor3f(0, 0, 0);
-  FullViewQuad(v);
+  uSceneRenderer::FullViewQuad(v);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
