@@ -417,12 +417,8 @@ void TShotViewsForm::HandOver() {
 void TShotViewsForm::FormCloseQuery(TObject*, bool& CanClose) {
   StoreBounds();
   if (handingOver_ || !project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   DeleteStitchingProject(project_);
   ReleaseViews();
 }

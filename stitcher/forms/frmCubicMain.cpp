@@ -304,12 +304,8 @@ void TfrmCubicMain::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(24, 0); }
 void TfrmCubicMain::FormCloseQuery(TObject*, bool& CanClose) {
   StoreBounds();
   if (!project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   auto empty = std::make_unique<TBitmap>();
   for (auto* image : Images) image->Picture()->SetBitmap(empty.get());
   DeleteStitchingProject(project_);

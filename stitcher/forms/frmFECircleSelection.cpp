@@ -308,12 +308,8 @@ void TfrmFECircleSelection::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(4, 0)
 void TfrmFECircleSelection::FormCloseQuery(TObject*, bool& CanClose) {
   StoreBounds();
   if (!project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   DeleteStitchingProject(project_);
   project_ = nullptr;
 }

@@ -317,12 +317,8 @@ void TfrmORMain::ButtonCancelClick(TObject*) {
 void TfrmORMain::FormCloseQuery(TObject*, bool& CanClose) {
   StoreBounds();
   if (!project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   ReleaseStrip();
   DeleteStitchingProject(project_);
   project_ = nullptr;

@@ -867,12 +867,8 @@ void TfrmPointsSelection::ButtonHelpClick(TObject*) {
 void TfrmPointsSelection::FormCloseQuery(TObject*, bool& CanClose) {
   if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(Frame());
   if (!project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   DeleteStitchingProject(project_);
   project_ = nullptr;
 }

@@ -210,12 +210,8 @@ void TfrmSigmaCircleSelection::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(26
 void TfrmSigmaCircleSelection::FormCloseQuery(TObject*, bool& CanClose) {
   StoreBounds();
   if (!project_) return;
-  CanClose = frmMessageBox->Execute(this, LoadMessageText(50501), MB_YESNO, false) == IDYES;
+  CanClose = ConfirmCancelStitching(this);
   if (!CanClose) return;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
   DeleteStitchingProject(project_);
   project_ = nullptr;
 }

@@ -280,3 +280,12 @@ void TfrmStitchingSelection::ButtonOneShotClick(TObject*) {
 }
 
 void TfrmStitchingSelection::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(18, 0); }
+
+bool ConfirmCancelStitching(TForm* asker) {
+  if (frmMessageBox->Execute(asker, LoadMessageText(50501), MB_YESNO, false) != IDYES) return false;
+  if (frmStitchingSelection) {
+    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
+    frmStitchingSelection->Show();
+  }
+  return true;
+}

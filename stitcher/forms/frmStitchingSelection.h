@@ -80,6 +80,10 @@ class TfrmStitchingSelection : public TSkinnedFormRyn {
 
 extern TfrmStitchingSelection* frmStitchingSelection;
 
+// Asks whether the stitching is to be cancelled; on Yes the optics selection
+// window comes back where the wizard stood, and the caller drops its project.
+bool ConfirmCancelStitching(TForm* asker);
+
 // The folder of a chosen file as the picture dialogs store it: no trailing
 // separator, except for the root itself.
 String FolderOfFile(const String& fileName);
