@@ -2,9 +2,11 @@
 // windowless context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
@@ -52,10 +54,14 @@ TEST_F(TileRendering, CoversAPictureWithShorterLastRowAndColumnAndGivesTheViewpo
   std::vector<std::array<int, 4>> seen;
   do {
     BeginTile(tr.get());
+    seen.push_back({tr->CurrentColumn, tr->CurrentRow, tr->CurrentTileWidth, tr->CurrentTileHeight});
+    EXPECT_EQ(GetCurrentTile(tr.get()), static_cast<int>(seen.size()) - 1);
+    // The whole picture's viewport, moved so that this tile's part lies on
+    // the framebuffer's corner.
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    seen.push_back({tr->CurrentColumn, tr->CurrentRow, vp[2], vp[3]});
-    EXPECT_EQ(GetCurrentTile(tr.get()), static_cast<int>(seen.size()) - 1);
+    EXPECT_EQ((std::array<int, 4>{vp[0], vp[1], vp[2], vp[3]}),
+              (std::array<int, 4>{-200 * tr->CurrentColumn, -150 * tr->CurrentRow, 1240, 1240}));
   } while (EndTile(tr.get()));
   ASSERT_EQ(seen.size(), 63u);
   EXPECT_EQ(tr->Columns, 7);
@@ -73,6 +79,32 @@ TEST_F(TileRendering, CoversAPictureWithShorterLastRowAndColumnAndGivesTheViewpo
   BeginTile(tr.get());
   EXPECT_EQ(GetCurrentTile(tr.get()), 0);
   EXPECT_EQ(tr->CurrentColumn, 0);
+}
+
+TEST_F(TileRendering, APictureWiderThanTheLargestViewportNarrowsTheProjectionInstead) {
+  GLint largest[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
+  const int w = largest[0] + 100;
+  Tiles tr = MakeTiles(200, 150, w, 150, nullptr);
+  SetFrustum(tr.get(), -1, 1, -1, 1, 1, 10);
+  int tiles = 0;
+  do {
+    BeginTile(tr.get());
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ((std::array<int, 4>{vp[0], vp[1], vp[2], vp[3]}),
+              (std::array<int, 4>{0, 0, tr->CurrentTileWidth, tr->CurrentTileHeight}));
+    if (tr->CurrentColumn == tr->Columns - 1) {
+      // The last column's slice: from 2 (w - 100) / w - 1 to the right edge.
+      GLdouble m[16];
+      glGetDoublev(GL_PROJECTION_MATRIX, m);
+      const double left = -1 + 2.0 * (tr->Columns - 1) * 200 / w;
+      EXPECT_NEAR(m[0], 2 / (1 - left), 1e-5 * m[0]);  // the GL keeps single precision
+      EXPECT_NEAR(m[8], (1 + left) / (1 - left), 1e-5 * m[8]);
+    }
+    ++tiles;
+  } while (EndTile(tr.get()));
+  EXPECT_EQ(tiles, (w + 199) / 200);
 }
 
 TEST_F(TileRendering, EachTileLandsInItsPlaceOfThePicture) {
@@ -161,15 +193,46 @@ class ExportFrame : public ::testing::Test {
 };
 
 // Pixels that differ by more than 1 in any channel.
-int Differing(const Picture& a, const Picture& b) {
-  int n = 0;
+std::vector<bool> DifferingMap(const Picture& a, const Picture& b) {
+  std::vector<bool> map(a.size() / 4, false);
   for (std::size_t i = 0; i < a.size(); i += 4)
     for (std::size_t c = 0; c < 3; ++c)
-      if (std::abs(a[i + c] - b[i + c]) > 1) {
-        ++n;
-        break;
+      if (std::abs(a[i + c] - b[i + c]) > 1) map[i / 4] = true;
+  return map;
+}
+
+int Differing(const Picture& a, const Picture& b) {
+  const auto map = DifferingMap(a, b);
+  return static_cast<int>(std::count(map.begin(), map.end(), true));
+}
+
+// The most differing pixels that touch each other side by side: a rounding
+// flip along an edge touches one or two, a stripe of shadow acne hundreds.
+int LargestDifferingPatch(const Picture& a, const Picture& b) {
+  auto map = DifferingMap(a, b);
+  int largest = 0;
+  for (std::size_t start = 0; start < map.size(); ++start) {
+    if (!map[start]) continue;
+    std::vector<std::size_t> open{start};
+    map[start] = false;
+    int size = 0;
+    while (!open.empty()) {
+      const std::size_t p = open.back();
+      open.pop_back();
+      ++size;
+      const int x = static_cast<int>(p % kCanvasW), y = static_cast<int>(p / kCanvasW);
+      for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        if (x + dx < 0 || x + dx >= kCanvasW || y + dy < 0 || y + dy >= kCanvasH) continue;
+        const std::size_t q = static_cast<std::size_t>(y + dy) * kCanvasW + static_cast<std::size_t>(x + dx);
+        if (map[q]) {
+          map[q] = false;
+          open.push_back(q);
+        }
       }
-  return n;
+    }
+    largest = std::max(largest, size);
+  }
+  return largest;
 }
 
 TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
@@ -179,16 +242,18 @@ TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
   for (std::size_t i = 0; i < whole.size(); i += 4)
     if (whole[i] < 200) ++lit;
   EXPECT_GT(lit, 20000) << "the plan fills the picture";
-  // Each tile's frustum is computed anew, so an edge may land a subpixel
-  // apart and flip a pixel or two along it; everything else is the same.
-  EXPECT_LE(Differing(whole, tiled), kCanvasW * kCanvasH / 1000);
-  // With soft shadows the stencil counts on faces that lie in the shadow
-  // volumes' planes are as sensitive: a few more flips, never a seam.
+  // The same picture, but for the odd pixel on an edge where the GL rounds
+  // a tile's vertex a hair apart from the whole's.
+  EXPECT_LE(Differing(whole, tiled), kCanvasW * kCanvasH / 4000);
+  EXPECT_LE(LargestDifferingPatch(whole, tiled), 4);
+  // Stencil shadows rest on depth ties between each volume and the face that
+  // casts it: still only lone pixels apart, never a striped patch.
   const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 1, 0.8f);
   const Picture shadowedWhole = Render(kCanvasW, kCanvasH, samples);
   const Picture shadowedTiled = Render(200, 150, samples);
   EXPECT_NE(Differing(whole, shadowedWhole), 0) << "the shadows show";
-  EXPECT_LE(Differing(shadowedWhole, shadowedTiled), kCanvasW * kCanvasH / 50);
+  EXPECT_LE(Differing(shadowedWhole, shadowedTiled), kCanvasW * kCanvasH / 1000);
+  EXPECT_LE(LargestDifferingPatch(shadowedWhole, shadowedTiled), 8);
   auto row = [&](const Picture& p, int y) {
     long sum = 0;
     for (int x = 0; x < kCanvasW; ++x) sum += p[(static_cast<std::size_t>(y) * kCanvasW + x) * 4];
