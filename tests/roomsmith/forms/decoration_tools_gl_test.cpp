@@ -56,6 +56,10 @@ class DecorationTools_ : public DecorationEditor {
     ASSERT_TRUE(decoration->IsActive());
     tools = &decoration->Tools();
     tools->Clock = [this] { return now; };
+    // The plan scrolls only when a test ticks it: a real tick would scroll
+    // it whenever the event loop runs while an item is carried with the
+    // pointer near an edge, however slow the machine.
+    decoration->EdgeScrollTimer->OnTimer = nullptr;
   }
   void TearDown() override {
     ClearGroups();
@@ -341,6 +345,8 @@ TEST_F(Editor, ASketchedPlanIsDecoratedWithFloorsFurnitureADoorAndALamp) {
   DecorationTools& tools = decoration->Tools();
   std::uint32_t now = 100000;
   tools.Clock = [&] { return now; };
+  // The taps aim at pixels worked out here: only the test moves the plan.
+  decoration->EdgeScrollTimer->OnTimer = nullptr;
   TOpenGLControl* view = frmMain->WorkAreaView;
   auto pixel = [&](PlanPoint p) {
     const PlanPoint q = PlanToPixel(decoration->CurrentView(), p);

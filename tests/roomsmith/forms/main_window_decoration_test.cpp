@@ -110,6 +110,12 @@ class DecorationWindowsInMain : public rtest::Editor {
     view = frmMain->WorkAreaView;
     tools = &decoration->Tools();
     tools->Clock = [this] { return now; };
+    // The plan scrolls only when a test ticks it. The taps aim at pixels
+    // worked out beforehand, and a real tick comes whenever the event loop
+    // runs while an item rides on the pointer near the plan's edge: a
+    // furniture library cell in the first column lies over the plan's left
+    // band, so on a slow machine the plan moved before the next tap.
+    decoration->EdgeScrollTimer->OnTimer = nullptr;
   }
   void TearDown() override {
     ClearGroups();
