@@ -49,8 +49,8 @@ class uWall3D {
   float GetVTop() const { return vTop_; }
   uTexLibRow* GetTexture() const { return texture_; }
 
-  // GL drawing at a wall-height level: textured quads with the top and bottom
-  // caps in the wall colour, or bare quads for the shadow passes.
+  // GL drawing at a wall-height level: the textured band with the top and
+  // bottom caps in the wall colour, or the bare band for the shadow passes.
   void Draw(int level, const TexTint& wallColour) const;
   void DrawPlain(int level) const;
 

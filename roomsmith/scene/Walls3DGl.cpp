@@ -6,26 +6,35 @@ namespace ryn::roomsmith {
 
 namespace {
 
-void EmitQuads(const uWall3D& piece, const WallBand& band, bool full) {
+// Every band segment goes to the GL as the two triangles the wall prism
+// splits it into, never as a quad: how a quad is cut is the driver's choice,
+// and it may cut the textured drawing (a draw per piece) and the bare one
+// (a room's pieces in one draw) along different diagonals. The shadow passes
+// find the visible wall by an equal-depth test against the textured
+// drawing; on a different cut the depths part in the last bit along rows
+// and columns of pixels, which then miss the shadow.
+void EmitBands(const uWall3D& piece, const WallBand& band, bool full) {
   const auto& v = piece.GetVertices();
   const auto& u = piece.GetU();
   const auto& n = piece.GetNormals();
-  glBegin(GL_QUADS);
+  glBegin(GL_TRIANGLES);
   for (std::size_t j = 0; j + 1 < v.size(); ++j) {
-    if (full) {
-      glNormal3f(n[2 * j].x, n[2 * j].y, n[2 * j].z);
-      glTexCoord2f(u[j], band.vTop);
-    }
-    glVertex3f(v[j].x, v[j].y, band.top);
-    if (full) glTexCoord2f(u[j], piece.GetVBottom());
-    glVertex3f(v[j].x, v[j].y, v[j].z);
-    if (full) {
-      glNormal3f(n[2 * j + 1].x, n[2 * j + 1].y, n[2 * j + 1].z);
-      glTexCoord2f(u[j + 1], piece.GetVBottom());
-    }
-    glVertex3f(v[j + 1].x, v[j + 1].y, v[j + 1].z);
-    if (full) glTexCoord2f(u[j + 1], band.vTop);
-    glVertex3f(v[j + 1].x, v[j + 1].y, band.top);
+    // a over b at this end, d over c at the next one.
+    const Vec3 a{v[j].x, v[j].y, band.top}, b = v[j], c = v[j + 1], d{v[j + 1].x, v[j + 1].y, band.top};
+    const float vBottom = piece.GetVBottom();
+    auto corner = [&](const Vec3& p, std::size_t normal, float s, float t) {
+      if (full) {
+        glNormal3f(n[normal].x, n[normal].y, n[normal].z);
+        glTexCoord2f(s, t);
+      }
+      glVertex3f(p.x, p.y, p.z);
+    };
+    corner(a, 2 * j, u[j], band.vTop);
+    corner(b, 2 * j, u[j], vBottom);
+    corner(c, 2 * j + 1, u[j + 1], vBottom);
+    corner(c, 2 * j + 1, u[j + 1], vBottom);
+    corner(d, 2 * j + 1, u[j + 1], band.vTop);
+    corner(a, 2 * j, u[j], band.vTop);
   }
   glEnd();
 }
@@ -42,7 +51,7 @@ void uWall3D::Draw(int level, const TexTint& wallColour) const {
   } else {
     glDisable(GL_TEXTURE_2D);
   }
-  EmitQuads(*this, band, true);
+  EmitBands(*this, band, true);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glColor3f(wallColour.r, wallColour.g, wallColour.b);
@@ -60,7 +69,7 @@ void uWall3D::Draw(int level, const TexTint& wallColour) const {
 void uWall3D::DrawPlain(int level) const {
   const WallBand band = LevelBand(*this, level);
   if (!band.visible || vertices_.size() < 2) return;
-  EmitQuads(*this, band, false);
+  EmitBands(*this, band, false);
 }
 
 void uSetWall3D::Draw(int level) const {

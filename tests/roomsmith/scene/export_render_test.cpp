@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
+// After the canvas, which asks for the GL's prototypes.
+#include <GL/glu.h>
 #include "tests/roomsmith/scene/SamplePlan.h"
 #include "decoration/LampGroups.h"
 #include "decoration/TextureMode.h"
@@ -318,6 +320,142 @@ TEST_F(ExportFrame, ARoomWithoutLampsShowsTheSunsShadowsInside) {
   };
   EXPECT_GT(darkened(shadowed), 200) << "the rooms' furniture casts the sun's shadows";
   EXPECT_LT(darkened(groundOnly), darkened(shadowed) / 4);
+}
+
+// One long bare room (sketch 200..740 x 200..440 on a 1000 x 700 canvas)
+// without lamps, and the sun beyond its right-hand wall: the inside of that
+// wall is turned away from the sun and lies wholly in its shadow.
+class LongRoomFrame : public ::testing::Test {
+ protected:
+  static constexpr int kSide = 400;
+  void SetUp() override {
+    if (!canvas_.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
+    ClearGroups();
+    SetTextureGlCalls(OpenGlTextureCalls());
+    DecorationSettings settings;
+    settings.canvasWidth = 1000;
+    settings.canvasHeight = 700;
+    settings.programFolder = ROOMSMITH_PROGRAM_DIR "/";
+    sketch_.AddSegment(200, 200, 740, 200);
+    sketch_.AddSegment(740, 200, 740, 440);
+    sketch_.AddSegment(740, 440, 200, 440);
+    sketch_.AddSegment(200, 440, 200, 200);
+    mode_.BuildFromSketch(sketch_, settings);
+    SceneSettings sceneSettings;
+    sceneSettings.programFolder = settings.programFolder;
+    scene_ = std::make_unique<uScene3D>(mode_, sketch_, sceneSettings, &cache_);
+    ASSERT_EQ(scene_->GetRoomCount(), 2);
+    cache_.UploadAll();
+    mode_.GetRoomTextures().UploadAll();
+    view_.width = view_.height = kSide;
+    camera_.distance = 900;
+    camera_.tilt = 50;
+    camera_.canvasWidth = settings.canvasWidth;
+    camera_.canvasHeight = settings.canvasHeight;
+  }
+  void TearDown() override { scene_.reset(); }
+  Picture Render(const std::vector<ExportShadowSample>& samples) {
+    Picture picture(static_cast<std::size_t>(kSide) * kSide * 4, 0);
+    uSceneRenderer r(*scene_);
+    Tiles tr = MakeTiles(kSide, kSide, kSide, kSide, picture.data());
+    do {
+      BeginTile(tr.get());
+      RenderSoftShadowFrame(r, view_, camera_, samples);
+    } while (EndTile(tr.get()));
+    return picture;
+  }
+  // Where the middle of the right-hand wall's inside lands in the picture:
+  // from 40 to 90 % of its length (away from the front wall, which hides its
+  // foot) and from 50 to 85 % of its height (below the cap). That wall's
+  // piece is the one lying wholly right of x = 700; its inside is its least x.
+  std::array<std::array<double, 2>, 4> WallPatch() {
+    const uSetWall3D& walls = scene_->GetRoom(1).GetWalls();
+    const uWall3D* wall = nullptr;
+    for (int k = 0; k < walls.GetCount() && !wall; ++k) {
+      const auto& v = walls.GetWall(k)->GetVertices();
+      if (std::all_of(v.begin(), v.end(), [](const Vec3& p) { return p.x > 700; })) wall = walls.GetWall(k);
+    }
+    EXPECT_NE(wall, nullptr);
+    if (!wall) return {};
+    float x = 1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const Vec3& p : wall->GetVertices()) {
+      x = std::min(x, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    const double top = wall->GetTop();
+    const double ya = y0 + (y1 - y0) * 0.4, yb = y0 + (y1 - y0) * 0.9, za = top * 0.5, zb = top * 0.85;
+    GLdouble model[16], projection[16];
+    const GLint viewport[4] = {0, 0, kSide, kSide};
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40, 1, 0.5, 30000);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    LoadExportModelview(camera_);
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    std::array<std::array<double, 2>, 4> corners{};
+    const double at[4][2] = {{ya, za}, {yb, za}, {yb, zb}, {ya, zb}};
+    for (std::size_t k = 0; k < 4; ++k) {
+      double wx = 0, wy = 0, wz = 0;
+      gluProject(x, at[k][0], at[k][1], model, projection, viewport, &wx, &wy, &wz);
+      corners[k] = {wx, wy};
+    }
+    return corners;
+  }
+
+  rtest::EglCanvas canvas_{kSide, kSide};
+  uSetObj sketch_;
+  uTextureMode mode_;
+  uTexLib cache_;
+  std::unique_ptr<uScene3D> scene_;
+  RenderView view_;
+  ExportCamera camera_;
+};
+
+TEST_F(LongRoomFrame, AWallTurnedFromTheSunIsInShadowAllOver) {
+  const auto samples = ExportShadowSamples(*scene_, {828, 408, 500, 1}, 1, 1.0f);
+  ASSERT_EQ(samples.size(), 2u);
+  ASSERT_GT(samples[1].light.x, 740) << "the sun stands beyond the wall";
+  // Which pixels a mismatch of depths leaves out of the shadow depends on
+  // where the wall lands in the picture: a few headings.
+  for (const double heading : {10.0, 20.0, 30.0}) {
+    SCOPED_TRACE(heading);
+    camera_.heading = heading;
+    const Picture plain = Render({});
+    const Picture shadowed = Render(samples);
+    const auto corners = WallPatch();
+    auto inside = [&](double px, double py) {
+      int sign = 0;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const auto& a = corners[k];
+        const auto& b = corners[(k + 1) % 4];
+        const int s = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]) > 0 ? 1 : -1;
+        if (sign != 0 && s != sign) return false;
+        sign = s;
+      }
+      return true;
+    };
+    // Darkened by 0.425: 108 of 255 in the alpha channel. The wall's dark
+    // speckles are too dark for a ratio to mean much.
+    const double darkened = 1 - 108.0 / 255;
+    int inShadow = 0, lit = 0, other = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const std::size_t i = (static_cast<std::size_t>(y) * kSide + x) * 4;
+        const int before = plain[i] + plain[i + 1] + plain[i + 2];
+        if (!inside(x + 0.5, y + 0.5) || before < 300) continue;
+        const double q = (shadowed[i] + shadowed[i + 1] + shadowed[i + 2]) / static_cast<double>(before);
+        if (std::abs(q - darkened) < 0.03)
+          ++inShadow;
+        else if (q > 0.9)
+          ++lit;
+        else
+          ++other;
+      }
+    EXPECT_GT(inShadow, 500) << "the patch is a good part of the wall";
+    EXPECT_EQ(lit, 0) << "every pixel of the wall is in the shadow";
+    EXPECT_LE(other, inShadow / 100);
+  }
 }
 
 }  // namespace
