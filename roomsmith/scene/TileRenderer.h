@@ -1,17 +1,8 @@
-// Pictures larger than the framebuffer, drawn a tile at a time: every tile
-// shows only its slice of the whole frustum; once the caller has drawn the
-// scene, the tile is read straight into its place in the caller's picture.
-// Works on the current OpenGL context and framebuffer, which must hold a
-// whole tile.
-//
-// A tile is drawn with the whole picture's projection through a viewport
-// of the whole picture's size, moved so that the tile's part falls on the
-// framebuffer. A projection narrowed to the tile would give the same picture
-// in exact arithmetic, but the GL then clips every primitive at the tile's
-// edges and rounds each vertex differently: the stencil shadows, which rest
-// on depth ties between a volume and the face that casts it, came out
-// striped in some tiles. Only a picture larger than the GL's largest
-// viewport falls back on the narrowed projection.
+// Pictures larger than the framebuffer, drawn a tile at a time: for every
+// tile the viewport shrinks to the tile and the projection to the tile's
+// slice of the whole frustum; once the caller has drawn the scene, the tile
+// is read straight into its place in the caller's picture. Works on the
+// current OpenGL context and framebuffer, which must hold a whole tile.
 //
 //   TileRenderer* tr = CreateTileRenderer();
 //   SetTileSize(tr, 200, 150, 0); SetImageSize(tr, w, h);
@@ -41,7 +32,6 @@ struct TileRenderer {
   int CurrentTileWidth = 0, CurrentTileHeight = 0;
   int CurrentRow = 0, CurrentColumn = 0;
   int ViewportSave[4] = {0, 0, 0, 0};
-  bool WholeViewport = false;  // decided at the first tile of a pass
 };
 
 // Null when memory runs out; every function below does nothing with null.

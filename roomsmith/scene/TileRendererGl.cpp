@@ -89,9 +89,6 @@ void BeginTile(TileRenderer* tr) {
   if (tr->CurrentTile <= 0) {
     Setup(tr);
     glGetIntegerv(GL_VIEWPORT, tr->ViewportSave);
-    GLint largest[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-    tr->WholeViewport = tr->ImageWidth <= largest[0] && tr->ImageHeight <= largest[1];
   }
   TR_ASSERT(tr->Columns >= 1 && tr->Rows >= 1, "image width >= 1 && image height >= 1");
   if (tr->RowOrder == kTileBottomToTop)
@@ -113,22 +110,18 @@ void BeginTile(TileRenderer* tr) {
                             : tr->ImageWidth - (tr->Columns - 1) * tr->TileWidthNB + 2 * border;
   tr->CurrentTileWidth = tileWidth;
   tr->CurrentTileHeight = tileHeight;
-  const int x0 = tr->CurrentColumn * tr->TileWidthNB - border;
-  const int y0 = tr->CurrentRow * tr->TileHeightNB - border;
+  glViewport(0, 0, tileWidth, tileHeight);
+
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  double left = tr->Left, right = tr->Right, bottom = tr->Bottom, top = tr->Top;
-  if (tr->WholeViewport) {
-    glViewport(-x0, -y0, tr->ImageWidth, tr->ImageHeight);
-  } else {
-    glViewport(0, 0, tileWidth, tileHeight);
-    left = tr->Left + (tr->Right - tr->Left) * x0 / tr->ImageWidth;
-    right = left + (tr->Right - tr->Left) * tileWidth / tr->ImageWidth;
-    bottom = tr->Bottom + (tr->Top - tr->Bottom) * y0 / tr->ImageHeight;
-    top = bottom + (tr->Top - tr->Bottom) * tileHeight / tr->ImageHeight;
-  }
+  const double x0 = static_cast<double>(tr->CurrentColumn) * tr->TileWidthNB - border;
+  const double y0 = static_cast<double>(tr->CurrentRow) * tr->TileHeightNB - border;
+  const double left = tr->Left + (tr->Right - tr->Left) * x0 / tr->ImageWidth;
+  const double right = left + (tr->Right - tr->Left) * tileWidth / tr->ImageWidth;
+  const double bottom = tr->Bottom + (tr->Top - tr->Bottom) * y0 / tr->ImageHeight;
+  const double top = bottom + (tr->Top - tr->Bottom) * tileHeight / tr->ImageHeight;
   if (tr->Perspective)
     glFrustum(left, right, bottom, top, tr->Near, tr->Far);
   else

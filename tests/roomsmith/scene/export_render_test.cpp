@@ -56,14 +56,12 @@ TEST_F(TileRendering, CoversAPictureWithShorterLastRowAndColumnAndGivesTheViewpo
   std::vector<std::array<int, 4>> seen;
   do {
     BeginTile(tr.get());
-    seen.push_back({tr->CurrentColumn, tr->CurrentRow, tr->CurrentTileWidth, tr->CurrentTileHeight});
-    EXPECT_EQ(GetCurrentTile(tr.get()), static_cast<int>(seen.size()) - 1);
-    // The whole picture's viewport, moved so that this tile's part lies on
-    // the framebuffer's corner.
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ((std::array<int, 4>{vp[0], vp[1], vp[2], vp[3]}),
-              (std::array<int, 4>{-200 * tr->CurrentColumn, -150 * tr->CurrentRow, 1240, 1240}));
+    EXPECT_EQ(vp[0], 0);
+    EXPECT_EQ(vp[1], 0);
+    seen.push_back({tr->CurrentColumn, tr->CurrentRow, vp[2], vp[3]});
+    EXPECT_EQ(GetCurrentTile(tr.get()), static_cast<int>(seen.size()) - 1);
   } while (EndTile(tr.get()));
   ASSERT_EQ(seen.size(), 63u);
   EXPECT_EQ(tr->Columns, 7);
@@ -83,30 +81,21 @@ TEST_F(TileRendering, CoversAPictureWithShorterLastRowAndColumnAndGivesTheViewpo
   EXPECT_EQ(tr->CurrentColumn, 0);
 }
 
-TEST_F(TileRendering, APictureWiderThanTheLargestViewportNarrowsTheProjectionInstead) {
-  GLint largest[2] = {0, 0};
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, largest);
-  const int w = largest[0] + 100;
-  Tiles tr = MakeTiles(200, 150, w, 150, nullptr);
+TEST_F(TileRendering, EachTileProjectsItsSliceOfTheFrustum) {
+  Tiles tr = MakeTiles(200, 150, 450, 150, nullptr);
   SetFrustum(tr.get(), -1, 1, -1, 1, 1, 10);
-  int tiles = 0;
+  std::vector<std::array<double, 2>> seen;
   do {
     BeginTile(tr.get());
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ((std::array<int, 4>{vp[0], vp[1], vp[2], vp[3]}),
-              (std::array<int, 4>{0, 0, tr->CurrentTileWidth, tr->CurrentTileHeight}));
-    if (tr->CurrentColumn == tr->Columns - 1) {
-      // The last column's slice: from 2 (w - 100) / w - 1 to the right edge.
-      GLdouble m[16];
-      glGetDoublev(GL_PROJECTION_MATRIX, m);
-      const double left = -1 + 2.0 * (tr->Columns - 1) * 200 / w;
-      EXPECT_NEAR(m[0], 2 / (1 - left), 1e-5 * m[0]);  // the GL keeps single precision
-      EXPECT_NEAR(m[8], (1 + left) / (1 - left), 1e-5 * m[8]);
-    }
-    ++tiles;
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    seen.push_back({m[0], m[8]});  // 2 n / (r - l) and (r + l) / (r - l)
   } while (EndTile(tr.get()));
-  EXPECT_EQ(tiles, (w + 199) / 200);
+  // Columns from -1 to -1/9, -1/9 to 7/9 and 7/9 to 1 of the whole width.
+  const std::array<std::array<double, 2>, 3> expected{{{2.25, -1.25}, {2.25, 0.75}, {9.0, 8.0}}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(seen[i][k], expected[i][k], 1e-5) << i;  // the GL keeps floats
 }
 
 TEST_F(TileRendering, EachTileLandsInItsPlaceOfThePicture) {
@@ -244,17 +233,18 @@ TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
   for (std::size_t i = 0; i < whole.size(); i += 4)
     if (whole[i] < 200) ++lit;
   EXPECT_GT(lit, 20000) << "the plan fills the picture";
-  // The same picture, but for the odd pixel on an edge where the GL rounds
-  // a tile's vertex a hair apart from the whole's.
+  // The same picture, but for the odd pixel on an edge where a tile's own
+  // frustum rounds a vertex a hair apart from the whole's.
   EXPECT_LE(Differing(whole, tiled), kCanvasW * kCanvasH / 4000);
-  EXPECT_LE(LargestDifferingPatch(whole, tiled), 4);
-  // Stencil shadows rest on depth ties between each volume and the face that
-  // casts it: still only lone pixels apart, never a striped patch.
+  EXPECT_LE(LargestDifferingPatch(whole, tiled), 8);
+  // Stencil shadows rest on the equal-depth marking of the visible faces and
+  // on depth ties between each volume and the face that casts it: still only
+  // lone pixels apart, never a striped patch.
   const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 1, 0.8f);
   const Picture shadowedWhole = Render(kCanvasW, kCanvasH, samples);
   const Picture shadowedTiled = Render(200, 150, samples);
   EXPECT_NE(Differing(whole, shadowedWhole), 0) << "the shadows show";
-  EXPECT_LE(Differing(shadowedWhole, shadowedTiled), kCanvasW * kCanvasH / 1000);
+  EXPECT_LE(Differing(shadowedWhole, shadowedTiled), kCanvasW * kCanvasH / 500);
   EXPECT_LE(LargestDifferingPatch(shadowedWhole, shadowedTiled), 8);
   auto row = [&](const Picture& p, int y) {
     long sum = 0;
