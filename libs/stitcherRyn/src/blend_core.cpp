@@ -270,13 +270,28 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
     }
   }
 
-  for (int r = 0; r < crop.h && top + r < band.rows; ++r) {
-    for (int c = std::max(0, -placeX); c < crop.w && placeX + c < band.panoW; ++c) {
-      if (!crop.m(c, r)) continue;
-      band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c] = 255;
-      std::memcpy(bv.px(top + r, placeX + c), crop.px(c, r), 3);
+  // Rows are independent, and a covered run moves as one block: most of the
+  // band's memory is first written here.
+  const int rowsIn = std::clamp(band.rows - top, 0, crop.h);
+  const int cFirst = std::max(0, -placeX);
+  const int cEnd = std::min(crop.w, band.panoW - placeX);
+  parallelRanges(rowsIn, std::max(1, (1 << 16) / std::max(crop.w, 1)), [&](int rFirst, int rEnd) {
+    for (int r = rFirst; r < rEnd; ++r) {
+      const uint8_t* m = &crop.m(0, r);
+      uint8_t* bandMask = band.mask + static_cast<size_t>(top + r) * band.panoW + placeX;
+      for (int c = cFirst; c < cEnd;) {
+        if (!m[c]) {
+          ++c;
+          continue;
+        }
+        int e = c + 1;
+        while (e < cEnd && m[e]) ++e;
+        std::memset(bandMask + c, 255, static_cast<size_t>(e - c));
+        std::memcpy(bv.px(top + r, placeX + c), crop.px(c, r), static_cast<size_t>(e - c) * 3);
+        c = e;
+      }
     }
-  }
+  });
   report(progress, user, 100);
 }
 
