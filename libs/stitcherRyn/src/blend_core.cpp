@@ -158,37 +158,63 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
 
   // The newcomer meets the panorama on its left: look for the overlap there only.
   const auto overlapAt = [&](int r, int c) { return crop.m(c, r) && bv.covered(top + r, placeX + c); };
+  // Each row's first and last overlapping column, found in parallel and
+  // gathered in row order.
+  std::vector<std::pair<int, int>> rowSpan(crop.h, {-1, -1});
+  parallelRanges(crop.h, std::max(1, (1 << 16) / std::max(halfW, 1)), [&](int rFirst, int rEnd) {
+    for (int r = rFirst; r < rEnd; ++r) {
+      const uint8_t* m = &crop.m(0, r);
+      for (int c = 0; c < halfW; ++c) {
+        if (!m[c] || !bv.covered(top + r, placeX + c)) continue;
+        if (rowSpan[r].first < 0) rowSpan[r].first = c;
+        rowSpan[r].second = c + 1;
+      }
+    }
+  });
   int oT = -1, oB = -1, oL = INT_MAX, oR = -1;
   for (int r = 0; r < crop.h; ++r) {
-    for (int c = 0; c < halfW; ++c) {
-      if (!overlapAt(r, c)) continue;
-      if (oT < 0) oT = r;
-      oB = r + 1;
-      oL = std::min(oL, c);
-      oR = std::max(oR, c + 1);
-    }
+    if (rowSpan[r].first < 0) continue;
+    if (oT < 0) oT = r;
+    oB = r + 1;
+    oL = std::min(oL, rowSpan[r].first);
+    oR = std::max(oR, rowSpan[r].second);
   }
+  std::vector<std::pair<int, int>>().swap(rowSpan);
   const int ow = oR - oL;
   const int oh = oB - oT;
 
   if (oT >= 0 && ow >= 1 && oh >= 1) {
     OverlapRuns runs{std::vector<int>(oh, 0), std::vector<int>(oh, 0)};
-    std::vector<uint8_t> runN, runP;
-    for (int i = 0; i < oh; ++i) {
-      const int r = oT + i;
-      int c = oL;
-      while (c < oR && !overlapAt(r, c)) ++c;
-      if (c == oR) continue;
-      const int start = c;
-      while (c < oR && overlapAt(r, c)) ++c;
-      runs.start[i] = start - oL;
-      runs.length[i] = c - start;
-      runN.insert(runN.end(), crop.px(start, r), crop.px(start, r) + (c - start) * 3);
-      runP.insert(runP.end(), bv.px(top + r, placeX + start), bv.px(top + r, placeX + start) + (c - start) * 3);
-    }
+    const int runGrain = std::max(1, (1 << 16) / std::max(oR - oL, 1));
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        const int r = oT + i;
+        int c = oL;
+        while (c < oR && !overlapAt(r, c)) ++c;
+        if (c == oR) continue;
+        const int start = c;
+        while (c < oR && overlapAt(r, c)) ++c;
+        runs.start[i] = start - oL;
+        runs.length[i] = c - start;
+      }
+    });
+    // The runs' pixels one after the other, in row order.
+    std::vector<size_t> runAt(oh + 1, 0);
+    for (int i = 0; i < oh; ++i) runAt[i + 1] = runAt[i] + static_cast<size_t>(runs.length[i]) * 3;
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> runN(runAt[oh]), runP(runAt[oh]);
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        if (!runs.length[i]) continue;
+        const int r = oT + i;
+        const int start = oL + runs.start[i];
+        const size_t bytes = static_cast<size_t>(runs.length[i]) * 3;
+        std::memcpy(runN.data() + runAt[i], crop.px(start, r), bytes);
+        std::memcpy(runP.data() + runAt[i], bv.px(top + r, placeX + start), bytes);
+      }
+    });
     const std::vector<uint8_t> curve = fitToneCurve(runN.data(), runP.data(), runN.size() / 3);
-    std::vector<uint8_t>().swap(runN);
-    std::vector<uint8_t>().swap(runP);
+    decltype(runN)().swap(runN);
+    decltype(runP)().swap(runP);
 
     // With colour correction the crop itself is toned and merged; without,
     // the toned pixels only guide the seam, and only those of the runs are
