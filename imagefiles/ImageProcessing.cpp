@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/include/large_pages.h"
 #include "vcl/Graphics.h"
 
 namespace ryn::imagefiles {
@@ -282,6 +283,7 @@ unsigned char* RGBFromBitmap(TBitmap* bitmap) {
   const int height = source->Height();
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   auto* out = new unsigned char[rowBytes * static_cast<std::size_t>(height)];
+  ryn::adviseLargePages(out, rowBytes * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, source->ScanLine(y), rowBytes);
   }

@@ -230,7 +230,8 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
     }
 
     const size_t on = static_cast<size_t>(ow) * oh;
-    std::vector<uint8_t> overlapMask(on, 0), newcomer(on * 3, 0), corrected(on * 3, 0), panorama(on * 3, 0);
+    using Buffer = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+    Buffer overlapMask(on, 0), newcomer(on * 3, 0), corrected(on * 3, 0), panorama(on * 3, 0);
     for (int i = 0; i < oh; ++i) {
       const int r = oT + i;
       for (int k = 0; k < runs.length[i]; ++k) {
@@ -248,7 +249,7 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
     }
     report(progress, user, 70);
 
-    std::vector<uint8_t> blended(on * 3, 0);
+    Buffer blended(on * 3, 0);
     if (!isCancelled(cancel)) {
       blendOverlap(panorama.data(), corrected.data(), newcomer.data(), overlapMask.data(), ow, oh,
                    runs, blended.data());

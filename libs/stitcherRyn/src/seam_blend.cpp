@@ -33,9 +33,11 @@ void smoothRow(int* d, int ow, std::vector<int>& scratch) {
 }
 
 // and the column pass, over rows the row pass is done with.
-std::vector<int> smoothColumns(const std::vector<int>& rowPass, int ow, int oh) {
+using Similarity = std::vector<int, UnsetAllocator<int>>;
+
+Similarity smoothColumns(const Similarity& rowPass, int ow, int oh) {
   const size_t n = static_cast<size_t>(ow) * oh;
-  std::vector<int> colPass(n);
+  Similarity colPass(n);
   parallelRanges(oh, rowGrain(ow), [&](int yFirst, int yEnd) {
     for (int y = yFirst; y < yEnd; ++y) {
       int* d = colPass.data() + static_cast<size_t>(y) * ow;
@@ -262,6 +264,10 @@ int pyramidSide(int n) {
 
 std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns& runs, int ow,
                                  int oh) {
+  return findSeamColumns(sim.data(), runs, ow, oh);
+}
+
+std::vector<int> findSeamColumns(const int* sim, const OverlapRuns& runs, int ow, int oh) {
   std::vector<int> a(oh), b(oh);
   int bMax = 0;
   for (int y = 0; y < oh; ++y) {
@@ -657,7 +663,7 @@ void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const u
   const int meanB = count ? roundHalfAway(static_cast<double>(sumB) / count) : 0;
 
   // The similarity, smoothed along its rows as soon as a row is known.
-  std::vector<int> sim(n);
+  Similarity sim(n);
   parallelRanges(oh, grain, [&](int yFirst, int yEnd) {
     std::vector<int> scratch;
     for (int y = yFirst; y < yEnd; ++y) {
@@ -672,7 +678,7 @@ void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const u
   });
   sim = smoothColumns(sim, ow, oh);
 
-  const std::vector<int> seam = findSeamColumns(sim, runs, ow, oh);
+  const std::vector<int> seam = findSeamColumns(sim.data(), runs, ow, oh);
   LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
   LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
   blendPyramids(std::move(pa), std::move(pb), seam, ow, oh, O);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <exception>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
+#include "libs/common/include/large_pages.h"
 #include "imagefiles/ImageProcessing.h"
 
 namespace ryn::stitcher {
@@ -93,6 +96,12 @@ void RowStitchingThread::TuningWalk(std::vector<Orientation>& o, const TuneStep&
   }
 }
 
+namespace {
+struct FreeBytes {
+  void operator()(unsigned char* p) const { std::free(p); }
+};
+}  // namespace
+
 void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   BeginStage(kMsgCreatingPanorama);
   const int n = row_->GetImageCount();
@@ -126,7 +135,12 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   const int row0 = y0 * Hp / 100, row1 = y1 * Hp / 100;
   const int rows = row1 - row0;
   AllocateResult(width, rows);
-  std::vector<unsigned char> weights(static_cast<std::size_t>(width) * rows, 0);
+  // Cleared as fresh pages from the system are, without a pass of its own.
+  const std::size_t weightBytes = static_cast<std::size_t>(width) * rows;
+  std::unique_ptr<unsigned char[], FreeBytes> weights(
+      static_cast<unsigned char*>(std::calloc(weightBytes ? weightBytes : 1, 1)));
+  if (!weights) throw std::bad_alloc();
+  ryn::adviseLargePages(weights.get(), weightBytes);
 
   Bytes picture;
   for (int i = 0; i < layers && !Terminated(); ++i) {
@@ -134,7 +148,7 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
     row_->ReleasePixels();
     SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
     ReportProgress(StatusText(), StageStart());
-    lens.blend(picture.get(), o[i], result_.Data(), weights.data(), width, Hp, row0, row1);
+    lens.blend(picture.get(), o[i], result_.Data(), weights.get(), width, Hp, row0, row1);
     ReportProgress(StatusText(), StageEnd());
   }
   picture.reset();
@@ -165,8 +179,8 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
 
   // The rows: the covered band, no higher than half the width (a band
   // reaching past the poles is cut evenly at both ends).
-  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
-  std::vector<unsigned char>().swap(weights);
+  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.get(), width, 1, x0, cutWidth, 0, rows));
+  weights.reset();
   RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
   int height = band.bottom - band.top;
   if (!lens.rectilinear && height > cutWidth * 0.5) {
