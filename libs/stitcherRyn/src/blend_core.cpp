@@ -221,32 +221,44 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
     // ever looked at.
     const auto rampWeight = [&](int c) { return ((halfW - c) * 1024) / halfW; };
     if (colourCorrection) {
-      for (int r = 0; r < crop.h; ++r) {
-        for (int c = 0; c < halfW; ++c) {
-          if (!crop.m(c, r)) continue;
-          rampPixel(crop.px(c, r), crop.px(c, r), curve, rampWeight(c));
+      parallelRanges(crop.h, std::max(1, (1 << 16) / std::max(halfW, 1)), [&](int rFirst, int rEnd) {
+        for (int r = rFirst; r < rEnd; ++r) {
+          for (int c = 0; c < halfW; ++c) {
+            if (!crop.m(c, r)) continue;
+            rampPixel(crop.px(c, r), crop.px(c, r), curve, rampWeight(c));
+          }
         }
-      }
+      });
     }
 
     const size_t on = static_cast<size_t>(ow) * oh;
     using Buffer = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
-    Buffer overlapMask(on, 0), newcomer(on * 3, 0), corrected(on * 3, 0), panorama(on * 3, 0);
-    for (int i = 0; i < oh; ++i) {
-      const int r = oT + i;
-      for (int k = 0; k < runs.length[i]; ++k) {
-        const int x = runs.start[i] + k;
+    // Each row: zero, then its run, copied as one block where it is a copy.
+    Buffer overlapMask(on), newcomer(on * 3), corrected(on * 3), panorama(on * 3);
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        const int r = oT + i;
+        const size_t row = static_cast<size_t>(i) * ow;
+        std::memset(&overlapMask[row], 0, static_cast<size_t>(ow));
+        std::memset(&newcomer[row * 3], 0, static_cast<size_t>(ow) * 3);
+        std::memset(&corrected[row * 3], 0, static_cast<size_t>(ow) * 3);
+        std::memset(&panorama[row * 3], 0, static_cast<size_t>(ow) * 3);
+        const int n = runs.length[i];
+        if (!n) continue;
+        const int x = runs.start[i];
         const int c = oL + x;
-        const size_t o = static_cast<size_t>(i) * ow + x;
-        overlapMask[o] = band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c];
-        std::memcpy(&newcomer[o * 3], crop.px(c, r), 3);
-        if (colourCorrection)
-          std::memcpy(&corrected[o * 3], crop.px(c, r), 3);
-        else
-          rampPixel(crop.px(c, r), &corrected[o * 3], curve, rampWeight(c));
-        std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), 3);
+        const size_t o = row + x;
+        std::memcpy(&overlapMask[o], band.mask + static_cast<size_t>(top + r) * band.panoW + placeX + c,
+                    static_cast<size_t>(n));
+        std::memcpy(&newcomer[o * 3], crop.px(c, r), static_cast<size_t>(n) * 3);
+        if (colourCorrection) {
+          std::memcpy(&corrected[o * 3], crop.px(c, r), static_cast<size_t>(n) * 3);
+        } else {
+          for (int k = 0; k < n; ++k) rampPixel(crop.px(c + k, r), &corrected[(o + k) * 3], curve, rampWeight(c + k));
+        }
+        std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), static_cast<size_t>(n) * 3);
       }
-    }
+    });
     report(progress, user, 70);
 
     Buffer blended(on * 3, 0);

@@ -16,7 +16,6 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
-#include "libs/common/include/large_pages.h"
 #include "imagefiles/ImageProcessing.h"
 
 namespace ryn::stitcher {
@@ -136,11 +135,12 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   const int rows = row1 - row0;
   AllocateResult(width, rows);
   // Cleared as fresh pages from the system are, without a pass of its own.
+  // Like the result, it is written a picture's columns at a time: small
+  // pages keep the columns no picture has reached yet out of memory.
   const std::size_t weightBytes = static_cast<std::size_t>(width) * rows;
   std::unique_ptr<unsigned char[], FreeBytes> weights(
       static_cast<unsigned char*>(std::calloc(weightBytes ? weightBytes : 1, 1)));
   if (!weights) throw std::bad_alloc();
-  ryn::adviseLargePages(weights.get(), weightBytes);
 
   Bytes picture;
   for (int i = 0; i < layers && !Terminated(); ++i) {

@@ -10,8 +10,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "libs/common/include/large_pages.h"
-
 namespace ryn::stitcher {
 
 namespace detail {
@@ -35,7 +33,6 @@ class RgbBuffer {
   RgbBuffer(int width, int height) : width_(width), height_(height) {
     void* p = std::calloc(ByteCount(width, height) ? ByteCount(width, height) : 1, 1);
     if (!p) throw std::bad_alloc();
-    ryn::adviseLargePages(p, ByteCount(width, height));
     pixels_ = Pixels(static_cast<unsigned char*>(p), detail::RgbRelease{true});
   }
   // Takes over pixels already made with new[]: at least width x height of
