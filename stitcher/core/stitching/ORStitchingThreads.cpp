@@ -477,7 +477,7 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
   const bool closed = project_->IsFull360();
   std::vector<double> fovs;
   for (double hfov = from; hfov <= to; hfov += step) fovs.push_back(hfov);
-  if (fovs.empty()) return;
+  if (fovs.empty() || Terminated()) return;
 
   // Read where the project holds them: a copy per field of view would cost
   // more than the small unwraps they feed.
