@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/common/include/large_pages.h"
 #include "vcl/Graphics.h"
 
 namespace ryn::imagefiles {
@@ -138,11 +139,15 @@ unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, in
   // neighbourhood lies inside.
   const int paddedWidth = sourceWidth + 4;
   const std::size_t paddedRow = static_cast<std::size_t>(paddedWidth) * 3;
-  std::vector<unsigned char> padded(paddedRow * static_cast<std::size_t>(sourceHeight + 4));
+  // Every byte of it is written below: it is not cleared first.
+  const std::size_t paddedBytes = paddedRow * static_cast<std::size_t>(sourceHeight + 4);
+  const std::unique_ptr<unsigned char[]> paddedPixels(new unsigned char[paddedBytes]);
+  ryn::adviseLargePages(paddedPixels.get(), paddedBytes);
+  unsigned char* const padded = paddedPixels.get();
   for (int y = 0; y < sourceHeight + 4; ++y) {
     const int sy = std::clamp(y - 2, 0, sourceHeight - 1);
     const unsigned char* src = buffer + static_cast<std::size_t>(sy) * sourceWidth * 3;
-    unsigned char* dst = padded.data() + static_cast<std::size_t>(y) * paddedRow;
+    unsigned char* dst = padded + static_cast<std::size_t>(y) * paddedRow;
     for (int k = 0; k < 2; ++k) std::memcpy(dst + 3 * k, src, 3);
     std::memcpy(dst + 6, src, static_cast<std::size_t>(sourceWidth) * 3);
     for (int k = 0; k < 2; ++k) {
@@ -176,7 +181,7 @@ unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, in
   auto* out = new unsigned char[BufferBytes(targetWidth, targetHeight)];
   unsigned char* dst = out;
   for (const Taps& r : rows) {
-    const unsigned char* base = padded.data() + r.first;
+    const unsigned char* base = padded + r.first;
     for (const Taps& c : columns) {
       float weight[4][4];
       for (int m = 0; m < 4; ++m) {
@@ -282,6 +287,7 @@ unsigned char* RGBFromBitmap(TBitmap* bitmap) {
   const int height = source->Height();
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   auto* out = new unsigned char[rowBytes * static_cast<std::size_t>(height)];
+  ryn::adviseLargePages(out, rowBytes * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     std::memcpy(out + static_cast<std::size_t>(y) * rowBytes, source->ScanLine(y), rowBytes);
   }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "libs/common/include/large_pages.h"
 #include "vcl/internal/QtGraphics.h"
 
 namespace {
@@ -129,6 +130,7 @@ QImage ReadDirectly(QFile& file, const BmpHeader& h, const String& name) {
   const QImage::Format format = h.bitCount == 8 ? QImage::Format_Indexed8 : h.bitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   QImage img(h.width, h.height, format);
   if (img.isNull()) throw EInvalidGraphic("Out of memory for a bitmap of " + std::to_string(h.width) + " x " + std::to_string(h.height));
+  ryn::adviseLargePages(img.bits(), static_cast<std::size_t>(img.sizeInBytes()));
   if (h.bitCount == 8) {
     const std::uint32_t entries = h.colorsUsed == 0 || h.colorsUsed > 256 ? 256 : h.colorsUsed;
     const std::uint64_t paletteStart = 14ull + h.infoSize;

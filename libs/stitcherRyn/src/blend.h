@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame.h"
+#include "large_pages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +42,8 @@ struct OverlapRuns {
 // An allocator whose elements start out unset when none is given: for
 // storage that its one writer fills wholly before anyone reads it, where
 // clearing it first would only cost a pass over fresh memory.
+// Large ones are backed by large pages where the system has them: their
+// first write is most of what making them costs.
 template <class T>
 struct UnsetAllocator : std::allocator<T> {
   template <class U>
@@ -50,6 +53,11 @@ struct UnsetAllocator : std::allocator<T> {
   UnsetAllocator() = default;
   template <class U>
   UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    ryn::adviseLargePages(p, n * sizeof(T));
+    return p;
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -107,6 +115,7 @@ int pyramidSide(int n);
 // similarity of their luminance deviations.
 std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns& runs, int ow,
                                  int oh);
+std::vector<int> findSeamColumns(const int* sim, const OverlapRuns& runs, int ow, int oh);
 
 LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh);
 // One pass down or up the pyramid, every pixel of the level.
@@ -146,6 +155,7 @@ using HeapBytes = std::unique_ptr<uint8_t[], FreeBytes>;
 inline HeapBytes allocateBytes(size_t n) {
   auto* p = static_cast<uint8_t*>(std::malloc(n ? n : 1));
   if (!p) throw std::bad_alloc();
+  ryn::adviseLargePages(p, n);
   return HeapBytes(p);
 }
 

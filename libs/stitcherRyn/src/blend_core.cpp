@@ -158,71 +158,110 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
 
   // The newcomer meets the panorama on its left: look for the overlap there only.
   const auto overlapAt = [&](int r, int c) { return crop.m(c, r) && bv.covered(top + r, placeX + c); };
+  // Each row's first and last overlapping column, found in parallel and
+  // gathered in row order.
+  std::vector<std::pair<int, int>> rowSpan(crop.h, {-1, -1});
+  parallelRanges(crop.h, std::max(1, (1 << 16) / std::max(halfW, 1)), [&](int rFirst, int rEnd) {
+    for (int r = rFirst; r < rEnd; ++r) {
+      const uint8_t* m = &crop.m(0, r);
+      for (int c = 0; c < halfW; ++c) {
+        if (!m[c] || !bv.covered(top + r, placeX + c)) continue;
+        if (rowSpan[r].first < 0) rowSpan[r].first = c;
+        rowSpan[r].second = c + 1;
+      }
+    }
+  });
   int oT = -1, oB = -1, oL = INT_MAX, oR = -1;
   for (int r = 0; r < crop.h; ++r) {
-    for (int c = 0; c < halfW; ++c) {
-      if (!overlapAt(r, c)) continue;
-      if (oT < 0) oT = r;
-      oB = r + 1;
-      oL = std::min(oL, c);
-      oR = std::max(oR, c + 1);
-    }
+    if (rowSpan[r].first < 0) continue;
+    if (oT < 0) oT = r;
+    oB = r + 1;
+    oL = std::min(oL, rowSpan[r].first);
+    oR = std::max(oR, rowSpan[r].second);
   }
+  std::vector<std::pair<int, int>>().swap(rowSpan);
   const int ow = oR - oL;
   const int oh = oB - oT;
 
   if (oT >= 0 && ow >= 1 && oh >= 1) {
     OverlapRuns runs{std::vector<int>(oh, 0), std::vector<int>(oh, 0)};
-    std::vector<uint8_t> runN, runP;
-    for (int i = 0; i < oh; ++i) {
-      const int r = oT + i;
-      int c = oL;
-      while (c < oR && !overlapAt(r, c)) ++c;
-      if (c == oR) continue;
-      const int start = c;
-      while (c < oR && overlapAt(r, c)) ++c;
-      runs.start[i] = start - oL;
-      runs.length[i] = c - start;
-      runN.insert(runN.end(), crop.px(start, r), crop.px(start, r) + (c - start) * 3);
-      runP.insert(runP.end(), bv.px(top + r, placeX + start), bv.px(top + r, placeX + start) + (c - start) * 3);
-    }
+    const int runGrain = std::max(1, (1 << 16) / std::max(oR - oL, 1));
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        const int r = oT + i;
+        int c = oL;
+        while (c < oR && !overlapAt(r, c)) ++c;
+        if (c == oR) continue;
+        const int start = c;
+        while (c < oR && overlapAt(r, c)) ++c;
+        runs.start[i] = start - oL;
+        runs.length[i] = c - start;
+      }
+    });
+    // The runs' pixels one after the other, in row order.
+    std::vector<size_t> runAt(oh + 1, 0);
+    for (int i = 0; i < oh; ++i) runAt[i + 1] = runAt[i] + static_cast<size_t>(runs.length[i]) * 3;
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> runN(runAt[oh]), runP(runAt[oh]);
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        if (!runs.length[i]) continue;
+        const int r = oT + i;
+        const int start = oL + runs.start[i];
+        const size_t bytes = static_cast<size_t>(runs.length[i]) * 3;
+        std::memcpy(runN.data() + runAt[i], crop.px(start, r), bytes);
+        std::memcpy(runP.data() + runAt[i], bv.px(top + r, placeX + start), bytes);
+      }
+    });
     const std::vector<uint8_t> curve = fitToneCurve(runN.data(), runP.data(), runN.size() / 3);
-    std::vector<uint8_t>().swap(runN);
-    std::vector<uint8_t>().swap(runP);
+    decltype(runN)().swap(runN);
+    decltype(runP)().swap(runP);
 
     // With colour correction the crop itself is toned and merged; without,
     // the toned pixels only guide the seam, and only those of the runs are
     // ever looked at.
     const auto rampWeight = [&](int c) { return ((halfW - c) * 1024) / halfW; };
     if (colourCorrection) {
-      for (int r = 0; r < crop.h; ++r) {
-        for (int c = 0; c < halfW; ++c) {
-          if (!crop.m(c, r)) continue;
-          rampPixel(crop.px(c, r), crop.px(c, r), curve, rampWeight(c));
+      parallelRanges(crop.h, std::max(1, (1 << 16) / std::max(halfW, 1)), [&](int rFirst, int rEnd) {
+        for (int r = rFirst; r < rEnd; ++r) {
+          for (int c = 0; c < halfW; ++c) {
+            if (!crop.m(c, r)) continue;
+            rampPixel(crop.px(c, r), crop.px(c, r), curve, rampWeight(c));
+          }
         }
-      }
+      });
     }
 
     const size_t on = static_cast<size_t>(ow) * oh;
-    std::vector<uint8_t> overlapMask(on, 0), newcomer(on * 3, 0), corrected(on * 3, 0), panorama(on * 3, 0);
-    for (int i = 0; i < oh; ++i) {
-      const int r = oT + i;
-      for (int k = 0; k < runs.length[i]; ++k) {
-        const int x = runs.start[i] + k;
+    using Buffer = std::vector<uint8_t, UnsetAllocator<uint8_t>>;
+    // Each row: zero, then its run, copied as one block where it is a copy.
+    Buffer overlapMask(on), newcomer(on * 3), corrected(on * 3), panorama(on * 3);
+    parallelRanges(oh, runGrain, [&](int iFirst, int iEnd) {
+      for (int i = iFirst; i < iEnd; ++i) {
+        const int r = oT + i;
+        const size_t row = static_cast<size_t>(i) * ow;
+        std::memset(&overlapMask[row], 0, static_cast<size_t>(ow));
+        std::memset(&newcomer[row * 3], 0, static_cast<size_t>(ow) * 3);
+        std::memset(&corrected[row * 3], 0, static_cast<size_t>(ow) * 3);
+        std::memset(&panorama[row * 3], 0, static_cast<size_t>(ow) * 3);
+        const int n = runs.length[i];
+        if (!n) continue;
+        const int x = runs.start[i];
         const int c = oL + x;
-        const size_t o = static_cast<size_t>(i) * ow + x;
-        overlapMask[o] = band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c];
-        std::memcpy(&newcomer[o * 3], crop.px(c, r), 3);
-        if (colourCorrection)
-          std::memcpy(&corrected[o * 3], crop.px(c, r), 3);
-        else
-          rampPixel(crop.px(c, r), &corrected[o * 3], curve, rampWeight(c));
-        std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), 3);
+        const size_t o = row + x;
+        std::memcpy(&overlapMask[o], band.mask + static_cast<size_t>(top + r) * band.panoW + placeX + c,
+                    static_cast<size_t>(n));
+        std::memcpy(&newcomer[o * 3], crop.px(c, r), static_cast<size_t>(n) * 3);
+        if (colourCorrection) {
+          std::memcpy(&corrected[o * 3], crop.px(c, r), static_cast<size_t>(n) * 3);
+        } else {
+          for (int k = 0; k < n; ++k) rampPixel(crop.px(c + k, r), &corrected[(o + k) * 3], curve, rampWeight(c + k));
+        }
+        std::memcpy(&panorama[o * 3], bv.px(top + r, placeX + c), static_cast<size_t>(n) * 3);
       }
-    }
+    });
     report(progress, user, 70);
 
-    std::vector<uint8_t> blended(on * 3, 0);
+    Buffer blended(on * 3, 0);
     if (!isCancelled(cancel)) {
       blendOverlap(panorama.data(), corrected.data(), newcomer.data(), overlapMask.data(), ow, oh,
                    runs, blended.data());
@@ -270,13 +309,28 @@ void blendStripIntoBand(StripWindow&& strip, int sw, double fovDeg, double yawDe
     }
   }
 
-  for (int r = 0; r < crop.h && top + r < band.rows; ++r) {
-    for (int c = std::max(0, -placeX); c < crop.w && placeX + c < band.panoW; ++c) {
-      if (!crop.m(c, r)) continue;
-      band.mask[static_cast<size_t>(top + r) * band.panoW + placeX + c] = 255;
-      std::memcpy(bv.px(top + r, placeX + c), crop.px(c, r), 3);
+  // Rows are independent, and a covered run moves as one block: most of the
+  // band's memory is first written here.
+  const int rowsIn = std::clamp(band.rows - top, 0, crop.h);
+  const int cFirst = std::max(0, -placeX);
+  const int cEnd = std::min(crop.w, band.panoW - placeX);
+  parallelRanges(rowsIn, std::max(1, (1 << 16) / std::max(crop.w, 1)), [&](int rFirst, int rEnd) {
+    for (int r = rFirst; r < rEnd; ++r) {
+      const uint8_t* m = &crop.m(0, r);
+      uint8_t* bandMask = band.mask + static_cast<size_t>(top + r) * band.panoW + placeX;
+      for (int c = cFirst; c < cEnd;) {
+        if (!m[c]) {
+          ++c;
+          continue;
+        }
+        int e = c + 1;
+        while (e < cEnd && m[e]) ++e;
+        std::memset(bandMask + c, 255, static_cast<size_t>(e - c));
+        std::memcpy(bv.px(top + r, placeX + c), crop.px(c, r), static_cast<size_t>(e - c) * 3);
+        c = e;
+      }
     }
-  }
+  });
   report(progress, user, 100);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace stitcherRyn {
 namespace {
@@ -16,28 +17,39 @@ constexpr uint8_t kUndecided = 0, kPanoramaSide = 1, kNewcomerSide = 2, kWaiting
 
 int lumaOf(const uint8_t* p) { return truncToInt(0.587 * p[1] + 0.299 * p[2] + 0.114 * p[0]); }
 
-// Smooths along rows, then along columns, with (13, 64, 102, 64, 13) / 256;
-// the outer two columns and rows keep their values.
-std::vector<int> smoothSimilarity(const std::vector<int>& sim, int ow, int oh) {
-  std::vector<int> rowPass = sim;
-  if (ow > 4) {
-    for (int y = 0; y < oh; ++y) {
-      const int* s = sim.data() + static_cast<size_t>(y) * ow;
-      int* d = rowPass.data() + static_cast<size_t>(y) * ow;
-      for (int x = 2; x < ow - 2; ++x)
-        d[x] = (13 * s[x - 2] + 64 * s[x - 1] + 102 * s[x] + 64 * s[x + 1] + 13 * s[x + 2]) >> 8;
-    }
-  }
-  std::vector<int> colPass = rowPass;
-  if (oh > 4) {
-    for (int y = 2; y < oh - 2; ++y) {
-      for (int x = 0; x < ow; ++x) {
-        const auto s = [&](int yy) { return rowPass[static_cast<size_t>(yy) * ow + x]; };
-        colPass[static_cast<size_t>(y) * ow + x] =
-            (13 * s(y - 2) + 64 * s(y - 1) + 102 * s(y) + 64 * s(y + 1) + 13 * s(y + 2)) >> 8;
+// Rows of a level w pixels wide handed to one processor at a time: enough
+// work to be worth a thread, so that small levels stay on the calling one.
+int rowGrain(int w) { return std::max(16, (1 << 16) / std::max(w, 1)); }
+
+// The similarity is smoothed along rows, then along columns, with
+// (13, 64, 102, 64, 13) / 256; the outer two columns and rows keep their
+// values. The row pass, over one row in place:
+void smoothRow(int* d, int ow, std::vector<int>& scratch) {
+  if (ow <= 4) return;
+  scratch.assign(d, d + ow);
+  const int* s = scratch.data();
+  for (int x = 2; x < ow - 2; ++x)
+    d[x] = (13 * s[x - 2] + 64 * s[x - 1] + 102 * s[x] + 64 * s[x + 1] + 13 * s[x + 2]) >> 8;
+}
+
+// and the column pass, over rows the row pass is done with.
+using Similarity = std::vector<int, UnsetAllocator<int>>;
+
+Similarity smoothColumns(const Similarity& rowPass, int ow, int oh) {
+  const size_t n = static_cast<size_t>(ow) * oh;
+  Similarity colPass(n);
+  parallelRanges(oh, rowGrain(ow), [&](int yFirst, int yEnd) {
+    for (int y = yFirst; y < yEnd; ++y) {
+      int* d = colPass.data() + static_cast<size_t>(y) * ow;
+      const auto row = [&](int yy) { return rowPass.data() + static_cast<size_t>(yy) * ow; };
+      if (oh <= 4 || y < 2 || y >= oh - 2) {
+        std::copy_n(row(y), ow, d);
+        continue;
       }
+      const int *s0 = row(y - 2), *s1 = row(y - 1), *s2 = row(y), *s3 = row(y + 1), *s4 = row(y + 2);
+      for (int x = 0; x < ow; ++x) d[x] = (13 * s0[x] + 64 * s1[x] + 102 * s2[x] + 64 * s3[x] + 13 * s4[x]) >> 8;
     }
-  }
+  });
   return colPass;
 }
 
@@ -87,10 +99,6 @@ void propagateSeamLabel(std::vector<uint8_t>& labels, int ow, int oh, int x, int
     }
   }
 }
-
-// Rows of a level w pixels wide handed to one processor at a time: enough
-// work to be worth a thread, so that small levels stay on the calling one.
-int rowGrain(int w) { return std::max(16, (1 << 16) / std::max(w, 1)); }
 
 // How many of the n positions of a level side map into the first `extent`
 // of the full-size side `full` (position i reads the mask at i * full / n).
@@ -169,6 +177,10 @@ void addLevel(Plane3& level, const Plane3& up, int sign) {
   });
 }
 
+// level += sign * the expand of src, the next coarser level.
+void addExpanded(Plane3& level, const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                 MaskExtent extent, int sign);
+
 // Both pyramids are used up: each level is blended into the panorama's and
 // let go as soon as the collapse has passed it, so that no more than one
 // full-size level is made on top of the pyramids.
@@ -215,10 +227,9 @@ void blendPyramids(LaplacianPyramid&& pa, LaplacianPyramid&& pb, const std::vect
   };
   Plane3 result = blendAt(levels - 1);
   for (size_t i = levels - 1; i-- > 0;) {
-    const Plane3 up = expandPyramidLevel(result, mask, Wp, Hp, held);
-    Plane3().v.swap(result.v);
-    result = blendAt(i);
-    addLevel(result, up, 1);
+    Plane3 finer = blendAt(i);
+    addExpanded(finer, result, mask, Wp, Hp, held, 1);
+    result = std::move(finer);
   }
 
   std::memset(O, 0, static_cast<size_t>(ow) * oh * 3);
@@ -253,6 +264,10 @@ int pyramidSide(int n) {
 
 std::vector<int> findSeamColumns(const std::vector<int>& sim, const OverlapRuns& runs, int ow,
                                  int oh) {
+  return findSeamColumns(sim.data(), runs, ow, oh);
+}
+
+std::vector<int> findSeamColumns(const int* sim, const OverlapRuns& runs, int ow, int oh) {
   std::vector<int> a(oh), b(oh);
   int bMax = 0;
   for (int y = 0; y < oh; ++y) {
@@ -456,14 +471,24 @@ PlaneC<C> reducePyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
   return out;
 }
 
-template <int C>
-PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
-                             MaskExtent extent) {
+// The expand of src, stored into out (Sign 0) or added to what out holds
+// (Sign +1 or -1); out holds heldW x heldH of the expanded level.
+template <int C, int Sign>
+void expandOnto(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp, MaskExtent extent,
+                PlaneC<C>& out) {
   const int w = src.w, h = src.h;
-  const int nw = 2 * w - 1, nh = 2 * h - 1;
-  const int heldW = heldCount(nw, Wp, extent.cols);
-  const int heldH = heldCount(nh, Hp, extent.rows);
+  const int nh = 2 * h - 1;
+  const int heldW = out.cols;
+  const int heldH = out.rows;
   const int heldColsIn = heldCount(w, Wp, extent.cols);
+  const auto put = [](int* d, const int* v) {
+    for (int c = 0; c < C; ++c) {
+      if constexpr (Sign == 0)
+        d[c] = v[c];
+      else
+        d[c] += Sign * v[c];
+    }
+  };
   const std::vector<size_t> srcRowMask = maskRowOffsets(h, Hp, Wp);
   const std::vector<int> srcColMask = maskColumns(w, Wp);
 
@@ -504,7 +529,6 @@ PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
 
   // The row pass reads the mask at the output row's own position.
   const std::vector<size_t> outRowMask = maskRowOffsets(nh, Hp, Wp);
-  PlaneC<C> out(nw, nh, heldW, heldH, typename PlaneC<C>::Unset{});
   parallelRanges(heldH, rowGrain(heldW), [&](int yFirst, int yEnd) {
     for (int Y = yFirst; Y < yEnd; ++Y) {
       const uint8_t* maskRow = fullMask.data() + outRowMask[Y];
@@ -512,13 +536,16 @@ PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
         const bool even = (X & 1) == 0;
         const int lo = even ? X / 2 - 1 : (X - 1) / 2;
         const int hi = even ? X / 2 + 1 : (X + 1) / 2;
+        int v[C];
         if (lo >= 0 && hi < w) {
           if (even && maskRow[srcColMask[lo]] && maskRow[srcColMask[lo + 1]] && maskRow[srcColMask[hi]]) {
-            storeEven<C>(out.at(X, Y), cols.at(lo, Y), cols.at(lo + 1, Y), cols.at(hi, Y));
+            storeEven<C>(v, cols.at(lo, Y), cols.at(lo + 1, Y), cols.at(hi, Y));
+            put(out.at(X, Y), v);
             continue;
           }
           if (!even && maskRow[srcColMask[lo]] && maskRow[srcColMask[hi]]) {
-            storeOdd<C>(out.at(X, Y), cols.at(lo, Y), cols.at(hi, Y));
+            storeOdd<C>(v, cols.at(lo, Y), cols.at(hi, Y));
+            put(out.at(X, Y), v);
             continue;
           }
         }
@@ -530,10 +557,20 @@ PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& f
           if (col < 0 || col >= w || !maskRow[srcColMask[col]]) continue;
           taps.add(k, cols.at(col, Y));
         }
-        taps.store(out.at(X, Y), kNoColour);
+        taps.store(v, kNoColour);
+        put(out.at(X, Y), v);
       }
     }
   });
+}
+
+template <int C>
+PlaneC<C> expandPyramidLevel(const PlaneC<C>& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                             MaskExtent extent) {
+  const int nw = 2 * src.w - 1, nh = 2 * src.h - 1;
+  PlaneC<C> out(nw, nh, heldCount(nw, Wp, extent.cols), heldCount(nh, Hp, extent.rows),
+                typename PlaneC<C>::Unset{});
+  expandOnto<C, 0>(src, fullMask, Wp, Hp, extent, out);
   return out;
 }
 
@@ -550,6 +587,25 @@ Plane3 expandPyramidLevel(const Plane3& src, const std::vector<uint8_t>& fullMas
   return expandPyramidLevel(src, fullMask, Wp, Hp, MaskExtent{Wp, Hp});
 }
 
+namespace {
+
+void addExpanded(Plane3& level, const Plane3& src, const std::vector<uint8_t>& fullMask, int Wp, int Hp,
+                 MaskExtent extent, int sign) {
+  const int nw = 2 * src.w - 1, nh = 2 * src.h - 1;
+  // Added straight into the level: the expanded level is never made whole.
+  if (level.w == nw && level.h == nh && level.cols == heldCount(nw, Wp, extent.cols) &&
+      level.rows == heldCount(nh, Hp, extent.rows)) {
+    if (sign > 0)
+      expandOnto<3, 1>(src, fullMask, Wp, Hp, extent, level);
+    else
+      expandOnto<3, -1>(src, fullMask, Wp, Hp, extent, level);
+    return;
+  }
+  addLevel(level, expandPyramidLevel(src, fullMask, Wp, Hp, extent), sign);
+}
+
+}  // namespace
+
 LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, int ow, int oh) {
   LaplacianPyramid p;
   p.Wp = pyramidSide(ow);
@@ -565,10 +621,9 @@ LaplacianPyramid buildLaplacianPyramid(const uint8_t* rgb, const uint8_t* mask, 
   p.levels.resize(gauss.size());
   p.levels.back() = gauss.back();
   for (size_t i = 0; i + 1 < gauss.size(); ++i) {
-    const Plane3 up = expandPyramidLevel(gauss[i + 1], p.mask, p.Wp, p.Hp, p.extent);
     Plane3& lap = p.levels[i];
     lap = std::move(gauss[i]);
-    addLevel(lap, up, -1);
+    addExpanded(lap, gauss[i + 1], p.mask, p.Wp, p.Hp, p.extent, -1);
   }
   return p;
 }
@@ -578,26 +633,52 @@ void blendOverlap(const uint8_t* A, const uint8_t* Bc, const uint8_t* B, const u
   if (ow < 1 || oh < 1) return;
   const size_t n = static_cast<size_t>(ow) * oh;
 
-  std::vector<int> lumA(n), lumB(n);
+  // Rows in pieces over the processors; the integer sums of the pieces add
+  // up to the same totals in any order.
+  const int grain = rowGrain(ow);
+  const int pieces = (oh + grain - 1) / grain;
+  struct Sums {
+    long long a = 0, b = 0, count = 0;
+  };
+  std::vector<Sums> sums(pieces);
+  parallelFor(pieces, [&](int piece) {
+    Sums s;
+    const size_t first = static_cast<size_t>(piece) * grain * ow;
+    const size_t end = static_cast<size_t>(std::min(oh, (piece + 1) * grain)) * ow;
+    for (size_t i = first; i < end; ++i) {
+      if (!M[i]) continue;
+      s.a += lumaOf(A + i * 3);
+      s.b += lumaOf(Bc + i * 3);
+      ++s.count;
+    }
+    sums[piece] = s;
+  });
   long long sumA = 0, sumB = 0, count = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (!M[i]) continue;
-    lumA[i] = lumaOf(A + i * 3);
-    lumB[i] = lumaOf(Bc + i * 3);
-    sumA += lumA[i];
-    sumB += lumB[i];
-    ++count;
+  for (const Sums& s : sums) {
+    sumA += s.a;
+    sumB += s.b;
+    count += s.count;
   }
   const int meanA = count ? roundHalfAway(static_cast<double>(sumA) / count) : 0;
   const int meanB = count ? roundHalfAway(static_cast<double>(sumB) / count) : 0;
 
-  std::vector<int> sim(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    if (M[i]) sim[i] = 255 - std::abs((lumA[i] - meanA) - (lumB[i] - meanB));
-  }
-  sim = smoothSimilarity(sim, ow, oh);
+  // The similarity, smoothed along its rows as soon as a row is known.
+  Similarity sim(n);
+  parallelRanges(oh, grain, [&](int yFirst, int yEnd) {
+    std::vector<int> scratch;
+    for (int y = yFirst; y < yEnd; ++y) {
+      int* row = sim.data() + static_cast<size_t>(y) * ow;
+      const size_t at = static_cast<size_t>(y) * ow;
+      for (int x = 0; x < ow; ++x) {
+        const size_t i = at + x;
+        row[x] = M[i] ? 255 - std::abs((lumaOf(A + i * 3) - meanA) - (lumaOf(Bc + i * 3) - meanB)) : 0;
+      }
+      smoothRow(row, ow, scratch);
+    }
+  });
+  sim = smoothColumns(sim, ow, oh);
 
-  const std::vector<int> seam = findSeamColumns(sim, runs, ow, oh);
+  const std::vector<int> seam = findSeamColumns(sim.data(), runs, ow, oh);
   LaplacianPyramid pa = buildLaplacianPyramid(A, M, ow, oh);
   LaplacianPyramid pb = buildLaplacianPyramid(B, M, ow, oh);
   blendPyramids(std::move(pa), std::move(pb), seam, ow, oh, O);

@@ -4,6 +4,7 @@
 #include "parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,21 @@ int classSign(int c) { return c == 0 ? 0 : c <= 8 ? 1 : -1; }
 // Whether a pixel of class c and toned luminance lum is judged against a
 // toned mean meanT.
 bool judged(int c, int lum, int meanT) { return c != 0 && classSign(c) * (lum - meanT) >= classBound(c); }
+
+// body(from, to) over consecutive ranges of [0, n) spread over the
+// processors; small sets stay on the calling thread.
+template <class Body>
+void forPixelRanges(size_t n, const Body& body) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  if (n < 4 * kPiece) {
+    body(size_t{0}, n);
+    return;
+  }
+  parallelFor(static_cast<int>((n + kPiece - 1) / kPiece), [&](int piece) {
+    const size_t from = static_cast<size_t>(piece) * kPiece;
+    body(from, std::min(n, from + kPiece));
+  });
+}
 
 struct Judgement {
   long long diff = 0, count = 0;
@@ -223,21 +239,23 @@ WIDE void judgeBlock(const Planes& p, size_t from, size_t to, const uint8_t (*lu
 // the toned means first, then the judged differences.
 void judgeWide(const uint8_t* N, const uint8_t* P, const uint8_t* cls, size_t n, const uint8_t (*luts)[256],
                Judgement* judgements) {
-  std::vector<uint8_t> planes(n * 6);
+  std::vector<uint8_t, UnsetAllocator<uint8_t>> planes(n * 6);
   uint8_t* nb = planes.data();
   uint8_t* ng = nb + n;
   uint8_t* nr = ng + n;
   uint8_t* qb = nr + n;
   uint8_t* qg = qb + n;
   uint8_t* qr = qg + n;
-  for (size_t i = 0; i < n; ++i) {
-    nb[i] = N[i * 3];
-    ng[i] = N[i * 3 + 1];
-    nr[i] = N[i * 3 + 2];
-    qb[i] = P[i * 3];
-    qg[i] = P[i * 3 + 1];
-    qr[i] = P[i * 3 + 2];
-  }
+  forPixelRanges(n, [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      nb[i] = N[i * 3];
+      ng[i] = N[i * 3 + 1];
+      nr[i] = N[i * 3 + 2];
+      qb[i] = P[i * 3];
+      qg[i] = P[i * 3 + 1];
+      qr[i] = P[i * 3 + 2];
+    }
+  });
   const Planes p{nb, ng, nr, qb, qg, qr, cls, n};
 
   constexpr size_t kBlock = 8192;
@@ -315,11 +333,22 @@ std::vector<uint8_t> fitToneCurve(const uint8_t* N, const uint8_t* P, size_t n, 
 
   int chosenK = 4, chosenJ = 4;
   if (n > 0) {
-    long long sumP = 0;
-    for (size_t i = 0; i < n; ++i) sumP += toneLuma(P + i * 3);
-    const int meanP = roundHalfAway(static_cast<double>(sumP) / static_cast<double>(n));
-    std::vector<uint8_t> cls(n);
-    for (size_t i = 0; i < n; ++i) cls[i] = static_cast<uint8_t>(classOf(toneLuma(P + i * 3) - meanP));
+    // Integer sums: the pieces add up to the same total in any order.
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> cls(n);
+    std::atomic<long long> sumP{0};
+    forPixelRanges(n, [&](size_t from, size_t to) {
+      long long s = 0;
+      for (size_t i = from; i < to; ++i) {
+        const int lum = toneLuma(P + i * 3);
+        cls[i] = static_cast<uint8_t>(lum);
+        s += lum;
+      }
+      sumP += s;
+    });
+    const int meanP = roundHalfAway(static_cast<double>(sumP.load()) / static_cast<double>(n));
+    forPixelRanges(n, [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) cls[i] = static_cast<uint8_t>(classOf(cls[i] - meanP));
+    });
 
     // Candidate k * 9 + j is gamma j after contrast k.
     uint8_t luts[81][256];

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "libs/common/include/large_pages.h"
+
 namespace ryn::stitcher {
 
 namespace {
@@ -72,7 +74,10 @@ unsigned char* ORStitchingProject::GetImageRGB(int index, unsigned char* buffer)
   const unsigned char* pixels = ImagePixels(index);
   if (!pixels) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(GetWidth()) * static_cast<std::size_t>(GetHeight()) * 3;
-  if (!buffer) buffer = new unsigned char[bytes];
+  if (!buffer) {
+    buffer = new unsigned char[bytes];
+    ryn::adviseLargePages(buffer, bytes);
+  }
   std::memcpy(buffer, pixels, bytes);
   return buffer;
 }

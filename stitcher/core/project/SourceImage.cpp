@@ -114,12 +114,18 @@ const unsigned char* SourceImage::GetRGB(int turn, bool mirrorHorizontal, bool m
     turned_ = std::move(next);
   } else {
     if (!pixels_ && !Load()) return nullptr;
-    auto next = NewPixels(width_, height_);
-    if (!next) return nullptr;
-    RotateFlipRGB(pixels_.get(), width_, height_, turn, mirrorHorizontal, mirrorVertical, nullptr, nullptr,
-                  next.get());
-    turned_ = std::move(next);
-    pixels_.reset();
+    if (turn == 0 && !mirrorHorizontal && !mirrorVertical) {
+      // Unturned: the loaded pixels are the turned copy; a second buffer
+      // would only cost a copy and its memory.
+      turned_ = std::move(pixels_);
+    } else {
+      auto next = NewPixels(width_, height_);
+      if (!next) return nullptr;
+      RotateFlipRGB(pixels_.get(), width_, height_, turn, mirrorHorizontal, mirrorVertical, nullptr, nullptr,
+                    next.get());
+      turned_ = std::move(next);
+      pixels_.reset();
+    }
   }
   turn_ = turn;
   mirrorHorizontal_ = mirrorHorizontal;
@@ -130,15 +136,19 @@ const unsigned char* SourceImage::GetRGB(int turn, bool mirrorHorizontal, bool m
 
 const unsigned char* SourceImage::GetOriginalRGB() {
   if (turned_) {
-    auto original = NewPixels(width_, height_);
-    if (!original) return nullptr;
-    // Undo the turn; the held mirrors lie the other way for an odd turn.
-    const bool odd = turn_ % 2;
-    RotateFlipRGB(turned_.get(), TurnedWidth(), TurnedHeight(), (4 - turn_) % 4,
-                  odd ? mirrorVertical_ : mirrorHorizontal_, odd ? mirrorHorizontal_ : mirrorVertical_, nullptr,
-                  nullptr, original.get());
-    pixels_ = std::move(original);
-    turned_.reset();
+    if (turn_ == 0 && !mirrorHorizontal_ && !mirrorVertical_) {
+      pixels_ = std::move(turned_);
+    } else {
+      auto original = NewPixels(width_, height_);
+      if (!original) return nullptr;
+      // Undo the turn; the held mirrors lie the other way for an odd turn.
+      const bool odd = turn_ % 2;
+      RotateFlipRGB(turned_.get(), TurnedWidth(), TurnedHeight(), (4 - turn_) % 4,
+                    odd ? mirrorVertical_ : mirrorHorizontal_, odd ? mirrorHorizontal_ : mirrorVertical_, nullptr,
+                    nullptr, original.get());
+      pixels_ = std::move(original);
+      turned_.reset();
+    }
     TurnedCopyChanged();
   } else if (!pixels_ && !Load()) {
     return nullptr;

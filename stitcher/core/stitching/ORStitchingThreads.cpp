@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
+#include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
@@ -90,6 +95,12 @@ void RowStitchingThread::TuningWalk(std::vector<Orientation>& o, const TuneStep&
   }
 }
 
+namespace {
+struct FreeBytes {
+  void operator()(unsigned char* p) const { std::free(p); }
+};
+}  // namespace
+
 void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   BeginStage(kMsgCreatingPanorama);
   const int n = row_->GetImageCount();
@@ -123,7 +134,13 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
   const int row0 = y0 * Hp / 100, row1 = y1 * Hp / 100;
   const int rows = row1 - row0;
   AllocateResult(width, rows);
-  std::vector<unsigned char> weights(static_cast<std::size_t>(width) * rows, 0);
+  // Cleared as fresh pages from the system are, without a pass of its own.
+  // Like the result, it is written a picture's columns at a time: small
+  // pages keep the columns no picture has reached yet out of memory.
+  const std::size_t weightBytes = static_cast<std::size_t>(width) * rows;
+  std::unique_ptr<unsigned char[], FreeBytes> weights(
+      static_cast<unsigned char*>(std::calloc(weightBytes ? weightBytes : 1, 1)));
+  if (!weights) throw std::bad_alloc();
 
   Bytes picture;
   for (int i = 0; i < layers && !Terminated(); ++i) {
@@ -131,7 +148,7 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
     row_->ReleasePixels();
     SetStageRange(static_cast<int>((i + 0.05) * 100 / layers), (i + 1) * 100 / layers);
     ReportProgress(StatusText(), StageStart());
-    lens.blend(picture.get(), o[i], result_.Data(), weights.data(), width, Hp, row0, row1);
+    lens.blend(picture.get(), o[i], result_.Data(), weights.get(), width, Hp, row0, row1);
     ReportProgress(StatusText(), StageEnd());
   }
   picture.reset();
@@ -162,8 +179,8 @@ void RowStitchingThread::CreateRowPanorama(const RowLens& lens) {
 
   // The rows: the covered band, no higher than half the width (a band
   // reaching past the poles is cut evenly at both ends).
-  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.data(), width, 1, x0, cutWidth, 0, rows));
-  std::vector<unsigned char>().swap(weights);
+  const std::unique_ptr<unsigned char[]> cutWeights(CutWindow(weights.get(), width, 1, x0, cutWidth, 0, rows));
+  weights.reset();
   RowBand band = FindCoveredBand(cutWeights.get(), cutWidth, rows);
   int height = band.bottom - band.top;
   if (!lens.rectilinear && height > cutWidth * 0.5) {
@@ -458,12 +475,22 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
   const int n = project_->GetImageCount();
   const int W = project_->GetWidth(), H = project_->GetHeight();
   const bool closed = project_->IsFull360();
-  std::vector<Bytes> strips;
-  for (int i = 0; i < n; ++i) strips.push_back(NewBytes(3LL * size * size));
-  std::vector<const unsigned char*> pointers;
-  for (const Bytes& s : strips) pointers.push_back(s.get());
-  double best = 0;
-  for (double hfov = from; hfov <= to && !Terminated(); hfov += step) {
+  std::vector<double> fovs;
+  for (double hfov = from; hfov <= to; hfov += step) fovs.push_back(hfov);
+  if (fovs.empty() || Terminated()) return;
+
+  // Read where the project holds them: a copy per field of view would cost
+  // more than the small unwraps they feed.
+  std::vector<const unsigned char*> pictures(n);
+  for (int i = 0; i < n; ++i) {
+    pictures[i] = project_->ImagePixels(i);
+    if (!pictures[i]) throw std::runtime_error("a picture cannot be read");
+  }
+
+  // The score of one field of view depends on nothing but the pictures, so
+  // a block of them is scored at once, one per processor; the scores are
+  // then taken in order, as one at a time would have taken them.
+  const auto scoreOf = [&](double hfov, std::vector<Bytes>& strips) {
     int w = 0, h = 0;
     lib_.unwrapPhoto(nullptr, W, H, hfov, nullptr, &w, &h, nullptr, nullptr, nullptr);
     if (w > h) {
@@ -473,23 +500,57 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
       w = size * w / std::max(h, 1);
       h = size;
     }
+    std::vector<const unsigned char*> pointers;
     for (int i = 0; i < n; ++i) {
-      // Read where the project holds it: a copy per field of view would
-      // cost more than the small unwrap it feeds.
-      const unsigned char* picture = project_->ImagePixels(i);
-      if (!picture) throw std::runtime_error("a picture cannot be read");
       int sw = w, sh = h;
-      lib_.unwrapPhoto(picture, W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
+      lib_.unwrapPhoto(pictures[i], W, H, hfov, strips[i].get(), &sw, &sh, nullptr, nullptr, nullptr);
+      pointers.push_back(strips[i].get());
     }
     double score = 0, correction = 0;
     lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);
-    if (scores) scores->push_back(score);
-    if (score > best) {
-      best = score;
-      *bestFov = hfov;
-      *bestScore = score;
+    return score;
+  };
+  const int lanes = static_cast<int>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, fovs.size()));
+  std::vector<std::vector<Bytes>> strips(lanes);
+  for (std::vector<Bytes>& laneStrips : strips)
+    for (int i = 0; i < n; ++i) laneStrips.push_back(NewBytes(3LL * size * size));
+
+  double best = 0;
+  std::vector<double> blockScores(lanes);
+  for (std::size_t first = 0; first < fovs.size() && !Terminated(); first += lanes) {
+    const int count = static_cast<int>(std::min<std::size_t>(lanes, fovs.size() - first));
+    std::vector<std::exception_ptr> failed(count);
+    const auto scoreAt = [&](int k) {
+      try {
+        blockScores[k] = scoreOf(fovs[first + k], strips[k]);
+      } catch (...) {
+        failed[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    int helped = 1;
+    try {
+      for (; helped < count; ++helped) helpers.emplace_back(scoreAt, helped);
+    } catch (const std::system_error&) {
+      // no more threads to be had: the rest are scored here
     }
-    ReportProgress(StatusText(), static_cast<int>((hfov - from) * (pt - pf) / (to - from) + pf));
+    for (int k = helped; k < count; ++k) scoreAt(k);
+    scoreAt(0);
+    for (std::thread& t : helpers) t.join();
+    for (const std::exception_ptr& e : failed)
+      if (e) std::rethrow_exception(e);
+    for (int k = 0; k < count; ++k) {
+      if (k > 0 && Terminated()) return;
+      const double hfov = fovs[first + k];
+      const double score = blockScores[k];
+      if (scores) scores->push_back(score);
+      if (score > best) {
+        best = score;
+        *bestFov = hfov;
+        *bestScore = score;
+      }
+      ReportProgress(StatusText(), static_cast<int>((hfov - from) * (pt - pf) / (to - from) + pf));
+    }
   }
 }
 

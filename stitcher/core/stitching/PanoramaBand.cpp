@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/common/include/large_pages.h"
+
 namespace ryn::stitcher {
 
 RowBand FindCoveredBand(const unsigned char* weights, int width, int rows) {
@@ -43,6 +45,7 @@ unsigned char* CutWindow(const unsigned char* pixels, int width, int bytesPerPix
                          int bottom) {
   const std::size_t rowBytes = static_cast<std::size_t>(newWidth) * bytesPerPixel;
   auto* out = new unsigned char[rowBytes * static_cast<std::size_t>(std::max(bottom - top, 0))];
+  ryn::adviseLargePages(out, rowBytes * static_cast<std::size_t>(std::max(bottom - top, 0)));
   for (int y = top; y < bottom; ++y)
     std::memcpy(out + (y - top) * rowBytes, pixels + (static_cast<std::size_t>(y) * width + x0) * bytesPerPixel,
                 rowBytes);

@@ -92,6 +92,28 @@ INSTANTIATE_TEST_SUITE_P(FixedOutput, RowBlend,
                                            RowCase{"PartialRowWithoutColour", false, false, 0xb479970312f53006ull}),
                          [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
+// Two tall pictures whose overlap is large enough to be spread over the
+// processors in many row pieces, in every pass from the overlap search and
+// the tone fit to the copy into the band.
+TEST(FixedOutput, TallOverlapSpreadOverTheProcessorsGivesItsRecordedBytes) {
+  const double hfov = 60;
+  const int panoH = 2400, y0 = 600, y1 = 1800;
+  const int panoW = static_cast<int>(std::lround((40 + hfov) * 2 * panoH / 360.0));
+  const Image first = rtest::cutPicture(Scene(), 700, 1400, hfov, RynOrientation{0, 0.5, -0.3});
+  const Image second = Exposed(rtest::cutPicture(Scene(), 700, 1400, hfov, RynOrientation{40, -0.4, 0.6}), 0.3);
+  Checksum sum;
+  for (const bool colour : {false, true}) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(panoW) * (y1 - y0) * 3, 0);
+    std::vector<uint8_t> mask(static_cast<size_t>(panoW) * (y1 - y0), 0);
+    blendOR_STCRyn(first.data(), first.width, first.height, hfov, 0, 0.5, -0.3, pixels.data(), mask.data(), panoW,
+                   panoH, y0, y1, colour, nullptr, nullptr, nullptr);
+    blendOR_STCRyn(second.data(), second.width, second.height, hfov, 40, -0.4, 0.6, pixels.data(), mask.data(), panoW,
+                   panoH, y0, y1, colour, nullptr, nullptr, nullptr);
+    sum.add(pixels).add(mask);
+  }
+  EXPECT_EQ(sum.h, 0x8cda4680cbcc3203ull) << "0x" << std::hex << sum.h;
+}
+
 TEST(FixedOutput, TwoFisheyeShotsBlendToTheirRecordedBytes) {
   const int frame = 400;
   const double radius = frame / 2.0 - 4, centre = frame / 2.0, fov = 190;

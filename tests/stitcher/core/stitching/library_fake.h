@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,8 +120,11 @@ class FakeLibraries {
   static bool Cancelled(const unsigned char* cancel) {
     return cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0;
   }
+  // The lens scan calls the libraries from several threads at once.
   static void Record(LibraryCall call) {
     FakeLibraries& f = *current();
+    static std::mutex recording;
+    std::lock_guard<std::mutex> lock(recording);
     f.calls.push_back(call);
     if (f.onCall) f.onCall(call);
   }

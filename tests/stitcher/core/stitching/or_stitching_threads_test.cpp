@@ -265,6 +265,11 @@ TEST_F(RowThreadTest, LensDetectionScansCoarselyThenAroundThreeCandidatesThenFin
     if (c.name == "getLensScore") scanned.push_back(c.numbers[2]);
   const int coarse = static_cast<int>(to - from) + 1;
   ASSERT_EQ(scanned.size(), static_cast<size_t>(coarse + 3 * 9 + 3));
+  // The fields of view of one scan are scored side by side, in no fixed
+  // order; the scans follow each other.
+  for (const auto& [first, end] : {std::pair{0, coarse}, std::pair{coarse, coarse + 9},
+                                   std::pair{coarse + 9, coarse + 18}, std::pair{coarse + 18, coarse + 27}})
+    std::sort(scanned.begin() + first, scanned.begin() + end);
   EXPECT_DOUBLE_EQ(scanned[0], from);
   // The first candidate is the coarse peak, 20° in: 9 values 2° apart.
   EXPECT_DOUBLE_EQ(scanned[coarse], from + 20 - 8);
