@@ -137,6 +137,21 @@ TEST_F(TileRendering, CallsOutOfOrderEndTheProgramNamingTheCondition) {
   EXPECT_DEATH(SetTileSize(CreateTileRenderer(), 10, 0, 0), "height >= 1");
 }
 
+// The soft-shadowed export frame of a scene, w x h pixels in tiles of the
+// given size.
+Picture RenderExport(uScene3D& scene, const RenderView& view, const ExportCamera& camera, int w, int h, int tileW,
+                     int tileH, const std::vector<ExportShadowSample>& samples) {
+  Picture picture(static_cast<std::size_t>(w) * h * 4, 0);
+  uSceneRenderer r(scene);
+  Tiles tr = MakeTiles(tileW, tileH, w, h, picture.data());
+  do {
+    BeginTile(tr.get());
+    RenderSoftShadowFrame(r, view, camera, samples);
+  } while (EndTile(tr.get()));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  return picture;
+}
+
 // The two-room sample plan seen as the export sees it.
 class ExportFrame : public ::testing::Test {
  protected:
@@ -164,15 +179,7 @@ class ExportFrame : public ::testing::Test {
     plan_.reset();
   }
   Picture Render(int tileW, int tileH, const std::vector<ExportShadowSample>& samples) {
-    Picture picture(static_cast<std::size_t>(kCanvasW) * kCanvasH * 4, 0);
-    uSceneRenderer r(*scene_);
-    Tiles tr = MakeTiles(tileW, tileH, kCanvasW, kCanvasH, picture.data());
-    do {
-      BeginTile(tr.get());
-      RenderSoftShadowFrame(r, view_, camera_, samples);
-    } while (EndTile(tr.get()));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    return picture;
+    return RenderExport(*scene_, view_, camera_, kCanvasW, kCanvasH, tileW, tileH, samples);
   }
 
   rtest::EglCanvas canvas_{kCanvasW, kCanvasH};
@@ -345,14 +352,7 @@ class LongRoomFrame : public ::testing::Test {
   }
   void TearDown() override { scene_.reset(); }
   Picture Render(const std::vector<ExportShadowSample>& samples) {
-    Picture picture(static_cast<std::size_t>(kSide) * kSide * 4, 0);
-    uSceneRenderer r(*scene_);
-    Tiles tr = MakeTiles(kSide, kSide, kSide, kSide, picture.data());
-    do {
-      BeginTile(tr.get());
-      RenderSoftShadowFrame(r, view_, camera_, samples);
-    } while (EndTile(tr.get()));
-    return picture;
+    return RenderExport(*scene_, view_, camera_, kSide, kSide, kSide, kSide, samples);
   }
   // Where the middle of the right-hand wall's inside lands in the picture:
   // from 40 to 90 % of its length (away from the front wall, which hides its
