@@ -121,6 +121,14 @@ class uSceneRenderer {
   // A quad over the whole framebuffer whatever the projection, in the
   // current colour and blending.
   static void FullViewQuad(const RenderView& view);
+  // The stages every soft-shadowed picture goes through, the 3D view's and
+  // the export's alike: the state the textured scene is drawn in; then the
+  // alpha channel emptied to gather the shadow passes' darkness (leaves
+  // depth and stencil tests on and additive blending set); at last every
+  // pixel darkened by what was gathered (leaves depth test off, blending on).
+  static void SetSceneDrawState();
+  static void BeginGatheringShadow(const RenderView& view);
+  static void DarkenByGatheredShadow(const RenderView& view);
 
   // Lamps of a room that get a GL light (the rest still cast shadows).
   int LitLampCount(int room) const;

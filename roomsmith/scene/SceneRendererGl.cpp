@@ -424,6 +424,51 @@ void uSceneRenderer::FullViewQuad(const RenderView& v) {
   glMatrixMode(GL_MODELVIEW);
 }
 
+void uSceneRenderer::SetSceneDrawState() {
+  glStencilMask(0xFF);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+}
+
+void uSceneRenderer::BeginGatheringShadow(const RenderView& v) {
+  glDepthMask(GL_FALSE);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_LIGHT0);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glColor4f(0, 0, 0, 0);
+  FullViewQuad(v);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
+}
+
+void uSceneRenderer::DarkenByGatheredShadow(const RenderView& v) {
+  // Every pixel keeps colour × (1 − gathered shadow).
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glCullFace(GL_BACK);
+  glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(0, 0, 0);
+  FullViewQuad(v);
+}
+
 void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v) {
   weight = std::max(weight, kMinShadowWeight);
   BuildShadowVolumes(room, sample_, v.wallLevel);
@@ -469,36 +514,11 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   DropForeignState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Check()) return false;
-  glStencilMask(0xFF);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_STENCIL_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  SetSceneDrawState();
   DrawScene(v);
   Pump();
   if (!Check()) return false;
-  // The alpha channel gathers the shadow weights: it starts empty.
-  glDepthMask(GL_FALSE);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glColor4f(0, 0, 0, 0);
-  FullViewQuad(v);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilMask(0xFF);
+  BeginGatheringShadow(v);
   for (int i = 0; i < scene_.GetRoomCount(); ++i) {
     const auto& lights = scene_.GetContents(i).lights;
     for (const auto& lamp : lights) {
@@ -522,15 +542,7 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   }
   glDisable(GL_STENCIL_TEST);
   if (!Check()) return false;
-  // Every pixel keeps colour × (1 − gathered shadow).
-  glDepthMask(GL_TRUE);
-  glEnable(GL_BLEND);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glCullFace(GL_BACK);
-  glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
-  glDisable(GL_DEPTH_TEST);
-  glColor3f(0, 0, 0);
-  FullViewQuad(v);
+  DarkenByGatheredShadow(v);
   // The gathered shadow has done its work: the picture is opaque again, as
   // whoever shows the framebuffer may weigh the colours by their alpha.
   glDisable(GL_BLEND);

@@ -18,50 +18,15 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   r.InitGLState();
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_STENCIL_TEST);
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  uSceneRenderer::SetSceneDrawState();
   r.DrawScene(v);
-
-  // The alpha channel gathers the darkness: it starts empty.
-  glDepthMask(GL_FALSE);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_LIGHT0);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  glColor4f(0, 0, 0, 0);
-  uSceneRenderer::FullViewQuad(v);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glEnable(GL_STENCIL_TEST);
-  glStencilMask(0xFF);
+  uSceneRenderer::BeginGatheringShadow(v);
   for (const ExportShadowSample& s : samples) {
     r.SetLightSample(s.light);
     r.ShadowPass(s.room, s.darkness, v);
   }
 
-  // Every pixel keeps colour × (1 − gathered darkness).
-  glDisable(GL_STENCIL_TEST);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_BLEND);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glCullFace(GL_BACK);
-  glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
-  glDisable(GL_DEPTH_TEST);
-  glColor3f(0, 0, 0);
-  uSceneRenderer::FullViewQuad(v);
+  uSceneRenderer::DarkenByGatheredShadow(v);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
