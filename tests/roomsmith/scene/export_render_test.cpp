@@ -219,7 +219,7 @@ int LargestDifferingPatch(const Picture& a, const Picture& b) {
       open.pop_back();
       ++size;
       const int x = static_cast<int>(p % kCanvasW), y = static_cast<int>(p / kCanvasW);
-      for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
         if (x + dx < 0 || x + dx >= kCanvasW || y + dy < 0 || y + dy >= kCanvasH) continue;
         const std::size_t q = static_cast<std::size_t>(y + dy) * kCanvasW + static_cast<std::size_t>(x + dx);
         if (map[q]) {
