@@ -75,6 +75,25 @@ class FakeDecoration : public ryn::roomsmith::DecorationController {
   Calls& c_;
 };
 
+// A decoration mode that does nothing but hand its model to whoever builds
+// from it: for the 3D view and the export on a plan made by the test.
+class ModelDecoration : public ryn::roomsmith::DecorationController {
+ public:
+  explicit ModelDecoration(ryn::roomsmith::uTextureMode& model) : model_(model) {}
+  void Activate(ryn::roomsmith::SketchController*) override {}
+  void Deactivate() override {}
+  void Clear() override {}
+  void ScrollHorizontal(float) override {}
+  void ScrollVertical(float) override {}
+  void ShowPropertyPanel() override {}
+  void HidePropertyPanel() override {}
+  void HideToolWindows() override {}
+  ryn::roomsmith::uTextureMode* BuildModelFromSketch() override { return &model_; }
+
+ private:
+  ryn::roomsmith::uTextureMode& model_;
+};
+
 class Fake3D : public ryn::roomsmith::View3DController {
  public:
   explicit Fake3D(Calls& calls) : c_(calls) {}

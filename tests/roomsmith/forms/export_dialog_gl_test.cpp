@@ -53,23 +53,6 @@ struct WidePlan {
   uSetObj sketch;
 };
 
-class PlanDecoration : public DecorationController {
- public:
-  explicit PlanDecoration(WidePlan& plan) : plan_(plan) {}
-  void Activate(SketchController*) override {}
-  void Deactivate() override {}
-  void Clear() override {}
-  void ScrollHorizontal(float) override {}
-  void ScrollVertical(float) override {}
-  void ShowPropertyPanel() override {}
-  void HidePropertyPanel() override {}
-  void HideToolWindows() override {}
-  uTextureMode* BuildModelFromSketch() override { return &plan_.mode; }
-
- private:
-  WidePlan& plan_;
-};
-
 class PlanSketch : public FakeSketch {
  public:
   using FakeSketch::FakeSketch;
@@ -91,7 +74,7 @@ class ExportDialog : public Editor {
     s->height = WidePlan::kCanvasHeight;
     s->model = std::move(plan_->sketch);
     frmMain->SetSketchController(std::move(s));
-    frmMain->SetDecorationController(std::make_unique<PlanDecoration>(*plan_));
+    frmMain->SetDecorationController(std::make_unique<ModelDecoration>(plan_->mode));
     frmMain->SetView3DController(std::make_unique<uVis3DMode>(frmMain));
     ASSERT_TRUE(ShowAndWait(frmMain));
     frmMain->View.autoRender = 0;

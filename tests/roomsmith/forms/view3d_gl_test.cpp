@@ -11,23 +11,6 @@ using namespace ryn::roomsmith;
 
 namespace {
 
-class SampleDecoration : public DecorationController {
- public:
-  explicit SampleDecoration(SamplePlan& plan) : plan_(plan) {}
-  void Activate(SketchController*) override {}
-  void Deactivate() override {}
-  void Clear() override {}
-  void ScrollHorizontal(float) override {}
-  void ScrollVertical(float) override {}
-  void ShowPropertyPanel() override {}
-  void HidePropertyPanel() override {}
-  void HideToolWindows() override {}
-  uTextureMode* BuildModelFromSketch() override { return &plan_.mode; }
-
- private:
-  SamplePlan& plan_;
-};
-
 class View3D : public Editor {
  protected:
   void Enter3D() {
@@ -42,7 +25,7 @@ class View3D : public Editor {
     auto s = std::make_unique<FakeSketch>(calls);
     sketchModel_ = &s->model;
     frmMain->SetSketchController(std::move(s));
-    frmMain->SetDecorationController(std::make_unique<SampleDecoration>(*plan_));
+    frmMain->SetDecorationController(std::make_unique<ModelDecoration>(plan_->mode));
     auto v = std::make_unique<uVis3DMode>(frmMain);
     view_ = v.get();
     frmMain->SetView3DController(std::move(v));
