@@ -2,28 +2,13 @@
 // sketch mode rebuilds the plan and draws it in the work area's OpenGL view,
 // leaving it gives the view back.
 #include "DecorationFixture.h"
+#include "FramePixels.h"
 #include "forms/SketchController.h"
 #include "forms/frmPropertiesWinDoor.h"
 
 using namespace vcltest;
 using namespace rtest;
 using namespace ryn::roomsmith;
-
-namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const TBitmap& picture, int x, int y) {
-  const TColor c = const_cast<TBitmap&>(picture).Canvas()->Pixels(x, y);
-  return {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-}
-bool Near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-std::ostream& operator<<(std::ostream& o, Rgb c) { return o << "(" << c.r << "," << c.g << "," << c.b << ")"; }
-
-}  // namespace
 
 class DecorationModeGl : public DecorationEditor {
  protected:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DecorationFixture.h"
+#include "FramePixels.h"
 #include "decoration/LampGroups.h"
 #include "forms/DecorationTools.h"
 #include "forms/SketchController.h"
@@ -15,23 +16,6 @@ using namespace rtest;
 using namespace ryn::roomsmith;
 
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const TBitmap& picture, int x, int y) {
-  const TColor c = const_cast<TBitmap&>(picture).Canvas()->Pixels(x, y);
-  return {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-}
-bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-// Pixels that differ between two frames within a box.
-int Changed(const TBitmap& before, const TBitmap& after, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += Same(At(before, x, y), At(after, x, y)) ? 0 : 1;
-  return n;
-}
 
 constexpr const char* kBed = "data/Furnitures/Bedroom/Beds/Double bed/";
 constexpr const char* kTable = "data/Furnitures/Dining/Tables/Dining table for 4/";

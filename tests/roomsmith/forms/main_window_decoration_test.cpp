@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "EditorFixture.h"
+#include "FramePixels.h"
 #include "app/Preferences.h"
 #include "decoration/LampGroups.h"
 #include "forms/DecorationController.h"
@@ -31,21 +32,9 @@ using namespace ryn::roomsmith;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb At(const TBitmap& picture, int x, int y) {
-  const TColor c = const_cast<TBitmap&>(picture).Canvas()->Pixels(x, y);
-  return {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-}
-bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
 // Pixels that differ between two frames within a box around a point.
 int Changed(const TBitmap& before, const TBitmap& after, TPoint p, int r) {
-  int n = 0;
-  for (int y = p.Y - r; y <= p.Y + r; ++y)
-    for (int x = p.X - r; x <= p.X + r; ++x) n += Same(At(before, x, y), At(after, x, y)) ? 0 : 1;
-  return n;
+  return rtest::Changed(before, after, p.X - r, p.Y - r, p.X + r, p.Y + r);
 }
 
 // Picks the strip's category of that name as a user does: arrows until its
