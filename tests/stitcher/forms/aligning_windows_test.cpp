@@ -21,21 +21,7 @@ namespace {
 
 class AligningWindowTest : public StitcherWindows {
  protected:
-  // A full row of eight shots of the moon, 60-degree lens, 45 degrees apart,
-  // as a run leaves it.
-  StandardORStitchingProject* Row() {
-    auto* row = new StandardORStitchingProject();
-    for (int i = 0; i < 8; ++i) {
-      const std::string path = PathOf("shot" + IntToStr(i) + ".bmp");
-      rtest::WriteBmp(path, rtest::RectilinearShot(rtest::MoonPanorama(), 160, 120, 60, 45.0 * i, 0, 0));
-      EXPECT_EQ(row->SetImage(path, path, i), 0);
-    }
-    row->SetFullPanorama(true);
-    row->SetLensHFOV(60);
-    for (int i = 0; i < 8; ++i) row->SetImageParameters(i, 45.0 * i, 0, 0);
-    row->SetLoopClosingYaw(360);
-    return row;
-  }
+  StandardORStitchingProject* Row() { return PlacedMoonRow("shot", 160, 120); }
 
   void Open(TAligningForm* form, std::function<void()> execute) {
     ExpectModal("frmHelpTip", mrOk);

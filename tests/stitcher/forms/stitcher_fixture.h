@@ -9,7 +9,10 @@
 #include <deque>
 #include <vector>
 
+#include "core/project/ORStitchingProject.h"
 #include "support/Harness.h"
+#include "support/project_fixture.h"
+#include "support/synthetic_shots.h"
 #include "vcl/Dialogs.h"
 
 namespace stitchertest {
@@ -24,6 +27,23 @@ class StitcherWindows : public ::testing::Test {
   // A file in this test's own folder.
   String PathOf(const String& name) const { return folder_ + "/" + name; }
   const String& Folder() const { return folder_; }
+
+  // A full row of eight width x height shots of the moon, 60-degree lens, 45
+  // degrees apart, written as <prefix>0.bmp ... into this test's folder and
+  // placed as a run leaves them.
+  ryn::stitcher::StandardORStitchingProject* PlacedMoonRow(const String& prefix, int width, int height) const {
+    auto* row = new ryn::stitcher::StandardORStitchingProject();
+    for (int i = 0; i < 8; ++i) {
+      const String path = PathOf(prefix + std::to_string(i) + ".bmp");
+      rtest::WriteBmp(path, rtest::RectilinearShot(rtest::MoonPanorama(), width, height, 60, 45.0 * i, 0, 0));
+      EXPECT_EQ(row->SetImage(path, path, i), 0);
+    }
+    row->SetFullPanorama(true);
+    row->SetLensHFOV(60);
+    for (int i = 0; i < 8; ++i) row->SetImageParameters(i, 45.0 * i, 0, 0);
+    row->SetLoopClosingYaw(360);
+    return row;
+  }
 
  private:
   String folder_;

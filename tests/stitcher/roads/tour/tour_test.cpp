@@ -58,19 +58,7 @@ class Tour : public StitcherWindows {
     return project;
   }
   // A row of ordinary pictures 45 degrees apart, placed as a run would.
-  StandardORStitchingProject* PlacedRow() {
-    auto* row = new StandardORStitchingProject();
-    for (int i = 0; i < 8; ++i) {
-      const std::string path = PathOf("row" + IntToStr(i) + ".bmp");
-      rtest::WriteBmp(path, rtest::RectilinearShot(rtest::MoonPanorama(), 240, 180, 60, 45.0 * i, 0, 0));
-      EXPECT_EQ(row->SetImage(path, path, i), 0);
-    }
-    row->SetFullPanorama(true);
-    row->SetLensHFOV(60);
-    for (int i = 0; i < 8; ++i) row->SetImageParameters(i, 45.0 * i, 0, 0);
-    row->SetLoopClosingYaw(360);
-    return row;
-  }
+  StandardORStitchingProject* PlacedRow() { return PlacedMoonRow("row", 240, 180); }
 };
 
 TEST_F(Tour, SplashWithItsUpdateNumber) {
