@@ -63,7 +63,9 @@ TEST_F(HelpTest, TopicOpensItsPageFromTheProgramFolder) {
 TEST(HelpTopics, EveryPageIsBesideTheProgram) {
   for (int topic = 0; topic <= 30; ++topic) {
     const String page = HelpTopicPage(topic);
-    if (!page.empty()) EXPECT_TRUE(FileExists(ProgramFolder() + "/" + page)) << page;
+    if (!page.empty()) {
+      EXPECT_TRUE(FileExists(ProgramFolder() + "/" + page)) << page;
+    }
   }
   EXPECT_TRUE(FileExists(ProgramFolder() + "/help/cuadri.htm"));
 }
