@@ -129,7 +129,7 @@ void ULight2D::Write(ByteWriter& out, const std::string& programFolder) const {
   out.I32(on_ ? 1 : 0);
   // Templates never reach a document; a stray one is stored as the
   // furniture lamp it would become.
-  out.I32(kind_ == kLampTemplate ? kFurnitureLamp : kind_);
+  out.I32(kind_ == kLampTemplate ? static_cast<int>(kFurnitureLamp) : kind_);
   std::string light, dark;
   if (lightMap_) light = StoredDataPath(lightMap_->GetPath(), programFolder).value_or(std::string());
   if (darkMap_) dark = StoredDataPath(darkMap_->GetPath(), programFolder).value_or(std::string());

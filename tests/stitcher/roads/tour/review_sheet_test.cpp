@@ -56,11 +56,11 @@ TEST(ReviewShotName, TakesRoadAndTourShotsByTheirNamesOnly) {
       // "frmOSMainly" is no window; "frmOSCircleSelection" is not "frmOS...".
       {"A.B-road2_frmOSMainly.png", true, 2, "frmOSMainly", "", "A.B"},
       {"A.B-road10_frmOSCircleSelection.png", true, 10, "frmOSCircleSelection", "frmOSCircleSelection", "A.B"},
-      {"A.B-crop.png", false},
-      {"A.B-road_frmCrop.png", false},
-      {"A.B-road0_frmCrop.png", false},
-      {"A.B-myroad8_frmCrop.png", false},
-      {"A.B-road8_frmCrop.jpg", false},
+      {"A.B-crop.png", false, 0, "", "", ""},
+      {"A.B-road_frmCrop.png", false, 0, "", "", ""},
+      {"A.B-road0_frmCrop.png", false, 0, "", "", ""},
+      {"A.B-myroad8_frmCrop.png", false, 0, "", "", ""},
+      {"A.B-road8_frmCrop.jpg", false, 0, "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
