@@ -24,43 +24,12 @@ endfunction()
 # build of CI compiles only this, not the window code no plain test links.
 add_custom_target(ryn_pure_tests)
 
-# Precompiled headers for the test programs. Most of a test file's compile
-# time went to parsing GoogleTest (and, for window tests, the toolkit's
-# headers the harness includes) again in every translation unit, so each
-# set is compiled once by a small owner program and reused by every test
-# whose flags match. The owners are executables because position-independent
-# executables and libraries compile with different flags, which a precompiled
-# header must share with its users. Qt is only in the harness's set: plain
-# tests keep the toolkit out of reach.
-set(RYN_PCH_STD <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory>
-  <set> <sstream> <string> <vector>)
-set(RYN_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
-set(RYN_PCH_QT <QImage> <QWidget> <QPainter> <QEvent> <QEventLoop> <QPaintEvent> <QPointer>
-  <QTimer> <QCursor>)
-
-function(ryn_pch_owner name)
-  if(TARGET ${name})
-    return()
-  endif()
-  set(main ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
-  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
-  add_executable(${name} ${main})
-  target_link_libraries(${name} PRIVATE ${ARGN})
-  set(headers ${RYN_PCH_STD} ${RYN_PCH_GTEST})
-  if(name STREQUAL "ryn_pch_harness")
-    list(APPEND headers ${RYN_PCH_QT})
-  endif()
-  target_precompile_headers(${name} PRIVATE ${headers})
-endfunction()
-
 # ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
 # A plain GoogleTest binary whose cases CTest discovers one by one.
 function(ryn_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
-  ryn_pch_owner(ryn_pch_gtest GTest::gmock GTest::gtest)
-  target_precompile_headers(${T_NAME} REUSE_FROM ryn_pch_gtest)
   add_dependencies(ryn_pure_tests ${T_NAME})
   set(labels pure ${T_LABELS})
   # Cases are named by their suite's name generator; CMake's pretty values
@@ -83,13 +52,6 @@ function(ryn_gui_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
-  if(T_LIBS MATCHES "vcl_testing")
-    ryn_pch_owner(ryn_pch_harness vcl_testing GTest::gmock)
-    target_precompile_headers(${T_NAME} REUSE_FROM ryn_pch_harness)
-  else()
-    ryn_pch_owner(ryn_pch_gtest GTest::gmock GTest::gtest)
-    target_precompile_headers(${T_NAME} REUSE_FROM ryn_pch_gtest)
-  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(T_OPENGL)
     # Exit code 77: no display to open a GL context on, reported as skipped.

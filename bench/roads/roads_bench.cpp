@@ -5,9 +5,8 @@
 // afresh by the start sequence for every iteration, and the road is walked
 // from the optics selection as in the road tests.
 //
-// The shots are cut at start from the shared moon panorama
-// (RYN_PANORAMA, default ../shared/data/panoramas/moon-apollo17.png beside the
-// source tree), or from the repository's smaller copy when it is not there.
+// The shots are cut at start from the moon panorama RYN_PANORAMA names (see
+// bench_panorama.h); without it the benchmark says so and stops.
 //
 // Each road is one benchmark function; its argument is the resize window's
 // preset (0 keeps the real size, 3 takes the recommended quarter).
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../bench_panorama.h"
 #include "StitcherStart.h"
 #include "fisheye_road_shots.h"
 #include "fisheye_roads.h"
@@ -38,9 +38,7 @@ using rtest::Image;
 constexpr int kShotWidth = 4000, kShotHeight = 2667;
 
 Image Panorama() {
-  const char* chosen = std::getenv("RYN_PANORAMA");
-  const std::string path = chosen ? chosen : RYN_SHARED_PANORAMA;
-  if (!std::filesystem::exists(path)) return rtest::MoonPanorama();
+  const std::string path = rbench::PanoramaPathOrExit("");
   TPicture picture;
   picture.LoadFromFile(path);
   TBitmap* bitmap = picture.Bitmap();

@@ -6,9 +6,9 @@
 //
 //   roads_row_bench [benchmark flags]
 //
-// The shots are 2400 x 1800, cut from the panorama named by RYN_PANORAMA
-// (the shared 2048 x 1024 moon panorama, say) or else from the repository's
-// smaller copy. The argument is the size the pictures are stitched at, in
+// The shots are 2400 x 1800, cut from the 2048 x 1024 moon panorama named by
+// RYN_PANORAMA (see bench_panorama.h); without it the benchmark says so and
+// stops. The argument is the size the pictures are stitched at, in
 // per cent: 100 as chosen, 50 as the resize window recommends for them.
 // Peak memory is the process's: run one size per process
 // (--benchmark_filter=.../100) for a figure of that size alone.
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_panorama.h"
 #include "StitcherStart.h"
 #include "core/project/ORStitchingProject.h"
 #include "frmCrop.h"
@@ -55,17 +56,14 @@ double PeakMiB() {
 }
 
 rtest::Image LoadPanorama() {
-  const char* path = std::getenv("RYN_PANORAMA");
-  if (path && std::filesystem::exists(path)) {
-    TPicture picture;
-    picture.LoadFromFile(path);
-    TBitmap* bitmap = picture.Bitmap();
-    rtest::Image image(picture.Width(), picture.Height());
-    for (int y = 0; y < image.height; ++y)
-      std::copy_n(static_cast<const unsigned char*>(bitmap->ScanLine(y)), image.width * 3, image.at(0, y));
-    return image;
-  }
-  return rtest::MoonPanorama();
+  const std::string path = rbench::PanoramaPathOrExit("");
+  TPicture picture;
+  picture.LoadFromFile(path);
+  TBitmap* bitmap = picture.Bitmap();
+  rtest::Image image(picture.Width(), picture.Height());
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(static_cast<const unsigned char*>(bitmap->ScanLine(y)), image.width * 3, image.at(0, y));
+  return image;
 }
 
 // The row of the road's test: 60 degree lens, a level shot every 45
@@ -106,6 +104,8 @@ class User : public TDialogService {
     if (name == "frmORStitchingSettings") press("ButtonFull");
     if (name == "frmStitchingModeSelection") press("ButtonAutomatic");
     if (name == "frmMessageBox") press("ButtonYes");
+    // A tip (the welcome when the next round starts afresh) waits for its OK.
+    if (name == "frmHelpTip") press("ButtonOK");
     // The loading and progress windows close themselves when done.
   }
 };

@@ -27,6 +27,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
+#include "../bench_panorama.h"
 #include "settings/SettingsStore.h"
 #include "support/synthetic_shots.h"
 #include "support/temp_folder.h"
@@ -39,19 +40,16 @@ namespace {
 
 using rtest::Image;
 
-// The shared moon panorama at its full 2048 x 1024, or the repository's
-// smaller copy when the shared one is not there.
-Image LoadPanorama(const std::string& path) {
-  if (!path.empty() && std::filesystem::exists(path)) {
-    TPicture picture;
-    picture.LoadFromFile(path);
-    TBitmap* bitmap = picture.Bitmap();
-    Image image(picture.Width(), picture.Height());
-    for (int y = 0; y < image.height; ++y)
-      std::copy_n(static_cast<const unsigned char*>(bitmap->ScanLine(y)), image.width * 3, image.at(0, y));
-    return image;
-  }
-  return rtest::MoonPanorama();
+// The moon panorama at its full 2048 x 1024 (see bench_panorama.h).
+Image LoadPanorama(const std::string& given) {
+  const std::string path = rbench::PanoramaPathOrExit(given);
+  TPicture picture;
+  picture.LoadFromFile(path);
+  TBitmap* bitmap = picture.Bitmap();
+  Image image(picture.Width(), picture.Height());
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(static_cast<const unsigned char*>(bitmap->ScanLine(y)), image.width * 3, image.at(0, y));
+  return image;
 }
 
 void WriteBmp(const std::string& path, const Image& img) {
