@@ -51,7 +51,9 @@ TEST(PanelRules, TypedHeightsInTheCurrentUnit) {
   for (const auto& c : cases) {
     float cm = 0;
     EXPECT_EQ(TypedHeightCm(c.text, c.factor, c.shown, cm), c.taken) << c.text;
-    if (c.taken) EXPECT_NEAR(cm, c.cm, 1e-3) << c.text;
+    if (c.taken) {
+      EXPECT_NEAR(cm, c.cm, 1e-3) << c.text;
+    }
   }
 }
 
