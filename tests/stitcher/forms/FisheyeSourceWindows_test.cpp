@@ -225,8 +225,10 @@ TEST_F(SourceWindowsTest, InvertingThreeShotsKeepsTheSamePictureCurrent) {
   EXPECT_EQ(frmThreeFEMain->Borders[2]->Color(), static_cast<TColor>(4233727));
   // The first shot's picture now shows in the third view, the third's in the first.
   std::unique_ptr<unsigned char[]> now(project->GetImageRGB(2, nullptr));
-  std::unique_ptr<unsigned char[]> before(LoadedProject(new ThreeFEStitchingProject(false),
-                                                        {DataFile("field_fisheye_1.jpg")})->GetImageRGB(0, nullptr));
+  // The reference project is the test's own: no window takes it.
+  std::unique_ptr<ThreeFEStitchingProject> reference(
+      LoadedProject(new ThreeFEStitchingProject(false), {DataFile("field_fisheye_1.jpg")}));
+  std::unique_ptr<unsigned char[]> before(reference->GetImageRGB(0, nullptr));
   EXPECT_EQ(std::memcmp(now.get(), before.get(), 400 * 320 * 3), 0);
   Screenshot(frmThreeFEMain, "three-fisheye-inverted");
 }

@@ -95,6 +95,10 @@ class SavePanoramaTest : public StitcherWindows {
  protected:
   void SetUp() override {
     StitcherWindows::SetUp();
+    // Closing the window shows the optics selection, whose first showing
+    // would open the modal welcome tip once its start timer fires (soon
+    // enough under load to block a later test's input).
+    WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
     form = frmSavePanorama;
     form->BackRoute = [this](StitchingProject* project, RgbBuffer panorama, double hfov, double vfov, double pitch) {
       ++back.count;
