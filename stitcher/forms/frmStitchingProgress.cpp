@@ -115,8 +115,13 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   const int steps = thread ? thread->GetSteps() : 0;
   const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, steps);
   TStitchingFinishRoute route = RouteStitchingFinish(cancelled, facts);
-  if (route == TStitchingFinishRoute::Crop && !(thread && thread->GetResult()))
-    route = RouteRunWithoutPanorama(thread && !thread->GetErrorText().empty(), facts);
+  const bool brokeOff = thread && !thread->GetErrorText().empty();
+  // A run that broke off says why on every road: offering control points
+  // for a picture that could not be read would hide the cause.
+  if (route != TStitchingFinishRoute::Cancel && brokeOff)
+    route = TStitchingFinishRoute::ReportError;
+  else if (route == TStitchingFinishRoute::Crop && !(thread && thread->GetResult()))
+    route = RouteRunWithoutPanorama(brokeOff, facts);
   // Ok only once the next window holds the project: the caller lets go of
   // it on Ok, and a project nobody holds leaves the user with no window.
   TModalResult result = mrCancel;

@@ -203,6 +203,8 @@ TEST_F(ProgressWindowTest, ARunWithoutAPanoramaSaysSo) {
       {"annular shot without a panorama", [] { return new OSStitchingProject(0); }, false, "ButtonOK",
        "Sorry, no pictures parameters were detected."},
       {"a run that broke off", [] { return new CubicStitchingProject(); }, true, "ButtonOK", "disk full"},
+      {"a fisheye row that broke off before its matches", [] { return new SigmaORStitchingProject(true); }, true,
+       "ButtonOK", "disk full"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
