@@ -215,7 +215,13 @@ TEST_F(ProgressWindowTest, ARunWithoutAPanoramaSaysSo) {
     StitchingProject* project = c.project();
     ExpectModal("frmStitchingProgress", [](TForm*) {});
     String said;
-    AnswerMessageBox(c.button, &said);
+    const String shot = "said_" + IntToStr(static_cast<int>(&c - cases));
+    const String button = c.button;
+    ExpectModal("frmMessageBox", [&said, shot, button](TForm* form) {
+      said = Find<TLabel>(form, "LabelMessage")->Caption();
+      Screenshot(form, shot);
+      Click(Find<TControl>(form, button));
+    });
     EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
     EXPECT_NE(said.find(c.said), String::npos) << said;
     EXPECT_FALSE(frmCrop->Visible());
