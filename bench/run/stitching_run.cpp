@@ -188,6 +188,9 @@ Delivered Run(const std::string& kind, const std::string& dir) {
     StandardORStitchingProject project;
     for (int i = 0; i < 8; ++i) project.SetImage(ShotPath(dir, "row", i), ShotPath(dir, "row", i), i);
     project.SetFullPanorama(true);
+    // Shots taken by hand: the pitch search, as the settings recommend for
+    // them (left off, the row is searched level and misses its turn).
+    project.SetFindPitch(true);
     Delivered d = RunToEnd(CreateStitchingThread(&project, StitchStepCreate));
     // What the run found, against a 60 degree lens and a turn closing at 360.
     double fov = 0, closing = 0;

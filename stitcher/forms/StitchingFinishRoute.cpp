@@ -45,3 +45,10 @@ TStitchingFinishRoute RouteStitchingFinish(bool cancelled, const TStitchingFinis
       return R::Cancel;
   }
 }
+
+TStitchingFinishRoute RouteRunWithoutPanorama(bool hasErrorText, const TStitchingFinishFacts& f) {
+  using R = TStitchingFinishRoute;
+  if (hasErrorText) return R::ReportError;
+  const bool placesPoints = f.kind == 2 || (f.kind == 3 && (f.shots == 2 || f.shots == 3));
+  return placesPoints ? R::AskPointsElseCancel : R::ReportNoParameters;
+}

@@ -12,6 +12,8 @@ enum class TStitchingFinishRoute {
   FieldOfView,          // a one-shot fisheye run without its panorama: choose the lens field
   AskPointsElseCancel,  // no parameters found: offer control points; No ends the run
   AskPointsElseRestart, // the same, but No runs again with the circles and the panorama
+  ReportError,          // the run broke off: show its error text; nothing follows
+  ReportNoParameters,   // no panorama and no window to place points in: say so; nothing follows
 };
 
 // What the decision reads of the project and the run.
@@ -28,3 +30,8 @@ struct TStitchingFinishFacts {
 
 TStitchingFinishFacts StitchingFinishFactsOf(const ryn::stitcher::StitchingProject* project, int steps);
 TStitchingFinishRoute RouteStitchingFinish(bool cancelled, const TStitchingFinishFacts& facts);
+// Where a run goes that was routed to the crop window but built no panorama:
+// never back to the window it started from in silence. A run that broke off
+// says why; one that found no parameters offers control points where the
+// project has overlaps to place them in, and says so where it has none.
+TStitchingFinishRoute RouteRunWithoutPanorama(bool hasErrorText, const TStitchingFinishFacts& facts);

@@ -339,17 +339,20 @@ void TfrmORMain::ButtonNextClick(TObject*) {
   // first; every other row goes straight on.
   auto* sigma = dynamic_cast<SigmaORStitchingProject*>(project_);
   const bool circleFirst = sigma && !sigma->IsFullFrame();
-  switch (frmStitchingModeSelection->Execute(project_)) {
-    case TfrmStitchingModeSelection::choiceManual:
-      if (circleFirst) frmSigmaCircleSelection->Execute(sigma, true);
-      else frmPointsSelection->Execute(project_, true);
-      break;
-    case TfrmStitchingModeSelection::choiceAutomatic:
-      if (circleFirst) frmSigmaCircleSelection->Execute(sigma, false);
-      else if (!frmStitchingProgress->Execute(project_, true, true)) return;
-      break;
-    default:
-      return;
+  const int choice = frmStitchingModeSelection->Execute(project_);
+  if (choice != TfrmStitchingModeSelection::choiceManual && choice != TfrmStitchingModeSelection::choiceAutomatic)
+    return;
+  const bool manual = choice == TfrmStitchingModeSelection::choiceManual;
+  // A project the next window did not take stays here rather than belonging
+  // to no window.
+  if (circleFirst) {
+    frmSigmaCircleSelection->Execute(sigma, manual);
+    if (frmSigmaCircleSelection->Project() != sigma) return;
+  } else if (manual) {
+    frmPointsSelection->Execute(project_, true);
+    if (frmPointsSelection->Project() != project_) return;
+  } else if (!frmStitchingProgress->Execute(project_, true, true)) {
+    return;
   }
   // The next window holds the project now.
   ReleaseStrip();

@@ -112,31 +112,45 @@ void TfrmStitchingProgress::StitchingProgress(const String& text, int percent) {
 
 void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   StitchingThread* thread = StitchingThread_;
-  const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, thread ? thread->GetSteps() : 0);
+  const int steps = thread ? thread->GetSteps() : 0;
+  const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, steps);
+  TStitchingFinishRoute route = RouteStitchingFinish(cancelled, facts);
+  const bool brokeOff = thread && !thread->GetErrorText().empty();
+  // A run that broke off says why on every road: offering control points
+  // for a picture that could not be read would hide the cause.
+  if (route != TStitchingFinishRoute::Cancel && brokeOff)
+    route = TStitchingFinishRoute::ReportError;
+  else if (route == TStitchingFinishRoute::Crop && !(thread && thread->GetResult()))
+    route = RouteRunWithoutPanorama(brokeOff, facts);
+  // Ok only once the next window holds the project: the caller lets go of
+  // it on Ok, and a project nobody holds leaves the user with no window.
   TModalResult result = mrCancel;
-  switch (RouteStitchingFinish(cancelled, facts)) {
+  switch (route) {
     case TStitchingFinishRoute::Cancel:
       break;
     case TStitchingFinishRoute::Crop:
-      if (thread && thread->GetResult()) {
-        OpenCrop();
-        result = mrOk;
-      } else if (thread && !thread->GetErrorText().empty() && frmMessageBox) {
-        // A run that broke off has no panorama to crop: say why instead of
-        // leaving the user at the window the run started from in silence.
-        frmMessageBox->ShowMessage(this, thread->GetErrorText());
-      }
+      if (OpenCrop()) result = mrOk;
+      break;
+    case TStitchingFinishRoute::ReportError:
+      if (frmMessageBox) frmMessageBox->ShowMessage(this, thread->GetErrorText());
+      break;
+    case TStitchingFinishRoute::ReportNoParameters:
+      if (frmMessageBox) frmMessageBox->ShowMessage(this, NoParametersText());
       break;
     case TStitchingFinishRoute::FieldOfView:
-      if (frmOneFEFOVSelection) frmOneFEFOVSelection->Execute(StitchingProject_);
-      result = mrOk;
+      // The field chosen there is the one the panorama is made with, so the
+      // run goes on in this window; a cancelled choice leaves the project
+      // with the window the run started from.
+      if (frmOneFEFOVSelection && frmOneFEFOVSelection->Execute(StitchingProject_) &&
+          StartThread(steps | StitchStepCreate))
+        return;
       break;
     case TStitchingFinishRoute::AskPointsElseCancel:
-      if (AskForControlPoints()) result = mrOk;
+      if (AskForControlPoints() && HandToControlPoints()) result = mrOk;
       break;
     case TStitchingFinishRoute::AskPointsElseRestart:
       if (AskForControlPoints()) {
-        result = mrOk;
+        if (HandToControlPoints()) result = mrOk;
         break;
       }
       // The window stays open with its display; the new thread ends it.
@@ -147,18 +161,32 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   SetModalResult(result);
 }
 
-void TfrmStitchingProgress::OpenCrop() {
+bool TfrmStitchingProgress::OpenCrop() {
   StitchingThread* t = StitchingThread_;
+  if (!frmCrop || !t) return false;
   const double hfov = t->GetResultHFOV();
   const double vfov = t->GetResultVFOV();
   const double pitch = t->GetResultPitch();
-  if (frmCrop) frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
+  frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
+  return frmCrop->Project() == StitchingProject_;
 }
 
 bool TfrmStitchingProgress::AskForControlPoints() {
-  if (!frmMessageBox || frmMessageBox->Execute(this, LoadMessageText(50516), MB_YESNO, false) != IDYES) return false;
-  if (frmPointsSelection) frmPointsSelection->Execute(StitchingProject_, true);
-  return true;
+  return frmMessageBox && frmMessageBox->Execute(this, LoadMessageText(50516), MB_YESNO, false) == IDYES;
+}
+
+bool TfrmStitchingProgress::HandToControlPoints() {
+  if (!frmPointsSelection) return false;
+  frmPointsSelection->Execute(StitchingProject_, true);
+  return frmPointsSelection->Project() == StitchingProject_;
+}
+
+// The question's first line: what a run without parameters says where no
+// control points can be placed.
+String TfrmStitchingProgress::NoParametersText() {
+  const String text = LoadMessageText(50516);
+  const size_t end = text.find('\n');
+  return end == String::npos ? text : text.substr(0, end);
 }
 
 void TfrmStitchingProgress::ButtonCancelClick(TObject*) {

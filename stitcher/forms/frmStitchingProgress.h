@@ -49,8 +49,11 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   void SetClientHeight(int height);
   // Creates, hooks and starts a thread; false when the project's kind has none.
   bool StartThread(int steps);
-  void OpenCrop();
+  // Each true when the next window took the project.
+  bool OpenCrop();
+  bool HandToControlPoints();
   bool AskForControlPoints();
+  static String NoParametersText();
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
   ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;

@@ -389,15 +389,11 @@ void SigmaORStitchingThread::FindParameters() {
   search(project_->GetFindPitch());
   // The fisheye row's yaw candidates lie one grid step, 0.25 degrees, apart.
   constexpr double kYawStep = 0.25;
-  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
-    // Pictures pitched against each other pull a level chain off its turn,
-    // so the chain is searched once more with the pitch free. A row that
-    // searched the pitch already would get the same answer again: it is
-    // not one to deliver, and neither is one that still misses the turn.
-    if (project_->GetFindPitch()) return;
-    search(true);
-    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
-  }
+  // The lens is already free in this search and the pitch and the roll are
+  // the user's to choose: there is nothing left to search again with, so a
+  // row that misses its turn keeps no parameters and the user is offered
+  // control points.
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
   o[n] = Orientation{closingYaw, 0, 0};
 
   if (tuning) {
@@ -681,15 +677,14 @@ void StandardORStitchingThread::FindParameters() {
   constexpr double kYawStep = 0.5;
   if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
     // Judged by their best pairs alone, narrow lenses score well, and the
-    // chain of a lens that is off misses the turn. The lens the run matched
-    // with was measured on whole pictures: placed with it, and with the
-    // pitch free, the row either closes or is not one to deliver. When that
-    // is the search just made, there is nothing else to try.
+    // chain of a lens that is off misses the turn. When the lens was left to
+    // the run, the one it matched with was measured on whole pictures: the
+    // row is placed once more with that lens. A lens the user forced, and
+    // the pitch and roll searches the user chose, are never overridden, or
+    // the settings would make no difference to what the run finds.
     double detected = 0;
-    if (!project_->GetLensHFOV(&detected)) return;
-    const bool sameSearch = project_->GetForceLens() && detected == projectLens && project_->GetFindPitch();
-    if (sameSearch) return;
-    search(true, detected, true);
+    if (project_->GetForceLens() || !project_->GetLensHFOV(&detected)) return;
+    search(true, detected, project_->GetFindPitch());
     if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
   }
   o[n] = Orientation{closingYaw, 0, 0};

@@ -2,6 +2,8 @@
 // thread, the finish routing per project kind, and the choice of automatic or
 // manual stitching.
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 
@@ -168,6 +170,108 @@ TEST_F(ProgressWindowTest, NoParametersAsksForControlPoints) {
   }
 }
 
+// A run routed to the crop window that built no panorama: an ordinary row
+// whose search kept no parameters, a fisheye row with enough matches and
+// none, the kinds with no points to place, and a run that broke off. Each
+// says so; none returns to its source window in silence.
+TEST_F(ProgressWindowTest, ARunWithoutAPanoramaSaysSo) {
+  const auto loaded = [this](ORStitchingProject* row) {
+    for (int i = 0; i < 2; ++i) {
+      const String path = PathOf("row" + IntToStr(i) + ".bmp");
+      WriteBmp(path, 40, 30);
+      row->SetImage(path, path, i);
+    }
+    const MatchPoint p[3] = {{1, 2}, {3, 4}, {5, 6}};
+    row->SetMatches(0, p, 3, p, 3);
+    return row;
+  };
+  struct Case {
+    const char* what;
+    std::function<StitchingProject*()> project;
+    bool breaksOff;
+    const char* button;  // the answer, a question's No or the notice's Ok
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ordinary row without parameters", [&] { return loaded(new StandardORStitchingProject()); }, false,
+       "ButtonNo", "Do you want to manually insert control points?"},
+      {"fisheye row with enough matches, without parameters",
+       [&] { return loaded(new SigmaORStitchingProject(true)); }, false, "ButtonNo",
+       "Do you want to manually insert control points?"},
+      {"cube faces without a panorama", [] { return new CubicStitchingProject(); }, false, "ButtonOK",
+       "Sorry, no pictures parameters were detected."},
+      {"annular shot without a panorama", [] { return new OSStitchingProject(0); }, false, "ButtonOK",
+       "Sorry, no pictures parameters were detected."},
+      {"a run that broke off", [] { return new CubicStitchingProject(); }, true, "ButtonOK", "disk full"},
+      {"a fisheye row that broke off before its matches", [] { return new SigmaORStitchingProject(true); }, true,
+       "ButtonOK", "disk full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool breaksOff = c.breaksOff;
+    Stages([breaksOff](ScriptedThread&) {
+      if (breaksOff) throw std::runtime_error("disk full");
+    });
+    StitchingProject* project = c.project();
+    ExpectModal("frmStitchingProgress", [](TForm*) {});
+    String said;
+    const String shot = "said_" + IntToStr(static_cast<int>(&c - cases));
+    const String button = c.button;
+    ExpectModal("frmMessageBox", [&said, shot, button](TForm* form) {
+      said = Find<TLabel>(form, "LabelMessage")->Caption();
+      Screenshot(form, shot);
+      Click(Find<TControl>(form, button));
+    });
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+    EXPECT_NE(said.find(c.said), String::npos) << said;
+    EXPECT_FALSE(frmCrop->Visible());
+    EXPECT_EQ(frmStitchingProgress->CurrentThread(), nullptr);
+    delete project;
+  }
+}
+
+// Ok tells the caller to let go of the project: it is said only when the
+// next window holds it. A field of view choice that is cancelled, and a
+// control points window that cannot take the project, leave it with the
+// caller.
+TEST_F(ProgressWindowTest, TheProjectStaysWithTheCallerWhenTheNextWindowDoesNotTakeIt) {
+  Stages([](ScriptedThread&) {});
+  {
+    SCOPED_TRACE("field of view cancelled");
+    auto* project = new OneFEStitchingProject(false);
+    ExpectModal("frmStitchingProgress", [](TForm*) {});
+    ExpectModal("frmOneFEFOVSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonCancel")); });
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, false));
+    EXPECT_FALSE(frmCrop->Visible());
+    delete project;
+  }
+  {
+    SCOPED_TRACE("control points window refusing a project without its circle");
+    auto* project = new TwoFEStitchingProject();
+    ExpectModal("frmStitchingProgress", [](TForm*) {});
+    AnswerMessageBox("ButtonYes");
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+    EXPECT_NE(frmPointsSelection->Project(), project);
+    EXPECT_FALSE(frmPointsSelection->Visible());
+    delete project;
+  }
+}
+
+// A field of view chosen after a run without its panorama is the one the
+// panorama is made with: the run goes on and the crop window takes it.
+TEST_F(ProgressWindowTest, AChosenFieldOfViewGoesOnToThePanorama) {
+  Stages([](ScriptedThread& t) {
+    if (t.GetSteps() & StitchStepCreate) t.Result(60, 30);
+  });
+  auto* project = new OneFEStitchingProject(false);
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
+  ExpectModal("frmOneFEFOVSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonOK")); });
+  ASSERT_TRUE(frmStitchingProgress->Execute(project, true, false));
+  EXPECT_EQ(requestedSteps_, (std::vector<int>{StitchStepCircles, StitchStepCircles | StitchStepCreate}));
+  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_EQ(frmCrop->Result().Width(), 60);
+}
+
 TEST_F(ProgressWindowTest, StepsByProjectKind) {
   Stages([](ScriptedThread&) {});
   const struct {
@@ -237,6 +341,34 @@ TEST(StitchingFinishRoute, ByProjectKindAndOutcome) {
   c.facts.hasControlPoints = true;
   cases.push_back(c);
   for (const Case& k : cases) EXPECT_EQ(RouteStitchingFinish(k.cancelled, k.facts), k.route) << k.what;
+}
+
+TEST(StitchingFinishRoute, ARunWithoutAPanoramaIsNeverSilent) {
+  using R = TStitchingFinishRoute;
+  struct Case {
+    const char* what;
+    int kind, subkind, shots;
+    bool error;
+    R route;
+  };
+  const Case cases[] = {
+      {"ordinary row", 2, 2, 0, false, R::AskPointsElseCancel},
+      {"fisheye row", 2, 1, 0, false, R::AskPointsElseCancel},
+      {"two fisheyes", 3, 0, 2, false, R::AskPointsElseCancel},
+      {"three fisheyes", 3, 0, 3, false, R::AskPointsElseCancel},
+      {"one fisheye", 3, 0, 1, false, R::ReportNoParameters},
+      {"annular", 1, 0, 0, false, R::ReportNoParameters},
+      {"cube faces", 4, 0, 0, false, R::ReportNoParameters},
+      {"ordinary row that broke off", 2, 2, 0, true, R::ReportError},
+      {"cube faces that broke off", 4, 0, 0, true, R::ReportError},
+  };
+  for (const Case& c : cases) {
+    TStitchingFinishFacts f;
+    f.kind = c.kind;
+    f.subkind = c.subkind;
+    f.shots = c.shots;
+    EXPECT_EQ(RouteRunWithoutPanorama(c.error, f), c.route) << c.what;
+  }
 }
 
 // Facts read from real projects, so a route never rests on the wrong class.

@@ -318,7 +318,7 @@ TEST_F(RowThreadTest, OrdinaryBandOverHalfATurnHighKeepsItsMiddleAndStaysOnTheSp
 
 // ---- closing a full turn ----
 
-TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedLensAndThePitch) {
+TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedLensAndTheUsersPitch) {
   StandardORStitchingProject project;
   Load(project, 4);
   project.SetFullPanorama(true);
@@ -336,7 +336,8 @@ TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedL
   ASSERT_EQ(searches.size(), 2u);
   EXPECT_EQ(searches[0], Call("getBestParametersOR", {4, 1, 0, std::round(projectLens), 5, 5, 5, 5}, true, true));
   EXPECT_EQ(searches[1], Call("getBestParametersOR", {4, 1, 1, std::round(detected), 5, 5, 5, 5}, true, true));
-  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+  // The pitch stays as the user left it: off.
+  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}}));
   // The second search's row goes on as any row: tuned, stored and blended.
   EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
   double closing = 0;
@@ -348,24 +349,27 @@ TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedL
 
 // Each case: a full row of 4 whose first search closes at `closing`; two
 // of the search's yaw steps per picture are tolerated, 0.25° apart in the
-// fisheye row and 0.5° for the ordinary lens.
-TEST_F(RowThreadTest, FullRowIsSearchedAgainOnlyWhenItClosesOutsideTwoYawStepsPerPicture) {
+// fisheye row and 0.5° for the ordinary lens. Outside them, an ordinary row
+// whose lens was left to the run is placed again with the lens it detected
+// (and then closes here); a fisheye row has nothing left to search again
+// with and keeps no parameters.
+TEST_F(RowThreadTest, FullRowOutsideTwoYawStepsPerPictureIsSearchedAgainOrKeepsNoParameters) {
   struct Case {
     bool fisheye;
     double closing;
-    bool searchedAgain;
+    bool closes;
   };
-  const Case cases[] = {{true, 360, false},   {true, 358, false},     {true, 362, false},
-                        {true, 357.75, true}, {true, 362.25, true},   {true, 195, true},
-                        {false, 356, false},  {false, 364, false},    {false, 355.5, true},
-                        {false, 364.5, true}, {false, 720, true}};
+  const Case cases[] = {{true, 360, true},    {true, 358, true},      {true, 362, true},
+                        {true, 357.75, false}, {true, 362.25, false}, {true, 195, false},
+                        {false, 356, true},   {false, 364, true},     {false, 355.5, false},
+                        {false, 364.5, false}, {false, 720, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE((c.fisheye ? "fisheye row closing at " : "ordinary row closing at ") + std::to_string(c.closing));
     fake_.calls.clear();
     fake_.rowSearchFlags.clear();
     fake_.matchCalls = fake_.blendCalls = 0;
     fake_.pairs = [](int) { return Pairs(5); };
-    fake_.closingYaws = {c.closing};
+    fake_.closingYaws = {c.closing, 360};
     std::unique_ptr<ORStitchingProject> project;
     if (c.fisheye) {
       auto sigma = std::make_unique<SigmaORStitchingProject>(false);
@@ -375,40 +379,47 @@ TEST_F(RowThreadTest, FullRowIsSearchedAgainOnlyWhenItClosesOutsideTwoYawStepsPe
     } else {
       auto standard = std::make_unique<StandardORStitchingProject>();
       Load(*standard, 4);
-      standard->SetForceLens(true, 50);
       project = std::move(standard);
     }
     project->SetFullPanorama(true);
     project->SetApplyFineTuning(false);
     const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
 
-    ASSERT_EQ(fake_.rowSearchFlags.size(), c.searchedAgain ? 2u : 1u);
-    EXPECT_EQ(fake_.rowSearchFlags[0].first, 0);
-    if (c.searchedAgain) {
-      EXPECT_EQ(fake_.rowSearchFlags[1].first, 1);
-    }
+    const bool searchedAgain = !c.fisheye && !c.closes;
+    ASSERT_EQ(fake_.rowSearchFlags.size(), searchedAgain ? 2u : 1u);
+    for (const auto& flags : fake_.rowSearchFlags) EXPECT_EQ(flags.first, 0);
+    const bool delivered = c.closes || searchedAgain;
     double closing = 0;
-    ASSERT_TRUE(project->GetLoopClosingYaw(&closing));
-    EXPECT_EQ(closing, c.searchedAgain ? 360 : c.closing);
-    EXPECT_TRUE(run.hadResult);
+    ASSERT_EQ(project->GetLoopClosingYaw(&closing), delivered);
+    if (delivered) {
+      EXPECT_EQ(closing, searchedAgain ? 360 : c.closing);
+    }
+    EXPECT_EQ(run.hadResult, delivered);
   }
 }
 
 // A row whose second search still misses the turn, or that has no other
 // search to try, keeps no parameters and ends like a run that found none:
 // not cancelled, no panorama, the lens it matched with kept for the next run.
+// What the user set is what every search is given: a forced lens is never
+// traded for the detected one, and the pitch search is never switched on
+// behind the user's back.
 TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   struct Case {
     const char* name;
     bool fisheye;
+    bool forceLens;
     bool findPitch;
     std::vector<std::pair<int, int>> flags;
+    std::vector<bool> forced;  // the lens of each ordinary search forced
   };
   const Case cases[] = {
-      {"fisheye row searched again with the pitch", true, false, {{0, 1}, {1, 1}}},
-      {"fisheye row that searched the pitch already", true, true, {{1, 1}}},
-      {"ordinary row searched again with the pitch", false, false, {{0, 1}, {1, 1}}},
-      {"ordinary row that forced its lens and searched the pitch already", false, true, {{1, 1}}},
+      {"fisheye row", true, false, false, {{0, 1}}, {}},
+      {"fisheye row searching the pitch", true, false, true, {{1, 1}}, {}},
+      {"ordinary row searched again with its detected lens", false, false, false, {{0, 1}, {0, 1}}, {false, true}},
+      {"ordinary row searching the pitch, searched again", false, false, true, {{1, 1}, {1, 1}}, {false, true}},
+      {"ordinary row with a forced lens", false, true, false, {{0, 1}}, {true}},
+      {"ordinary row with a forced lens, searching the pitch", false, true, true, {{1, 1}}, {true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -427,8 +438,10 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     } else {
       auto standard = std::make_unique<StandardORStitchingProject>();
       Load(*standard, 4);
-      standard->SetForceLens(true, 50);
-      lens = standard->FocalLengthToHFOV(50);
+      double from = 0, to = 0;
+      standard->GetHFOVRange(&from, &to);
+      standard->SetForceLens(c.forceLens, 50);
+      lens = c.forceLens ? standard->FocalLengthToHFOV(50) : from + (to - from) * 0.5;
       project = std::move(standard);
     }
     project->SetFullPanorama(true);
@@ -437,6 +450,12 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
 
     EXPECT_EQ(fake_.rowSearchFlags, c.flags);
     const std::string search = c.fisheye ? "getBestParametersFEOneSense" : "getBestParametersOR";
+    if (!c.fisheye) {
+      std::vector<bool> forced;
+      for (const auto& call : fake_.calls)
+        if (call.name == search) forced.push_back(call.numbers[2] != 0);
+      EXPECT_EQ(forced, c.forced);
+    }
     EXPECT_EQ(fake_.Names().back(), search);
     EXPECT_EQ(run.finishes, 1);
     EXPECT_FALSE(run.cancelled);
@@ -447,6 +466,54 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     EXPECT_EQ(project->GetLensHFOV(&kept), !c.fisheye);
     if (!c.fisheye) {
       EXPECT_EQ(kept, lens);
+    }
+  }
+}
+
+// A lens forced after a run (Back from the crop window, then the settings)
+// is the lens of the next run: the search is made with it alone, and the
+// lens the first run detected neither comes back nor keeps the old panorama.
+TEST_F(RowThreadTest, ALensForcedAfterARunIsTheLensOfTheNextRun) {
+  struct Case {
+    const char* what;
+    double closing;
+    bool delivered;
+  };
+  for (const Case& c : {Case{"closing its turn", 360, true}, Case{"missing its turn", 200, false}}) {
+    SCOPED_TRACE(c.what);
+    StandardORStitchingProject project;
+    Load(project, 4);
+    project.SetFullPanorama(true);
+    project.SetApplyFineTuning(false);
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.closingYaws.clear();
+    fake_.closingYaw = 360;
+    fake_.foundFov = 70;
+    ASSERT_TRUE(RunThread(CreateStitchingThread(&project, StitchStepCreate)).hadResult);
+
+    const double forced = project.FocalLengthToHFOV(28);
+    project.SetForceLens(true, 28);
+    EXPECT_FALSE(project.HasAllImageParameters());
+    unsigned char* kept = nullptr;
+    int w = 0, h = 0;
+    double a = 0, b = 0, p = 0;
+    EXPECT_FALSE(project.LoadResult(kept, w, h, a, b, p));
+    delete[] kept;
+
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.closingYaw = c.closing;
+    fake_.foundFov = forced;
+    const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+    // Matches are kept: only the search runs again, with the forced lens.
+    EXPECT_EQ(Only(fake_, "getBestParametersOR"),
+              std::vector<std::string>{Call("getBestParametersOR", {4, 1, 1, std::round(forced), 5, 5, 5, 5}, true, true)});
+    EXPECT_EQ(run.hadResult, c.delivered);
+    EXPECT_EQ(project.HasAllImageParameters(), c.delivered);
+    double lens = 0;
+    ASSERT_TRUE(project.GetLensHFOV(&lens));
+    if (c.delivered) {
+      EXPECT_EQ(lens, forced);
     }
   }
 }

@@ -112,9 +112,9 @@ TEST_F(EndToEnd, RowOfEightOrdinaryPicturesFindsLensAndYaws) {
 }
 
 // Full turns shot by hand: every picture a little pitched and rolled
-// against the others, with the pitch search left off as it is by default.
-// The pairs alone then settle on a narrow lens whose chain falls short of
-// the turn.
+// against the others. The pairs alone settle on a narrow lens whose chain
+// falls short of the turn; the pitch search, which the settings recommend
+// for shots taken without a tripod, is what brings such a row round.
 class HandHeldRow : public EndToEnd {
  protected:
   static constexpr double kTrueFov = 60;
@@ -122,11 +122,11 @@ class HandHeldRow : public EndToEnd {
   static constexpr double kRolls[8] = {0, -0.5, 1, 0.5, -1, 0.25, 0.75, -0.5};
 
   // 8 pictures of a 60° lens, 45° apart.
-  void Shoot(StandardORStitchingProject& project, double firstYaw, double tilt) {
+  void Shoot(StandardORStitchingProject& project, double firstYaw, double tilt, double rolled = 1) {
     for (int i = 0; i < 8; ++i) {
       const std::string path =
           Picture("hand" + std::to_string(i), rtest::RectilinearShot(pano_, 400, 300, kTrueFov, firstYaw + 45.0 * i,
-                                                                     tilt * kPitches[i], kRolls[i]));
+                                                                     tilt * kPitches[i], rolled * kRolls[i]));
       ASSERT_EQ(project.SetImage(path, path, i), 0);
     }
     project.SetFullPanorama(true);
@@ -143,6 +143,7 @@ TEST_F(HandHeldRow, OfFourFisheyePicturesClosesItsTurnWithTheLensOfTheShots) {
   }
   project.SetFullPanorama(true);
   project.SetCircle(300, 300, 290);
+  project.SetFindPitch(true);
   const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
 
   double fov = 0, closing = 0;
@@ -163,6 +164,7 @@ TEST_F(HandHeldRow, OfFourFisheyePicturesClosesItsTurnWithTheLensOfTheShots) {
 TEST_F(HandHeldRow, ClosesItsTurnWithTheLensOfTheShots) {
   StandardORStitchingProject project;
   Shoot(project, 45, 1);
+  project.SetFindPitch(true);
   const auto start = std::chrono::steady_clock::now();
   const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
   const double seconds = Seconds(start);
@@ -176,7 +178,8 @@ TEST_F(HandHeldRow, ClosesItsTurnWithTheLensOfTheShots) {
   std::printf("\n");
   ASSERT_TRUE(run.hadResult);
   EXPECT_NEAR(fov, kTrueFov, 2.0);
-  EXPECT_LT(worst, 2.0);
+  // Fine tuning moves each yaw by whole grid steps after the search.
+  EXPECT_LE(worst, 2.0);
   // Eight pairs, each within two of the search's half-degree yaw steps.
   EXPECT_NEAR(closing, 360, 8.0);
   EXPECT_EQ(run.hfov, 360);
@@ -195,6 +198,50 @@ TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
   EXPECT_TRUE(project.HasAllMatches());
   EXPECT_FALSE(project.HasAllImageParameters());
   EXPECT_FALSE(project.GetLoopClosingYaw(nullptr));
+}
+
+// "Find Pitch values" reaches the search. The shots are pitched only (up to
+// 1.3 degrees either way, alternately up and down), the lens is forced to
+// theirs and the roll search is off, so the pitch is all there is to find.
+// Ticked, picture 1 gets the pitch it was shot with and the row's ups and
+// downs are found from picture to picture (the search's half-degree grid
+// and its chain wander a little further along the row); left off, the row
+// is searched level and no search of the run frees the pitch behind the
+// user's back. Fine tuning is off so that the search's own answer shows.
+TEST_F(HandHeldRow, FindsThePitchOfItsShotsOnlyWhenAsked) {
+  constexpr double kTilt = 1.3;
+  for (const bool findPitch : {true, false}) {
+    SCOPED_TRACE(findPitch ? "pitch searched" : "pitch left off");
+    StandardORStitchingProject project;
+    Shoot(project, 45, kTilt, 0);
+    project.SetForceLens(true, project.HFOVToFocalLength(kTrueFov));
+    project.SetFindRoll(false);
+    project.SetApplyFineTuning(false);
+    project.SetFindPitch(findPitch);
+    const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
+    EXPECT_FALSE(run.cancelled);
+    ASSERT_TRUE(project.HasAllImageParameters());
+    std::printf("row of 8 pitched by up to %.1f, pitch %s: pitches", kTilt, findPitch ? "searched" : "left off");
+    std::vector<double> found(8);
+    for (int i = 0; i < 8; ++i) {
+      Orientation o{};
+      project.GetImageParameters(i, &o);
+      found[i] = o.pitch;
+      std::printf(" %.2f (shot %.2f)", o.pitch, kTilt * kPitches[i]);
+    }
+    std::printf("\n");
+    if (!findPitch) {
+      for (int i = 0; i < 8; ++i) EXPECT_EQ(found[i], 0) << "picture " << i;
+      continue;
+    }
+    EXPECT_NEAR(found[1] - found[0], kTilt * (kPitches[1] - kPitches[0]), 0.5);
+    int followed = 0;
+    for (int i = 1; i < 8; ++i) {
+      const double shotStep = kPitches[i] - kPitches[i - 1], foundStep = found[i] - found[i - 1];
+      followed += (shotStep > 0 && foundStep > 0) || (shotStep < 0 && foundStep < 0);
+    }
+    EXPECT_GE(followed, 6) << "of 7 steps from picture to picture";
+  }
 }
 
 TEST_F(EndToEnd, RowOfFourFisheyePicturesFindsLensAndYaws) {

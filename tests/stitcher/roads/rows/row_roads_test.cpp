@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "core/project/ORStitchingProject.h"
+#include "frmAdvancedStitchingSettings.h"
 #include "frmCrop.h"
+#include "frmORMain.h"
 #include "frmHelpTip.h"
 #include "frmPointsSelection.h"
 #include "frmSavePanorama.h"
@@ -85,6 +87,20 @@ class RowRoads : public RoadTest {
   static void ClickView(int side, TPoint p) {
     Click(side == 0 ? frmPointsSelection->ImageLeft : frmPointsSelection->ImageRight, PointsViewTarget(side, p.X, p.Y));
   }
+
+  // The settings window from the one-row source window: the lens forced to
+  // a focal length typed as a user types it, then Ok.
+  void ForceLens(const String& millimetres) {
+    ExpectModal("frmAdvancedStitchingSettings", [this, millimetres](TForm* form) {
+      if (!Find<TCheckBox>(form, "CheckBoxForceLens")->Checked()) Click(Find<TControl>(form, "LabelForceLens"));
+      auto* edit = Find<TEdit>(form, "EditLensDegrees");
+      edit->SetText(millimetres);
+      Key(edit, VK_RETURN);
+      Shot(form, "frmAdvancedStitchingSettings_" + millimetres);
+      Click(Find<TControl>(form, "ButtonOK"));
+    });
+    Click(frmORMain->ButtonSettings);
+  }
 };
 
 // Eight level shots round a full turn, a 60 degree lens: the program finds
@@ -136,6 +152,58 @@ TEST_F(RowRoads, FullRowOfEightStitchesAutomaticallyToJpegAndLayeredDocument) {
     EXPECT_GT(layer.right, 0);
   }
   Shot(frmCrop, "frmCrop_after_save");
+}
+
+// Back from the crop window, a lens forced in the settings window is the
+// lens of the next run: the search runs again with it alone. A forced lens
+// the row can close its turn with gives the crop window that lens; one it
+// cannot close with is never traded for the lens the first run detected:
+// the user is told no parameters were found and offered control points.
+TEST_F(RowRoads, ALensForcedAfterBackIsTheLensOfTheNextRun) {
+  SetRoad(8);
+  std::vector<Aim> aims;
+  for (int i = 0; i < 8; ++i) aims.push_back({45.0 * i, 0, 0});
+  StartProgram();
+  OpenRow(WriteShots("moon", 400, 300, 60, aims));
+  ContinueRow(true, true);
+  ASSERT_TRUE(frmCrop->Visible());
+  ORStitchingProject* row = RowProject();
+  ASSERT_NE(row, nullptr);
+  const double detected = Lens(row);
+  EXPECT_NEAR(detected, 60, 1.0);
+
+  // 31 mm on this film: 60.3 degrees, near enough to the shots' own lens
+  // for the turn to close.
+  Click(frmCrop->ButtonBack);
+  ASSERT_TRUE(frmORMain->Visible());
+  ForceLens("31");
+  EXPECT_TRUE(row->GetForceLens());
+  EXPECT_FALSE(row->HasAllImageParameters());
+  ContinueRow(true, true);
+  ASSERT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(RowProject(), row);
+  auto* standard = dynamic_cast<StandardORStitchingProject*>(row);
+  ASSERT_NE(standard, nullptr);
+  EXPECT_DOUBLE_EQ(Lens(row), standard->FocalLengthToHFOV(31));
+  EXPECT_NE(Lens(row), detected);
+  Pump(30);
+  Shot(frmCrop, "frmCrop_forced_31mm");
+
+  // 50 mm: 39.6 degrees, a lens eight such shots cannot close a turn with.
+  Click(frmCrop->ButtonBack);
+  ASSERT_TRUE(frmORMain->Visible());
+  ForceLens("50");
+  ExpectModal("frmORStitchingSettings", [](TForm* form) { Click(Find<TControl>(form, "ButtonFull")); });
+  ExpectModal("frmStitchingModeSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonAutomatic")); });
+  ExpectRun();
+  String said;
+  AnswerMessageBox("ButtonNo", &said);
+  Click(frmORMain->ButtonNext);
+  EXPECT_NE(said.find("Sorry, no pictures parameters were detected."), String::npos) << said;
+  EXPECT_FALSE(frmCrop->Visible());
+  EXPECT_TRUE(frmORMain->Visible());
+  EXPECT_FALSE(row->HasAllImageParameters());
+  Shot(frmORMain, "frmORMain_after_forced_50mm");
 }
 
 // Four level shots of a partial row, 40 degrees apart: the user chooses
