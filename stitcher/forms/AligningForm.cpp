@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
@@ -398,13 +399,9 @@ void TAligningForm::RedrawView(bool merge) {
   const int w = PanelAligning->Width(), h = dibHeight_;
   TBitmap bitmap(std::max(1, std::min(w, dibWidth_)), std::max(1, h), pf24bit);
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const unsigned char* src = view_.data() + static_cast<std::size_t>(y) * dibWidth_ * 3;
-    unsigned char* dst = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
+    // The chain composes in the bitmap's own byte order.
+    std::memcpy(bitmap.ScanLine(y), view_.data() + static_cast<std::size_t>(y) * dibWidth_ * 3,
+                static_cast<std::size_t>(bitmap.Width()) * 3);
   }
   if (selection_) {
     const RynRect b = selection_->GetBounds();
