@@ -306,8 +306,7 @@ void TAligningForm::FormCloseQuery(TObject*, bool& CanClose) {
   project_ = nullptr;
   ReleaseAligning();
   if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
 }
 

@@ -719,8 +719,7 @@ void TfrmCrop::FormCloseQuery(TObject*, bool& CanClose) {
   if (endProgram) {
     frmStitchingSelection->Close();
   } else {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
 }
 

@@ -23,6 +23,8 @@ TfrmStitchingSelection* frmStitchingSelection = nullptr;
 
 namespace {
 
+constexpr int kFormWidth = 640;
+constexpr int kFormHeight = 573;
 constexpr int kContentWidth = 620;
 constexpr int kContentHeight = 523;
 constexpr int kSourceTarget = 1024;
@@ -48,7 +50,7 @@ String FolderOfFile(const String& fileName) {
 
 TfrmStitchingSelection::TfrmStitchingSelection(TComponent* AOwner)
     : TSkinnedFormRyn(AOwner, "frmStitchingSelection", "  Kelvora Stitcher - " + LoadMessageText(50522),
-                      Bounds(0, 0, 640, 573), sfMinimize | sfMinimizeApp) {
+                      Bounds(0, 0, kFormWidth, kFormHeight), sfMinimize | sfMinimizeApp) {
   wizard_ = Screen->WorkAreaRect();
   OnShow = Method(this, &TfrmStitchingSelection::FormShow);
   BuildOptics();
@@ -174,6 +176,12 @@ void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
   form->SetBounds(wizard_.Left, wizard_.Top, wizard_.Right - wizard_.Left, wizard_.Bottom - wizard_.Top);
 }
 
+void TfrmStitchingSelection::ShowOpticsSelection() {
+  Frame()->Restore();
+  SetBounds(Left(), Top(), kFormWidth, kFormHeight);
+  Show();
+}
+
 void TfrmStitchingSelection::FormShow(TObject*) {
   if (!firstShow_) return;
   firstShow_ = false;
@@ -215,7 +223,6 @@ void TfrmStitchingSelection::StartOneRowProject(const String& folderSetting,
   if (!frmResize->Execute(files[0], kSourceTarget, width, height)) return;
   StitchingProject* project = create();
   if (frmLoadingImages->Execute(project, &files, width, height)) {
-    StoreWizardBounds(Frame());
     frmORMain->Execute(project);
     Hide();
   } else {
@@ -259,7 +266,6 @@ void TfrmStitchingSelection::ButtonCubicClick(TObject*) {
   if (!frmResize->Execute(faces[0], kSourceTarget, width, height)) return;
   StitchingProject* project = new CubicStitchingProject();
   if (frmLoadingImages->Execute(project, &faces, width, height)) {
-    StoreWizardBounds(Frame());
     frmCubicMain->Execute(project);
     Hide();
   } else {
@@ -268,13 +274,11 @@ void TfrmStitchingSelection::ButtonCubicClick(TObject*) {
 }
 
 void TfrmStitchingSelection::ButtonFisheyeClick(TObject*) {
-  StoreWizardBounds(Frame());
   frmFEStitchingSelection->Execute();
   Hide();
 }
 
 void TfrmStitchingSelection::ButtonOneShotClick(TObject*) {
-  StoreWizardBounds(Frame());
   frmOSStitchingSelection->Execute();
   Hide();
 }
@@ -283,9 +287,6 @@ void TfrmStitchingSelection::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(18, 
 
 bool ConfirmCancelStitching(TForm* asker) {
   if (frmMessageBox->Execute(asker, LoadMessageText(50501), MB_YESNO, false) != IDYES) return false;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
+  if (frmStitchingSelection) frmStitchingSelection->ShowOpticsSelection();
   return true;
 }

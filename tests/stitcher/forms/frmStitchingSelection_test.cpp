@@ -65,9 +65,13 @@ TEST_F(StartTest, CreatesEveryWindowOnceWithTheOpticsSelectionAsMainForm) {
 
   EXPECT_EQ(frmStitchingSelection->Frame()->GetCaptionRyn(), "  Kelvora Stitcher - Optics Selection");
   EXPECT_EQ(frmStitchingSelection->Caption(), "Kelvora Stitcher");
-  // The first wizard page opens over the whole work area, by its frame.
-  EXPECT_EQ(frmStitchingSelection->BoundsRect(), Screen->WorkAreaRect());
-  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsMaximized);
+  // A window of its own fixed size in the middle of the desktop; the wizard
+  // rectangle still starts as the work area, for the pages after it.
+  EXPECT_EQ(frmStitchingSelection->BoundsRect(),
+            Bounds(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - 640) / 2,
+                   Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - 573) / 2, 640, 573));
+  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsNormal);
+  EXPECT_EQ(frmStitchingSelection->WizardBounds(), Screen->WorkAreaRect());
 }
 
 TEST_F(StartTest, FirstShowChecksForUpdatesOnceAndShowsTheWelcomeOnce) {
@@ -153,6 +157,8 @@ TEST_F(StartTest, OneRowPicturesAreLoadedInNameOrderAndHandedOn) {
   EXPECT_EQ(project->GetImageName(2), PathOf("c.jpg"));
   EXPECT_FALSE(frmStitchingSelection->Visible());
   EXPECT_TRUE(frmORMain->Visible());
+  // The first page after the optics selection opens over the work area.
+  EXPECT_EQ(frmORMain->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORInitialDir", ""), Folder());
 }
 
@@ -247,8 +253,7 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
 }
 
 TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
-  // The main window covers the work area: the next page is maximized.
-  frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
+  // The wizard rectangle starts as the work area: the next page is maximized.
   frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
   EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(frmCrop->BoundsRect(), Screen->WorkAreaRect());
@@ -282,5 +287,9 @@ TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
   EXPECT_FALSE(frmORMain->Visible());
   EXPECT_EQ(frmORMain->Project(), nullptr);
   EXPECT_TRUE(frmStitchingSelection->Visible());
+  // Back at its own size, not at the page's.
+  EXPECT_EQ(frmStitchingSelection->Width(), 640);
+  EXPECT_EQ(frmStitchingSelection->Height(), 573);
+  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsNormal);
   Pump(60);
 }
