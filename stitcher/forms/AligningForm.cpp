@@ -115,6 +115,7 @@ void TAligningForm::BuildBottom(bool lockButton) {
   PanelBottom->SetAlign(alBottom);
   PanelBottom->SetBevelOuter(bvNone);
   PanelBottom->SetColor(skins::colour::kPanel);
+  PanelBottom->OnResize = Method(this, &TAligningForm::PanelBottomResize);
 
   auto button = [this](TWinControl* parent, const char* name, const char* picture, const char* caption,
                        const char* hint, int left, int top) {
@@ -329,6 +330,12 @@ void TAligningForm::SetZoom(int a) {
   PanelAligningResize(nullptr);
 }
 
+// The sliders draw their track from the panel's size.
+void TAligningForm::PanelBottomResize(TObject*) {
+  for (TTrackBarMouse* bar : TrackBars)
+    if (bar) bar->Invalidate();
+}
+
 void TAligningForm::ButtonZoomInClick(TObject*) { SetZoom(chain_.GetChainPanoramaHeight() * 2); }
 void TAligningForm::ButtonZoomOutClick(TObject*) { SetZoom(chain_.GetChainPanoramaHeight() / 2); }
 
@@ -487,7 +494,9 @@ void TAligningForm::DelayedRedraw() {
   Timer->SetEnabled(true);
 }
 
-double TAligningForm::LensValue() const { return UpDownHFOV->Position() * 0.1; }
+double TAligningForm::LensValue() const {
+  return project_ ? LensValueOf(chain_.GetChainLensAngle()) : UpDownHFOV->Position() * 0.1;
+}
 
 void TAligningForm::SetLensValue(double value) {
   UpDownHFOV->SetPosition(static_cast<int>(std::trunc(value * 10)));
@@ -545,7 +554,11 @@ void TAligningForm::UpDownHFOVChanging(TObject*, bool&) {}
 
 void TAligningForm::UpDownHFOVClick(TObject*, TUDBtnType) {
   const double v = UpDownHFOV->Position() * 0.1;
-  if (v < lowest_ - 1e-9 || v > highest_ + 1e-9) return;
+  // A step beyond the range is refused: the arrows stay at the lens shown.
+  if (v < lowest_ - 1e-9 || v > highest_ + 1e-9) {
+    UpDownHFOV->SetPosition(static_cast<int>(std::trunc(LensValue() * 10)));
+    return;
+  }
   SetLensValue(v);
   DelayedRedraw();
 }
