@@ -119,7 +119,9 @@ void TfrmStitchingSelection::BuildOptics() {
        "Six square faces of a cube", &TfrmStitchingSelection::ButtonCubicClick},
   };
   for (int i = 0; i < 6; ++i) {
-    const int top = 40 + i * 80;
+    // The welcome tip opens centred over this window and ends just below the
+    // fifth row's heading: the rows sit so that its edge cuts no text.
+    const int top = 34 + i * 80;
     auto* button = Make<TImageButtonRyn>(this, content_, optics[i].name, 184, top, 96, 80);
     button->SetAutoSize(true);
     button->SetStateImage(skins::picture(optics[i].picture).get());
@@ -127,7 +129,8 @@ void TfrmStitchingSelection::BuildOptics() {
     this->*optics[i].button = button;
     // A long heading takes two lines above its examples.
     auto* heading = AddText(this, content_, optics[i].heading, 288, top + 2, true);
-    heading->SetHeight(40);
+    // Clear of the help button above the first row.
+    heading->SetBounds(288, top + 2, kContentWidth - 40 - 288 - 4, 40);
     heading->SetWordWrap(true);
     heading->SetLayout(tlBottom);
     AddText(this, content_, optics[i].examples, 288, top + 44, false);

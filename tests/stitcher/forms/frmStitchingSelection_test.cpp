@@ -293,3 +293,34 @@ TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
   EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsNormal);
   Pump(60);
 }
+
+// The welcome tip opens centred over the optics selection: it explains what
+// it links to, and its edge cuts no line of the options beneath it in half.
+TEST_F(StartTest, WelcomeTipExplainsItselfAndCutsNoOptionText) {
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    const TRect tip = form->BoundsRect();
+    EXPECT_EQ(tip.Left, frmStitchingSelection->Left() + (frmStitchingSelection->Width() - 653) / 2);
+    EXPECT_EQ(tip.Top, frmStitchingSelection->Top() + (frmStitchingSelection->Height() - 449) / 2);
+    auto* options = Find<TPanel>(frmStitchingSelection, "PanelOptics");
+    int texts = 0;
+    for (int i = 0; i < options->ControlCount(); ++i) {
+      auto* label = dynamic_cast<TLabel*>(options->Controls(i));
+      if (!label) continue;
+      ++texts;
+      const TPoint top = label->ClientToScreen({0, 0});
+      const int bottom = top.Y + label->Height();
+      const bool inside = top.Y >= tip.Top && bottom <= tip.Bottom;
+      const bool outside = bottom <= tip.Top || top.Y >= tip.Bottom;
+      EXPECT_TRUE(inside || outside) << label->Caption() << " at " << top.Y << ".." << bottom << ", tip "
+                                     << tip.Top << ".." << tip.Bottom;
+    }
+    EXPECT_EQ(texts, 12);
+    // Words beside the picture say what the link is for.
+    auto* welcome = Find<TPanel>(form, "PanelWelcome");
+    EXPECT_FALSE(Find<TLabel>(welcome, "LabelWelcome")->Caption().empty());
+    Screenshot(form, "welcome-explained");
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  frmStitchingSelection->Show();
+  ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); }));
+}
