@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QStringList>
+#include <memory>
 
 #include "vcl/Forms.h"
 #include "vcl/internal/QtControls.h"
@@ -14,24 +15,10 @@ QString q(const String& s) { return QString::fromStdString(s); }
 class QtDialogs : public TDialogService {
  public:
   bool ExecuteFileDialog(TOpenDialog& d) override {
-    const QString filter = q(QtFilterFromVclFilter(d.Filter()));
-    const QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
-    QString selected = d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size() ? filters[d.FilterIndex() - 1] : QString();
-    QString dir = q(d.InitialDir());
-    if (!d.FileName().empty()) dir = dir.isEmpty() ? q(d.FileName()) : dir + "/" + q(ExtractFileName(d.FileName()));
     QWidget* parent = Screen->ActiveForm() ? WidgetOf(Screen->ActiveForm()) : nullptr;
-    QStringList chosen;
-    if (d.IsSaveDialog()) {
-      QFileDialog::Options opts;
-      if (!(d.Options() & ofOverwritePrompt)) opts |= QFileDialog::DontConfirmOverwrite;
-      const QString f = QFileDialog::getSaveFileName(parent, q(d.Title()), dir, filter, &selected, opts);
-      if (!f.isEmpty()) chosen << f;
-    } else if (d.Options() & ofAllowMultiSelect) {
-      chosen = QFileDialog::getOpenFileNames(parent, q(d.Title()), dir, filter, &selected);
-    } else {
-      const QString f = QFileDialog::getOpenFileName(parent, q(d.Title()), dir, filter, &selected);
-      if (!f.isEmpty()) chosen << f;
-    }
+    std::unique_ptr<QFileDialog> dialog(NewQtFileDialog(parent, d));
+    if (dialog->exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty()) return false;
     d.Files()->Clear();
     for (const QString& f : chosen) {
@@ -43,7 +30,8 @@ class QtDialogs : public TDialogService {
       d.Files()->Add(name);
     }
     d.SetFileName(d.Files()->Strings(0));
-    if (const int i = static_cast<int>(filters.indexOf(selected)); i >= 0) d.SetFilterIndex(i + 1);
+    if (const int i = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter())); i >= 0)
+      d.SetFilterIndex(i + 1);
     return true;
   }
 
@@ -77,7 +65,7 @@ String QtFilterFromVclFilter(const String& filter) {
   String out;
   size_t pos = 0;
   while (pos < filter.size()) {
-    size_t bar = filter.find('|', pos);
+    const size_t bar = filter.find('|', pos);
     const String text = filter.substr(pos, bar == String::npos ? String::npos : bar - pos);
     String patterns;
     if (bar != String::npos) {
@@ -87,14 +75,45 @@ String QtFilterFromVclFilter(const String& filter) {
     } else {
       pos = filter.size();
     }
-    for (char& c : patterns)
-      if (c == ';') c = ' ';
+    // The toolkit separates patterns by blanks only; the VCL takes ';' (and
+    // the texts of some filters write ',' too).
+    String spaced;
+    size_t start = 0;
+    while (start < patterns.size()) {
+      size_t end = patterns.find_first_of(";, ", start);
+      if (end == String::npos) end = patterns.size();
+      if (end > start) spaced += (spaced.empty() ? "" : " ") + patterns.substr(start, end - start);
+      start = end + 1;
+    }
     if (!out.empty()) out += ";;";
-    // Qt reads the patterns from the last parentheses of each entry.
-    const bool hasOwn = !text.empty() && text.back() == ')' && text.find('*', text.rfind('(')) != String::npos;
-    out += hasOwn || patterns.empty() ? text : text + " (" + patterns + ")";
+    // The toolkit reads the patterns from the last parentheses: the text's
+    // own ones are words for the user, kept whole before ours.
+    out += spaced.empty() ? text : text + " (" + spaced + ")";
   }
   return out;
+}
+
+QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& d) {
+  auto* dialog = new QFileDialog(parent, q(d.Title()));
+  // The user sees each filter's own text; its patterns are ours.
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  if (d.IsSaveDialog()) {
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
+  } else {
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(d.Options() & ofAllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  const QStringList filters = q(QtFilterFromVclFilter(d.Filter())).split(";;", Qt::SkipEmptyParts);
+  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  if (d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size()) dialog->selectNameFilter(filters[d.FilterIndex() - 1]);
+  if (!d.InitialDir().empty()) dialog->setDirectory(q(d.InitialDir()));
+  if (!d.FileName().empty()) {
+    if (d.InitialDir().empty()) dialog->selectFile(q(d.FileName()));
+    else dialog->selectFile(q(ExtractFileName(d.FileName())));
+  }
+  return dialog;
 }
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}

@@ -125,19 +125,26 @@ void TLabel::Paint() {
     // tall as Qt measures it.
     QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), AlignFlags(alignment_, tlTop, true), text);
     int y = layout_ == tlCenter ? (Height() - r.height()) / 2 : layout_ == tlBottom ? Height() - r.height() : 0;
-    QStringList words = text.split(' ');
-    QString line;
-    for (const QString& word : words) {
-      const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
-      if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > Width()) {
-        c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
-        y += fm.height();
-        line = word;
-      } else {
-        line = tryLine;
+    // A line break in the text always starts a new line, as the system's
+    // labels do: messages are written as two sentences on two lines.
+    QString unified = text;
+    unified.replace("\r\n", "\n");
+    const QStringList paragraphs = unified.split('\n');
+    for (int p = 0; p < paragraphs.size(); ++p) {
+      if (p > 0) y += fm.height();
+      QString line;
+      for (const QString& word : paragraphs[p].split(' ')) {
+        const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > Width()) {
+          c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
+          y += fm.height();
+          line = word;
+        } else {
+          line = tryLine;
+        }
       }
+      c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
     }
-    c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
   }
 }
 

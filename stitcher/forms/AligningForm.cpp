@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
@@ -114,6 +115,7 @@ void TAligningForm::BuildBottom(bool lockButton) {
   PanelBottom->SetAlign(alBottom);
   PanelBottom->SetBevelOuter(bvNone);
   PanelBottom->SetColor(skins::colour::kPanel);
+  PanelBottom->OnResize = Method(this, &TAligningForm::PanelBottomResize);
 
   auto button = [this](TWinControl* parent, const char* name, const char* picture, const char* caption,
                        const char* hint, int left, int top) {
@@ -305,8 +307,7 @@ void TAligningForm::FormCloseQuery(TObject*, bool& CanClose) {
   project_ = nullptr;
   ReleaseAligning();
   if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
 }
 
@@ -327,6 +328,12 @@ void TAligningForm::SetZoom(int a) {
     enable(ButtonZoomOut, LabelZoomOut, true);
   }
   PanelAligningResize(nullptr);
+}
+
+// The sliders draw their track from the panel's size.
+void TAligningForm::PanelBottomResize(TObject*) {
+  for (TTrackBarMouse* bar : TrackBars)
+    if (bar) bar->Invalidate();
 }
 
 void TAligningForm::ButtonZoomInClick(TObject*) { SetZoom(chain_.GetChainPanoramaHeight() * 2); }
@@ -398,13 +405,9 @@ void TAligningForm::RedrawView(bool merge) {
   const int w = PanelAligning->Width(), h = dibHeight_;
   TBitmap bitmap(std::max(1, std::min(w, dibWidth_)), std::max(1, h), pf24bit);
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const unsigned char* src = view_.data() + static_cast<std::size_t>(y) * dibWidth_ * 3;
-    unsigned char* dst = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
+    // The chain composes in the bitmap's own byte order.
+    std::memcpy(bitmap.ScanLine(y), view_.data() + static_cast<std::size_t>(y) * dibWidth_ * 3,
+                static_cast<std::size_t>(bitmap.Width()) * 3);
   }
   if (selection_) {
     const RynRect b = selection_->GetBounds();
@@ -491,7 +494,9 @@ void TAligningForm::DelayedRedraw() {
   Timer->SetEnabled(true);
 }
 
-double TAligningForm::LensValue() const { return UpDownHFOV->Position() * 0.1; }
+double TAligningForm::LensValue() const {
+  return project_ ? LensValueOf(chain_.GetChainLensAngle()) : UpDownHFOV->Position() * 0.1;
+}
 
 void TAligningForm::SetLensValue(double value) {
   UpDownHFOV->SetPosition(static_cast<int>(std::trunc(value * 10)));
@@ -549,7 +554,11 @@ void TAligningForm::UpDownHFOVChanging(TObject*, bool&) {}
 
 void TAligningForm::UpDownHFOVClick(TObject*, TUDBtnType) {
   const double v = UpDownHFOV->Position() * 0.1;
-  if (v < lowest_ - 1e-9 || v > highest_ + 1e-9) return;
+  // A step beyond the range is refused: the arrows stay at the lens shown.
+  if (v < lowest_ - 1e-9 || v > highest_ + 1e-9) {
+    UpDownHFOV->SetPosition(static_cast<int>(std::trunc(LensValue() * 10)));
+    return;
+  }
   SetLensValue(v);
   DelayedRedraw();
 }

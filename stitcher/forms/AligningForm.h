@@ -42,7 +42,8 @@ class TAligningForm : public TSkinnedFormRyn {
   TPoint ScrollPosition() const { return {scrollX_, scrollY_}; }
   double LowestLens() const { return lowest_; }
   double HighestLens() const { return highest_; }
-  // The lens value the edit works in (a focal length in millimetre mode).
+  // The chain's lens in the unit the edit works in (a focal length in
+  // millimetre mode), not cut to the tenths the edit shows.
   double LensValue() const;
 
   void SetZoom(int height);
@@ -54,6 +55,7 @@ class TAligningForm : public TSkinnedFormRyn {
   void PanelAligningMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void PanelAligningKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void PanelAligningResize(TObject* Sender);
+  void PanelBottomResize(TObject* Sender);
   void ScrollBarHChange(TObject* Sender);
   void ScrollBarHDrawPart(TObject* Sender, TCanvas* Canvas, const TRect& R, TScrollBarPart Part, bool Enabled,
                           bool Focused, bool Pressed, bool& DefaultDraw);
@@ -118,8 +120,10 @@ class TAligningForm : public TSkinnedFormRyn {
   // --- what each window does otherwise ---
   virtual void SetLensRange() = 0;
   virtual double ProjectLensValue() const = 0;
-  // The lens value typed or stepped to, as the chain's angle in degrees.
+  // The lens value typed or stepped to, as the chain's angle in degrees, and
+  // back.
   virtual double LensAngleOf(double value) const { return value; }
+  virtual double LensValueOf(double angle) const { return angle; }
   virtual void BuildThumbnails() = 0;
   virtual void MarkThumbnail(ryn::stitcher::AligningImage* record) = 0;
   virtual bool MoveSelection(const RynOrientation& o) = 0;

@@ -90,7 +90,6 @@ bool TFamilyForm::StartFisheyeProject(const String& folderSetting, int count, in
     DeleteStitchingProject(project);
     return false;
   }
-  if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
   open(project);
   Close();
   return true;

@@ -80,7 +80,12 @@ void CreateStitcherWindows() {
   Application->CreateForm(frmCubicMain);
   Application->CreateForm(frmRaynoxFEStitchingSelection);
 
-  frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
+  // The optics selection is a window of its own fixed size, in the middle of
+  // the desktop; the wizard's pages after it share the wizard rectangle.
+  frmStitchingSelection->SetBounds(
+      Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - frmStitchingSelection->Width()) / 2,
+      Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - frmStitchingSelection->Height()) / 2,
+      frmStitchingSelection->Width(), frmStitchingSelection->Height());
   frmSplash->Hide();
   delete frmSplash;
   frmSplash = nullptr;

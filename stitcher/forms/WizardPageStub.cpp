@@ -32,8 +32,7 @@ void TWizardPageStub::FormCloseQuery(TObject*, bool& CanClose) {
   project_ = nullptr;
   if (frmStitchingSelection) {
     frmStitchingSelection->StoreWizardBounds(Frame());
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
   Hide();
 }

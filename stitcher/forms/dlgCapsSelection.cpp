@@ -212,10 +212,13 @@ bool TdlgCapsSelection::Execute(StitchingProject* project, unsigned char*& pixel
   DrawPreview();
   const bool accepted = ShowModal() == mrOk;
   if (accepted) {
-    const TCapsResultBand band = PasteCaps(nullptr, nullptr, nullptr);
+    bool pasted[2] = {false, false};
+    const TCapsResultBand band = PasteCaps(nullptr, nullptr, nullptr, pasted);
     for (int side = 0; side < 2; ++side) {
       const TCapControls t = Controls(side);
-      const bool has = caps_[side].pixels != nullptr;
+      // Only a cap that is in the returned picture belongs to the project:
+      // one the library could not render would come back with the next run.
+      const bool has = pasted[side];
       if (!project) break;
       if (side == 0) {
         if (has) project->SetCeilingCap(t.edit->Text(), t.size->Position(), t.rotation->Position());
@@ -411,9 +414,11 @@ bool TdlgCapsSelection::RenderCap(int side, int width, int height, std::unique_p
   return true;
 }
 
-TCapsResultBand TdlgCapsSelection::PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows) {
+TCapsResultBand TdlgCapsSelection::PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows,
+                                             bool* pastedOut) {
   const size_t rowBytes = static_cast<size_t>(layout_.fullWidth) * 3;
-  bool pasted[2] = {false, false};
+  bool own[2] = {false, false};
+  bool* pasted = pastedOut ? pastedOut : own;
   for (int side = 0; side < 2; ++side) {
     std::unique_ptr<unsigned char[]> cap;
     std::unique_ptr<unsigned char[]> weights;

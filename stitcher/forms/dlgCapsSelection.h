@@ -111,8 +111,10 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   bool RenderCap(int side, int width, int height, std::unique_ptr<unsigned char[]>& pixels,
                  std::unique_ptr<unsigned char[]>& weights, int& rows);
   // Blends the caps into the full panorama; when saved is given it receives
-  // the rows each cap covered (ceiling, tripod), where they start and how many.
-  TCapsResultBand PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows);
+  // the rows each cap covered (ceiling, tripod), where they start and how many;
+  // pasted, when given, tells which caps rendered and are in the picture.
+  TCapsResultBand PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows,
+                            bool* pasted = nullptr);
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   TCapsLayout layout_;

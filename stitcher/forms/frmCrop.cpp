@@ -11,6 +11,8 @@
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "dlgCapsSelection.h"
 #include "frmCubicMain.h"
 #include "frmFEAligning.h"
@@ -60,11 +62,21 @@ TfrmCrop::TfrmCrop(TComponent* AOwner)
   Client()->SetColor(skins::colour::kPanel);
   OnCloseQuery = Method(this, &TfrmCrop::FormCloseQuery);
   OnHide = Method(this, &TfrmCrop::FormHide);
+  ThreadFactory = ryn::stitcher::CreateStitchingThread;
   BuildBottom();
+  BuildProgress();
   BuildView();
 }
 
-TfrmCrop::~TfrmCrop() { DeleteStitchingProject(project_); }
+TfrmCrop::~TfrmCrop() {
+  // A run still going frees itself; it must not call back into this window.
+  if (run_) {
+    run_->OnProgress = nullptr;
+    run_->OnFinish = nullptr;
+    run_->Terminate();
+  }
+  DeleteStitchingProject(project_);
+}
 
 // ---------------------------------------------------------------- building
 
@@ -119,6 +131,39 @@ void TfrmCrop::BuildBottom() {
                           &TfrmCrop::ButtonNextClick);
   PanelFOV = panel("PanelFOV", alClient, 120);
   BuildReadouts();
+}
+
+// The in-window run's panel lies where the buttons do and covers them while
+// the run lasts; its own Edit button stops the run and goes to manual
+// adjustment.
+void TfrmCrop::BuildProgress() {
+  PanelBottomProgress = Make<TPanel>(this, Client(), "PanelBottomProgress", 0, 0, Client()->Width(), kBottomHeight);
+  PanelBottomProgress->SetAlign(alBottom);
+  PanelBottomProgress->SetBevelOuter(bvNone);
+  PanelBottomProgress->SetColor(skins::colour::kPanel);
+  PanelBottomProgress->SetVisible(false);
+  auto text = [this](const String& name, int left, int top, int width) {
+    TLabel* l = MakeFixedLabel(this, PanelBottomProgress, name, left, top, width, 18);
+    l->SetTransparent(true);
+    l->Font()->SetName("Arial");
+    l->Font()->SetHeight(-12);
+    l->Font()->SetStyle(fsBold);
+    l->Font()->SetColor(clWhite);
+    return l;
+  };
+  LabelTask = text("LabelTask", 18, 8, 360);
+  auto* bar = Make<TPanel>(this, PanelBottomProgress, "PanelProgressBar", 18, 28, 360, 22);
+  bar->SetBevelOuter(bvLowered);
+  ProgressBar = Place(new TProgressBar(this), bar, alClient);
+  ProgressBar->SetName("ProgressBar");
+  ProgressBar->SetBarColor(kTrackColour);
+  ProgressBar->SetColor(clWhite);
+  Label1 = text("Label1", 18, 58, 360);
+  Label1->SetWordWrap(true);
+  Label1->SetHeight(36);
+  Label1->SetCaption("If the pre-stitch above doesn't look very accurate click on manual adjust");
+  ButtonEdit2 = MakeButton(PanelBottomProgress, "ButtonEdit2", "button/edit", "Perform manual adjustments", "Edit",
+                           400, &TfrmCrop::ButtonEdit2Click);
 }
 
 void TfrmCrop::BuildReadouts() {
@@ -201,7 +246,7 @@ void TfrmCrop::SetButton(TImageButtonRyn* button, TLabel* label, bool enabled) {
 // ---------------------------------------------------------------- Execute
 
 void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov, double vfov, double pitch,
-                       bool /*renderInWindow*/, bool afterSave) {
+                       bool renderInWindow, bool afterSave) {
   afterSave_ = afterSave;
   LabelCancel->SetCaption(LoadMessageText(afterSave ? 50530 : 50531));
   if (project_ != project) DeleteStitchingProject(project_);
@@ -241,13 +286,69 @@ void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov,
   // The narrow panel leaves the Edit button outside, for the kinds that
   // have no manual aligning.
   PanelLeft->SetWidth(annular || oneShot || kind == ProjectKindCubic ? kPanelLeftNarrow : kPanelLeftWide);
-  Shape->SetVisible(true);
+  const bool running = renderInWindow && StartRun();
+  Shape->SetVisible(!running);
+  // One of the two bottom panels at a time, in the same place.
+  PanelBottom->SetVisible(!running);
+  PanelBottomProgress->SetVisible(running);
 
   Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
   Application->ProcessMessages();
-  Zoom(0, true);
+  if (result_) Zoom(0, true);
   Screen->SetCursor(crDefault);
+}
+
+bool TfrmCrop::StartRun() {
+  if (run_ || !project_ || !ThreadFactory) return false;
+  ryn::stitcher::StitchingThread* thread = ThreadFactory(project_, kInWindowRunSteps);
+  if (!thread) return false;
+  run_ = thread;
+  RunProgress("", 0);
+  thread->OnProgress = Method(this, &TfrmCrop::RunProgress);
+  thread->OnFinish = Method(this, &TfrmCrop::RunFinish);
+  thread->SetFreeOnTerminate(true);
+  thread->Resume();
+  return true;
+}
+
+void TfrmCrop::RunProgress(const String& text, int percent) {
+  if (LabelTask->Caption() != text) LabelTask->SetCaption(text);
+  ProgressBar->SetPosition(percent);
+  const String caption = IntToStr(percent) + "%";
+  if (ProgressBar->Caption() != caption) ProgressBar->SetCaption(caption);
+}
+
+void TfrmCrop::RunFinish(bool cancelled) {
+  ryn::stitcher::StitchingThread* thread = run_;
+  run_ = nullptr;
+  PanelBottomProgress->SetVisible(false);
+  PanelBottom->SetVisible(true);
+  Shape->SetVisible(true);
+  if (cancelled || !thread || !thread->GetResult()) {
+    // Nothing to crop: the user asked for manual adjustment, or the run
+    // could not make a panorama.
+    ButtonEditClick(nullptr);
+    return;
+  }
+  result_ = thread->TakeResult();
+  width_ = result_.Width();
+  height_ = result_.Height();
+  hfov_ = thread->GetResultHFOV();
+  vfov_ = thread->GetResultVFOV();
+  pitch_ = thread->GetResultPitch();
+  partial_ = project_ && !project_->IsFull360();
+  double top = 0, bottom = 1, left = 0, right = 1;
+  if (project_) project_->GetCrop(&top, &bottom, &left, &right);
+  crop_ = CropFromFractions(width_, height_, top, bottom, left, right);
+  ShowLens();
+  Zoom(0, true);
+}
+
+void TfrmCrop::ButtonEdit2Click(TObject*) {
+  // The run's end acts as Edit once it has stopped.
+  if (run_) run_->Terminate();
+  else ButtonEditClick(nullptr);
 }
 
 void TfrmCrop::ShowLens() {
@@ -623,7 +724,7 @@ void TfrmCrop::LetGoAndClose() {
 }
 
 void TfrmCrop::ButtonEditClick(TObject*) {
-  if (!project_) return;
+  if (!project_ || run_) return;
   StoreWizardBounds();
   FreeBuffers();
   StitchingProject* project = project_;
@@ -649,7 +750,7 @@ void TfrmCrop::ButtonEditClick(TObject*) {
 }
 
 void TfrmCrop::ButtonBackClick(TObject*) {
-  if (!project_) return;
+  if (!project_ || run_) return;
   StoreWizardBounds();
   FreeBuffers();
   StitchingProject* project = project_;
@@ -674,7 +775,7 @@ void TfrmCrop::ButtonBackClick(TObject*) {
 }
 
 void TfrmCrop::ButtonNextClick(TObject*) {
-  if (!result_ || !project_ || !frmSavePanorama) return;
+  if (!result_ || !project_ || !frmSavePanorama || run_) return;
   StoreWizardBounds();
   display_ = RgbBuffer();
   shade_ = RgbBuffer();
@@ -696,6 +797,10 @@ void TfrmCrop::ButtonHelpClick(TObject*) {
 
 void TfrmCrop::FormCloseQuery(TObject*, bool& CanClose) {
   StoreWizardBounds();
+  if (run_) {
+    CanClose = false;
+    return;
+  }
   if (!project_) {
     FreeBuffers();
     return;
@@ -719,8 +824,7 @@ void TfrmCrop::FormCloseQuery(TObject*, bool& CanClose) {
   if (endProgram) {
     frmStitchingSelection->Close();
   } else {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
 }
 

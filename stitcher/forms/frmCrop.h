@@ -10,8 +10,11 @@
 #include "vcl/Bars.h"
 #include "vcl/ExtCtrls.h"
 
+#include <functional>
+
 namespace ryn::stitcher {
 class StitchingProject;
+class StitchingThread;
 }
 
 class TParkedPicture;
@@ -22,11 +25,23 @@ class TfrmCrop : public TSkinnedFormRyn {
   ~TfrmCrop() override;
 
   // Shows result (the whole panorama, which the window takes over) with its
-  // angles in degrees for project. renderInWindow asks for a run inside the
-  // window, which no caller needs: it is ignored. afterSave: the save window
-  // hands the panorama back after a save or its Back.
+  // angles in degrees for project. renderInWindow runs the stitching inside
+  // the window instead, its progress in the bottom panel, and shows the run's
+  // panorama when it ends (no caller asks for it today). afterSave: the save
+  // window hands the panorama back after a save or its Back.
   void Execute(ryn::stitcher::StitchingProject* project, ryn::stitcher::RgbBuffer result, double hfov, double vfov,
                double pitch, bool renderInWindow, bool afterSave);
+
+  // Makes the thread of an in-window run; tests put in a scripted one.
+  using TThreadFactory =
+      std::function<ryn::stitcher::StitchingThread*(ryn::stitcher::StitchingProject* project, int steps)>;
+  TThreadFactory ThreadFactory;
+  // The steps of an in-window run: build the panorama, from the search on.
+  static constexpr int kInWindowRunSteps = 6;
+  bool Running() const { return run_ != nullptr; }
+  void RunProgress(const String& text, int percent);
+  void RunFinish(bool cancelled);
+  void ButtonEdit2Click(TObject* Sender);
 
   // Scales the view: to fit the view area, or to the power of two nearest
   // the requested zoom.
@@ -109,6 +124,11 @@ class TfrmCrop : public TSkinnedFormRyn {
   TLabel* LabelCancel = nullptr;
   TImageButtonRyn* ButtonNext = nullptr;
   TImageButtonRyn* ButtonHelp = nullptr;
+  TPanel* PanelBottomProgress = nullptr;
+  TLabel* LabelTask = nullptr;
+  TProgressBar* ProgressBar = nullptr;
+  TLabel* Label1 = nullptr;
+  TImageButtonRyn* ButtonEdit2 = nullptr;
 
  private:
   enum TEdge { edgeNone, edgeTop, edgeBottom, edgeLeft, edgeRight };
@@ -116,6 +136,9 @@ class TfrmCrop : public TSkinnedFormRyn {
   void BuildView();
   void BuildBottom();
   void BuildReadouts();
+  void BuildProgress();
+  // Starts the in-window run; false when no thread could be made.
+  bool StartRun();
   TImageButtonRyn* MakeButton(TPanel* panel, const String& name, const char* picture, const String& hint,
                               const String& caption, int left, void (TfrmCrop::*click)(TObject*),
                               TLabel** label = nullptr);
@@ -153,6 +176,7 @@ class TfrmCrop : public TSkinnedFormRyn {
   int displayWidth_ = 0, displayHeight_ = 0;
   TEdge drag_ = edgeNone;
   TPoint press_;
+  ryn::stitcher::StitchingThread* run_ = nullptr;
 };
 
 extern TfrmCrop* frmCrop;

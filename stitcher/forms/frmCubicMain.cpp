@@ -240,6 +240,10 @@ void TfrmCubicMain::FaceDblClick(TObject* Sender) {
 void TfrmCubicMain::ButtonChangeImageClick(TObject*) {
   if (!project_ || current_ < 0) return;
   OpenPictureDialog->SetOptions(OpenPictureDialog->Options() & ~ofAllowMultiSelect);
+  // A name left from an earlier choice may belong to another folder or
+  // project: Open must never take it for this face without the user's word.
+  OpenPictureDialog->SetFileName("");
+  OpenPictureDialog->Files()->Clear();
   const String folder = ReadSettingString(kStitcherSettingsKey, "CubicInitialDir", "");
   if (!folder.empty()) OpenPictureDialog->SetInitialDir(folder);
   if (!OpenPictureDialog->Execute()) return;

@@ -96,9 +96,19 @@ void TfrmHelpTip::BuildWelcome() {
   PanelWelcome->SetName("PanelWelcome");
   PanelWelcome->SetBevelOuter(bvNone);
   PanelWelcome->SetColor(skins::colour::kPanel);
-  ImageWelcome = Make<TImage>(this, PanelWelcome, "ImageWelcome", 8, 8, 617, 300);
+  ImageWelcome = Make<TImage>(this, PanelWelcome, "ImageWelcome", 8, 8, 617, 212);
   ImageWelcome->Picture()->Assign(skins::picture("illustration/welcome").get());
   ImageWelcome->SetCenter(true);
+  // The picture alone does not say what the link below it is for.
+  LabelWelcome = AddLine(this, PanelWelcome,
+                         "Welcome to Kelvora Stitcher. Choose the optics your pictures were taken with, and the "
+                         "stitcher finds how they fit together. When it cannot find the lens of a row of pictures "
+                         "by itself, you can give it the lens and let it search again:",
+                         224, true);
+  LabelWelcome->SetName("LabelWelcome");
+  LabelWelcome->SetBounds(24, 224, 600, 84);
+  LabelWelcome->SetAlignment(taCenter);
+  LabelWelcome->SetLayout(tlBottom);
   LinkForcingLenses = Make<TLinkLabel>(this, PanelWelcome, "LinkForcingLenses", 24, 318, 560, 20);
   LinkForcingLenses->SetCaption("CLICK HERE TO KNOW ABOUT THE FORCING LENSES PROCEDURE");
   LinkForcingLenses->SetTransparent(true);

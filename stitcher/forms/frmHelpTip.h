@@ -25,6 +25,7 @@ class TfrmHelpTip : public TSkinnedFormRyn {
   TPanel* PanelWelcome = nullptr;
   TPanel* PanelAligning = nullptr;
   TImage* ImageWelcome = nullptr;
+  TLabel* LabelWelcome = nullptr;
   TLinkLabel* LinkForcingLenses = nullptr;
   TPanel* PanelButtons = nullptr;
   TPanel* PanelMB_OK = nullptr;

@@ -34,8 +34,10 @@ constexpr int kButtonStep = 70;
 constexpr int kSliderColumn = 150;
 constexpr int kThumbnailSize = 130;
 
+// "All" lists every kind the other filters offer, GIF too: a picture the
+// window can add must not be hidden by the filter it opens with.
 const char* const kPictureFilter =
-    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp;*.tif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
+    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp;*.tif;*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
     "(*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|GIF (*.gif)|*.gif";
 
 TPanel* PlainPanel(TfrmORMain* form, TWinControl* parent, const char* name, TAlign align, int top, int height,

@@ -62,7 +62,6 @@ void TfrmOSStitchingSelection::ButtonOpticClick(TObject* Sender) {
     DeleteStitchingProject(project);
     return;
   }
-  if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
   frmOSCircleSelection->Execute(project);
   Close();
 }

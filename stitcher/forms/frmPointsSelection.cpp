@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/project/FEStitchingProject.h"
@@ -409,12 +410,8 @@ void TfrmPointsSelection::ShowSide(int side) {
   for (int y = 0; y < bh; ++y) {
     const unsigned char* src =
         view.pixels.data() + (static_cast<std::size_t>(y - offset.Y) * view.width - offset.X) * 3;
-    unsigned char* dst = bitmap.ScanLine(y);
-    for (int x = 0; x < bw; ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
+    // The views hold their pixels in the bitmap's own byte order.
+    std::memcpy(bitmap.ScanLine(y), src, static_cast<std::size_t>(bw) * 3);
   }
   for (int i = 0; i < PairCount(); ++i)
     PairAt(i)->Draw(offset.X, offset.Y, bw, bh, i + 1, bitmap.Canvas(), side, side != activeSide_);
@@ -438,9 +435,9 @@ void TfrmPointsSelection::ShowMagnifier(int side) {
         continue;
       }
       const unsigned char* src = zoom.pixels.data() + (static_cast<std::size_t>(sy) * zoom.width + sx) * 3;
-      dst[0] = src[2];
+      dst[0] = src[0];
       dst[1] = src[1];
-      dst[2] = src[0];
+      dst[2] = src[2];
     }
   }
   // The crossing pixel is inverted twice and so keeps its own colour.

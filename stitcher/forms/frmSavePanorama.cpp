@@ -856,8 +856,7 @@ void TfrmSavePanorama::FormCloseQuery(TObject*, bool& CanClose) {
   DeleteStitchingProject(project_);
   project_ = nullptr;
   if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
+    frmStitchingSelection->ShowOpticsSelection();
   }
 }
 

@@ -59,6 +59,10 @@ double TfrmStandardORAligning::LensAngleOf(double value) const {
   return millimetres_ ? static_cast<StandardORStitchingProject*>(project_)->FocalLengthToHFOV(value) : value;
 }
 
+double TfrmStandardORAligning::LensValueOf(double angle) const {
+  return millimetres_ ? static_cast<StandardORStitchingProject*>(project_)->HFOVToFocalLength(angle) : angle;
+}
+
 void TfrmStandardORAligning::BuildThumbnails() {
   strip_.reset();
   if (project_->GetImageCount() == 0) return;

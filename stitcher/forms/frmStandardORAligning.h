@@ -27,6 +27,7 @@ class TfrmStandardORAligning : public TAligningForm {
   void SetLensRange() override;
   double ProjectLensValue() const override;
   double LensAngleOf(double value) const override;
+  double LensValueOf(double angle) const override;
   void BuildThumbnails() override;
   void MarkThumbnail(ryn::stitcher::AligningImage* record) override;
   bool MoveSelection(const RynOrientation& o) override;

@@ -23,6 +23,8 @@ TfrmStitchingSelection* frmStitchingSelection = nullptr;
 
 namespace {
 
+constexpr int kFormWidth = 640;
+constexpr int kFormHeight = 573;
 constexpr int kContentWidth = 620;
 constexpr int kContentHeight = 523;
 constexpr int kSourceTarget = 1024;
@@ -48,7 +50,7 @@ String FolderOfFile(const String& fileName) {
 
 TfrmStitchingSelection::TfrmStitchingSelection(TComponent* AOwner)
     : TSkinnedFormRyn(AOwner, "frmStitchingSelection", "  Kelvora Stitcher - " + LoadMessageText(50522),
-                      Bounds(0, 0, 640, 573), sfMinimize | sfMinimizeApp) {
+                      Bounds(0, 0, kFormWidth, kFormHeight), sfMinimize | sfMinimizeApp) {
   wizard_ = Screen->WorkAreaRect();
   OnShow = Method(this, &TfrmStitchingSelection::FormShow);
   BuildOptics();
@@ -117,7 +119,9 @@ void TfrmStitchingSelection::BuildOptics() {
        "Six square faces of a cube", &TfrmStitchingSelection::ButtonCubicClick},
   };
   for (int i = 0; i < 6; ++i) {
-    const int top = 40 + i * 80;
+    // The welcome tip opens centred over this window and ends just below the
+    // fifth row's heading: the rows sit so that its edge cuts no text.
+    const int top = 34 + i * 80;
     auto* button = Make<TImageButtonRyn>(this, content_, optics[i].name, 184, top, 96, 80);
     button->SetAutoSize(true);
     button->SetStateImage(skins::picture(optics[i].picture).get());
@@ -125,7 +129,8 @@ void TfrmStitchingSelection::BuildOptics() {
     this->*optics[i].button = button;
     // A long heading takes two lines above its examples.
     auto* heading = AddText(this, content_, optics[i].heading, 288, top + 2, true);
-    heading->SetHeight(40);
+    // Clear of the help button above the first row.
+    heading->SetBounds(288, top + 2, kContentWidth - 40 - 288 - 4, 40);
     heading->SetWordWrap(true);
     heading->SetLayout(tlBottom);
     AddText(this, content_, optics[i].examples, 288, top + 44, false);
@@ -174,6 +179,12 @@ void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
   form->SetBounds(wizard_.Left, wizard_.Top, wizard_.Right - wizard_.Left, wizard_.Bottom - wizard_.Top);
 }
 
+void TfrmStitchingSelection::ShowOpticsSelection() {
+  Frame()->Restore();
+  SetBounds(Left(), Top(), kFormWidth, kFormHeight);
+  Show();
+}
+
 void TfrmStitchingSelection::FormShow(TObject*) {
   if (!firstShow_) return;
   firstShow_ = false;
@@ -215,7 +226,6 @@ void TfrmStitchingSelection::StartOneRowProject(const String& folderSetting,
   if (!frmResize->Execute(files[0], kSourceTarget, width, height)) return;
   StitchingProject* project = create();
   if (frmLoadingImages->Execute(project, &files, width, height)) {
-    StoreWizardBounds(Frame());
     frmORMain->Execute(project);
     Hide();
   } else {
@@ -259,7 +269,6 @@ void TfrmStitchingSelection::ButtonCubicClick(TObject*) {
   if (!frmResize->Execute(faces[0], kSourceTarget, width, height)) return;
   StitchingProject* project = new CubicStitchingProject();
   if (frmLoadingImages->Execute(project, &faces, width, height)) {
-    StoreWizardBounds(Frame());
     frmCubicMain->Execute(project);
     Hide();
   } else {
@@ -268,13 +277,11 @@ void TfrmStitchingSelection::ButtonCubicClick(TObject*) {
 }
 
 void TfrmStitchingSelection::ButtonFisheyeClick(TObject*) {
-  StoreWizardBounds(Frame());
   frmFEStitchingSelection->Execute();
   Hide();
 }
 
 void TfrmStitchingSelection::ButtonOneShotClick(TObject*) {
-  StoreWizardBounds(Frame());
   frmOSStitchingSelection->Execute();
   Hide();
 }
@@ -283,9 +290,6 @@ void TfrmStitchingSelection::ButtonHelpClick(TObject*) { frmHelp->ShowTopic(18, 
 
 bool ConfirmCancelStitching(TForm* asker) {
   if (frmMessageBox->Execute(asker, LoadMessageText(50501), MB_YESNO, false) != IDYES) return false;
-  if (frmStitchingSelection) {
-    frmStitchingSelection->PlaceWizardForm(frmStitchingSelection->Frame());
-    frmStitchingSelection->Show();
-  }
+  if (frmStitchingSelection) frmStitchingSelection->ShowOpticsSelection();
   return true;
 }

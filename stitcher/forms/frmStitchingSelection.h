@@ -33,6 +33,9 @@ class TfrmStitchingSelection : public TSkinnedFormRyn {
   // when the rectangle is the work area, otherwise restored to exactly it.
   void PlaceWizardForm(TFormRyn* frame);
   TRect WizardBounds() const { return wizard_; }
+  // Shows the optics selection again at its own fixed size, wherever the
+  // wizard's pages were: it is no page of the wizard's rectangle.
+  void ShowOpticsSelection();
 
   ryn::updater::Updater* Updater() const { return updater_.get(); }
 

@@ -102,8 +102,17 @@ int QtKeyFromVirtualKey(WORD key);
 QCursor CursorFor(TCursor cursor);
 void RegisterCustomCursor(TCursor index, const QCursor& cursor);
 
-// The VCL filter "Text|*.a;*.b|..." as a Qt filter list "Text (*.a *.b);;...".
+// The VCL filter "Text|*.a;*.b|..." as a Qt filter list "Text (*.a *.b);;...":
+// every entry keeps its own text whole and gets its patterns in a last pair
+// of parentheses, which the toolkit reads and, with HideNameFilterDetails,
+// does not show.
 String QtFilterFromVclFilter(const String& filter);
+
+class QFileDialog;
+class TOpenDialog;
+// The toolkit's file dialog as the VCL dialog asks for it (filters, the
+// chosen filter, folder, file name, mode), not yet shown; the caller owns it.
+QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& dialog);
 
 // The toolkit's own message box, which the default dialog services show.
 int ShowNativeMessageBox(const String& text, const String& caption, int flags);

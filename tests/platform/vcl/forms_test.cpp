@@ -231,7 +231,7 @@ TEST(Dialogs, FileAndColourDialogsAnswerFromTheScript) {
   EXPECT_EQ(colour->Color(), 0x80D3BD);
 
   EXPECT_NONFATAL_FAILURE(open->Execute(), "open dialog");
-  EXPECT_EQ(QtFilterFromVclFilter(open->Filter()), "Bitmaps (*.bmp);;JPEG (*.jpg *.jpeg)");
+  EXPECT_EQ(QtFilterFromVclFilter(open->Filter()), "Bitmaps (*.bmp) (*.bmp);;JPEG (*.jpg *.jpeg)");
 }
 
 TEST(Dialogs, AnExceptionFromAHandlerIsShownAsAMessage) {

@@ -5,6 +5,7 @@
 
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
+#include "frmAdvancedStitchingSettings.h"
 #include "frmFEAligning.h"
 #include "frmStandardORAligning.h"
 #include "frmStitchingProgress.h"
@@ -162,7 +163,8 @@ TEST_F(AligningWindowTest, LensEditKeepsLettersAndClampsNumbers) {
   const double before = form->LensValue();
   form->EditHFOV->SetText("abc");
   form->EditHFOVExit(nullptr);
-  EXPECT_NEAR(form->LensValue(), before, 1e-9);
+  // The current lens, cut to the tenths an edited value keeps.
+  EXPECT_NEAR(form->LensValue(), LensTenths(before), 1e-9);
   form->EditHFOV->SetText("300");
   form->EditHFOVExit(nullptr);
   EXPECT_NEAR(form->LensValue(), LensTenths(form->HighestLens()), 1e-9);
@@ -251,3 +253,41 @@ TEST_F(AligningWindowTest, TwoFisheyeShotsShowThreeThumbnailsAndNoMerge) {
 }
 
 }  // namespace
+
+// The row's 60-degree lens is a focal length of 31.18 mm, shown cut to
+// "31.1": "A" and "Z" step from the chain's own lens, not from what is shown.
+TEST_F(AligningWindowTest, LensKeysStepFromTheChainsLensNotFromTheTenthsShown) {
+  TfrmStandardORAligning* form = frmStandardORAligning;
+  Open(form, [form, this] { form->Execute(Row()); });
+  auto* row = static_cast<StandardORStitchingProject*>(form->Project());
+  const double mm = row->HFOVToFocalLength(60);
+  ASSERT_GT(mm - LensTenths(mm), 0.05);
+  EXPECT_EQ(form->EditHFOV->Text(), GeneralText(LensTenths(mm)));
+  Key(form->PanelAligning, 'A');
+  EXPECT_NEAR(form->Chain().GetChainLensAngle(), row->FocalLengthToHFOV(mm + 0.1), 1e-9);
+  EXPECT_EQ(form->EditHFOV->Text(), GeneralText(LensTenths(mm + 0.1)));
+  Key(form->PanelAligning, 'Z', ssShift);
+  EXPECT_NEAR(form->Chain().GetChainLensAngle(), row->FocalLengthToHFOV(mm + 0.1 - 0.5), 1e-9);
+}
+
+// The arrows' lowest position is the lowest lens cut to tenths, which lies
+// below the lowest lens: that step is refused and nothing moves.
+TEST_F(AligningWindowTest, LensArrowsRefuseAStepOutOfTheRange) {
+  TfrmStandardORAligning* form = frmStandardORAligning;
+  Open(form, [form, this] { form->Execute(Row()); });
+  const double lowest = form->LowestLens();
+  ASSERT_LT(LensTenths(lowest), lowest - 1e-9);
+  const double above = LensTenths(lowest) + 0.1;
+  form->EditHFOV->SetText(GeneralText(above));
+  form->EditHFOVExit(nullptr);
+  const int position = form->UpDownHFOV->Position();
+  const double angle = form->Chain().GetChainLensAngle();
+  form->UpDownHFOV->Step(btPrev);
+  EXPECT_EQ(form->UpDownHFOV->Position(), position);
+  EXPECT_EQ(form->EditHFOV->Text(), GeneralText(above));
+  EXPECT_DOUBLE_EQ(form->Chain().GetChainLensAngle(), angle);
+  // A step inside the range is taken.
+  form->UpDownHFOV->Step(btNext);
+  EXPECT_EQ(form->UpDownHFOV->Position(), position + 1);
+  EXPECT_NEAR(form->LensValue(), (position + 1) * 0.1, 1e-9);
+}

@@ -3,10 +3,13 @@
 // preview, the parking of its pictures and where its buttons lead.
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "CropGeometry.h"
@@ -16,6 +19,8 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
+#include "core/stitching/StitchingThread.h"
+#include "core/stitching/StitchingThreadFactory.h"
 #include "frmCrop.h"
 #include "frmCubicMain.h"
 #include "frmFEAligning.h"
@@ -718,3 +723,93 @@ TEST_F(CropWindowTest, AfterASaveCancelOffersANewStitching) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- in-window run
+
+namespace {
+
+// A run whose stages the test writes, with the thread's real events.
+class InWindowRun : public StitchingThread {
+ public:
+  InWindowRun(int steps, std::function<void(InWindowRun&)> stages) : StitchingThread(steps), stages_(std::move(stages)) {}
+  void Result(int width, int height) {
+    AllocateResult(width, height);
+    std::memset(result_.Data(), 90, static_cast<size_t>(width) * height * 3);
+    resultHFOV_ = 360;
+    resultVFOV_ = 120;
+  }
+
+ protected:
+  void RunStages() override { stages_(*this); }
+
+ private:
+  std::function<void(InWindowRun&)> stages_;
+};
+
+class InWindowRunTest : public CropWindowTest {
+ protected:
+  void TearDown() override {
+    frmCrop->ThreadFactory = ryn::stitcher::CreateStitchingThread;
+    CropWindowTest::TearDown();
+  }
+  void Stages(std::function<void(InWindowRun&)> stages) {
+    frmCrop->ThreadFactory = [this, stages](StitchingProject*, int steps) {
+      requestedSteps_.push_back(steps);
+      return new InWindowRun(steps, stages);
+    };
+  }
+  std::vector<int> requestedSteps_;
+  std::atomic<bool> release_{false};
+};
+
+}  // namespace
+
+TEST_F(InWindowRunTest, ShowsTheRunsProgressThenItsPanorama) {
+  Stages([this](InWindowRun& run) {
+    run.ReportProgress("Stitching pictures", 40);
+    while (!release_ && !run.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.Result(240, 80);
+  });
+  frmCrop->Execute(OneRow(true), RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(WaitUntil([] { return frmCrop->LabelTask->Caption() == "Stitching pictures"; }));
+  EXPECT_EQ(requestedSteps_, std::vector<int>{6});
+  EXPECT_TRUE(frmCrop->Running());
+  EXPECT_TRUE(frmCrop->PanelBottomProgress->Visible());
+  EXPECT_FALSE(frmCrop->PanelBottom->Visible());
+  EXPECT_FALSE(frmCrop->Shape->Visible());
+  EXPECT_EQ(frmCrop->ProgressBar->Position(), 40);
+  EXPECT_EQ(frmCrop->Label1->Caption(), "If the pre-stitch above doesn't look very accurate click on manual adjust");
+  Screenshot(frmCrop, "in-window-run");
+  // While the run lasts the window does not close.
+  frmCrop->Close();
+  Pump(20);
+  EXPECT_TRUE(frmCrop->Visible());
+
+  release_ = true;
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running(); }));
+  EXPECT_EQ(frmCrop->Result().Width(), 240);
+  EXPECT_EQ(frmCrop->Result().Height(), 80);
+  EXPECT_DOUBLE_EQ(frmCrop->ResultVFOV(), 120);
+  EXPECT_EQ(frmCrop->Crop().right, 239);
+  EXPECT_FALSE(frmCrop->PanelBottomProgress->Visible());
+  EXPECT_TRUE(frmCrop->PanelBottom->Visible());
+  EXPECT_TRUE(frmCrop->Shape->Visible());
+  EXPECT_GT(frmCrop->DisplayBuffer().Width(), 0);
+  Screenshot(frmCrop, "after-in-window-run");
+}
+
+// The second Edit button stops the run and goes on to manual aligning.
+TEST_F(InWindowRunTest, EditStopsTheRunAndOpensManualAligning) {
+  Stages([](InWindowRun& run) {
+    while (!run.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  StandardORStitchingProject* row = PlacedMoonRow("shot", 160, 120);
+  frmCrop->Execute(row, RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(frmCrop->Running());
+  ExpectModal("frmHelpTip", mrOk);
+  Click(frmCrop->ButtonEdit2);
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running() && frmStandardORAligning->Visible(); }));
+  EXPECT_EQ(frmCrop->Project(), nullptr);
+  EXPECT_FALSE(frmCrop->Visible());
+  EXPECT_EQ(frmStandardORAligning->Project(), row);
+}

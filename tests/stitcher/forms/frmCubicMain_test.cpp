@@ -126,3 +126,16 @@ TEST_F(CubicWindowTest, ContinueWithMissingFacesStillStartsTheRun) {
   EXPECT_EQ(frmCubicMain->Project(), project);
   EXPECT_TRUE(frmCubicMain->Visible());
 }
+
+// A name chosen earlier, in another folder, is not offered for a face.
+TEST_F(CubicWindowTest, ChangeOpensWithoutAnEarlierFileName) {
+  OpenWithFaces(6);
+  frmCubicMain->OpenPictureDialog->SetFileName("/elsewhere/img_00.jpg");
+  frmCubicMain->OpenPictureDialog->Files()->Add("/elsewhere/img_00.jpg");
+  Click(frmCubicMain->Names[0]);
+  String offered = "not asked";
+  ExpectOpenDialog("", [&offered](TOpenDialog& d) { offered = d.FileName(); });
+  Click(frmCubicMain->ButtonChangeImage);
+  EXPECT_EQ(offered, "");
+  EXPECT_EQ(frmCubicMain->OpenPictureDialog->Files()->Count(), 0);
+}

@@ -2,10 +2,12 @@
 // and the answer of a box closed without one.
 #include "frmMessageBox.h"
 
+#include "core/project/MessageTexts.h"
 #include "stitcher_fixture.h"
 
 using namespace vcltest;
 using namespace stitchertest;
+using namespace ryn::stitcher;
 
 namespace {
 
@@ -111,4 +113,36 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheFixedLabel) {
   frmMessageBox->ShowMessage(nullptr, text);
   EXPECT_EQ(frmMessageBox->LabelMessage->BoundsRect(), label);
   EXPECT_TRUE(frmMessageBox->LabelMessage->WordWrap());
+}
+
+// The rows of a label that hold ink, in runs: one run per line of text.
+int MessageLabelInkRuns(TControl* label) {
+  auto grab = GrabBitmap(label);
+  int runs = 0;
+  bool previous = false;
+  for (int y = 0; y < grab->Height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < grab->Width() && !inked; ++x) inked = grab->Canvas()->Pixels(x, y) == clWhite;
+    runs += inked && !previous;
+    previous = inked;
+  }
+  return runs;
+}
+
+// Two short sentences that fit on one line still take two when the message
+// breaks the line between them.
+TEST_F(MessageBoxTest, LineBreakInTheMessageStartsASecondLine) {
+  int runs = 0;
+  ExpectModal("frmMessageBox", [&runs](TForm* form) {
+    runs = MessageLabelInkRuns(Find<TControl>(form, "LabelMessage"));
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  frmMessageBox->ShowMessage(nullptr, "First.\nSecond.");
+  EXPECT_EQ(runs, 2);
+
+  ExpectModal("frmMessageBox", [](TForm* form) {
+    Screenshot(form, "message-two-lines");
+    Click(Find<TControl>(form, "ButtonNo"));
+  });
+  frmMessageBox->Execute(nullptr, LoadMessageText(50516), MB_YESNO, false);
 }

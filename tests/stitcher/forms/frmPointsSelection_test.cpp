@@ -255,11 +255,12 @@ TEST_F(PointsWindowTest, MagnifierCrossKeepsTheCentrePixel) {
   const PointsView& zoom = frmPointsSelection->ZoomView(0);
   const TPoint centre = frmPointsSelection->MagnifierCentre(0);
   const unsigned char* source = zoom.pixels.data() + (static_cast<size_t>(centre.Y) * zoom.width + centre.X) * 3;
+  // The zoomed view holds blue, green, red, as the bitmaps do.
   const TColor crossing = grab->Canvas()->Pixels(75, 50);
-  EXPECT_EQ(crossing, static_cast<TColor>(source[0] | (source[1] << 8) | (source[2] << 16)));
+  EXPECT_EQ(crossing, static_cast<TColor>(source[2] | (source[1] << 8) | (source[0] << 16)));
   const unsigned char* above = source - static_cast<size_t>(zoom.width) * 3;
   EXPECT_EQ(grab->Canvas()->Pixels(75, 49),
-            static_cast<TColor>((255 - above[0]) | ((255 - above[1]) << 8) | ((255 - above[2]) << 16)));
+            static_cast<TColor>((255 - above[2]) | ((255 - above[1]) << 8) | ((255 - above[0]) << 16)));
 }
 
 // Two fisheye shots of a known panorama, three pairs per overlap placed where

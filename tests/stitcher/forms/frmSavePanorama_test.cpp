@@ -21,6 +21,8 @@
 #include "imagefiles/SmartImage.h"
 #include "stitcherRyn.h"
 #include "stitcher_fixture.h"
+#include "support/file_dialog_listing.h"
+#include "support/temp_folder.h"
 
 using namespace vcltest;
 using namespace stitchertest;
@@ -572,4 +574,18 @@ TEST_F(SavePanoramaTest, AStrayRectangleOrSizeStaysInsideThePanorama) {
   Click(form->ButtonBack);
   EXPECT_EQ(BytesOf(back.panorama), input);
   EXPECT_EQ(back.panorama.Width(), 50);
+}
+
+// Each format's save dialog lists the files of its kind, capital extensions
+// too, under the text the window gives it.
+TEST_F(SavePanoramaTest, EveryFormatsDialogListsItsKindOfFile) {
+  rtest::TempFolder folder;
+  vcltest::WriteSampleFiles(folder.path());
+  Open(new StandardORStitchingProject(), 90, 40, {7, 5, 70, 33});
+  ASSERT_EQ(form->ComboBoxFormat->Items()->Count(), 4);
+  for (int format = 0; format < 4; ++format) {
+    ChooseFormat(format);
+    vcltest::ExpectEveryFilterListsWhatItNames(*form->SavePanoramaDialog, folder.path(),
+                                               "format " + IntToStr(format));
+  }
 }

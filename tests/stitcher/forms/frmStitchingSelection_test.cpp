@@ -65,9 +65,13 @@ TEST_F(StartTest, CreatesEveryWindowOnceWithTheOpticsSelectionAsMainForm) {
 
   EXPECT_EQ(frmStitchingSelection->Frame()->GetCaptionRyn(), "  Kelvora Stitcher - Optics Selection");
   EXPECT_EQ(frmStitchingSelection->Caption(), "Kelvora Stitcher");
-  // The first wizard page opens over the whole work area, by its frame.
-  EXPECT_EQ(frmStitchingSelection->BoundsRect(), Screen->WorkAreaRect());
-  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsMaximized);
+  // A window of its own fixed size in the middle of the desktop; the wizard
+  // rectangle still starts as the work area, for the pages after it.
+  EXPECT_EQ(frmStitchingSelection->BoundsRect(),
+            Bounds(Screen->WorkAreaLeft() + (Screen->WorkAreaWidth() - 640) / 2,
+                   Screen->WorkAreaTop() + (Screen->WorkAreaHeight() - 573) / 2, 640, 573));
+  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsNormal);
+  EXPECT_EQ(frmStitchingSelection->WizardBounds(), Screen->WorkAreaRect());
 }
 
 TEST_F(StartTest, FirstShowChecksForUpdatesOnceAndShowsTheWelcomeOnce) {
@@ -153,6 +157,8 @@ TEST_F(StartTest, OneRowPicturesAreLoadedInNameOrderAndHandedOn) {
   EXPECT_EQ(project->GetImageName(2), PathOf("c.jpg"));
   EXPECT_FALSE(frmStitchingSelection->Visible());
   EXPECT_TRUE(frmORMain->Visible());
+  // The first page after the optics selection opens over the work area.
+  EXPECT_EQ(frmORMain->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORInitialDir", ""), Folder());
 }
 
@@ -247,8 +253,7 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
 }
 
 TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
-  // The main window covers the work area: the next page is maximized.
-  frmStitchingSelection->StoreWizardBounds(frmStitchingSelection->Frame());
+  // The wizard rectangle starts as the work area: the next page is maximized.
   frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
   EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
   EXPECT_EQ(frmCrop->BoundsRect(), Screen->WorkAreaRect());
@@ -282,5 +287,40 @@ TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
   EXPECT_FALSE(frmORMain->Visible());
   EXPECT_EQ(frmORMain->Project(), nullptr);
   EXPECT_TRUE(frmStitchingSelection->Visible());
+  // Back at its own size, not at the page's.
+  EXPECT_EQ(frmStitchingSelection->Width(), 640);
+  EXPECT_EQ(frmStitchingSelection->Height(), 573);
+  EXPECT_EQ(frmStitchingSelection->Frame()->WindowStateRyn(), wsNormal);
   Pump(60);
+}
+
+// The welcome tip opens centred over the optics selection: it explains what
+// it links to, and its edge cuts no line of the options beneath it in half.
+TEST_F(StartTest, WelcomeTipExplainsItselfAndCutsNoOptionText) {
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    const TRect tip = form->BoundsRect();
+    EXPECT_EQ(tip.Left, frmStitchingSelection->Left() + (frmStitchingSelection->Width() - 653) / 2);
+    EXPECT_EQ(tip.Top, frmStitchingSelection->Top() + (frmStitchingSelection->Height() - 449) / 2);
+    auto* options = Find<TPanel>(frmStitchingSelection, "PanelOptics");
+    int texts = 0;
+    for (int i = 0; i < options->ControlCount(); ++i) {
+      auto* label = dynamic_cast<TLabel*>(options->Controls(i));
+      if (!label) continue;
+      ++texts;
+      const TPoint top = label->ClientToScreen({0, 0});
+      const int bottom = top.Y + label->Height();
+      const bool inside = top.Y >= tip.Top && bottom <= tip.Bottom;
+      const bool outside = bottom <= tip.Top || top.Y >= tip.Bottom;
+      EXPECT_TRUE(inside || outside) << label->Caption() << " at " << top.Y << ".." << bottom << ", tip "
+                                     << tip.Top << ".." << tip.Bottom;
+    }
+    EXPECT_EQ(texts, 12);
+    // Words beside the picture say what the link is for.
+    auto* welcome = Find<TPanel>(form, "PanelWelcome");
+    EXPECT_FALSE(Find<TLabel>(welcome, "LabelWelcome")->Caption().empty());
+    Screenshot(form, "welcome-explained");
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  frmStitchingSelection->Show();
+  ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); }));
 }

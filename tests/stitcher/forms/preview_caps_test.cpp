@@ -341,3 +341,28 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
 }
 
 }  // namespace
+
+// A band one row high leaves room for no cap row at all: the library renders
+// nothing, so the picture has no cap and the project must not keep one.
+TEST_F(CapsDialogTest, ACapThatDoesNotRenderIsNotKept) {
+  WriteBmp(PathOf("cap.bmp"), 64, 64);
+  project_.SetCeilingCap(PathOf("cap.bmp"), 40, 0);
+  project_.SetTripodCap(PathOf("cap.bmp"), 40, 0);
+  const std::vector<unsigned char> thin = Band(200, 1);
+  unsigned char* pixels = new unsigned char[thin.size()];
+  std::memcpy(pixels, thin.data(), thin.size());
+  int w = 200, h = 1;
+  double hfov = 360, vfov = 72, pitch = 0;
+  const String cap = PathOf("cap.bmp");
+  ExpectModal("dlgCapsSelection", [cap](TForm* form) {
+    // The caps load: they are offered, but cannot be rendered this small.
+    EXPECT_EQ(Find<TEdit>(form, "EditCeiling")->Text(), cap);
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  ASSERT_TRUE(dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch));
+  // The band as without caps: the picture has none.
+  EXPECT_EQ(h, 1);
+  EXPECT_FALSE(project_.HasCeilingCap());
+  EXPECT_FALSE(project_.HasTripodCap());
+  delete[] pixels;
+}
