@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "../CommaLocale.h"
 #include "forms/frmSetScale.h"
 #include "forms/frmToolbarSketch.h"
 #include "roomsmith/sketch/sketch_host.h"
@@ -124,6 +125,35 @@ TEST_F(SketchWindowsTest, ScaleEditKeepsOnlyPositiveNumbersToHundredths) {
     EXPECT_EQ(scale->Input->Text(), c.shown) << c.typed;
   }
   EXPECT_DOUBLE_EQ(scale->AcceptedLength(), 4.5);
+}
+
+// A user whose desktop writes decimal commas: the dialog shows its length
+// with a point and reads what is typed with either separator; taking the
+// shown length as it is changes nothing.
+TEST_F(SketchWindowsTest, ScaleDialogReadsLengthsAsTypedInACommaLocale) {
+  RTEST_IN_COMMA_LOCALE(locale);
+  Model().AddSegment(100, 200, 200, 200);
+  sketch->Redraw();
+  const struct {
+    const char* shown;
+    const char* typed;  // nothing: Ok on the shown length
+    double factor;
+  } cases[] = {{"1.91", "3,82", 2}, {"3.82", nullptr, 1}, {"3.82", " 4.78 ", 1.25}, {"4.78", nullptr, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "as shown");
+    const float before = sketch->Canvas().Scale();
+    ExpectModal("frmSetScale", [&](TForm* f) {
+      auto* dialog = static_cast<TfrmSetScale*>(f);
+      EXPECT_EQ(dialog->Input->Text(), c.shown);
+      if (c.typed) dialog->Input->SetText(c.typed);
+      if (c.factor == 2) Screenshot(dialog, "set-scale-comma-locale");
+      Click(dialog->BtnOk);
+    });
+    sketch->Tool = toolWallScale;
+    ClickAt(150, 203);
+    EXPECT_NEAR(sketch->Canvas().Scale(), before * c.factor, 0.01);
+  }
+  EXPECT_EQ(sizeErrors, 0);
 }
 
 // Two rooms with their lengths shown, the toolbar beside them: for review.
