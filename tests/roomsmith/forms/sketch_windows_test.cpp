@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <vector>
 
 #include "../CommaLocale.h"
 #include "forms/frmSetScale.h"
+#include "forms/frmSketchImageGuide.h"
 #include "forms/frmToolbarSketch.h"
+#include "picture/PictureFiles.h"
 #include "roomsmith/sketch/sketch_host.h"
 #include "support/temp_folder.h"
 
@@ -178,31 +184,61 @@ TEST_F(SketchWindowsTest, SketchModeWithADrawnPlan) {
   EXPECT_NE(Model().FindPointNear(600, 80, kPointReuseDistance), nullptr);
 }
 
-// The guide picture the dialog names is read, faded toward white and drawn
-// under the plan; a file that cannot be read changes nothing.
-TEST_F(SketchWindowsTest, GuidePictureIsLoadedFadedAndShown) {
+// "Import background image" opens the guide dialog; the picture it names is
+// read, faded toward white by its opacity and drawn under the plan, and its
+// show/hide switch takes the picture off the canvas and puts it back. A
+// file that cannot be read changes nothing.
+TEST_F(SketchWindowsTest, GuideDialogLoadsFadesShowsAndHidesThePicture) {
   rtest::TempFolder folder;
-  TBitmap red(64, 48, pf24bit);
-  red.Canvas()->Brush()->SetColor(clRed);
-  red.Canvas()->FillRect(TRect{0, 0, 64, 48});
-  red.SaveToFile(folder / "guide.bmp");
-  String file = folder / "missing.bmp";
-  toolbar->ShowImageGuideDialog = [&](String& name, float& fade) {
-    name = file;
-    fade = 0.5f;
-    return true;
+  std::vector<std::uint8_t> red(64 * 48 * 3, 0);
+  for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  const String good = folder / "guide.jpg";
+  ASSERT_TRUE(ryn::roomsmith::WriteJpegFile(good, red.data(), 64, 48, 0.05f));
+  { std::ofstream(folder / "broken.jpg") << "no picture"; }
+  frmSketchImageGuide = new TfrmSketchImageGuide(Application);
+  TfrmSketchImageGuide* dialog = frmSketchImageGuide;
+  // Between grid lines, inside the 1024 x 768 canvas the picture fills.
+  const auto shown = [&] { return sketch->Canvas().Presented()->Canvas()->Pixels(400, 295); };
+  const auto open = [&](std::function<void()> inside) {
+    ExpectModal("frmSketchImageGuide", [&](TForm*) {
+      inside();
+      Click(dialog->ButtonOk);
+    });
+    Click(toolbar->BtnImageGuideMenu);
+    ASSERT_EQ(PendingScripts(), 0) << "the button shows the dialog";
   };
-  Click(toolbar->BtnImageGuideMenu);
-  EXPECT_FALSE(sketch->Canvas().GuideOn);
-  file = folder / "guide.bmp";
-  Click(toolbar->BtnImageGuideMenu);
+
+  open([&] {
+    ExpectOpenDialog(folder / "broken.jpg");
+    Click(dialog->ButtonLoadImage);
+  });
+  EXPECT_EQ(shown(), clWhite) << "nothing to show yet";
+
+  open([&] {
+    ExpectOpenDialog(good, [](TOpenDialog& d) { EXPECT_EQ(d.Title(), "Select file for sketch background image"); });
+    Click(dialog->ButtonLoadImage);
+    dialog->OpacitySlider->SetPosition(1.0f);  // faded halfway to white
+    Screenshot(dialog, "image-guide");
+  });
   ASSERT_TRUE(sketch->Canvas().GuideOn);
-  // The canvas is 1024 x 768 units from the origin: the picture fills it.
-  const TColor shown = sketch->Canvas().Presented()->Canvas()->Pixels(400, 295);  // between grid lines
-  EXPECT_EQ(GetRValue(shown), 255);
-  EXPECT_NEAR(GetGValue(shown), 128, 2);
-  EXPECT_NEAR(GetBValue(shown), 128, 2);
+  EXPECT_GE(GetRValue(shown()), 250);
+  EXPECT_NEAR(GetGValue(shown()), 128, 6);
+  EXPECT_NEAR(GetBValue(shown()), 128, 6);
   Screenshot(form, "guide-picture");
+
+  open([&] { Click(dialog->ButtonShowHideImage); });
+  EXPECT_FALSE(sketch->Canvas().GuideOn);
+  EXPECT_EQ(shown(), clWhite) << "hidden";
+
+  open([&] {
+    Click(dialog->ButtonShowHideImage);
+    dialog->OpacitySlider->SetPosition(0.0f);  // 90 % white
+  });
+  EXPECT_TRUE(sketch->Canvas().GuideOn);
+  EXPECT_NEAR(GetGValue(shown()), 230, 6) << "shown again, faded by the new opacity from the file's own colours";
+
+  delete frmSketchImageGuide;
+  frmSketchImageGuide = nullptr;
 }
 
 }  // namespace
