@@ -5,6 +5,7 @@
 
 #include "decoration/Light2D.h"
 #include "model/Helpers.h"
+#include "model/NumberText.h"
 
 namespace ryn::roomsmith {
 
@@ -19,9 +20,7 @@ WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const
   const double length = std::hypot(static_cast<double>(x2 - x1), static_cast<double>(y2 - y1)) *
                         static_cast<double>(kCmPerPlanUnit) * unitFactor;
   const double rounded = RoundToInt(static_cast<float>(length * 100)) * 0.01;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f%s", rounded, unitName.c_str());
-  label.text = text;
+  label.text = FixedNumber(rounded, 2) + unitName;
   label.shown = true;
   if (y1 == y2) {
     label.x = x1 - 20 + (x2 - x1) / 2;

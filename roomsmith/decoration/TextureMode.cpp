@@ -134,7 +134,7 @@ void uTextureMode::BuildFromSketch(const uSetObj& sketch, const DecorationSettin
   walls_->SetColor(settings.wallColour);
   walls_->SetShadowParameters(shadowStrength_, shadowLength_);
   RebuildWalls(sketch, settings);
-  graph_ = std::make_unique<URoom2DNavigation>(*rooms_);
+  graph_ = std::make_unique<URoom2DNavigation>(*rooms_, *perimeters_);
   RefreshRoomState();
   openings_->RebindToWalls(*walls_);
 }

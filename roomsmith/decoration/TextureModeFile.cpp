@@ -146,7 +146,7 @@ bool uTextureMode::Load(ByteReader& in, DecorationBlock& values, const uSetObj& 
   SetShadowParameters(properties.wallShadowStrength, properties.wallShadowLength);
   graph_.reset();
   if (rooms_->GetCount() >= 1) {
-    graph_ = std::make_unique<URoom2DNavigation>(*rooms_);
+    graph_ = std::make_unique<URoom2DNavigation>(*rooms_, *perimeters_);
     RefreshRoomState();
   }
   values.showIllumination = show;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "decoration/Perimeters.h"
+
 namespace ryn::roomsmith {
 
 namespace {
@@ -236,9 +238,14 @@ std::vector<std::vector<std::int32_t>> UWallDetector::AdjacentRooms(const std::v
 
 // --- URoom2DNavigation -----------------------------------------------------
 
-URoom2DNavigation::URoom2DNavigation(const uSetRoom2D& rooms, std::vector<std::vector<std::uint32_t>> perimeterWallIds)
-    : rooms_(rooms), roomCount_(rooms.GetCount()), perimeters_(std::move(perimeterWallIds)) {
+URoom2DNavigation::URoom2DNavigation(const uSetRoom2D& rooms, const uSetPerimeter2D& perimeters)
+    : rooms_(rooms), roomCount_(rooms.GetCount()) {
   if (roomCount_ == 0) return;
+  for (int p = 0; p < perimeters.GetCount(); ++p)
+    for (const auto& ids : perimeters.GetItem(p)->GetWallIds())
+      for (std::int32_t id : ids)
+        if (id >= 0) perimeterWallIds_.push_back(static_cast<std::uint32_t>(id));
+  std::sort(perimeterWallIds_.begin(), perimeterWallIds_.end());
   const std::size_t n = static_cast<std::size_t>(roomCount_);
   adjacent_.assign(n, {});
   enclosing_.assign(n, 0);
@@ -256,9 +263,9 @@ URoom2DNavigation::URoom2DNavigation(const uSetRoom2D& rooms, std::vector<std::v
     const uRoom2D& room = *rooms_.GetRoom(i);
     for (int j = 1; j < roomCount_; ++j)
       if (j != i && shares(room, *rooms_.GetRoom(j))) adjacent_[static_cast<std::size_t>(i)].push_back(j);
-    for (const auto& ids : perimeters_)
-      for (std::uint32_t id : room.GetWallIds())
-        if (std::find(ids.begin(), ids.end(), id) != ids.end()) touchesPerimeter_[static_cast<std::size_t>(i)] = true;
+    for (std::uint32_t id : room.GetWallIds())
+      if (std::binary_search(perimeterWallIds_.begin(), perimeterWallIds_.end(), id))
+        touchesPerimeter_[static_cast<std::size_t>(i)] = true;
   }
   for (int i = 1; i < roomCount_; ++i) {
     const auto& adj = adjacent_[static_cast<std::size_t>(i)];

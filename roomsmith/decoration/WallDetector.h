@@ -14,6 +14,8 @@
 
 namespace ryn::roomsmith {
 
+class uSetPerimeter2D;
+
 using Walk = std::vector<std::int32_t>;  // point indices; closed walks repeat their first point
 
 class UWallDetector {
@@ -69,8 +71,10 @@ class UWallDetector {
 
 class URoom2DNavigation {
  public:
-  // perimeterWallIds: the wall ids of each free-standing building outline.
-  URoom2DNavigation(const uSetRoom2D& rooms, std::vector<std::vector<std::uint32_t>> perimeterWallIds = {});
+  // perimeters: the free-standing ones, whose walls let a room with hidden
+  // walls take the light of the room around it. The graph keeps their wall
+  // ids, not the set.
+  URoom2DNavigation(const uSetRoom2D& rooms, const uSetPerimeter2D& perimeters);
   void Update();
 
   const std::vector<std::int32_t>& GetAdjacentRooms(int room) const { return adjacent_[static_cast<std::size_t>(room)]; }
@@ -82,7 +86,7 @@ class URoom2DNavigation {
  private:
   const uSetRoom2D& rooms_;
   int roomCount_ = 0;
-  std::vector<std::vector<std::uint32_t>> perimeters_;
+  std::vector<std::uint32_t> perimeterWallIds_;
   std::vector<std::vector<std::int32_t>> adjacent_;
   std::vector<int> enclosing_;
   std::vector<bool> touchesPerimeter_;

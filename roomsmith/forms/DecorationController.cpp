@@ -427,6 +427,7 @@ void DecorationModeController::SetSelectionKind(int kind) {
     panelsShown_ = true;
     if (current_) current_->form->Show();
   }
+  if (tools_ && tools_->OnSelectionKind) tools_->OnSelectionKind(kind);
   main_->ImageButtonPropertiesUnhide->SetState(BSDisabled);
   mode_.SetSelectionKind(kind);
   SwitchPropertyPanel();

@@ -7,6 +7,7 @@
 #include "forms/SketchLook.h"
 #include "model/DocumentValues.h"
 #include "model/Helpers.h"
+#include "model/NumberText.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -147,9 +148,7 @@ TImage* TDecorationPanel::AddPreview(const String& name, const String& hint, int
 namespace ryn::roomsmith {
 
 String PanelNumber(double value, double unitFactor) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", RoundToInt(static_cast<float>(value * unitFactor * 100)) * 0.01);
-  return text;
+  return FixedNumber(RoundToInt(static_cast<float>(value * unitFactor * 100)) * 0.01, 2);
 }
 
 std::optional<double> PanelCentimetres(const String& text, double unitFactor) {

@@ -512,21 +512,31 @@ PlanCarried DecorationTools::Carried() {
                                       furnitureNew_);
     carried.furniture = furniture_.get();
   }
+  // Off every wall the carried opening turns on its own, so that the user
+  // sees it has no wall yet; on a wall it lies along it and the turning
+  // goes on from there once it leaves.
+  TTimer* spin = c_.SpinTimer;
   if (opening_) {
     float px = mouse_.x + grabX_, py = mouse_.y + grabY_, t = 0;
     uSetWall2D* walls = mode.GetWalls();
     const int w = walls ? walls->FindWallAt(px, py, kWallTolerance, t) : -1;
     if (w >= 0) {
+      if (spin) spin->SetEnabled(false);
       const uWall2D& wall = walls->GetWall(w);
-      opening_->Bind(px, py, t, w, wall.wallId, wall.GetAngleDegrees(), wall);
+      spinAngle_ = wall.GetAngleDegrees();
+      opening_->Bind(px, py, t, w, wall.wallId, spinAngle_, wall);
       const bool fits = mode.GetOpenings()->CanPlace(*opening_, wall);
       opening_->SetPlacingColour(fits ? 0.0f : 1.0f, fits ? 1.0f : 0.0f, 0);
       opening_->Unbind();
     } else {
+      if (spin && c_.IsActive()) spin->SetEnabled(true);
       opening_->SetPosition(px, py);
       opening_->SetPlacingColour(1, 0, 0);
     }
+    opening_->SetAngle(spinAngle_);
     carried.opening = opening_.get();
+  } else if (spin) {
+    spin->SetEnabled(false);
   }
   if (stair_) carried.stair = stair_.get();
   if (mode.GetSelectionKind() == kSelectTwoPointWindow && PointSet(windowStart_) && PointSet(windowEnd_)) {
@@ -727,6 +737,10 @@ void DecorationTools::ConnectToolbar(TfrmToolbarTexture& bar) {
   a.SetShowWallLengths = [this](bool on) { c_.SetShowWallLengths(on); };
   TfrmToolbarTexture* b = &bar;
   OnToolChanged = [b](int tool) { b->HighlightTool(tool); };
+  OnSelectionKind = [b](int kind) {
+    b->BtnWindows->SetState(kind == kSelectTwoPointWindow ? BSSelected : BSNormal);
+    b->BtnSelect->SetState(kind == kSelectTwoPointWindow ? BSNormal : BSSelected);
+  };
   OnIlluminationMode = [b](bool on) {
     for (TImageButtonRyn* add : {b->BtnWindows, b->BtnDoors, b->BtnFurnitures, b->BtnStairs})
       add->SetState(on ? BSDisabled : BSNormal);
@@ -863,11 +877,12 @@ void DecorationTools::OnToolbarAction() {
 
 void DecorationTools::SetIlluminationMode(bool on) {
   ResetSelection();
-  if (OnIlluminationMode) OnIlluminationMode(on);
   if (on) {
     ShowPropertyPanel();
     SetSelectionKind(kSelectLights);
   }
+  // After the kind: choosing a kind puts "Add window" back to usable.
+  if (OnIlluminationMode) OnIlluminationMode(on);
   Redraw();
 }
 

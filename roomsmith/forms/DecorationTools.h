@@ -97,6 +97,9 @@ class DecorationTools {
   // clipboard, unless a test listens instead).
   std::function<void(const ToolbarStates&)> OnToolbarStates;
   std::function<void(int tool)> OnToolChanged;
+  // What the user works on now: "Add window" shows while windows go between
+  // two points, "Select" otherwise.
+  std::function<void(int selectionKind)> OnSelectionKind;
   std::function<void(const uFurniture&)> OnCopyFurniture;
   std::function<void(const uRoom2D&)> OnCopyRoom;
   std::function<void()> OnPaste;

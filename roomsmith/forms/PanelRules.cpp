@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/Helpers.h"
+#include "model/NumberText.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,19 +12,7 @@
 
 namespace ryn::roomsmith {
 
-std::optional<double> ParsePanelNumber(const char* text) {
-  std::string s(text ? text : "");
-  for (char& c : s)
-    if (c == ',') c = '.';
-  const char* begin = s.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return std::nullopt;
-  return v;
-}
+std::optional<double> ParsePanelNumber(const char* text) { return ReadTypedNumber(text ? text : ""); }
 
 float SliderValue(SliderRange range, float position) { return range.min + (range.max - range.min) * position; }
 
@@ -73,10 +62,6 @@ float RoomWallHeightAfterTyping(const char* text, float unitFactor, float stored
   return std::clamp(storedCm, 0.0f, 250.0f);
 }
 
-std::string ShortNumber(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", RoundToInt(static_cast<float>(value * 100)) * 0.01);
-  return text;
-}
+std::string ShortNumber(double value) { return ShortestNumber(RoundToInt(static_cast<float>(value * 100)) * 0.01); }
 
 }  // namespace ryn::roomsmith

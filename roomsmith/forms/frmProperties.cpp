@@ -1,9 +1,8 @@
 #include "forms/frmProperties.h"
 
-#include <cstdio>
-
 #include "forms/EditorLook.h"
 #include "forms/frmMain.h"
+#include "model/NumberText.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -17,11 +16,7 @@ constexpr TColor kActiveLabel = 0x404040;
 constexpr TColor kGreyLabel = 0xA0A0A0;
 constexpr int kCheck = 20;
 
-String TwoDecimals(double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  return text;
-}
+String TwoDecimals(double v) { return FixedNumber(v, 2); }
 
 }  // namespace
 

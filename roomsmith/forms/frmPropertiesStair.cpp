@@ -48,16 +48,18 @@ void TfrmPropertiesStair::BuildControls() {
   LabelStepsValue = AddLabel("LabelStepsValue", "", 190, 115);
 
   RadioUpwards = AddRadio("RadioUpwards", "Upwards", 300, 8, Method(this, &TfrmPropertiesStair::RadioUpwardsClick));
-  AddLabel("LabelUpwards", "Upwards", 324, 10);
+  // The word beside a radio picks it, as the radio itself does.
+  AddLabel("LabelUpwards", "Upwards", 324, 10)->OnClick = Method(this, &TfrmPropertiesStair::RadioUpwardsClick);
   RadioDownwards =
       AddRadio("RadioDownwards", "Downwards", 300, 32, Method(this, &TfrmPropertiesStair::RadioDownwardsClick));
-  AddLabel("LabelDownwards", "Downwards", 324, 34);
+  AddLabel("LabelDownwards", "Downwards", 324, 34)->OnClick =
+      Method(this, &TfrmPropertiesStair::RadioDownwardsClick);
   RadioBeginEnd = AddRadio("RadioBeginEnd", "Begin-End direction", 300, 66,
                            Method(this, &TfrmPropertiesStair::RadioBeginEndClick));
-  AddLabel("LabelNormal", "Normal", 324, 68);
+  AddLabel("LabelNormal", "Normal", 324, 68)->OnClick = Method(this, &TfrmPropertiesStair::RadioBeginEndClick);
   RadioEndBegin = AddRadio("RadioEndBegin", "End-Begin direction", 300, 90,
                            Method(this, &TfrmPropertiesStair::RadioEndBeginClick));
-  AddLabel("LabelReversed", "Reversed", 324, 92);
+  AddLabel("LabelReversed", "Reversed", 324, 92)->OnClick = Method(this, &TfrmPropertiesStair::RadioEndBeginClick);
 }
 
 void TfrmPropertiesStair::SetController(DecorationModeController* controller) {

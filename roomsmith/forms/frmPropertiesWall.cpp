@@ -9,6 +9,7 @@
 #include "forms/SketchLook.h"
 #include "forms/frmLibraryTextures.h"
 #include "model/DocumentValues.h"
+#include "model/NumberText.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -80,9 +81,7 @@ void TfrmPropertiesWall::ShowSelection() {
 void TfrmPropertiesWall::ShowHeight() {
   const LengthUnit& unit = UnitAt(UnitIndex);
   LabelHUnit->SetCaption(unit.name);
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", RoundToInt(static_cast<float>(heightCm_ * unit.factor * 100)) * 0.01);
-  EditWallHeight->SetText(text);
+  EditWallHeight->SetText(FixedNumber(RoundToInt(static_cast<float>(heightCm_ * unit.factor * 100)) * 0.01, 2));
 }
 
 void TfrmPropertiesWall::ApplyHeight() {

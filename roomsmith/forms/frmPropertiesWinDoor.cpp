@@ -140,9 +140,10 @@ void TfrmPropertiesWinDoor::BuildControls() {
     const String tag = std::to_string(++n);
     AddLabel("LabelPair" + tag, p.title, p.left, 6);
     *p.first = AddRadio(String("Radio") + p.firstLabel, p.firstHint, p.left, 30, Method(this, p.firstClick));
-    AddLabel(String("Label") + p.firstLabel, p.firstLabel, p.left + 24, 32);
+    // The word beside a radio picks it, as the radio itself does.
+    AddLabel(String("Label") + p.firstLabel, p.firstLabel, p.left + 24, 32)->OnClick = Method(this, p.firstClick);
     *p.second = AddRadio(String("Radio") + p.secondLabel, p.secondHint, p.left, 56, Method(this, p.secondClick));
-    AddLabel(String("Label") + p.secondLabel, p.secondLabel, p.left + 24, 58);
+    AddLabel(String("Label") + p.secondLabel, p.secondLabel, p.left + 24, 58)->OnClick = Method(this, p.secondClick);
   }
   RadioOneWing->SetName("RadioOneWing");
   RadioTwoWings->SetName("RadioTwoWings");

@@ -1,13 +1,11 @@
 #include "forms/frmSetScale.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 
 #include "forms/SketchLook.h"
 #include "model/DocumentValues.h"
 #include "model/Helpers.h"
+#include "model/NumberText.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -17,27 +15,10 @@ namespace {
 
 double Hundredths(double v) { return RoundToInt(static_cast<float>(v * 100)) * 0.01; }
 
-// The whole text as a number (surrounding blanks allowed; a decimal comma
-// reads as a point, as users of either habit type it).
-std::optional<double> ParseNumber(String text) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 String FormatLength(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  String s = text;
+  String s = FixedNumber(value, 2);
   if (s.find('.') != String::npos) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
@@ -78,7 +59,7 @@ void TfrmSetScale::FormShow(TObject*) {
 }
 
 void TfrmSetScale::InputExit(TObject*) {
-  const std::optional<double> v = ParseNumber(Input->Text());
+  const std::optional<double> v = ReadTypedNumber(Input->Text());
   if (!v) {
     Input->SetText(FormatLength(accepted_));
   } else if (*v > 0) {

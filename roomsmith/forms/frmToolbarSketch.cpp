@@ -2,6 +2,7 @@
 
 
 #include "forms/SketchLook.h"
+#include "forms/frmSketchImageGuide.h"
 #include "model/Helpers.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -208,22 +209,20 @@ void TfrmToolbarSketch::BtnViewAllCotesClick(TObject*) {
 }
 
 void TfrmToolbarSketch::BtnImageGuideMenuClick(TObject*) {
-  if (!ShowImageGuideDialog) return;
-  String fileName;
-  float fade = 0;
-  if (!ShowImageGuideDialog(fileName, fade) || fileName.empty()) return;
-  TPicture picture;
-  try {
-    picture.LoadFromFile(fileName);
-  } catch (const Exception&) {
-    return;  // the dialog already told the user about a picture it could not read
+  TfrmSketchImageGuide* dialog = frmSketchImageGuide;
+  if (!dialog) return;
+  dialog->ShowModal();
+  // Read again rather than taken from the dialog: the fade must start from
+  // the file's own colours, whatever the dialog showed before.
+  if (!dialog->ImageFileName.empty() && dialog->LoadImageFile(dialog->ImageFileName) && dialog->Picture) {
+    guide_.Assign(dialog->Picture.get());
+    guide_.SetPixelFormat(pf24bit);
+    if (guide_.Height() > 0)
+      FadeToWhite(guide_.ScanLine(0), guide_.Width(), guide_.Height(), guide_.BytesPerLine(), dialog->Fade);
   }
-  guide_.Assign(picture.Bitmap());
-  guide_.SetPixelFormat(pf24bit);
-  if (guide_.Height() > 0) FadeToWhite(guide_.ScanLine(0), guide_.Width(), guide_.Height(), guide_.BytesPerLine(), fade);
   if (sketch_) {
-    sketch_->Canvas().GuidePicture = &guide_;
-    sketch_->Canvas().GuideOn = true;
+    sketch_->Canvas().GuidePicture = guide_.Empty() ? nullptr : &guide_;
+    sketch_->Canvas().GuideOn = dialog->Shown != 0;
     sketch_->Redraw();
   }
 }

@@ -21,9 +21,6 @@ class TfrmToolbarSketch : public TSkinnedFormRyn2 {
 
   // The main window's "Toolbar" button is selected when the toolbar hides itself.
   std::function<void()> OnToolbarHidden;
-  // The guide picture dialog: shown modally, it answers whether it holds a
-  // picture file (its name and how far to fade it toward white, 0..1).
-  std::function<bool(String& fileName, float& fade)> ShowImageGuideDialog;
 
   void SelectTool(TObject* Sender);
   void BtnZoomPlusClick(TObject* Sender);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/Helpers.h"
+#include "model/NumberText.h"
 
 namespace ryn::roomsmith {
 
@@ -117,16 +118,9 @@ std::uint64_t ExportBufferBytes(int width, int height) {
 }
 
 std::optional<float> ParseReal(std::string_view text) {
-  std::string s(text);
-  const char* begin = s.c_str();
-  while (*begin && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-  if (!*begin) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(begin, &end);
-  if (end == begin) return std::nullopt;
-  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (*end || !std::isfinite(v) || std::abs(v) > 3.0e38) return std::nullopt;
-  return static_cast<float>(v);
+  const std::optional<double> v = ReadTypedNumber(text);
+  if (!v || std::abs(*v) > 3.0e38) return std::nullopt;
+  return static_cast<float>(*v);
 }
 
 namespace {
@@ -175,17 +169,9 @@ EditOutcome TypeSize(ExportSizes& sizes, SizeField field, std::string_view text,
 
 std::string ShownPixels(float value) { return std::to_string(RoundToInt(value)); }
 
-std::string ShownInches(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(Hundredths(value)) / 100);
-  return text;
-}
+std::string ShownInches(float value) { return FixedNumber(static_cast<double>(Hundredths(value)) / 100, 2); }
 
-std::string ShownResolution(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
-}
+std::string ShownResolution(float value) { return ShortestNumber(static_cast<double>(value), 6); }
 
 bool ExportAsJpeg(int filterIndex) { return filterIndex == 2; }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Helpers.h"
+#include "NumberText.h"
 
 namespace ryn::roomsmith {
 
@@ -230,9 +231,9 @@ int UnitIndexFromSetting(std::string_view text) {
 
 std::optional<double> CanvasSideFromEdit(std::string_view text, double unitFactor, double scale, double currentSide,
                                          double contentMinimum) {
-  const double value = ReadDoubleSetting(text, std::nan(""));
-  if (std::isnan(value) || unitFactor <= 0 || scale <= 0) return std::nullopt;
-  const double a = value / unitFactor / scale * kUnitsPerCentimetre;
+  const std::optional<double> typed = ReadTypedNumber(text);
+  if (!typed || unitFactor <= 0 || scale <= 0) return std::nullopt;
+  const double a = *typed / unitFactor / scale * kUnitsPerCentimetre;
   const auto hundredths = [](double v) { return RoundToInt(static_cast<float>(v * 100)) * 0.01; };
   if (hundredths(a) == hundredths(currentSide)) return std::nullopt;
   const double lower = 784.8344671201814 / scale, upper = 10464.45956160242 / scale;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Helpers.h"
+#include "NumberText.h"
 
 namespace ryn::roomsmith {
 
@@ -45,9 +46,7 @@ std::string LengthLabelText(double x1, double y1, double x2, double y2, double s
   const LengthUnit& unit = UnitAt(unitIndex);
   const double length = std::hypot(x2 - x1, y2 - y1) * scale * kCentimetresPerUnit * unit.factor;
   const auto hundredths = [](double v) { return RoundToInt(static_cast<float>(v * 100)) * 0.01; };
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f%s", hundredths(hundredths(length)), unit.name);
-  return text;
+  return FixedNumber(hundredths(hundredths(length)), 2) + unit.name;
 }
 
 int LengthLabelFontSize(double zoom) { return zoom < 0.7 ? 6 : 8; }

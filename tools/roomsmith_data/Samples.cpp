@@ -1,8 +1,10 @@
 #include "Samples.h"
 
-#include <stdexcept>
-
+#include <cstdint>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "decoration/DecorationContent.h"
 #include "decoration/FurniLibRow.h"
@@ -19,12 +21,54 @@ namespace {
 constexpr int kWorkAreaWidth = 1024 - 48;
 constexpr int kWorkAreaHeight = 768 - 120;
 
-void Write(const std::string& path, const roomsmith::FloorPlanDocument& document) {
-  std::string error;
-  if (!roomsmith::WriteDocument(path, roomsmith::PartsOf(document), &error))
-    throw std::runtime_error("cannot write " + path + ": " + error);
+// What decoration mode builds from a plan's sketch each time the user looks
+// at it (and the 3D view before it draws): the rooms, walls and outlines of
+// the current sketch, with everything the user set carried over.
+void RebuildAsTheEditorShowsIt(roomsmith::FloorPlanDocument& plan, const std::string& programFolder) {
+  namespace rs = roomsmith;
+  if (!plan.decoration.content) plan.decoration.content = std::make_shared<rs::DecorationContent>(programFolder);
+  rs::DecorationContent& content = *plan.decoration.content;
+  rs::DecorationSettings settings;
+  settings.canvasWidth = plan.canvas.canvasWidth;
+  settings.canvasHeight = plan.canvas.canvasHeight;
+  settings.drawingScale = plan.canvas.scale;
+  // The editor takes these preferences from the document it opens.
+  settings.wallHeightCm = static_cast<float>(plan.decoration.properties.wallHeightCm);
+  const rs::Vec3 colour = rs::ColorToVec3(plan.decoration.properties.wallColor);
+  settings.wallColour = {colour.x, colour.y, colour.z};
+  settings.programFolder = programFolder;
+  content.WithLists([&] {
+    rs::uTextureMode& m = content.Model();
+    m.BuildFromSketch(plan.sketch, settings);
+    m.ResetSelection();
+  });
 }
 
+// The sample as the editor saves it after opening it and visiting every
+// mode: written, read back through the editor's reader and rebuilt as its
+// modes rebuild, until a round changes no byte. So opening a sample never
+// leaves anything to save.
+std::vector<std::uint8_t> AsTheEditorSavesIt(const roomsmith::FloorPlanDocument& plan,
+                                             const std::string& programFolder) {
+  namespace rs = roomsmith;
+  std::vector<std::uint8_t> bytes = rs::SerializeDocument(rs::PartsOf(plan));
+  for (int round = 0; round < 4; ++round) {
+    rs::ReadResult read = rs::ParseDocument(bytes.data(), bytes.size(), programFolder);
+    if (!read.document) throw std::runtime_error("a sample does not read back: " + read.error);
+    RebuildAsTheEditorShowsIt(*read.document, programFolder);
+    std::vector<std::uint8_t> again = rs::SerializeDocument(rs::PartsOf(*read.document));
+    if (again == bytes) return bytes;
+    bytes = std::move(again);
+  }
+  throw std::runtime_error("a sample changes every time the editor shows it");
+}
+
+void Write(const std::string& path, const roomsmith::FloorPlanDocument& document, const std::string& programFolder) {
+  const std::vector<std::uint8_t> bytes = AsTheEditorSavesIt(document, programFolder);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
 
 void AddTwoRooms(roomsmith::uSetObj& sketch) {
   const double u = roomsmith::kUnitsPerCentimetre;
@@ -151,16 +195,16 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
 void WriteSamplePlans(const std::string& folder, const std::string& programFolder) {
   roomsmith::FloorPlanDocument empty;
   roomsmith::NewDocument(empty, kWorkAreaWidth, kWorkAreaHeight);
-  Write(folder + "/Empty.rsm", empty);
+  Write(folder + "/Empty.rsm", empty, programFolder);
 
   // Two rooms of 6 x 4 m and 4 x 4 m side by side, in the middle of the
   // canvas; the shared wall is drawn last and splits the outline's long walls.
   roomsmith::FloorPlanDocument plan;
   roomsmith::NewDocument(plan, kWorkAreaWidth, kWorkAreaHeight);
   AddTwoRooms(plan.sketch);
-  Write(folder + "/TwoRooms.rsm", plan);
+  Write(folder + "/TwoRooms.rsm", plan, programFolder);
 
-  if (!programFolder.empty()) Write(folder + "/KitchenSink.rsm", KitchenSinkPlan(programFolder));
+  if (!programFolder.empty()) Write(folder + "/KitchenSink.rsm", KitchenSinkPlan(programFolder), programFolder);
 }
 
 }  // namespace ryn::datagen

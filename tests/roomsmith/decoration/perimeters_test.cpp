@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "decoration/LampGroups.h"
@@ -256,6 +257,56 @@ TEST_F(PerimeterTest, ContentBoundsTakeFurnitureStairsAndLampGroups) {
   EXPECT_FLOAT_EQ(mode_.GetStairs()->GetItem(0)->GetPoint(0).x, 110);
   EXPECT_FLOAT_EQ(group.GetX(), 510);
   ClearGroups();
+}
+
+}  // namespace
+}  // namespace ryn::roomsmith
+
+namespace ryn::roomsmith {
+namespace {
+
+// Two L-shaped rooms wrapped round a square one, touching each other only
+// at two corners. With the Ls' walls hidden, their outer walls become a
+// free-standing perimeter, and light in them must reach the outside: the
+// graph is built with the perimeters, after a rebuild and after reading.
+TEST_F(PerimeterTest, HiddenRoomsOnAFreePerimeterShareTheLightAroundThem) {
+  Square(sketch_, 200, 200, 100);
+  for (const auto& [x1, y1, x2, y2] : {std::array{100, 100, 300, 100}, {300, 100, 300, 200}, {200, 300, 100, 300},
+                                       {100, 300, 100, 100}, {300, 200, 400, 200}, {400, 200, 400, 400},
+                                       {400, 400, 200, 400}, {200, 400, 200, 300}})
+    sketch_.AddSegment(x1, y1, x2, y2);
+  mode_.BuildFromSketch(sketch_, settings_);
+  uSetRoom2D& rooms = *mode_.GetRooms();
+  ASSERT_EQ(rooms.GetCount(), 4);
+  std::vector<int> ls;
+  for (int r = 1; r < 4; ++r)
+    if (rooms.GetRoom(r)->GetWallIds().size() == 6) ls.push_back(r);
+  ASSERT_EQ(ls.size(), 2u);
+  const int square = 6 - ls[0] - ls[1];
+  for (int r : ls) rooms.GetRoom(r)->SetHideWalls(true);
+  // The next visit to the mode rebuilds with the walls hidden.
+  mode_.BuildFromSketch(sketch_, settings_);
+  ASSERT_GT(mode_.GetPerimeters()->GetCount(), 0);
+  const auto groups = [](const uTextureMode& m) {
+    std::vector<int> g;
+    for (int r = 0; r < m.GetRooms()->GetCount(); ++r) g.push_back(m.GetRoomGraph()->GetGroupId(r));
+    return g;
+  };
+  std::vector<int> expected(4, 0);
+  expected[static_cast<std::size_t>(square)] = 1;
+  EXPECT_EQ(groups(mode_), expected);
+
+  ByteWriter out;
+  DecorationBlock block;
+  mode_.Save(out, block, sketch_, settings_.programFolder);
+  const std::vector<std::uint8_t> bytes = out.Take();
+  uTextureMode read;
+  read.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});
+  ByteReader in(bytes.data(), bytes.size());
+  DecorationBlock readBlock;
+  ASSERT_TRUE(read.Load(in, readBlock, sketch_, settings_.programFolder));
+  ASSERT_NE(read.GetRoomGraph(), nullptr);
+  EXPECT_EQ(groups(read), expected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "decoration/Perimeters.h"
 #include "decoration/Rooms.h"
 #include "decoration/WallDetector.h"
 #include "decoration/Walls2D.h"
@@ -330,7 +331,8 @@ TEST(RoomGraph, HiddenNeighboursShareAGroupAndLightStaysInIt) {
   DetectedRooms found = DetectRooms(sketch);
   uSetRoom2D rooms(sketch, found.rooms, found.degenerate, kCanvas, kCanvas, 1.0f, kPrefHeight);
   ASSERT_EQ(rooms.GetCount(), 4);
-  URoom2DNavigation graph(rooms);
+  const uSetPerimeter2D noPerimeters;
+  URoom2DNavigation graph(rooms, noPerimeters);
   graph.Update();
   EXPECT_EQ(graph.GetGroups().size(), 4u) << "rooms that show their walls are groups of their own";
   for (int r = 1; r < 4; ++r) rooms.GetRoom(r)->SetHideWalls(true);

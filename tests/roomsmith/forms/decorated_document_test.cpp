@@ -246,21 +246,36 @@ TEST_F(DecoratedDocument, EditsInDecorationModeAreSavedAndReadBack) {
   EXPECT_FALSE(frmMain->DocumentChanged());
 }
 
-TEST_F(DecoratedDocument, EveryGeneratedSampleOpensAndSavesBackByteIdentical) {
+// A sample is what the program itself would have saved: opening one and
+// looking at it in every mode leaves nothing to save, and saving it anyway
+// writes its own bytes.
+TEST_F(DecoratedDocument, EveryGeneratedSampleSurvivesEveryModeUnchanged) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(samples))
     if (entry.path().extension() == ".rsm") found.push_back(entry.path());
   std::sort(found.begin(), found.end());
   for (const char* name : {"Empty.rsm", "KitchenSink.rsm", "TwoRooms.rsm"})
     EXPECT_NE(std::find(found.begin(), found.end(), samples / name), found.end()) << name;
+  auto owned = std::make_unique<uVis3DMode>(frmMain);
+  uVis3DMode* view = owned.get();
+  frmMain->SetView3DController(std::move(owned));
+  frmMain->View.autoRender = 0;
   for (const fs::path& sample : found) {
     SCOPED_TRACE(sample.filename().string());
     Open(sample);
-    EXPECT_FALSE(frmMain->DocumentChanged());
+    EXPECT_FALSE(frmMain->DocumentChanged()) << "as opened";
+    EnterDecorationMode();
+    EXPECT_FALSE(frmMain->DocumentChanged()) << "in decoration mode";
+    Click(frmMain->ImageButton3D);
+    view->StopRenderPilot();
+    EXPECT_FALSE(frmMain->DocumentChanged()) << "in the 3D view";
+    Click(frmMain->ImageButtonSketch);
+    EXPECT_FALSE(frmMain->DocumentChanged()) << "back in sketch mode";
     const fs::path copy = root / sample.filename();
     Save(copy);
     EXPECT_EQ(Bytes(copy), Bytes(sample));
   }
+  frmMain->SetView3DController(nullptr);
 }
 
 TEST_F(DecoratedDocument, AnUnsoundFileLeavesTheOpenPlanUntouched) {

@@ -2,6 +2,7 @@
 // by the mode on what the user works on, editing the plan's openings and
 // stairs through their controls.
 #include <cmath>
+#include <functional>
 
 #include "DecorationFixture.h"
 #include "forms/frmPropertiesStair.h"
@@ -319,4 +320,51 @@ TEST_F(DecorationPanels, ThePreviewsOpenTheLibraryInThePanelsPlace) {
   panel->StylePicked(style);
   EXPECT_EQ(decoration->Openings().GetItem(0)->GetStylePath(), style);
   EXPECT_GT(panel->ImageStyle->Picture()->Bitmap()->Width(), 0) << "the preview shows the picked style";
+}
+
+// The word beside each radio picks that radio, and does what the radio does.
+TEST_F(DecorationPanels, TheWordsBesideTheRadiosPickThem) {
+  decoration->SetSelectionKind(kSelectWindows);
+  uObjInWall& window = AddOpening(0, kWindowOneWing);
+  panel->ShowSelection();
+  ASSERT_TRUE(panel->Visible());
+  const struct {
+    const char* label;
+    TImageButtonRyn* TfrmPropertiesWinDoor::*radio;
+    std::function<bool()> applied;
+  } openingCases[] = {
+      {"LabelLeft", &TfrmPropertiesWinDoor::RadioFlipLeft, [&] { return !window.GetFlipRight(); }},
+      {"LabelRight", &TfrmPropertiesWinDoor::RadioFlipRight, [&] { return window.GetFlipRight(); }},
+      {"LabelUp", &TfrmPropertiesWinDoor::RadioFlipUp, [&] { return window.GetFlipUp(); }},
+      {"LabelDown", &TfrmPropertiesWinDoor::RadioFlipDown, [&] { return !window.GetFlipUp(); }},
+      {"LabelTwo", &TfrmPropertiesWinDoor::RadioTwoWings, [&] { return window.GetKind() == kWindowTwoWings; }},
+      {"LabelOne", &TfrmPropertiesWinDoor::RadioOneWing, [&] { return window.GetKind() == kWindowOneWing; }},
+  };
+  for (const auto& c : openingCases) {
+    SCOPED_TRACE(c.label);
+    Click(Find<TControl>(panel, c.label));
+    EXPECT_EQ((panel->*c.radio)->GetState(), BSSelected);
+    EXPECT_TRUE(c.applied());
+  }
+
+  decoration->SetSelectionKind(kSelectStairs);
+  uStair2D& stair = AddStair();
+  decoration->ShowStairSelection(&stair);
+  ASSERT_TRUE(stairs->Visible());
+  const struct {
+    const char* label;
+    TImageButtonRyn* TfrmPropertiesStair::*radio;
+    std::function<bool()> applied;
+  } stairCases[] = {
+      {"LabelReversed", &TfrmPropertiesStair::RadioEndBegin, [&] { return !stair.IsBeginToEnd(); }},
+      {"LabelNormal", &TfrmPropertiesStair::RadioBeginEnd, [&] { return stair.IsBeginToEnd(); }},
+      {"LabelDownwards", &TfrmPropertiesStair::RadioDownwards, [&] { return !stair.IsUpwards(); }},
+      {"LabelUpwards", &TfrmPropertiesStair::RadioUpwards, [&] { return stair.IsUpwards(); }},
+  };
+  for (const auto& c : stairCases) {
+    SCOPED_TRACE(c.label);
+    Click(Find<TControl>(stairs, c.label));
+    EXPECT_EQ((stairs->*c.radio)->GetState(), BSSelected);
+    EXPECT_TRUE(c.applied());
+  }
 }

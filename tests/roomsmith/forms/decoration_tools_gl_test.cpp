@@ -2,6 +2,7 @@
 // area: picking, carrying and dropping, door and window placing, keys, and
 // a whole session in the real main window from sketch to decorated plan.
 #include <cmath>
+#include <utility>
 
 #include "DecorationFixture.h"
 #include "FramePixels.h"
@@ -475,4 +476,63 @@ TEST_F(DecorationTools_, TheToolbarDrivesTheToolsAndShowsWhatTheSelectionAllows)
   EXPECT_EQ(tools->CarriedOpening(), nullptr);
   Click(bar->BtnZoomPlus);
   EXPECT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
+}
+
+// A door carried where no wall takes it turns 3 degrees every 100 ms, so
+// the user sees it has no wall yet; over a wall it lies along the wall and
+// stops turning.
+TEST_F(DecorationTools_, AnOpeningOffTheWallsTurnsUntilAWallTakesIt) {
+  tools->OnDoorsButton();
+  ASSERT_NE(tools->CarriedOpening(), nullptr);
+  const auto angle = [&] { return tools->CarriedOpening()->GetAngle(); };
+  Hover(view, {350, 320});
+  ASSERT_TRUE(WaitUntil([&] { return decoration->SpinTimer->Enabled(); }, 2000)) << "the drawing starts the spin";
+  const float before = angle();
+  ASSERT_TRUE(WaitUntil([&] { return angle() != before; }, 2000)) << "a tick turns the drawn door";
+  const float turned = std::fmod(angle() - before + 360.0f, 360.0f);
+  EXPECT_NEAR(std::fmod(turned, 3.0f), 0.0f, 1e-3) << turned;
+  EXPECT_GE(angle(), 0.0f);
+  EXPECT_LE(angle(), 360.0f);
+
+  Hover(view, {500, 320});  // the shared wall, upright on the plan
+  ASSERT_TRUE(WaitUntil([&] { return !decoration->SpinTimer->Enabled(); }, 2000));
+  EXPECT_NEAR(std::fmod(angle(), 180.0f), 90.0f, 1e-3) << "along the wall: " << angle();
+  const float onWall = angle();
+  Pump(350);
+  EXPECT_EQ(angle(), onWall) << "no turning on a wall";
+
+  now += 1000;
+  Press(view, {350, 320}, mbRight);
+  Release(view, {350, 320}, mbRight);
+  EXPECT_EQ(tools->CarriedOpening(), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return !decoration->SpinTimer->Enabled(); }, 2000));
+}
+
+// "Add window" shows while windows go between two points and "Select"
+// whenever anything else is worked on; illumination mode keeps the adding
+// buttons unusable.
+TEST_F(DecorationTools_, TheToolbarShowsWhetherWindowsGoBetweenTwoPoints) {
+  auto* bar = new TfrmToolbarTexture(frmMain);
+  tools->ConnectToolbar(*bar);
+  bar->Show();
+  // As numbers, so that a failure reads.
+  const auto states = [&] {
+    return std::pair{static_cast<int>(bar->BtnWindows->GetState()), static_cast<int>(bar->BtnSelect->GetState())};
+  };
+  const auto pair = [](TButtonStateRyn windows, TButtonStateRyn select) {
+    return std::pair{static_cast<int>(windows), static_cast<int>(select)};
+  };
+  decoration->SetSelectionKind(kSelectFurniture);
+  EXPECT_EQ(states(), pair(BSNormal, BSSelected));
+  Click(bar->BtnWindows);
+  EXPECT_EQ(decoration->GetSelectionKind(), kSelectTwoPointWindow);
+  EXPECT_EQ(states(), pair(BSSelected, BSNormal));
+  Screenshot(bar, "decoration-toolbar-add-window");
+  decoration->SetSelectionKind(kSelectStairs);
+  EXPECT_EQ(states(), pair(BSNormal, BSSelected));
+  Click(bar->BtnEditLightMode);
+  EXPECT_EQ(decoration->GetSelectionKind(), kSelectLights);
+  EXPECT_EQ(states(), pair(BSDisabled, BSSelected));
+  Click(bar->BtnEditLightMode);
+  EXPECT_EQ(states(), pair(BSNormal, BSSelected));
 }

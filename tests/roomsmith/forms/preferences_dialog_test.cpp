@@ -1,3 +1,4 @@
+#include "../CommaLocale.h"
 #include "PrefsFixture.h"
 #include "app/Preferences.h"
 #include "settings/SettingsStore.h"
@@ -57,6 +58,33 @@ TEST_F(EditorWithDialogs, CanvasEditKeepsTheCanvasWithinItsLimits) {
   EXPECT_EQ(sketch->height, 1536);
   EXPECT_EQ(frmProperties->UnitIndex, 3);
   EXPECT_DOUBLE_EQ(frmProperties->GridStep, 25);
+}
+
+// A desktop that writes decimal commas: the sizes show with a point and a
+// size typed with either separator is read as meant.
+TEST_F(EditorWithDialogs, CanvasEditReadsEitherSeparatorInACommaLocale) {
+  RTEST_IN_COMMA_LOCALE(locale);
+  MakeAll();
+  ShowMain();
+  ExpectModal("frmProperties", [](TForm* f) {
+    auto* p = static_cast<TfrmProperties*>(f);
+    EXPECT_EQ(p->EditCanvasWidth->Text(), "256.84");
+    p->MetricComboUnit->SetItemIndex(1);
+    p->MetricComboUnit->OnChange(p->MetricComboUnit);
+    EXPECT_EQ(p->EditCanvasWidth->Text(), "7828.40");
+    WORD enter = VK_RETURN;
+    p->EditCanvasWidth->SetText("2000,5");
+    p->EditCanvasWidth->OnKeyDown(p->EditCanvasWidth, enter, {});
+    EXPECT_EQ(p->EditCanvasWidth->Text(), "2000.50");
+    p->EditCanvasHeight->SetText("3000.25");
+    p->EditCanvasHeight->OnKeyDown(p->EditCanvasHeight, enter, {});
+    EXPECT_EQ(p->EditCanvasHeight->Text(), "3000.25");
+    Screenshot(f, "preferences-comma-locale");
+    Click(p->ButtonExit);
+  });
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_NEAR(sketch->width, 2000.5 * ryn::roomsmith::kUnitsPerCentimetre / 2, 0.01);
+  EXPECT_NEAR(sketch->height, 3000.25 * ryn::roomsmith::kUnitsPerCentimetre / 2, 0.01);
 }
 
 TEST_F(EditorWithDialogs, ShadowButtonsFollowTheirFlagsAndThe3DMode) {

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <vector>
 
+#include "../CommaLocale.h"
 #include "forms/frmSetScale.h"
+#include "forms/frmSketchImageGuide.h"
 #include "forms/frmToolbarSketch.h"
+#include "picture/PictureFiles.h"
 #include "roomsmith/sketch/sketch_host.h"
 #include "support/temp_folder.h"
 
@@ -126,6 +133,35 @@ TEST_F(SketchWindowsTest, ScaleEditKeepsOnlyPositiveNumbersToHundredths) {
   EXPECT_DOUBLE_EQ(scale->AcceptedLength(), 4.5);
 }
 
+// A user whose desktop writes decimal commas: the dialog shows its length
+// with a point and reads what is typed with either separator; taking the
+// shown length as it is changes nothing.
+TEST_F(SketchWindowsTest, ScaleDialogReadsLengthsAsTypedInACommaLocale) {
+  RTEST_IN_COMMA_LOCALE(locale);
+  Model().AddSegment(100, 200, 200, 200);
+  sketch->Redraw();
+  const struct {
+    const char* shown;
+    const char* typed;  // nothing: Ok on the shown length
+    double factor;
+  } cases[] = {{"1.91", "3,82", 2}, {"3.82", nullptr, 1}, {"3.82", " 4.78 ", 1.25}, {"4.78", nullptr, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed ? c.typed : "as shown");
+    const float before = sketch->Canvas().Scale();
+    ExpectModal("frmSetScale", [&](TForm* f) {
+      auto* dialog = static_cast<TfrmSetScale*>(f);
+      EXPECT_EQ(dialog->Input->Text(), c.shown);
+      if (c.typed) dialog->Input->SetText(c.typed);
+      if (c.factor == 2) Screenshot(dialog, "set-scale-comma-locale");
+      Click(dialog->BtnOk);
+    });
+    sketch->Tool = toolWallScale;
+    ClickAt(150, 203);
+    EXPECT_NEAR(sketch->Canvas().Scale(), before * c.factor, 0.01);
+  }
+  EXPECT_EQ(sizeErrors, 0);
+}
+
 // Two rooms with their lengths shown, the toolbar beside them: for review.
 TEST_F(SketchWindowsTest, SketchModeWithADrawnPlan) {
   sketch->Tool = toolPolywall;
@@ -148,31 +184,61 @@ TEST_F(SketchWindowsTest, SketchModeWithADrawnPlan) {
   EXPECT_NE(Model().FindPointNear(600, 80, kPointReuseDistance), nullptr);
 }
 
-// The guide picture the dialog names is read, faded toward white and drawn
-// under the plan; a file that cannot be read changes nothing.
-TEST_F(SketchWindowsTest, GuidePictureIsLoadedFadedAndShown) {
+// "Import background image" opens the guide dialog; the picture it names is
+// read, faded toward white by its opacity and drawn under the plan, and its
+// show/hide switch takes the picture off the canvas and puts it back. A
+// file that cannot be read changes nothing.
+TEST_F(SketchWindowsTest, GuideDialogLoadsFadesShowsAndHidesThePicture) {
   rtest::TempFolder folder;
-  TBitmap red(64, 48, pf24bit);
-  red.Canvas()->Brush()->SetColor(clRed);
-  red.Canvas()->FillRect(TRect{0, 0, 64, 48});
-  red.SaveToFile(folder / "guide.bmp");
-  String file = folder / "missing.bmp";
-  toolbar->ShowImageGuideDialog = [&](String& name, float& fade) {
-    name = file;
-    fade = 0.5f;
-    return true;
+  std::vector<std::uint8_t> red(64 * 48 * 3, 0);
+  for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  const String good = folder / "guide.jpg";
+  ASSERT_TRUE(ryn::roomsmith::WriteJpegFile(good, red.data(), 64, 48, 0.05f));
+  { std::ofstream(folder / "broken.jpg") << "no picture"; }
+  frmSketchImageGuide = new TfrmSketchImageGuide(Application);
+  TfrmSketchImageGuide* dialog = frmSketchImageGuide;
+  // Between grid lines, inside the 1024 x 768 canvas the picture fills.
+  const auto shown = [&] { return sketch->Canvas().Presented()->Canvas()->Pixels(400, 295); };
+  const auto open = [&](std::function<void()> inside) {
+    ExpectModal("frmSketchImageGuide", [&](TForm*) {
+      inside();
+      Click(dialog->ButtonOk);
+    });
+    Click(toolbar->BtnImageGuideMenu);
+    ASSERT_EQ(PendingScripts(), 0) << "the button shows the dialog";
   };
-  Click(toolbar->BtnImageGuideMenu);
-  EXPECT_FALSE(sketch->Canvas().GuideOn);
-  file = folder / "guide.bmp";
-  Click(toolbar->BtnImageGuideMenu);
+
+  open([&] {
+    ExpectOpenDialog(folder / "broken.jpg");
+    Click(dialog->ButtonLoadImage);
+  });
+  EXPECT_EQ(shown(), clWhite) << "nothing to show yet";
+
+  open([&] {
+    ExpectOpenDialog(good, [](TOpenDialog& d) { EXPECT_EQ(d.Title(), "Select file for sketch background image"); });
+    Click(dialog->ButtonLoadImage);
+    dialog->OpacitySlider->SetPosition(1.0f);  // faded halfway to white
+    Screenshot(dialog, "image-guide");
+  });
   ASSERT_TRUE(sketch->Canvas().GuideOn);
-  // The canvas is 1024 x 768 units from the origin: the picture fills it.
-  const TColor shown = sketch->Canvas().Presented()->Canvas()->Pixels(400, 295);  // between grid lines
-  EXPECT_EQ(GetRValue(shown), 255);
-  EXPECT_NEAR(GetGValue(shown), 128, 2);
-  EXPECT_NEAR(GetBValue(shown), 128, 2);
+  EXPECT_GE(GetRValue(shown()), 250);
+  EXPECT_NEAR(GetGValue(shown()), 128, 6);
+  EXPECT_NEAR(GetBValue(shown()), 128, 6);
   Screenshot(form, "guide-picture");
+
+  open([&] { Click(dialog->ButtonShowHideImage); });
+  EXPECT_FALSE(sketch->Canvas().GuideOn);
+  EXPECT_EQ(shown(), clWhite) << "hidden";
+
+  open([&] {
+    Click(dialog->ButtonShowHideImage);
+    dialog->OpacitySlider->SetPosition(0.0f);  // 90 % white
+  });
+  EXPECT_TRUE(sketch->Canvas().GuideOn);
+  EXPECT_NEAR(GetGValue(shown()), 230, 6) << "shown again, faded by the new opacity from the file's own colours";
+
+  delete frmSketchImageGuide;
+  frmSketchImageGuide = nullptr;
 }
 
 }  // namespace
