@@ -495,6 +495,16 @@ void DecorationModeController::ShowOpeningSelection() {
 
 void DecorationModeController::ShowStairSelection(uStair2D* stair) { stairPanel_->ShowSelection(stair); }
 
+bool DecorationModeController::HoldsStair(const uStair2D* stair) const {
+  if (!stair) return false;
+  if (tools_ && tools_->CarriedStair() == stair) return true;
+  const uSetStair2D* stairs = mode_.GetStairs();
+  if (!stairs) return false;
+  for (int i = 0; i < stairs->GetCount(); ++i)
+    if (stairs->GetItem(i) == stair) return true;
+  return false;
+}
+
 void DecorationModeController::SetStairTexturePath(const std::string& path) {
   uSetStair2D& stairs = *mode_.GetStairs();
   for (int s = 0; s < stairs.GetCount(); ++s)

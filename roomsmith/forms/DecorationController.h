@@ -111,6 +111,9 @@ class DecorationModeController : public DecorationController {
   // Shows the door and window panel or the stair panel on the selection.
   void ShowOpeningSelection();
   void ShowStairSelection(uStair2D* stair = nullptr);
+  // Whether the stair is still in the plan or on the pointer: the stair
+  // panel edits nothing else, however its stair went.
+  bool HoldsStair(const uStair2D* stair) const;
   // A texture picked in the library for the selected stairs.
   void SetStairTexturePath(const std::string& path);
   void SetShowIllumination(bool on);

@@ -208,6 +208,7 @@ void DecorationTools::StairPress(TMouseButton button) {
   } else if (button == mbRight) {
     std::unique_ptr<uStair2D> stair = std::move(stair_);
     stair->SetInConstruction(false);
+    if (!stair->IsValid()) StairGoes(stair.get());
     if (stair->IsValid()) {
       c_.DeselectAll();
       stair->BuildStepLines();
@@ -708,7 +709,13 @@ void DecorationTools::DiscardPending() {
   placingDoors_ = false;
   furniture_.reset();
   furnitureNew_ = false;
+  StairGoes(stair_.get());
   stair_.reset();
+}
+
+void DecorationTools::StairGoes(const uStair2D* stair) {
+  TfrmPropertiesStair* panel = c_.StairPanel();
+  if (stair && panel && panel->EditedStair() == stair) panel->ForgetStair();
 }
 
 void DecorationTools::SetTool(int tool) {
@@ -853,7 +860,12 @@ void DecorationTools::OnToolbarAction() {
       }
       break;
     case kSelectStairs:
-      if (tool_ == kToolDelete) mode.GetStairs()->DeleteSelected();
+      if (tool_ == kToolDelete) {
+        uSetStair2D& stairs = *mode.GetStairs();
+        for (int i = 0; i < stairs.GetCount(); ++i)
+          if (stairs.GetItem(i)->IsSelected()) StairGoes(stairs.GetItem(i));
+        stairs.DeleteSelected();
+      }
       break;
     case kSelectLights:
       if (tool_ == kToolDelete) {
@@ -1009,6 +1021,7 @@ void DecorationTools::ReleaseCarried() {
   furnitureNew_ = false;
   opening_.reset();
   placingDoors_ = false;
+  StairGoes(stair_.get());
   stair_.reset();
   if (group_) {
     DeselectAllGroups();

@@ -191,6 +191,8 @@ class DecorationTools {
   void PlaceTwoPointWindow();
   void HighlightTool(int tool);
   void ShowPropertyPanel();
+  // The stair panel lets go of a stair that is about to be destroyed.
+  void StairGoes(const uStair2D* stair);
 
   DecorationModeController& c_;
   TfrmMain* main_;

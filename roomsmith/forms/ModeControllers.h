@@ -104,6 +104,21 @@ struct PreferencesRequest {
   float newWidth = 0, newHeight = 0;        // the dialog's answer
 };
 
+// Commands the 3D view holds back while a render runs: they would tear the
+// renderer down under the render that pumps the messages they came from.
+enum DeferredAction : int {
+  kNoAction = 0,
+  kActionDecoration = 1,
+  kActionSketch = 2,
+  kActionNew = 3,
+  kActionOpen = 4,
+  kActionSave = 5,
+  kActionRedraw = 6,
+  kActionPreferences = 7,
+  kActionExport = 8,
+  kActionClose = 9,
+};
+
 class View3DController {
  public:
   virtual ~View3DController() = default;
@@ -120,6 +135,12 @@ class View3DController {
   virtual void RestartIdleTimer() = 0;
   virtual void SetSunPosition(float x, float y) = 0;
   virtual void RequestRedraw() = 0;
+  // True when a render is running: the command is recorded, the render asked
+  // to stop, and the command runs once the render has returned.
+  virtual bool HoldBack(int action) {
+    (void)action;
+    return false;
+  }
 };
 
 // The document file: whether the plan differs from the saved file, and

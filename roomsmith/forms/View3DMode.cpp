@@ -40,6 +40,8 @@ uVis3DMode::uVis3DMode(TfrmMain* form) : form_(form) {
       case kActionSave: form_->ImageButtonSaveClick(form_); break;
       case kActionRedraw: Redraw(); break;
       case kActionPreferences: form_->ImageButtonPreferencesClick(form_); break;
+      case kActionExport: form_->ImageButtonExportClick(form_); break;
+      case kActionClose: form_->Close(); break;
       default: break;
     }
   };
@@ -84,6 +86,14 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     model = decoration->BuildModelFromSketch();
   }
   const uSetObj* sketchModel = sketch ? sketch->Model() : nullptr;
+  if (renderer_ || scene_ || cache_) {
+    if (IsRendering()) {
+      if (renderer_) renderer_->RequestAbort();
+      retired_.push_back({std::move(renderer_), std::move(scene_), std::move(cache_)});
+    } else {
+      FreeScene(std::move(renderer_), std::move(scene_), std::move(cache_));
+    }
+  }
   active_ = true;
   cache_ = std::make_unique<uTexLib>();
   const bool current = MakeCurrent();
@@ -161,19 +171,41 @@ void uVis3DMode::Deactivate() {
     form_->WorkingArea->OnMouseUp = nullptr;
   }
   if (form_->WorkAreaView) form_->WorkAreaView->OnPaint = [](TObject*) { ClearWorkArea(look::kWorkArea); };
+  if (IsRendering()) {
+    // Whatever left the mode ran inside a render that still draws with this
+    // scene: it stops at its next check and the scene goes when it returns.
+    if (renderer_) renderer_->RequestAbort();
+    retired_.push_back({std::move(renderer_), std::move(scene_), std::move(cache_)});
+  } else {
+    FreeScene(std::move(renderer_), std::move(scene_), std::move(cache_));
+  }
+  shown_.clear();
+  RestoreModeButtons();
+}
+
+void uVis3DMode::FreeScene(std::unique_ptr<uSceneRenderer> renderer, std::unique_ptr<uScene3D> scene,
+                           std::unique_ptr<uTexLib> cache) {
+  if (!renderer && !scene && !cache) return;
   const bool current = MakeCurrent();
   // The scene's GL textures go with it, in the context that made them.
   const TextureGlCalls previousCalls = current ? SetTextureGlCalls(OpenGlTextureCalls()) : TextureGlCalls{};
-  if (current && renderer_) renderer_->FreeTarget();
-  renderer_.reset();
-  scene_.reset();
-  cache_.reset();
+  if (current && renderer) renderer->FreeTarget();
+  renderer.reset();
+  scene.reset();
+  cache.reset();
   if (current) {
     SetTextureGlCalls(previousCalls);
     DoneCurrent();
   }
-  shown_.clear();
-  RestoreModeButtons();
+}
+
+uVis3DMode::RenderScope::RenderScope(uVis3DMode& v) : view(v) { ++view.rendering_; }
+
+uVis3DMode::RenderScope::~RenderScope() {
+  if (--view.rendering_ > 0) return;
+  std::vector<RetiredScene> retired = std::move(view.retired_);
+  view.retired_.clear();
+  for (RetiredScene& r : retired) view.FreeScene(std::move(r.renderer), std::move(r.scene), std::move(r.cache));
 }
 
 RenderView uVis3DMode::CurrentView() const {
@@ -202,7 +234,7 @@ void uVis3DMode::Paint(TObject*) {
   }
   // A render draws into this view's framebuffer itself: painting now would
   // spoil its passes.
-  if (renderer_->Running() || redrawRunning_) return;
+  if (IsRendering() || renderer_->Running() || redrawRunning_) return;
   const RenderView v = CurrentView();
   if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
       shownHeight_ != v.height) {
@@ -216,24 +248,28 @@ void uVis3DMode::Paint(TObject*) {
   renderer_->ShowPicture(shown_, shownWidth_, shownHeight_);
 }
 
-void uVis3DMode::Present() {
+void uVis3DMode::Present(uSceneRenderer& renderer) {
+  // A render whose scene was left draws on for nothing until its next check.
+  if (&renderer != renderer_.get()) return;
   // The current framebuffer becomes the picture on screen, kept for repaints.
   const RenderView v = CurrentView();
-  shown_ = renderer_->ReadPicture(v.width, v.height);
+  shown_ = renderer.ReadPicture(v.width, v.height);
   shownWidth_ = v.width;
   shownHeight_ = v.height;
-  renderer_->ShowOnOuter();
+  renderer.ShowOnOuter();
   DoneCurrent();
   presenting_ = true;
   form_->WorkAreaView->Render();
   presenting_ = false;
   MakeCurrent();
-  renderer_->UseTarget(v.width, v.height);
+  renderer.UseTarget(v.width, v.height);
 }
 
 void uVis3DMode::AskToStop() {
   ready_ = true;
-  if (renderer_ && renderer_->Running()) renderer_->RequestAbort();
+  // Only a render on the stack is asked: a request left behind would stop
+  // the next one before it drew anything.
+  if (renderer_ && (IsRendering() || renderer_->Running())) renderer_->RequestAbort();
 }
 
 void uVis3DMode::UpdateToolButtons() {
@@ -261,7 +297,7 @@ void uVis3DMode::StopRenderPilot() {
   AskToStop();
   form_->Tool3DRenderProgressBar->SetPosition(0);
   RestartIdleTimer();
-  if (active_ && !(renderer_ && renderer_->Running())) form_->WorkAreaView->Render();
+  if (active_ && !IsRendering() && !(renderer_ && renderer_->Running())) form_->WorkAreaView->Render();
 }
 
 void uVis3DMode::SetAutoRender(bool on) {
@@ -368,26 +404,33 @@ void uVis3DMode::MouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
 }
 
 void uVis3DMode::OnModeButtonClick(TObject* sender) {
+  int action = kNoAction;
   if (sender == form_->ImageButtonSketch)
-    deferred_ = kActionSketch;
+    action = kActionSketch;
   else if (sender == form_->ImageButtonTexture)
-    deferred_ = kActionDecoration;
+    action = kActionDecoration;
   else if (sender == form_->ImageButtonNew)
-    deferred_ = kActionNew;
+    action = kActionNew;
   else if (sender == form_->ImageButtonOpen)
-    deferred_ = kActionOpen;
+    action = kActionOpen;
   else if (sender == form_->ImageButtonSave)
-    deferred_ = kActionSave;
+    action = kActionSave;
   else if (sender == form_->ImageButtonPreferences)
-    deferred_ = kActionPreferences;
-  if (pilotRunning_ || (renderer_ && renderer_->Running())) {
-    timer_->SetEnabled(false);
-    pilotRunning_ = false;
-    AskToStop();
-    StopRenderPilot();
-    return;
-  }
-  Perform(deferred_);
+    action = kActionPreferences;
+  if (HoldBack(action)) return;
+  Perform(action);
+}
+
+bool uVis3DMode::HoldBack(int action) {
+  // The quick redraw pumps messages as the render pilot does: both are
+  // renders a command must not tear down.
+  if (!pilotRunning_ && !IsRendering() && !(renderer_ && renderer_->Running())) return false;
+  if (action != kNoAction) deferred_ = action;
+  timer_->SetEnabled(false);
+  pilotRunning_ = false;
+  AskToStop();
+  StopRenderPilot();
+  return true;
 }
 
 void uVis3DMode::Perform(int action) {
@@ -415,15 +458,21 @@ bool uVis3DMode::RenderPilot() {
   form_->ImageButtonTool3DRenderPilot->SetState(BSHighlight);
   RenderView view = CurrentView();
   bool done = false;
-  if (renderer_->UseTarget(view.width, view.height)) {
-    // The pan the document keeps is never touched: the passes jitter a copy.
-    done = renderer_->RenderPilot(view, [this] { Present(); });
-    if (done && !ready_) {
-      Present();
-      form_->ImageButtonTool3DRenderPilot->SetState(BSSelected);
-      form_->Tool3DRenderProgressBar->SetPosition(0);
+  {
+    RenderScope scope(*this);
+    // Held for the whole render: a command run by its message pump may
+    // leave the mode, and this renderer then lives until the render returns.
+    uSceneRenderer& renderer = *renderer_;
+    if (renderer.UseTarget(view.width, view.height)) {
+      // The pan the document keeps is never touched: the passes jitter a copy.
+      done = renderer.RenderPilot(view, [this, &renderer] { Present(renderer); });
+      if (done && !ready_ && &renderer == renderer_.get()) {
+        Present(renderer);
+        form_->ImageButtonTool3DRenderPilot->SetState(BSSelected);
+        form_->Tool3DRenderProgressBar->SetPosition(0);
+      }
+      renderer.ReleaseTarget();
     }
-    renderer_->ReleaseTarget();
   }
   DoneCurrent();
   return done && !ready_;
@@ -432,7 +481,7 @@ bool uVis3DMode::RenderPilot() {
 void uVis3DMode::RequestRedraw() {
   if (!redrawGuard_ || deferred_ != kNoAction) return;
   redrawGuard_ = false;
-  if (pilotRunning_ || (renderer_ && renderer_->Running())) {
+  if (pilotRunning_ || IsRendering() || (renderer_ && renderer_->Running())) {
     deferred_ = kActionRedraw;
     StopRenderPilot();
   } else {
@@ -447,10 +496,14 @@ void uVis3DMode::Redraw() {
     redrawRunning_ = true;
     ready_ = false;
     const RenderView view = CurrentView();
-    if (renderer_->UseTarget(view.width, view.height)) {
-      renderer_->SetCamera(view);
-      if (renderer_->QuickRender(view)) Present();
-      renderer_->ReleaseTarget();
+    {
+      RenderScope scope(*this);
+      uSceneRenderer& renderer = *renderer_;
+      if (renderer.UseTarget(view.width, view.height)) {
+        renderer.SetCamera(view);
+        if (renderer.QuickRender(view)) Present(renderer);
+        renderer.ReleaseTarget();
+      }
     }
     redrawRunning_ = false;
     DoneCurrent();
@@ -458,6 +511,8 @@ void uVis3DMode::Redraw() {
   form_->Tool3DRenderProgressBar->SetPosition(0);
   RestartIdleTimer();
   ready_ = true;
+  // A command that came during the redraw was held back until now.
+  if (!IsRendering() && deferred_ != kNoAction) Perform(deferred_);
 }
 
 }  // namespace ryn::roomsmith

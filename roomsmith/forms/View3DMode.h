@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "forms/ModeControllers.h"
 #include "scene/CameraRules.h"
@@ -20,18 +21,6 @@ class TfrmMain;
 namespace ryn::roomsmith {
 
 class uTextureMode;
-
-// Commands held back while a render runs.
-enum DeferredAction : int {
-  kNoAction = 0,
-  kActionDecoration = 1,
-  kActionSketch = 2,
-  kActionNew = 3,
-  kActionOpen = 4,
-  kActionSave = 5,
-  kActionRedraw = 6,
-  kActionPreferences = 7,
-};
 
 class uVis3DMode : public View3DController {
  public:
@@ -53,6 +42,7 @@ class uVis3DMode : public View3DController {
   void RestartIdleTimer() override;
   void SetSunPosition(float x, float y) override;
   void RequestRedraw() override;
+  bool HoldBack(int action) override;
 
   // Runs the message queue inside renders (the application's by default).
   std::function<void()> pumpMessages;
@@ -66,6 +56,8 @@ class uVis3DMode : public View3DController {
 
   bool IsReady() const { return ready_; }
   bool IsPilotRunning() const { return pilotRunning_; }
+  // A render pilot or a redraw is on the stack (they pump messages).
+  bool IsRendering() const { return rendering_ > 0; }
   int GetDeferredAction() const { return deferred_; }
   const CameraLimits& GetCameraLimits() const { return limits_; }
   const uScene3D* GetScene() const { return scene_.get(); }
@@ -74,7 +66,7 @@ class uVis3DMode : public View3DController {
 
  private:
   void Paint(TObject* Sender);
-  void Present();
+  void Present(uSceneRenderer& renderer);
   bool RenderPilot();
   void Redraw();
   void UpdateCameraLimits();
@@ -85,6 +77,23 @@ class uVis3DMode : public View3DController {
   RenderView CurrentView() const;
   bool MakeCurrent();
   void DoneCurrent();
+  // Frees a scene in the context that made its textures.
+  void FreeScene(std::unique_ptr<uSceneRenderer> renderer, std::unique_ptr<uScene3D> scene,
+                 std::unique_ptr<uTexLib> cache);
+  // Marks a render on the stack; the last one out frees what was retired
+  // under it and runs the command held back meanwhile.
+  struct RenderScope {
+    explicit RenderScope(uVis3DMode& view);
+    ~RenderScope();
+    RenderScope(const RenderScope&) = delete;
+    RenderScope& operator=(const RenderScope&) = delete;
+    uVis3DMode& view;
+  };
+  struct RetiredScene {
+    std::unique_ptr<uSceneRenderer> renderer;
+    std::unique_ptr<uScene3D> scene;
+    std::unique_ptr<uTexLib> cache;
+  };
 
   TfrmMain* form_;
   std::unique_ptr<TTimer> timer_;
@@ -98,6 +107,9 @@ class uVis3DMode : public View3DController {
   bool quickGuard_ = true, redrawGuard_ = true;
   bool presenting_ = false;
   int deferred_ = kNoAction;
+  int rendering_ = 0;
+  // Scenes left while a render still drew with them: freed when it returns.
+  std::vector<RetiredScene> retired_;
   int lastX_ = 0, lastY_ = 0;
   std::chrono::steady_clock::time_point lastPump_{};
   int drag_ = -1;

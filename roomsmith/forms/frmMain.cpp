@@ -650,8 +650,12 @@ void TfrmMain::ShowWallHeightMode() {
 
 // --- mode and 3D tool handlers ----------------------------------------------
 
-void TfrmMain::ImageButtonSketchClick(TObject*) { SetMode(emSketch); }
-void TfrmMain::ImageButtonTextureClick(TObject*) { SetMode(emDecoration); }
+void TfrmMain::ImageButtonSketchClick(TObject*) {
+  if (!HeldBackBy3D(kActionSketch)) SetMode(emSketch);
+}
+void TfrmMain::ImageButtonTextureClick(TObject*) {
+  if (!HeldBackBy3D(kActionDecoration)) SetMode(emDecoration);
+}
 void TfrmMain::ImageButton3DClick(TObject*) { SetMode(em3D); }
 
 void TfrmMain::SelectTool3D(int tool) {
@@ -748,6 +752,13 @@ void TfrmMain::Resume3DWork() {
   if (mode_ == em3D && view3D_) view3D_->RestartIdleTimer();
 }
 
+bool TfrmMain::HeldBackBy3D(int action) {
+  // Every command here may free the 3D scene (leaving the mode, a new or
+  // read document, the export's own mode change, closing): run inside the
+  // message pump of a render it would pull the scene from under it.
+  return mode_ == em3D && view3D_ && view3D_->HoldBack(action);
+}
+
 bool TfrmMain::SaveThroughDialog() {
   SaveDialog->SetFileName(DocumentName);
   if (!SaveDialog->Execute()) return false;
@@ -783,6 +794,7 @@ TfrmMain::UnsavedChanges TfrmMain::SettleUnsavedChanges() {
 }
 
 void TfrmMain::ImageButtonNewClick(TObject*) {
+  if (HeldBackBy3D(kActionNew)) return;
   Stop3DWork();
   switch (SettleUnsavedChanges()) {
     case UnsavedChanges::Saved:
@@ -797,18 +809,21 @@ void TfrmMain::ImageButtonNewClick(TObject*) {
 }
 
 void TfrmMain::ImageButtonOpenClick(TObject*) {
+  if (HeldBackBy3D(kActionOpen)) return;
   Stop3DWork();
   if (SettleUnsavedChanges() != UnsavedChanges::Kept) OpenThroughDialog();
   Resume3DWork();
 }
 
 void TfrmMain::ImageButtonSaveClick(TObject*) {
+  if (HeldBackBy3D(kActionSave)) return;
   Stop3DWork();
   SaveThroughDialog();
   Resume3DWork();
 }
 
 void TfrmMain::ImageButtonExportClick(TObject*) {
+  if (HeldBackBy3D(kActionExport)) return;
   Stop3DWork();
   if (mode_ == emDecoration || mode_ == em3D) {
     const int was = mode_;
@@ -836,6 +851,7 @@ void TfrmMain::ImageButtonPropertiesUnhideClick(TObject*) {
 }
 
 void TfrmMain::ImageButtonPreferencesClick(TObject*) {
+  if (HeldBackBy3D(kActionPreferences)) return;
   Stop3DWork();
   const float canvasWidth = sketch_ ? sketch_->CanvasWidth() : kNewCanvasWidth;
   const float canvasHeight = sketch_ ? sketch_->CanvasHeight() : kNewCanvasHeight;
@@ -895,6 +911,11 @@ void TfrmMain::TimerSplashTimer(TObject*) {
 }
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
+  if (HeldBackBy3D(kActionClose)) {
+    // Asked again once the render has returned.
+    CanClose = false;
+    return;
+  }
   Stop3DWork();
   CanClose = SettleUnsavedChanges() != UnsavedChanges::Kept;
   if (!CanClose) Resume3DWork();

@@ -218,6 +218,8 @@ class TfrmMain : public TForm {
   // restarts the timer afterwards when the mode is still 3D.
   void Stop3DWork();
   void Resume3DWork();
+  // True when a 3D render is on the stack: the command waits for it.
+  bool HeldBackBy3D(int action);
   void PlaceSun(TObject* Sender, int X, int Y);
   void SetDialogFolders();
   void InstallUpdateQuestion();

@@ -67,6 +67,13 @@ void TfrmPropertiesStair::SetController(DecorationModeController* controller) {
   stair_ = nullptr;
 }
 
+uStair2D* TfrmPropertiesStair::EditedStair() const {
+  // The panel may outlive its stair (deleted, thrown away while built or
+  // carried, a new document): the pointer is only followed while the plan
+  // or the pointer still holds that stair.
+  return controller_ && controller_->HoldsStair(stair_) ? stair_ : nullptr;
+}
+
 double TfrmPropertiesStair::Unit() const { return controller_ ? controller_->UnitFactor() : 1.0; }
 
 void TfrmPropertiesStair::ShowSelection(uStair2D* stair) {
@@ -91,8 +98,9 @@ void TfrmPropertiesStair::ShowValues() {
   EditWidth->SetText(PanelNumber(width_, unit));
   EditDepth->SetText(PanelNumber(depth_, unit));
   EditHeight->SetText(PanelNumber(height_, unit));
-  LabelStepHeightValue->SetCaption(stair_ ? PanelNumber(stair_->GetStepHeightCm(), unit) : String());
-  LabelStepsValue->SetCaption(stair_ ? std::to_string(stair_->GetSteps()) : String());
+  const uStair2D* stair = EditedStair();
+  LabelStepHeightValue->SetCaption(stair ? PanelNumber(stair->GetStepHeightCm(), unit) : String());
+  LabelStepsValue->SetCaption(stair ? std::to_string(stair->GetSteps()) : String());
   RadioUpwards->SetState(upwards_ ? BSSelected : BSNormal);
   RadioDownwards->SetState(upwards_ ? BSNormal : BSSelected);
   RadioBeginEnd->SetState(beginToEnd_ ? BSSelected : BSNormal);
@@ -103,20 +111,22 @@ void TfrmPropertiesStair::ShowValues() {
 
 void TfrmPropertiesStair::ShowTexture() {
   std::unique_ptr<TBitmap> thumb;
-  if (stair_ && controller_ && !stair_->GetTexturePath().empty())
-    thumb = controller_->Thumbnail(stair_->GetTexturePath(), ImageTexture->Width(), ImageTexture->Height());
+  const uStair2D* stair = EditedStair();
+  if (stair && !stair->GetTexturePath().empty())
+    thumb = controller_->Thumbnail(stair->GetTexturePath(), ImageTexture->Width(), ImageTexture->Height());
   if (!thumb) thumb = std::make_unique<TBitmap>();
   ImageTexture->Picture()->Assign(thumb.get());
 }
 
 void TfrmPropertiesStair::ApplyValues() {
-  if (!stair_) return;
-  stair_->SetWidthCm(Hundredths(width_));
-  stair_->SetStepDepthCm(Hundredths(depth_));
-  stair_->SetHeightCm(Hundredths(height_));
-  stair_->SetUpwards(RadioUpwards->GetState() == BSSelected);
-  stair_->SetBeginToEnd(RadioBeginEnd->GetState() == BSSelected);
-  stair_->BuildStepLines();
+  uStair2D* stair = EditedStair();
+  if (!stair) return;
+  stair->SetWidthCm(Hundredths(width_));
+  stair->SetStepDepthCm(Hundredths(depth_));
+  stair->SetHeightCm(Hundredths(height_));
+  stair->SetUpwards(RadioUpwards->GetState() == BSSelected);
+  stair->SetBeginToEnd(RadioBeginEnd->GetState() == BSSelected);
+  stair->BuildStepLines();
   if (controller_) controller_->Redraw();
 }
 

@@ -23,7 +23,8 @@ class TfrmPropertiesStair : public TDecorationPanel {
   void ShowSelection(ryn::roomsmith::uStair2D* stair = nullptr);
   void ShowValues();
   void ApplyValues();
-  ryn::roomsmith::uStair2D* EditedStair() const { return stair_; }
+  // The stair the panel edits while it still stands; null once it went.
+  ryn::roomsmith::uStair2D* EditedStair() const;
   // The stair went (deleted, or the document was replaced).
   void ForgetStair() { stair_ = nullptr; }
   // The panel's own values, in cm.

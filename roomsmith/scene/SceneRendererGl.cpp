@@ -556,6 +556,10 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
 }
 
 bool uSceneRenderer::QuickRender(const RenderView& v) {
+  // A quick redraw of its own starts afresh: a stop asked of an earlier
+  // render must not end it before it drew its shadows. Inside a render
+  // pilot the pilot's request stands.
+  if (!running_) abort_ = false;
   samplesPerAxis = 1;
   progressPosition_ = 0;
   progressMaximum_ = ProgressMaximum(1);

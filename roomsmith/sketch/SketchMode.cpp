@@ -85,7 +85,7 @@ bool uSketchMode::Activate() {
 }
 
 void uSketchMode::Deactivate() {
-  StopAutoScroll();
+  AbandonOperation();
   hold_->SetEnabled(false);
   if (!active_ || !workArea_) {
     active_ = false;
@@ -110,6 +110,7 @@ void uSketchMode::Redraw() {
 }
 
 void uSketchMode::Clear() {
+  AbandonOperation();
   model_->Clear();
   canvas_->Reset();
 }
@@ -203,6 +204,21 @@ void uSketchMode::ClearPositions() {
   lastScreen_.reset();
 }
 
+void uSketchMode::ForgetPicks() {
+  pickedPoint_ = nullptr;
+  pickedWall_ = nullptr;
+}
+
+void uSketchMode::AbandonOperation() {
+  if (phase_ != phaseIdle || pressState_ != PressState::None) Cancel();
+  ForgetPicks();
+  StopAutoScroll();
+  hold_->SetEnabled(false);
+  ClearPositions();
+  phase_ = phaseIdle;
+  pressState_ = PressState::None;
+}
+
 void uSketchMode::StartAutoScroll() { autoScroll_->SetEnabled(true); }
 void uSketchMode::StopAutoScroll() { autoScroll_->SetEnabled(false); }
 
@@ -244,6 +260,12 @@ void uSketchMode::OnAutoScrollTimer(TObject*) {
 // ---- the mouse -------------------------------------------------------------
 
 void uSketchMode::OnMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  // The toolbar changes the tool without asking: an operation of another
+  // tool ends before this one sees the pointer.
+  if (phase_ != phaseIdle && Tool != operationTool_) {
+    AbandonOperation();
+    Redraw();
+  }
   lastScreen_ = TPoint{X, Y};
   const PointF at = canvas_->ScreenToCanvas(X, Y);
   canvas_->RestoreStatic();
@@ -263,6 +285,10 @@ void uSketchMode::FollowPointer(TObject* Sender, TShiftState Shift, int X, int Y
 
 void uSketchMode::OnMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
   FollowPointer(Sender, Shift, X, Y);
+  if (phase_ != phaseIdle && Tool != operationTool_) {
+    AbandonOperation();
+    Redraw();
+  }
   if (!OnCanvas(canvas_->Values(), current_.x, current_.y)) return;
   if (Button == mbRight) {
     Cancel();
@@ -273,6 +299,8 @@ void uSketchMode::OnMouseDown(TObject* Sender, TMouseButton Button, TShiftState 
     return;
   }
   if (pressState_ != PressState::None || phase_ != phaseIdle) return;
+  ForgetPicks();
+  operationTool_ = Tool;
   pressState_ = PressState::Pressed;
   press_ = current_;
   phase_ = phaseBusy;
@@ -294,6 +322,11 @@ void uSketchMode::OnMouseUp(TObject* Sender, TMouseButton Button, TShiftState Sh
   if (!OnCanvas(canvas_->Values(), current_.x, current_.y)) return;
   hold_->SetEnabled(false);
   if (pressState_ == PressState::None) return;
+  if (Tool != operationTool_) {
+    AbandonOperation();
+    Redraw();
+    return;
+  }
   const double dx = current_.x - press_.x, dy = current_.y - press_.y;
   if (!ReleaseCompletes(pressState_, dx * dx + dy * dy)) {
     pressState_ = PressState::ReleasedWaiting;
@@ -528,13 +561,17 @@ void uSketchMode::ReleaseAction() {
     default:
       break;
   }
+  ForgetPicks();
   StopAutoScroll();
   m.ResolveAllCrossings();
 }
 
 void uSketchMode::Cancel() {
   StopAutoScroll();
-  if (Tool != toolMove) return;
+  if (operationTool_ != toolMove) {
+    ForgetPicks();
+    return;
+  }
   if (pickedPoint_) {
     pickedPoint_->SetPosition(static_cast<float>(rememberedA_.x), static_cast<float>(rememberedA_.y));
   } else if (pickedWall_) {

@@ -71,7 +71,10 @@ class uSketchMode {
   uSetObj& Model() { return *model_; }
   const uSetObj& Model() const { return *model_; }
   // Swaps in a sketch that was read whole (the document reader's).
-  void ReplaceModel(uSetObj&& sketch) { *model_ = std::move(sketch); }
+  void ReplaceModel(uSetObj&& sketch) {
+    AbandonOperation();
+    *model_ = std::move(sketch);
+  }
   uDrawing& Canvas() { return *canvas_; }
   const uDrawing& Canvas() const { return *canvas_; }
   SketchScroll& Scroll() { return scroll_; }
@@ -110,6 +113,12 @@ class uSketchMode {
   void StartAutoScroll();
   void StopAutoScroll();
   void ClearPositions();
+  // Drops the point and wall an operation holds: they point into the model
+  // and must not outlive a deletion, a new or read sketch, or the operation.
+  void ForgetPicks();
+  // Ends a pending operation as the right button does, so no pick survives
+  // a tool change or leaving the mode.
+  void AbandonOperation();
   void FollowPointer(TObject* Sender, TShiftState Shift, int X, int Y);
 
   void PressAction();
@@ -126,6 +135,8 @@ class uSketchMode {
   PressState pressState_ = PressState::None;
   uPoint* pickedPoint_ = nullptr;
   uWall* pickedWall_ = nullptr;
+  // The tool the pending operation was started with.
+  int operationTool_ = toolPolywall;
   PointF rememberedA_{}, rememberedB_{};
   EdgeRoom room_;
   TTimer* autoScroll_ = nullptr;  // owned by holder_

@@ -10,6 +10,7 @@
 #include "forms/DecorationTools.h"
 #include "forms/SketchController.h"
 #include "forms/frmToolbarSketch.h"
+#include "forms/frmPropertiesStair.h"
 #include "forms/frmToolbarTexture.h"
 
 using namespace vcltest;
@@ -429,6 +430,84 @@ TEST_F(DecorationTools_, AStairIsBuiltPointByPointAndEndsWithARightPress) {
   Release(view, {650, 260}, mbRight);
   EXPECT_EQ(decoration->Stairs().GetCount(), 1);
   Screenshot(frmMain, "decoration-stair-built");
+}
+
+// The stair panel edits a stair of the plan; whichever way that stair goes,
+// typing in the panel, its radios and a unit change leave it be.
+TEST_F(DecorationTools_, TheStairPanelLetsGoOfAStairThatWent) {
+  auto* bar = new TfrmToolbarTexture(frmMain);
+  tools->ConnectToolbar(*bar);
+  bar->Show();
+  TfrmPropertiesStair* panel = decoration->StairPanel();
+  const auto placeStair = [&] {
+    Click(bar->BtnStairs);
+    Tap({300, 260});
+    Tap({300, 400});
+    now += 1000;
+    Press(view, {300, 400}, mbRight);
+    Release(view, {300, 400}, mbRight);
+  };
+  enum class Gone { DeletedByTheToolbar, ThrownAwayWhileBuilt, ThrownAwayWhileCarried };
+  struct Case {
+    const char* name;
+    Gone how;
+  };
+  for (const Case c : {Case{"toolbar delete", Gone::DeletedByTheToolbar},
+                       Case{"another tool while built", Gone::ThrownAwayWhileBuilt},
+                       Case{"mode left while carried", Gone::ThrownAwayWhileCarried}}) {
+    SCOPED_TRACE(c.name);
+    if (frmMain->GetMode() != emDecoration) Click(frmMain->ImageButtonTexture);
+    const int before = decoration->Stairs().GetCount();
+    switch (c.how) {
+      case Gone::DeletedByTheToolbar:
+        placeStair();
+        ASSERT_EQ(decoration->Stairs().GetCount(), before + 1);
+        Tap({300, 330});  // selected by a click on it
+        ASSERT_NE(panel->EditedStair(), nullptr);
+        ASSERT_EQ(bar->BtnDelete->GetState(), BSNormal);
+        Click(bar->BtnDelete);
+        EXPECT_EQ(decoration->Stairs().GetCount(), before);
+        break;
+      case Gone::ThrownAwayWhileBuilt:
+        Click(bar->BtnStairs);
+        Tap({650, 260});
+        MoveTo(view, {650, 400});  // the panel follows the stair being built
+        ASSERT_NE(panel->EditedStair(), nullptr);
+        Click(bar->BtnSelect);
+        EXPECT_EQ(tools->CarriedStair(), nullptr);
+        break;
+      case Gone::ThrownAwayWhileCarried:
+        placeStair();
+        ASSERT_EQ(decoration->Stairs().GetCount(), before + 1);
+        now += 1000;
+        Press(view, {300, 330});  // on the stair: it comes on the pointer
+        ASSERT_NE(tools->CarriedStair(), nullptr);
+        ASSERT_EQ(panel->EditedStair(), tools->CarriedStair());
+        frmMain->ImageButtonSketchClick(frmMain);  // a command while the button is held
+        Release(view, {300, 330});
+        EXPECT_EQ(decoration->Stairs().GetCount(), before);
+        break;
+    }
+    // Back in the mode with the panel in view (its unhide button shows it).
+    if (frmMain->GetMode() != emDecoration) Click(frmMain->ImageButtonTexture);
+    if (!panel->Visible()) panel->Show();
+    EXPECT_EQ(panel->EditedStair(), nullptr);
+    // The panel is used as a user would: typing, both radio pairs, a unit change.
+    panel->EditWidth->SetText("150");
+    WORD key = VK_RETURN;
+    panel->EditWidth->OnKeyDown(panel->EditWidth, key, {});
+    Click(panel->RadioDownwards);
+    Click(panel->RadioEndBegin);
+    prefs->UnitIndex = 3;
+    prefs->UnitFactor = 0.01;
+    decoration->PreferencesChanged();
+    prefs->UnitIndex = 1;
+    prefs->UnitFactor = 1.0;
+    decoration->PreferencesChanged();
+    for (int i = 0; i < decoration->Stairs().GetCount(); ++i)
+      EXPECT_NEAR(decoration->Stairs().GetItem(i)->GetWidthCm(), 120, 0.01) << "no other stair took the edit";
+  }
+  Screenshot(frmMain, "decoration-stair-panel-after-stair-went");
 }
 
 TEST_F(DecorationTools_, ARightDragPansTheSlidersButNotTheStoredFractions) {

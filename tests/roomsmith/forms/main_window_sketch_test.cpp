@@ -4,6 +4,7 @@
 
 #include "EditorFixture.h"
 #include "forms/SketchController.h"
+#include "forms/frmToolbarSketch.h"
 
 using namespace vcltest;
 using namespace ryn::roomsmith;
@@ -73,6 +74,64 @@ TEST_F(EditorSketch, TheToolbarHiddenByItsButtonComesBackThroughTheMainWindow) {
   frmMain->SetMode(emDecoration);
   frmMain->SetMode(emSketch);
   EXPECT_TRUE(controller->Toolbar()->Visible());
+}
+
+// A point picked by a quick click with the move tool is a pointer into the
+// sketch: whatever frees that point before the operation ends (the delete
+// tool, a new document) must leave no pick behind for the next drag.
+TEST_F(EditorSketch, APointPickedByAQuickClickIsForgottenWhenThePointGoes) {
+  struct Case {
+    const char* name;
+    bool newDocument;  // else the point is deleted with the delete tool
+  };
+  for (const Case c : {Case{"tool change and delete", false}, Case{"new document", true}}) {
+    SCOPED_TRACE(c.name);
+    Start();
+    uSketchMode& s = controller->Sketch();
+    TfrmToolbarSketch* tools = controller->Toolbar();
+    const auto drawRoom = [&] {
+      Click(tools->BtnCreateWall2);
+      for (TPoint p : {TPoint{200, 150}, {600, 150}, {600, 450}, {200, 450}, {202, 152}}) Click(View(), p);
+    };
+    const auto pointUnder = [&](TPoint p) {
+      const PointF at = s.Canvas().ScreenToCanvas(p.X, p.Y);
+      return s.Model().FindPointNear(at.x, at.y, kPointReuseDistance);
+    };
+    if (tools->BtnToGrid->GetState() == BSSelected) Click(tools->BtnToGrid);
+    drawRoom();
+    ASSERT_EQ(s.Model().GetWallCount(), 4);
+    const TPoint corner{600, 450};
+    ASSERT_NE(pointUnder(corner), nullptr);
+
+    Click(tools->BtnMove);
+    Click(View(), corner);
+    ASSERT_EQ(s.Press(), PressState::ReleasedWaiting) << "the quick click waits for its second click";
+    if (c.newDocument) {
+      Click(frmMain->ImageButtonNew);
+      ASSERT_EQ(s.Model().GetPointCount(), 0);
+      drawRoom();
+    } else {
+      Click(tools->BtnDelete);
+      // However many clicks it takes the user, the point goes.
+      for (int i = 0; i < 2 && pointUnder(corner); ++i) Click(View(), corner);
+      ASSERT_EQ(pointUnder(corner), nullptr);
+    }
+    const int walls = s.Model().GetWallCount();
+
+    // The top wall dragged down by 60 pixels with the move tool.
+    Click(tools->BtnMove);
+    Hover(View(), {400, 150});
+    Press(View(), {400, 150});
+    for (int y = 160; y <= 210; y += 10) MoveTo(View(), {400, y});
+    Release(View(), {400, 210});
+    EXPECT_EQ(s.Phase(), phaseIdle);
+    EXPECT_EQ(s.Model().GetWallCount(), walls);
+    EXPECT_NE(pointUnder({200, 210}), nullptr) << "the wall's ends moved with it";
+    EXPECT_EQ(pointUnder({200, 150}), nullptr);
+    Screenshot(frmMain, c.newDocument ? "sketch-move-after-new" : "sketch-move-after-delete");
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The 3D view in the main window on an X display: entering the mode, the
 // quick and the finished picture, commands held back during a render.
+#include <chrono>
+#include <thread>
+
 #include "EditorFixture.h"
 #include "decoration/TextureCache.h"
 #include "forms/View3DMode.h"
@@ -142,6 +145,118 @@ TEST_F(View3D, FieldOfViewRescalesTheCameraLimits) {
   EXPECT_NEAR(view_->GetCameraLimits().farthest, before.farthest * k, 0.01);
   EXPECT_NEAR(view_->GetCameraLimits().nearest, before.nearest * k, 0.01);
   EXPECT_TRUE(view_->IsReady());
+}
+
+// Renders pump the message queue: a command clicked meanwhile must wait
+// until the render has returned, for the quick shadowed redraw of a sun
+// placement as for the render pilot, else it frees the scene being drawn.
+TEST_F(View3D, CommandsClickedDuringASunRedrawRunWhenTheRedrawHasReturned) {
+  Enter3D();
+  UseSampleSketch();
+  frmMain->View.autoRender = 0;
+  struct Case {
+    const char* name;
+    TImageButtonRyn* TfrmMain::*button;
+    int modeAfter;
+  };
+  const Case cases[] = {
+      {"sketch", &TfrmMain::ImageButtonSketch, emSketch},
+      {"new", &TfrmMain::ImageButtonNew, emSketch},
+      {"export", &TfrmMain::ImageButtonExport, em3D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Click(frmMain->ImageButton3D);
+    ASSERT_EQ(frmMain->GetMode(), em3D);
+    view_->StopRenderPilot();
+    // No render pilot runs: the only pump is the sun redraw's.
+    bool clicked = false;
+    view_->pumpMessages = [&] {
+      if (clicked) return;
+      clicked = true;
+      Click(frmMain->*c.button);
+    };
+    // The pump runs at most every few milliseconds: the redraw's first one
+    // must not fall in the wait of the render before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    Press(frmMain->ImageTool3DSunPanel, {20, 20});
+    // A mode left hides the sun panel; its release goes nowhere.
+    if (frmMain->GetMode() == em3D) Release(frmMain->ImageTool3DSunPanel, {20, 20});
+    EXPECT_TRUE(clicked) << "the redraw pumped no message";
+    EXPECT_EQ(frmMain->GetMode(), c.modeAfter);
+    EXPECT_EQ(view_->GetDeferredAction(), kNoAction);
+    EXPECT_EQ(view_->GetScene() != nullptr, c.modeAfter == em3D);
+    view_->pumpMessages = [] { Application->ProcessMessages(); };
+  }
+}
+
+// The export leaves the mode and enters it again: held back until the
+// render pilot has returned, it must not do that under the running render.
+TEST_F(View3D, ExportClickedDuringTheRenderPilotRunsWhenItHasReturned) {
+  Enter3D();
+  UseSampleSketch();
+  Click(frmMain->ImageButton3D);
+  ASSERT_EQ(frmMain->GetMode(), em3D);
+  view_->StopRenderPilot();
+  int pumps = 0;
+  bool clickedDuringRender = false;
+  view_->pumpMessages = [&] {
+    if (++pumps != 3) return;
+    clickedDuringRender = view_->IsPilotRunning();
+    Click(frmMain->ImageButtonExport);
+  };
+  view_->OnIdleTimer();
+  view_->pumpMessages = [] { Application->ProcessMessages(); };
+  EXPECT_TRUE(clickedDuringRender);
+  EXPECT_EQ(frmMain->GetMode(), em3D);
+  EXPECT_EQ(view_->GetDeferredAction(), kNoAction);
+  EXPECT_FALSE(view_->IsPilotRunning());
+  // Entered again after the export: the new scene's render finished.
+  ASSERT_NE(view_->GetScene(), nullptr);
+  EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSSelected);
+  Screenshot(frmMain, "3d-view-after-held-back-export");
+}
+
+// The sun placement redraws with shadows however the render before it ended.
+TEST_F(View3D, ASunPlacementAfterAnInterruptedRenderStillDrawsShadows) {
+  Enter3D();
+  UseSampleSketch();
+  frmMain->View.autoRender = 0;
+  Click(frmMain->ImageButton3D);
+  view_->StopRenderPilot();
+  TBitmap live;
+  frmMain->WorkAreaView->ReadPixels(&live);
+  const TPoint sun{30, 25};
+  Click(frmMain->ImageTool3DSunPanel, sun);
+  TBitmap shadowed;
+  frmMain->WorkAreaView->ReadPixels(&shadowed);
+
+  // A render pilot interrupted by a wall-height click, as a user does it.
+  view_->StopRenderPilot();
+  int pumps = 0;
+  view_->pumpMessages = [&] {
+    if (++pumps == 3) Click(frmMain->ImageButtonTool3DCheckHigh);
+  };
+  view_->OnIdleTimer();
+  view_->pumpMessages = [] { Application->ProcessMessages(); };
+  ASSERT_GE(pumps, 3);
+  EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
+
+  Click(frmMain->ImageTool3DSunPanel, sun);
+  TBitmap again;
+  frmMain->WorkAreaView->ReadPixels(&again);
+  Screenshot(frmMain, "3d-view-sun-after-interrupted-render");
+  const int w = shadowed.Width(), h = shadowed.Height();
+  ASSERT_EQ(again.Width(), w);
+  ASSERT_EQ(again.Height(), h);
+  int shadowedDiffers = 0, againDiffers = 0;
+  for (int y = 0; y < h; y += 4)
+    for (int x = 0; x < w; x += 4) {
+      shadowedDiffers += shadowed.Canvas()->Pixels(x, y) != live.Canvas()->Pixels(x, y);
+      againDiffers += again.Canvas()->Pixels(x, y) != shadowed.Canvas()->Pixels(x, y);
+    }
+  EXPECT_GT(shadowedDiffers, 50) << "the redraw casts shadows on the live picture";
+  EXPECT_EQ(againDiffers, 0) << "the same sun gives the same shadowed picture";
 }
 
 }  // namespace
