@@ -89,7 +89,8 @@ bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
 
   const GifImageDesc& frame = gif->Image;
   if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0) return false;
-  if (!PictureSizeAllowed(frame.Width, frame.Height) || !GifAreaFitsInput(frame.Width, frame.Height, available)) return false;
+  if (!PictureSizeAllowed(frame.Width, frame.Height) || !GifAreaFitsInput(frame.Width, frame.Height, available))
+    return false;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (colours == nullptr || colours->Colors == nullptr) return false;
 

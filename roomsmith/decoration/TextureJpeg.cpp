@@ -35,8 +35,10 @@ std::optional<uTexture> ReadJpegTexture(const std::string& path, TextureProblem*
   if (file.Size() > kMaxTextureFileBytes) return fail(TextureProblem::Unreadable);
   RgbPicture picture;
   files::OpenFailure failure = files::OpenFailure::None;
-  if (!ReadJpegFile(path, picture, &failure))
-    return fail(failure == files::OpenFailure::NoPermission ? TextureProblem::NoPermission : TextureProblem::Unreadable);
+  if (!ReadJpegFile(path, picture, &failure)) {
+    return fail(failure == files::OpenFailure::NoPermission ? TextureProblem::NoPermission
+                                                             : TextureProblem::Unreadable);
+  }
   return uTexture(picture.width, picture.height, 3, std::move(picture.pixels));
 }
 
