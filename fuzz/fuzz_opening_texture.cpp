@@ -1,7 +1,7 @@
 // The size file of a door or window model: its first line is the model's size,
 // its second names the model's texture. Whatever the text, the size is
-// positive and the name is short, one line, and stays inside the texture
-// folder.
+// positive and the name is short, free of control characters (line ends
+// included) and stays inside the texture folder.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = ParseOpeningTextureName(text);
   if (name.empty()) return 0;
   if (name.size() > 79 || name.front() == '/' || name.find("..") != std::string::npos ||
-      name.find_first_of(std::string_view("\\\n\0", 3)) != std::string::npos || name.back() == '\r')
+      name.find('\\') != std::string::npos)
     std::abort();
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
   return 0;
 }

@@ -26,14 +26,6 @@ const std::string& ScratchRoot() {
   return root;
 }
 
-// Removes the scratch tree when the run ends.
-struct RemoveAtExit {
-  ~RemoveAtExit() {
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchRoot(), ignored);
-  }
-} removeAtExit;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

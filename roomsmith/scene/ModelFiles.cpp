@@ -326,10 +326,13 @@ std::string ParseOpeningTextureName(std::string_view text) {
   name = name.substr(0, name.find('\n'));
   if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
   if (name.size() > 79) name = name.substr(0, 79);
-  // The name comes from a data file: it must stay inside the texture folder.
+  // The name comes from a data file: it must stay inside the texture folder,
+  // and a control character (a stray line end among them) names no picture.
   if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
-      name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+      name.find('\\') != std::string_view::npos)
     return {};
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
   return std::string(name);
 }
 

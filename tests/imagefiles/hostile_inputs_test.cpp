@@ -245,6 +245,7 @@ TEST(HostileInputs, TinyFilesClaimingHugePicturesCostLittleMemory) {
     const std::int64_t peak = rtest::PeakResidentBytes() - before;
     EXPECT_NE(failure, "loaded") << c.file;
     EXPECT_LT(peak, kLimit) << c.file << ": peak " << peak / 1048576 << " MB";
+    RecordProperty(std::string(c.file) + "_peak_bytes", std::to_string(peak));
   }
 }
 
