@@ -1,12 +1,13 @@
 #include "imagefiles/GifReader.h"
 
 #include <gif_lib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include "files/InputFile.h"
 
 namespace ryn::imagefiles {
 
@@ -49,13 +50,19 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
-// No code of the compressed stream is shorter than a bit nor stands for more
-// than 4096 pixels (the size of the string table), so a frame needing more
-// than that from the bytes there are cannot be in the file.
-bool FrameFitsInput(const GifImageDesc& frame, std::uint64_t available) {
+// Every code of the compressed stream takes at least a bit, and each code
+// adds one string to a table of at most 4096, one pixel longer at most than a
+// string already there: n codes stand for at most n * min(n + 1, 4096) pixels.
+// A frame, or a screen it is painted on, larger than the bytes there are could
+// ever fill is not a picture of this file, and is refused before it costs
+// memory. `available` is 0 when the length is not known.
+bool GifAreaFitsInput(std::int64_t width, std::int64_t height, std::uint64_t available) {
   if (available == 0) return true;
-  const std::uint64_t pixels = static_cast<std::uint64_t>(frame.Width) * static_cast<std::uint64_t>(frame.Height);
-  return pixels / 4096 <= available * 8;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  // Beyond this many bytes any picture under the pixel cap fits.
+  if (available >= (std::uint64_t{1} << 40)) return true;
+  const std::uint64_t codes = available * 8;
+  return pixels <= codes * std::min<std::uint64_t>(codes + 1, 4096);
 }
 
 bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
@@ -82,14 +89,15 @@ bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
 
   const GifImageDesc& frame = gif->Image;
   if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0) return false;
-  if (!PictureSizeAllowed(frame.Width, frame.Height) || !FrameFitsInput(frame, available)) return false;
+  if (!PictureSizeAllowed(frame.Width, frame.Height) || !GifAreaFitsInput(frame.Width, frame.Height, available))
+    return false;
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
   if (colours == nullptr || colours->Colors == nullptr) return false;
 
   // A screen of size 0 is taken as the frame's extent.
   const int width = gif->SWidth > 0 ? gif->SWidth : frame.Left + frame.Width;
   const int height = gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height;
-  if (!PictureSizeAllowed(width, height)) return false;
+  if (!PictureSizeAllowed(width, height) || !GifAreaFitsInput(width, height, available)) return false;
 
   std::uint8_t background[3] = {0, 0, 0};
   if (gif->SColorMap != nullptr && gif->SBackGroundColor >= 0 &&
@@ -149,11 +157,12 @@ bool DecodeAndClose(GifFileType* gif, PictureRowSink& sink, std::uint64_t availa
 }  // namespace
 
 bool ReadGifFile(const String& fileName, PictureRowSink& sink) {
-  struct stat info {};
-  const std::uint64_t available =
-      ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  files::InputFile file = files::InputFile::Open(fileName);
+  if (!file.IsOpen()) return false;
+  const std::uint64_t available = file.Size();
   int error = 0;
-  return DecodeAndClose(DGifOpenFileName(fileName.c_str(), &error), sink, available);
+  // The GIF reader owns the descriptor from here, also when it fails.
+  return DecodeAndClose(DGifOpenFileHandle(file.Release(), &error), sink, available);
 }
 
 bool ReadGifMemory(const std::uint8_t* data, std::size_t size, PictureRowSink& sink) {

@@ -1,11 +1,8 @@
 #include "imagefiles/ImagePlayer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <new>
 
+#include "files/InputFile.h"
 #include "imagefiles/GifReader.h"
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/SmartImage.h"
@@ -33,14 +30,11 @@ int GetMediaType(const String& fileName) {
 // ---- Player ---------------------------------------------------------------------
 
 Player::Player(const String& fileName, int mediaType) : mediaType_(mediaType), fileName_(fileName) {
-  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never
-  // come; opened this way it is seen for what it is and refused below.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat info {};
-  const bool readable = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (fd >= 0) ::close(fd);
-  if (!readable) throw PlayerException("Error creating player for resource");
-  fileSize_ = info.st_size;
+  // Only a regular file is a picture: a named pipe would hold the reader
+  // until a writer came, and is refused without waiting.
+  const files::InputFile file = files::InputFile::Open(fileName);
+  if (!file.IsOpen()) throw PlayerException("Error creating player for resource");
+  fileSize_ = static_cast<decltype(fileSize_)>(file.Size());
 }
 
 // ---- ImagePlayer_IPRyn ----------------------------------------------------------

@@ -17,8 +17,10 @@ namespace {
 constexpr std::int64_t kDefaultMaxPicturePixels = std::int64_t{1} << 28;
 std::atomic<std::int64_t> maxPicturePixels{kDefaultMaxPicturePixels};
 
+// A target beyond the picture cap (a size typed by hand) is refused before
+// its buffer is asked for, not left to the allocation to fail.
 bool SizesUsable(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
-  return sourceWidth > 0 && sourceHeight > 0 && targetWidth > 0 && targetHeight > 0;
+  return sourceWidth > 0 && sourceHeight > 0 && PictureSizeAllowed(targetWidth, targetHeight);
 }
 
 std::size_t BufferBytes(int width, int height) {

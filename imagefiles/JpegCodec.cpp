@@ -137,18 +137,22 @@ struct DecodeJob {
 };
 
 // Huffman coding spends at least one bit on every block of every component
-// before the block holds anything but the fill of a stream that ended early,
-// so a stream shorter than that cannot paint its picture: a forged header on a
-// few bytes would otherwise cost a whole picture of grey. Arithmetic coding
-// has no such floor.
+// (in a progressive stream, in its first DC scan) before the block holds
+// anything but the fill of a stream that ended early, so a stream shorter than
+// that cannot paint its picture: a forged header on a few bytes would
+// otherwise cost a whole picture of grey. An adaptive arithmetic coder has no
+// such floor, as it learns to code a flat block in a sliver of a bit; it is
+// held to a 64th of a bit per block, far below what a real picture spends, so
+// a few hundred bytes can no longer claim a picture of hundreds of megabytes.
 bool StreamCanFill(const jpeg_decompress_struct& cinfo, std::uint64_t available) {
-  if (available == 0 || cinfo.arith_code) return true;
+  if (available == 0) return true;
   std::uint64_t blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     const jpeg_component_info& c = cinfo.comp_info[i];
     blocks += static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
   }
-  return available * 8 >= blocks;
+  const std::uint64_t blocksPerBit = cinfo.arith_code ? 64 : 1;
+  return available * 8 * blocksPerBit >= blocks;
 }
 
 bool RunDecode(DecodeJob& job, ErrorManager& err) {

@@ -1,5 +1,7 @@
 #include "imagefiles/SmartImage.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "files/InputFile.h"
 #include "imagefiles/AtomicFileWriter.h"
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/JpegCodec.h"
@@ -30,25 +33,44 @@ std::uint32_t GetU32(const std::uint8_t* at) {
 }
 
 // Refuses a BMP whose header asks for more pixels than any picture may have,
-// before the bitmap reader allocates them.
+// or than its pixel data could ever fill, before the bitmap reader allocates
+// them. Run-length data paints at most 255 pixels with each pair of bytes (a
+// delta skips pixels, it does not fill them), so a few bytes claiming
+// thousands of rows are refused; uncompressed lengths are checked by the
+// reader itself.
 void CheckBmpSize(const String& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (f == nullptr) throw EInOutError("Cannot open " + fileName);
-  std::uint8_t h[26] = {};
-  const std::size_t got = std::fread(h, 1, sizeof h, f);
-  std::fclose(f);
-  if (got < sizeof h || h[0] != 'B' || h[1] != 'M') return;  // the reader explains what is wrong
+  ryn::files::InputFile file = ryn::files::InputFile::Open(fileName);
+  if (!file.IsOpen()) throw EInOutError("Cannot open " + fileName + ": " + ryn::files::OpenFailureText(file.Failure()));
+  std::uint8_t h[34] = {};
+  std::size_t got = 0;
+  while (got < sizeof h) {
+    const ssize_t n = ::read(file.Fd(), h + got, sizeof h - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < 26 || h[0] != 'B' || h[1] != 'M') return;  // the reader explains what is wrong
+  const std::uint32_t offBits = GetU32(h + 10);
   const std::uint32_t infoSize = GetU32(h + 14);
   std::int64_t width = 0, height = 0;
+  std::uint32_t compression = 0;
   if (infoSize == 12) {
     width = h[18] | (h[19] << 8);
     height = h[20] | (h[21] << 8);
   } else {
     width = static_cast<std::int32_t>(GetU32(h + 18));
     height = static_cast<std::int32_t>(GetU32(h + 22));
+    if (got >= 34) compression = GetU32(h + 30);
   }
   if (height < 0) height = -height;
-  if (width > 0 && height > 0 && !PictureSizeAllowed(width, height)) throw EInvalidGraphic("BMP picture too large");
+  if (width <= 0 || height <= 0) return;
+  if (!PictureSizeAllowed(width, height)) throw EInvalidGraphic("BMP picture too large");
+  constexpr std::uint32_t kRle8 = 1, kRle4 = 2;
+  if (compression == kRle8 || compression == kRle4) {
+    const std::uint64_t data = file.Size() > offBits ? file.Size() - offBits : 0;
+    const std::uint64_t fillable = data / 2 * 255;
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > fillable)
+      throw EInvalidGraphic("BMP run-length data too short for its picture");
+  }
 }
 
 bool WriteBmp(std::FILE* stream, const TBitmap& bitmap) {
@@ -110,7 +132,7 @@ void TSmartImage_SIRyn::TakeSmartData(const SmartPanoramaData& data) {
 }
 
 bool TSmartImage_SIRyn::ReadSmartData(const String& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  std::FILE* f = ryn::files::OpenInputStream(fileName);
   if (f == nullptr) return false;
   SmartPanoramaData data = SmartData();
   const SmartTrailerResult result = ReadSmartTrailer(f, IsSmpFileName(fileName), data);
@@ -160,7 +182,7 @@ void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
 
 void TSmartJPG_SIRyn::LoadFromFile(const String& FileName) {
   try {
-    std::FILE* f = std::fopen(FileName.c_str(), "rb");
+    std::FILE* f = ryn::files::OpenInputStream(FileName);
     if (f == nullptr) throw Exception("Error loading Image");
     BitmapRows rows(*this);
     const bool decoded = DecodeJpegFile(f, rows);

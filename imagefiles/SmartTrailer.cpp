@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "files/InputFile.h"
+
 namespace ryn::imagefiles {
 
 namespace {
@@ -117,7 +119,7 @@ int GetSmartImageKind(const String& fileName) {
   const String ext = LowerCaseExtension(fileName);
   if (ext == ".bmp") return kSmartKindBMP;
   if (ext == ".jpg" || ext == ".jpeg") return kSmartKindJPG;
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  std::FILE* f = files::OpenInputStream(fileName);
   if (f == nullptr) return 0;
   int kind = 0;
   if (fseeko(f, 0, SEEK_END) == 0 && ftello(f) > 0 && fseeko(f, -1, SEEK_END) == 0) {

@@ -1,6 +1,7 @@
 #include "imagefiles/TiffReader.h"
 
-#include <sys/stat.h>
+#include "files/InputFile.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -155,11 +156,14 @@ bool ReadAndClose(TIFF* tif, RGBPicture& picture, String& reason, std::uint64_t 
 }  // namespace
 
 bool ReadTiffFile(const String& fileName, RGBPicture& picture, String& reason) {
-  struct stat info {};
-  const std::uint64_t available =
-      ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  files::InputFile file = files::InputFile::Open(fileName);
+  if (!file.IsOpen()) return Refuse(reason, files::OpenFailureText(file.Failure()));
+  const std::uint64_t available = file.Size();
   Options options;
-  return ReadAndClose(TIFFOpenExt(fileName.c_str(), "r", options.options), picture, reason, available);
+  TIFF* tif = TIFFFdOpenExt(file.Fd(), fileName.c_str(), "r", options.options);
+  // Once open, the TIFF owns the descriptor and closes it with itself.
+  if (tif != nullptr) file.Release();
+  return ReadAndClose(tif, picture, reason, available);
 }
 
 bool ReadTiffMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture, String& reason) {

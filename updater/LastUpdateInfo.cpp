@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "files/InputFile.h"
+
 #include "updater/StringTokenizer.h"
 
 namespace ryn::updater {
@@ -29,20 +31,11 @@ long long MaxCount(long long fileSize) {
 }  // namespace
 
 bool LastUpdateInfo::Read(const std::string& path) {
-  // O_NONBLOCK keeps a FIFO left in the folder from stalling the check; the
-  // size test refuses it and anything else that is not a plain file.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  std::unique_ptr<std::FILE, FileCloser> file(fdopen(fd, "rb"));
-  if (!file) {
-    close(fd);
-    return false;
-  }
+  // A FIFO left in the folder is refused without stalling the check.
+  files::InputFile input = files::InputFile::Open(path);
+  const long long size = static_cast<long long>(input.Size());
+  std::unique_ptr<std::FILE, FileCloser> file(input.ReleaseAsStream());
+  if (!file) return false;
   try {
     StringTokenizer tokens(file.get());
     tokens.NextLine();
@@ -51,7 +44,7 @@ bool LastUpdateInfo::Read(const std::string& path) {
     tokens.NextLine();
     tokens.NextToken();
     const int count = tokens.NextInteger();
-    if (count < 0 || count > MaxCount(st.st_size)) return false;
+    if (count < 0 || count > MaxCount(size)) return false;
     std::vector<int> newNumbers;
     if (count > 0) {
       newNumbers.reserve(static_cast<size_t>(count));

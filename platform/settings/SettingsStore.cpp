@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/InputFile.h"
+
 namespace ryn::settings {
 
 namespace {
@@ -86,22 +88,17 @@ class FileDescriptor {
 
 enum class FileRead { Ok, Missing, Failed };
 
+// A values file is a few lines of text; one far larger is not ours.
+constexpr std::uint64_t kMaxValuesFileBytes = std::uint64_t{16} << 20;
+
+// A pipe or device planted in place of a values file is refused without
+// waiting on it, as every outside file is.
 FileRead ReadWholeFile(const std::string& path, std::string* text) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
-  std::string out;
-  char chunk[16384];
-  for (;;) {
-    const ssize_t n = read(fd.get(), chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FileRead::Failed;
-    }
-    out.append(chunk, static_cast<size_t>(n));
+  switch (files::ReadWholeFile(path, kMaxValuesFileBytes, *text)) {
+    case files::OpenFailure::None: return FileRead::Ok;
+    case files::OpenFailure::Missing: return FileRead::Missing;
+    default: return FileRead::Failed;
   }
-  *text = std::move(out);
-  return FileRead::Ok;
 }
 
 bool WriteAll(int fd, std::string_view data) {

@@ -1,6 +1,6 @@
 #include "decoration/GlfText.h"
 
-#include <sys/stat.h>
+#include "files/InputFile.h"
 
 #include <cstdio>
 #include <vector>
@@ -79,11 +79,13 @@ int LoadFont(const std::string& path) {
       break;
     }
   if (slot < 0) return -1;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Regular files only: a pipe named like a font is refused without waiting.
+  files::InputFile file = files::InputFile::Open(path);
+  if (!file.IsOpen()) return -1;
+  const std::uint64_t size = file.Size();
+  std::FILE* f = file.ReleaseAsStream();
   if (!f) return -1;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<long>(st.st_size, kMaxFontFileBytes)));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxFontFileBytes)));
   bytes.resize(bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f));
   std::fclose(f);
   GlfError error = GlfError::None;

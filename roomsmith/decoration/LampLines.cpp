@@ -1,6 +1,6 @@
 #include "decoration/LampLines.h"
 
-#include <sys/stat.h>
+#include "files/InputFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -127,12 +127,12 @@ std::vector<LampLine> ParseLampFile(std::string_view text) {
 }
 
 std::string ReadLampFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // Regular files only: a pipe in the library folder is refused without waiting.
+  files::InputFile file = files::InputFile::Open(path);
+  std::FILE* f = file.IsOpen() && file.Size() > 0 ? file.ReleaseAsStream() : nullptr;
   if (!f) return {};
-  std::string text(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxLampFileBytes), '\0');
-  text.resize(text.empty() ? 0 : std::fread(text.data(), 1, text.size(), f));
+  std::string text(std::min<std::size_t>(static_cast<std::size_t>(file.Size()), kMaxLampFileBytes), '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
   std::fclose(f);
   return text;
 }

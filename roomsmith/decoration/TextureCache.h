@@ -31,7 +31,7 @@ inline constexpr unsigned kNoGlTexture = 0xFFFFFFFFu;
 inline constexpr int kStandInSize = 64;
 
 // Why a picture was replaced by the white stand-in.
-enum class TextureProblem { Missing, Unreadable, SizeMismatch };
+enum class TextureProblem { Missing, Unreadable, SizeMismatch, NoPermission };
 
 // What the window layer shows when a picture cannot be had: the colour
 // file's name and the alpha file's name (both without folder; the alpha one

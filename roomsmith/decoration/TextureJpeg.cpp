@@ -1,6 +1,5 @@
 // Texture pictures come through the editor's one JPEG reader, whose errors
 // return: a broken file is a notice in the editor, never the end of it.
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -14,7 +13,7 @@ namespace {
 
 // Texture files are pictures of a few megabytes at most; anything far
 // larger is not one of ours and is not read.
-constexpr long kMaxTextureFileBytes = 64L << 20;
+constexpr std::uint64_t kMaxTextureFileBytes = std::uint64_t{64} << 20;
 
 }  // namespace
 
@@ -23,12 +22,23 @@ std::optional<uTexture> ReadJpegTexture(const std::string& path, TextureProblem*
     if (why) *why = p;
     return std::nullopt;
   };
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return fail(TextureProblem::Missing);
-  // Folders, devices and pipes are no pictures (a pipe would block the editor).
-  if (!S_ISREG(st.st_mode) || st.st_size > kMaxTextureFileBytes) return fail(TextureProblem::Unreadable);
+  // Folders, devices and pipes are no pictures (a pipe would block the editor);
+  // the reader refuses them without waiting.
+  files::InputFile file = files::InputFile::Open(path);
+  if (!file.IsOpen()) {
+    switch (file.Failure()) {
+      case files::OpenFailure::Missing: return fail(TextureProblem::Missing);
+      case files::OpenFailure::NoPermission: return fail(TextureProblem::NoPermission);
+      default: return fail(TextureProblem::Unreadable);
+    }
+  }
+  if (file.Size() > kMaxTextureFileBytes) return fail(TextureProblem::Unreadable);
   RgbPicture picture;
-  if (!ReadJpegFile(path, picture)) return fail(TextureProblem::Unreadable);
+  files::OpenFailure failure = files::OpenFailure::None;
+  if (!ReadJpegFile(path, picture, &failure)) {
+    return fail(failure == files::OpenFailure::NoPermission ? TextureProblem::NoPermission
+                                                             : TextureProblem::Unreadable);
+  }
   return uTexture(picture.width, picture.height, 3, std::move(picture.pixels));
 }
 

@@ -1,10 +1,10 @@
 #include "FloorPlanFile.h"
 
 #include <cstdio>
-#include <fstream>
 
 #include "app/ProgramFolder.h"
 #include "decoration/DecorationContent.h"
+#include "files/InputFile.h"
 
 namespace ryn::roomsmith {
 
@@ -63,25 +63,24 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::
 namespace {
 
 // Far above any plan the sketch limits allow; a bigger file is not read into memory.
-constexpr std::streamoff kMaxDocumentBytes = 64 << 20;
+constexpr std::uint64_t kMaxDocumentBytes = 64 << 20;
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return false;
-  const std::streamoff size = file.tellg();
-  if (size < 0 || size > kMaxDocumentBytes) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  file.seekg(0);
-  return size == 0 || static_cast<bool>(file.read(reinterpret_cast<char*>(bytes.data()), size));
+// Regular files only: a named pipe typed into the Open dialog is refused
+// without waiting for a writer that never comes.
+files::OpenFailure ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::string read;
+  const files::OpenFailure failure = files::ReadWholeFile(path, kMaxDocumentBytes, read);
+  if (failure == files::OpenFailure::None) bytes.assign(read.begin(), read.end());
+  return failure;
 }
 
 }  // namespace
 
 ReadResult ReadDocument(const std::string& path, const std::string& programFolder) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (const files::OpenFailure failure = ReadWholeFile(path, bytes); failure != files::OpenFailure::None) {
     ReadResult result;
-    result.error = "the file cannot be opened";
+    result.error = std::string("the file cannot be opened: ") + files::OpenFailureText(failure);
     return result;
   }
   return ParseDocument(bytes.data(), bytes.size(), programFolder);
@@ -94,7 +93,7 @@ bool DocumentChanged(const DocumentParts& parts, const std::string& documentName
   if (documentName.empty()) return true;
   std::vector<std::uint8_t> saved;
   // A saved file that is gone or unreadable cannot be the same as the plan.
-  if (!ReadWholeFile(documentName, saved)) return true;
+  if (ReadWholeFile(documentName, saved) != files::OpenFailure::None) return true;
   // Comparing with the bytes a save would write now; no temporary file needed.
   return saved != SerializeDocument(parts);
 }

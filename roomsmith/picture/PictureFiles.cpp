@@ -185,8 +185,11 @@ void PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-bool ReadJpegFile(const std::string& path, RgbPicture& picture) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+bool ReadJpegFile(const std::string& path, RgbPicture& picture, files::OpenFailure* why) {
+  // Regular files only: a pipe named like a picture is refused without waiting.
+  files::OpenFailure failure = files::OpenFailure::None;
+  std::FILE* file = files::OpenInputStream(path, &failure);
+  if (why) *why = failure == files::OpenFailure::None ? files::OpenFailure::Unreadable : failure;
   if (!file) return false;
   FileCursor header(file);
   RgbPicture decoded;

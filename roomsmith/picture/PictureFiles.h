@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/InputFile.h"
+
 namespace ryn::roomsmith {
 
 // Tightly packed rows, top row first, 3 bytes per pixel in R, G, B order.
@@ -23,7 +25,8 @@ struct RgbPicture {
 // components into RGB. False, with `picture` untouched, when the file cannot
 // be opened, is not a JPEG, is damaged, or has another number of components
 // (CMYK and YCCK pictures are refused rather than guessed at).
-bool ReadJpegFile(const std::string& path, RgbPicture& picture);
+// `why`, when given, says why not (for a file that opened: Unreadable).
+bool ReadJpegFile(const std::string& path, RgbPicture& picture, files::OpenFailure* why = nullptr);
 
 // The same from bytes in memory.
 bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture);

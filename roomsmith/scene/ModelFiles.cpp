@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <utility>
 
 #include "decoration/ObjInWall.h"
+#include "files/InputFile.h"
 
 namespace ryn::roomsmith {
 
@@ -27,15 +27,10 @@ ModelNotice& DefaultNotice() {
   return notice;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, bool binary) {
-  std::ifstream in(path, binary ? std::ios::binary : std::ios::in);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxModelFileBytes) return std::nullopt;
-  in.seekg(0, std::ios::beg);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && !in.read(bytes.data(), size)) return std::nullopt;
+// Regular files only: a pipe named like a model is refused without waiting.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  if (files::ReadWholeFile(path, kMaxModelFileBytes, bytes) != files::OpenFailure::None) return std::nullopt;
   return bytes;
 }
 
@@ -257,7 +252,7 @@ std::vector<std::uint8_t> MeshGroupBytes(const std::vector<const uMesh3D*>& mesh
 }
 
 MeshList ReadMeshGroup(const std::string& path, const ModelNotice& notice) {
-  const auto bytes = ReadWholeFile(path, true);
+  const auto bytes = ReadWholeFile(path);
   if (bytes) {
     auto meshes = ParseMeshGroup(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     if (meshes) return std::move(*meshes);
@@ -320,8 +315,30 @@ ModelSize ParseModelSize(std::string_view text) {
 }
 
 ModelSize ReadModelSize(const std::string& path) {
-  const auto text = ReadWholeFile(path, false);
+  const auto text = ReadWholeFile(path);
   return text ? ParseModelSize(*text) : ModelSize{};
+}
+
+std::string ParseOpeningTextureName(std::string_view text) {
+  const std::size_t first = text.find('\n');
+  if (first == std::string_view::npos || first + 1 >= text.size()) return {};
+  std::string_view name = text.substr(first + 1);
+  name = name.substr(0, name.find('\n'));
+  if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
+  if (name.size() > 79) name = name.substr(0, 79);
+  // The name comes from a data file: it must stay inside the texture folder,
+  // and a control character (a stray line end among them) names no picture.
+  if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos)
+    return {};
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
+  return std::string(name);
+}
+
+std::string ReadOpeningTextureName(const std::string& path) {
+  const auto text = ReadWholeFile(path);
+  return text ? ParseOpeningTextureName(*text) : std::string();
 }
 
 void NormalizePartRotation(Matrix4& m) {
@@ -414,7 +431,7 @@ void uFur3DTable::LoadModel(const std::string& path, const Matrix4* placement, b
   // Item i stays the plan's item i whatever happens below.
   itemMeshes_.emplace_back();
   itemTextures_.emplace_back();
-  const auto text = ReadWholeFile(path, false);
+  const auto text = ReadWholeFile(path);
   const auto parts = text ? ParseModelDescription(*text) : std::nullopt;
   if (!parts) {
     Notify(path);

@@ -60,6 +60,12 @@ struct ModelSize {
 ModelSize ParseModelSize(std::string_view text);
 ModelSize ReadModelSize(const std::string& path);
 
+// The texture a door or window model's size file names on its second line (at
+// most 79 characters, line end dropped); empty when there is none or it would
+// leave the texture folder.
+std::string ParseOpeningTextureName(std::string_view text);
+std::string ReadOpeningTextureName(const std::string& path);
+
 // Replaces the rotation of a part matrix by the one its Euler angles give
 // (the modeller's files keep a rotation that is not always orthonormal).
 void NormalizePartRotation(Matrix4& m);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include "decoration/Light2D.h"
 #include "decoration/TextureMode.h"
@@ -165,15 +164,8 @@ uRoom3D::~uRoom3D() {
 }
 
 std::string OpeningModelTexture(const std::string& programFolder, const std::string& modelPath) {
-  std::ifstream in(modelPath + ".txt");
-  std::string size, name;
-  if (!in || !std::getline(in, size) || !std::getline(in, name)) return {};
-  if (!name.empty() && name.back() == '\r') name.pop_back();
-  if (name.size() > 79) name.resize(79);
-  // The name comes from a data file: it must stay inside the texture folder.
-  if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
-    return {};
-  return programFolder + "data/3D/textures/" + name;
+  const std::string name = ReadOpeningTextureName(modelPath + ".txt");
+  return name.empty() ? std::string() : programFolder + "data/3D/textures/" + name;
 }
 
 uScene3D::uScene3D(uTextureMode& model, const uSetObj& sketch, const SceneSettings& settings, uTexLib* cache)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 
 #include "decoration/TexturePaths.h"
+#include "files/InputFile.h"
 #include "model/Helpers.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
@@ -34,10 +34,9 @@ std::string FileStem(const std::string& path) {
   return name;
 }
 
-bool Readable(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return static_cast<bool>(in);
-}
+// A regular file that opens: a pipe named like a thumbnail is passed over
+// without waiting for a writer.
+bool Readable(const std::string& path) { return ryn::files::InputFile::Open(path).IsOpen(); }
 
 int StripPart(const TImageButtonRyn* b) { return b->GetStateImage()->Width() / 4; }
 

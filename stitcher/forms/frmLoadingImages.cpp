@@ -87,6 +87,9 @@ void TfrmLoadingImages::FormShow(TObject*) {
 String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner) {
   try {
     if (folder_.empty()) throw EInOutError("No working folder");
+    // A size typed by hand beyond what any picture may have is refused before
+    // the picture is even read, never left to an allocation to fail.
+    if (!PictureSizeAllowed(targetWidth_, targetHeight_)) throw EInvalidGraphic("Resized picture too large");
     const String path = folder_ + "/" + IntToStr(counter_++) + ".bmp";
     std::unique_ptr<TBitmap> resized;
     {
@@ -97,8 +100,8 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
     resized->SaveToFile(path);
     return path;
   } catch (const std::exception&) {
-    // Unreadable, too large to resize (a typed size the memory cannot hold)
-    // or not writable: all the same to the user.
+    // Unreadable, too large to resize (a typed size no picture may have) or
+    // not writable: all the same to the user.
     frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50001, "$FILE$", Quoted(fileName)));
     return String();
   }

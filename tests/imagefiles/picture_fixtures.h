@@ -44,6 +44,7 @@ struct JpegLayout {
   J_COLOR_SPACE input = JCS_RGB;       // what the samples are
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; UNKNOWN keeps the library's choice
   bool progressive = false;
+  bool arithmetic = false;  // arithmetic coding in place of Huffman tables
   int quality = 95;
 };
 
@@ -64,6 +65,7 @@ inline Bytes encodeJpeg(const JpegLayout& layout, const Bytes& samples) {
   if (layout.stored != JCS_UNKNOWN || layout.input == JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, layout.stored);
   jpeg_set_quality(&cinfo, layout.quality, TRUE);
   if (layout.progressive) jpeg_simple_progression(&cinfo);
+  if (layout.arithmetic) cinfo.arith_code = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.components;
   while (cinfo.next_scanline < cinfo.image_height) {

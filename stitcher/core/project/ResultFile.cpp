@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "files/InputFile.h"
+
 namespace ryn::stitcher {
 
 namespace {
@@ -94,27 +96,18 @@ bool WriteTempResultFile(const String& path, const unsigned char* pixels, int wi
 
 bool ReadTempResultFile(const String& path, unsigned char*& pixels, int& width, int& height, double& angle1,
                         double& angle2, double& angle3, bool deleteFile) {
-  // A named pipe would hold a plain open until a writer comes: open without
-  // waiting and refuse anything that is not a regular file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  File file(::fdopen(fd, "rb"));
-  if (!file) {
-    ::close(fd);
-    return false;
-  }
+  // Regular files only: a named pipe is refused without waiting for a writer.
+  ryn::files::InputFile input = ryn::files::InputFile::Open(path);
+  const std::uint64_t size = input.Size();
+  File file(input.ReleaseAsStream());
+  if (!file) return false;
 
   unsigned char header[kResultFileHeaderSize];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
   const int w = static_cast<int32_t>(GetLE(header + 24, 4));
   const int h = static_cast<int32_t>(GetLE(header + 28, 4));
   const int64_t bytes = ResultPixelBytes(w, h);
-  if (bytes < 0 || st.st_size - kResultFileHeaderSize < bytes) return false;
+  if (bytes < 0 || static_cast<int64_t>(size) - kResultFileHeaderSize < bytes) return false;
 
   std::unique_ptr<unsigned char[]> data(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
   if (!data || std::fread(data.get(), 1, static_cast<size_t>(bytes), file.get()) != static_cast<size_t>(bytes))

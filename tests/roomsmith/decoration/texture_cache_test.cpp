@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -117,6 +118,19 @@ TEST_F(TextureCacheTest, MissingPictureIsOneNoticeAndAWhiteStandIn) {
   // The stand-in is shared like any row: no second notice for the same key.
   EXPECT_EQ(cache_.Acquire(dir_ / "gone.jpg"), row);
   EXPECT_EQ(notices_.size(), 1u);
+}
+
+// A picture the user may not read is told apart from a missing one, so the
+// notice can say what is wrong.
+TEST_F(TextureCacheTest, APictureThatMayNotBeReadIsNotCalledMissing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  ASSERT_EQ(::chmod((dir_ / "wood.jpg").c_str(), 0), 0);
+  uTexLibRow* row = cache_.Acquire(dir_ / "wood.jpg");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->IsStandIn());
+  ASSERT_EQ(notices_.size(), 1u);
+  EXPECT_EQ(notices_[0].colour, "wood.jpg");
+  EXPECT_EQ(notices_[0].problem, TextureProblem::NoPermission);
 }
 
 TEST_F(TextureCacheTest, MissingAlphaNamesBothFilesAndStandsInOpaque) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <random>
 
+#include "reader_guards.h"
 #include "temp_folder.h"
 
 namespace rs = ryn::roomsmith;
@@ -270,6 +273,28 @@ TEST(FloorPlanFile, ARefusedFileLeavesTheOpenPlanAlone) {
   // A huge file is refused before it is read into memory.
   std::filesystem::resize_file(tmp / "bad.rsm", std::uintmax_t{1} << 30);
   EXPECT_FALSE(rs::ReadDocument(tmp / "bad.rsm").document);
+}
+
+// A named pipe typed into the Open dialog is refused at once, not waited on
+// for a writer that never comes; nor does the unsaved-change test wait on one.
+TEST(FloorPlanFile, APipeNamedAsTheDocumentIsRefusedWithoutWaiting) {
+  rtest::PipeWithoutWriter pipe("plan.rsm");
+  ASSERT_FALSE(pipe.path().empty());
+  const rs::ReadResult read = rs::ReadDocument(pipe.path());
+  EXPECT_FALSE(read.document);
+  EXPECT_EQ(read.error, "the file cannot be opened: not a regular file");
+  EXPECT_TRUE(rs::DocumentChanged(rs::PartsOf(GeneratedPlan(3)), pipe.path()));
+  EXPECT_FALSE(pipe.WriterWasNeeded()) << "the document reader waited on the pipe";
+}
+
+// A document the user may not read says so rather than passing for a missing one.
+TEST(FloorPlanFile, ADocumentThatMayNotBeReadSaysSo) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  rtest::TempFolder tmp;
+  WriteBytes(tmp / "locked.rsm", rs::SerializeDocument(rs::PartsOf(GeneratedPlan(5))));
+  ASSERT_EQ(::chmod((tmp / "locked.rsm").c_str(), 0), 0);
+  EXPECT_EQ(rs::ReadDocument(tmp / "locked.rsm").error, "the file cannot be opened: permission denied");
+  EXPECT_EQ(rs::ReadDocument(tmp / "missing.rsm").error, "the file cannot be opened: no such file");
 }
 
 TEST(FloorPlanFile, AFailedSaveKeepsThePreviousFile) {

@@ -6,6 +6,7 @@
 
 #include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
+#include "support/reader_guards.h"
 #include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
@@ -74,6 +75,22 @@ TEST_F(TextureImport, UnreadablePictureWritesNothing) {
   ASSERT_TRUE(target);
   EXPECT_EQ(ImportCustomTexture(Path("broken.jpg"), *target), ImportResult::Unreadable);
   EXPECT_FALSE(fs::exists(Path("data")));
+}
+
+// A named pipe chosen as the picture to import (or as the sketch's background
+// picture, read by the same reader) is refused without waiting for a writer.
+TEST_F(TextureImport, PipeNamedLikeAPictureIsRefusedWithoutWaiting) {
+  rtest::PipeWithoutWriter pipe("photo.jpg");
+  ASSERT_FALSE(pipe.path().empty());
+  RgbPicture picture;
+  ryn::files::OpenFailure why = ryn::files::OpenFailure::None;
+  EXPECT_FALSE(ReadJpegFile(pipe.path(), picture, &why));
+  EXPECT_EQ(why, ryn::files::OpenFailure::NotRegular);
+  const auto target = CustomTextureFiles(dir_.path() + "/", Path("data/Walls/thumbs"), "Pipe");
+  ASSERT_TRUE(target);
+  EXPECT_EQ(ImportCustomTexture(pipe.path(), *target), ImportResult::Unreadable);
+  EXPECT_FALSE(fs::exists(Path("data")));
+  EXPECT_FALSE(pipe.WriterWasNeeded()) << "the picture reader waited on the pipe";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "decoration/ObjInWall.h"
 #include "scene/ModelFiles.h"
 #include "support/temp_folder.h"
+#include "support/reader_guards.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -359,6 +360,25 @@ TEST_F(ModelTable, BrokenDataTreeGivesOneNoticePerBadFileAndEmptyItems) {
     EXPECT_TRUE(table.GetItemMeshes(0).empty()) << c.model;
     EXPECT_EQ(notices.names, c.notices) << c.model;
   }
+}
+
+// A named pipe in the data folder, named like a mesh group or a model, is a
+// notice like any unreadable file: the 3D view does not wait on it.
+TEST_F(ModelTable, PipesNamedLikeModelsAreNoticesWithoutWaiting) {
+  rtest::PipeWithoutWriter group("Pipe.grp");
+  ASSERT_FALSE(group.path().empty());
+  Notices notices;
+  EXPECT_TRUE(ReadMeshGroup(group.path(), notices.Sink()).empty());
+  EXPECT_EQ(notices.names, std::vector<std::string>{"Pipe.grp"});
+  EXPECT_FALSE(group.WriterWasNeeded()) << "the mesh group reader waited on the pipe";
+
+  rtest::PipeWithoutWriter model("Pipe.fur");
+  ASSERT_FALSE(model.path().empty());
+  auto table = NewTable();
+  table->LoadFurnitureModel(model.path(), nullptr, false, false);
+  EXPECT_TRUE(table->GetItemMeshes(0).empty());
+  EXPECT_EQ(notices_.names, std::vector<std::string>{"Pipe.fur"});
+  EXPECT_FALSE(model.WriterWasNeeded()) << "the model reader waited on the pipe";
 }
 
 TEST_F(ModelTable, EveryModelOfTheDataFolderLoadsWhole) {

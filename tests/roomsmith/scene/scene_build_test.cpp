@@ -228,7 +228,7 @@ TEST(OpeningModelTexture, StaysInsideTheTextureFolder) {
   for (const Case& c : {Case{"120 x 64\nwood.jpg\n", "/prog/data/3D/textures/wood.jpg"},
                         Case{"120 x 64\r\noak.jpg\r\n", "/prog/data/3D/textures/oak.jpg"},
                         Case{"120 x 64\n../../secret\n", ""}, Case{"120 x 64\n/etc/passwd\n", ""},
-                        Case{"120 x 64\n", ""}}) {
+                        Case{"120 x 64\n", ""}, Case{"2\n\r\r", ""}, Case{"2\nwo\tod.jpg\n", ""}}) {
     SCOPED_TRACE(c.text);
     std::ofstream(dir + "m.fur.txt") << c.text;
     EXPECT_EQ(OpeningModelTexture("/prog/", dir + "m.fur"), c.expected);
