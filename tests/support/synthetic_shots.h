@@ -16,7 +16,11 @@ namespace rtest {
 using namespace ryn::imagefiles;
 
 inline std::filesystem::path TestDataFolder() {
+#ifdef RYN_TEST_DATA_DIR
+  return RYN_TEST_DATA_DIR;
+#else
   return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+#endif
 }
 
 class ImageSink : public JpegRowSink {
