@@ -86,8 +86,13 @@ int main(int argc, char** argv) {
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
     // A picture the plan cannot have is named once, and the plan goes on with white.
     ryn::roomsmith::SetDefaultTextureNotice(
-        [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem) {
-          frmFileNotFound->ShowFile(alpha.empty() ? colour : colour + "  " + alpha);
+        [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem problem) {
+          const std::string names = alpha.empty() ? colour : colour + "  " + alpha;
+          if (problem == ryn::roomsmith::TextureProblem::NoPermission) {
+            frmFileNotFound->ShowUnreadableFile(names);
+          } else {
+            frmFileNotFound->ShowFile(names);
+          }
         });
     // A furniture model the 3D view cannot read is named once; the item shows empty.
     ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName) { frmFileNotFound->ShowFile(fileName); });

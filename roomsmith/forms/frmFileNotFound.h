@@ -1,4 +1,5 @@
-// The notice of a texture or model file that is missing; the caller names it.
+// The notice of a texture or model file that is missing (or may not be read);
+// the caller names it.
 #pragma once
 
 #include "forms/NoticeWindow.h"
@@ -9,9 +10,14 @@ class TfrmFileNotFound : public TNoticeWindow {
 
   // Shows the file's name under the fixed text, modally.
   int ShowFile(const String& fileName);
+  // The same for a file that exists but may not be read.
+  int ShowUnreadableFile(const String& fileName);
 
   TLabel* LabelFile = nullptr;
   TImageButtonRyn* BtnOk = nullptr;
+
+ private:
+  int ShowNotice(const String& caption, const String& text, const String& fileName);
 };
 
 extern TfrmFileNotFound* frmFileNotFound;

@@ -58,6 +58,24 @@ TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
     Click(w->BtnOk);
   });
   EXPECT_EQ(frmFileNotFound->ShowFile("data/3D/textures/gone.jpg"), mrOk);
+  // A file that may not be read says so; the next missing file is missing again.
+  ExpectModal("frmFileNotFound", [](TForm* f) {
+    auto* w = static_cast<TfrmFileNotFound*>(f);
+    EXPECT_EQ(w->Frame()->GetCaptionRyn(), "Permission denied");
+    EXPECT_EQ(w->LabelText->Caption(),
+              "The following texture/model cannot be read: permission denied. Program will try to continue.");
+    EXPECT_EQ(w->LabelFile->Caption(), "Wood02.jpg");
+    Screenshot(f, "file-permission-denied");
+    Click(w->BtnOk);
+  });
+  EXPECT_EQ(frmFileNotFound->ShowUnreadableFile("Wood02.jpg"), mrOk);
+  ExpectModal("frmFileNotFound", [](TForm* f) {
+    auto* w = static_cast<TfrmFileNotFound*>(f);
+    EXPECT_EQ(w->Frame()->GetCaptionRyn(), "File not found");
+    EXPECT_EQ(w->LabelText->Caption(), "The following texture/model is missing. Program will try to continue.");
+    Click(w->BtnOk);
+  });
+  EXPECT_EQ(frmFileNotFound->ShowFile("Wood03.jpg"), mrOk);
 
   ExpectModal("frmNewUpdates", [](TForm* f) {
     auto* w = static_cast<TfrmNewUpdates*>(f);
