@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);
+    return 1;
   }
   return 0;
 }

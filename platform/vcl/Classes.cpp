@@ -460,6 +460,20 @@ TThread::~TThread() {
   if (thread_.joinable()) thread_.join();
 }
 
+void TThread::Free() {
+  if (started_ && !finished_) {
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      freeOnTerminate_ = true;
+      Terminate();
+      return;
+    }
+    Terminate();
+    if (freeOnTerminate_) return;
+    WaitFor();
+  }
+  delete this;
+}
+
 void TThread::Start() {
   if (started_.exchange(true)) return;
   thread_ = std::thread([this] { Run(); });

@@ -176,12 +176,23 @@ using TStrings = TStringList;
 // at safe points. A thread created suspended starts with Start (or Resume); one
 // created running starts when the creating thread next returns to the event
 // loop, so the subclass is fully built first.
+//
+// Ending one: Free (or FreeOnTerminate for a thread nobody waits for). Free
+// asks a running thread to stop through Terminate, the same road as a user's
+// cancel, so an override that hands a cancel to long calls is told; it waits
+// for Execute to return and only then destroys the object, derived part
+// first. A destructor cannot do that: by the time the base part's runs, the
+// derived members Execute works on are gone. So the base destructor is not
+// public: a thread held through a TThread pointer can only be Freed.
 class TThread : public TObject {
  public:
   explicit TThread(bool CreateSuspended);
-  // Asks a running thread to stop and waits for it, unless the thread is
-  // deleting itself.
-  ~TThread() override;
+
+  // Stops a running thread through Terminate, waits for it and deletes it.
+  // For a running thread with FreeOnTerminate, only asks it to stop: it
+  // deletes itself. Called by Execute itself, it makes the thread delete
+  // itself once Execute returns.
+  void Free();
 
   void Start();
   void Resume() { Start(); }
@@ -210,6 +221,13 @@ class TThread : public TObject {
   static bool IsWindowThread();
 
  protected:
+  // Reached through Free (or FreeOnTerminate), the thread already ended. A
+  // derived object deleted directly while its thread still runs is only
+  // stopped here, after its own members went: the thread's stop flag is set
+  // without its Terminate, and the join waits on work that may already be
+  // reading freed members. Free it instead.
+  ~TThread() override;
+
   virtual void Execute() = 0;
   // Raises OnTerminate on the window thread.
   virtual void DoTerminate();

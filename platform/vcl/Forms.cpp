@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "vcl/internal/QtControls.h"
 
@@ -21,6 +23,19 @@ TModalHook& ModalHook() {
 
 TApplication gApplication;
 TScreen gScreen;
+
+// The toolkit's application object when the class library made it (programs);
+// tests make their own and keep it.
+QApplication* gLibraryToolkit = nullptr;
+
+// Forms hold widgets: they must go while the toolkit's application object is
+// still whole, whoever deletes it and whenever.
+void DestroyApplicationFormsFirst() { Application->DestroyComponents(); }
+
+// A program that never reached Run (an exception while its windows were
+// made) still ends its windows before the toolkit's exit handlers, which were
+// registered before this one and so run after it.
+void FinalizeApplicationAtExit() { Application->Finalize(); }
 
 // Draws nothing but a dotted frame; input passes through to the windows below.
 class FocusFrame : public QWidget {
@@ -305,7 +320,15 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& argc, char** argv) {
-  if (!QCoreApplication::instance()) new QApplication(argc, argv);
+  if (!QCoreApplication::instance()) {
+    gLibraryToolkit = new QApplication(argc, argv);
+    std::atexit(FinalizeApplicationAtExit);
+  }
+  static const bool postRoutine = [] {
+    qAddPostRoutine(DestroyApplicationFormsFirst);
+    return true;
+  }();
+  (void)postRoutine;
   if (!title_.empty()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(title_));
 }
 
@@ -324,12 +347,32 @@ void TApplication::FormCreated(TForm* form) {
 }
 
 void TApplication::Run() {
-  if (mainForm_ && showMainForm_) mainForm_->Show();
-  if (terminated_) return;
-  TEventLoop loop;
-  PushLoop(&loop);
-  loop.exec();
-  PopLoop();
+  try {
+    if (mainForm_ && showMainForm_) mainForm_->Show();
+    if (!terminated_) {
+      TEventLoop loop;
+      PushLoop(&loop);
+      loop.exec();
+      PopLoop();
+    }
+  } catch (...) {
+    HandleException(this);
+  }
+  Finalize();
+}
+
+void TApplication::Finalize() {
+  if (!QCoreApplication::instance()) return;
+  for (QEventLoop* l : loops_) l->quit();
+  DestroyComponents();
+  mainForm_ = nullptr;
+  Screen->SetCursor(crDefault);
+  if (gLibraryToolkit) {
+    // Deletions still queued would otherwise never run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete gLibraryToolkit;
+    gLibraryToolkit = nullptr;
+  }
 }
 
 void TApplication::ProcessMessages() {
@@ -378,6 +421,11 @@ void TApplication::HandleException(TObject* Sender) {
 void TApplication::ShowException(const std::exception& e) {
   String text = e.what();
   if (!text.empty() && text.back() != '.') text += '.';
+  if (!QCoreApplication::instance()) {
+    // After Finalize there is no window to show it in.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
   MessageBox(text, title_.empty() ? String("Error") : title_, MB_OK | MB_ICONERROR);
 }
 

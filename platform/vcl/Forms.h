@@ -136,8 +136,17 @@ class TApplication : public TComponent {
   bool ShowMainForm() const { return showMainForm_; }
   void SetShowMainForm(bool value) { showMainForm_ = value; }
 
-  // Shows the main form and runs the message loop until Terminate.
+  // Shows the main form and runs the message loop until Terminate; an
+  // exception that escapes goes to HandleException. Then ends the program's
+  // windows (Finalize): after Run, no form of the application exists.
   void Run();
+  // Destroys every form and component the application owns, last created
+  // first, while the toolkit is still up, and then the toolkit's application
+  // object when Initialize made it. Run ends with it; for a program that
+  // never reaches Run it runs at exit, before the toolkit's own exit
+  // handlers. Whoever made the toolkit's application, components it still
+  // owns when that object goes are destroyed first. Safe to call again.
+  void Finalize();
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }

@@ -500,6 +500,14 @@ void TFont::Assign(TPersistent* Source) {
   Changed();
 }
 QFont ToQFont(const TFont& font) {
+  // The windows are laid out for Arial's metrics; where Arial is missing the
+  // toolkit would fall back to a wider face and cut captions off. Liberation
+  // Sans has Arial's widths, glyph for glyph.
+  static const bool arialSubstituted = [] {
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    return true;
+  }();
+  (void)arialSubstituted;
   QFont f(QString::fromStdString(font.Name()));
   f.setPixelSize(std::max(1, -font.Height()));
   f.setBold(font.Style() & fsBold);

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 
 #include "shown_form.h"
 
@@ -79,4 +81,18 @@ TEST(TransparentPanel, CaptionOverFramePicturesStillHearsTheMouse) {
   MoveTo(caption, Point(1, 2));
   Release(caption, Point(5, 5));
   EXPECT_EQ(TPoint(f->Left(), f->Top()), TPoint(start.X + 26, start.Y + 17));
+}
+
+// Windows are laid out for Arial's widths: a font named Arial is drawn with
+// the metric-compatible face where Arial itself is not installed, not with
+// whatever wider face the system would fall back to.
+TEST(StandardControls, ArialIsDrawnWithAFaceOfArialsWidths) {
+  if (QFontDatabase::hasFamily("Arial")) GTEST_SKIP() << "Arial itself is installed";
+  if (!QFontDatabase::hasFamily("Liberation Sans")) GTEST_SKIP() << "Liberation Sans is not installed (scripts/install-deps)";
+  TForm* f = ShownForm();
+  auto* label = Place<TLabel>(f, "LabelArial", Bounds(10, 10, 200, 20));
+  label->Font()->SetName("Arial");
+  label->Font()->SetHeight(-11);
+  label->SetCaption("Round coffee table");
+  EXPECT_EQ(QFontInfo(WidgetOf(label)->font()).family(), "Liberation Sans");
 }

@@ -139,7 +139,9 @@ namespace {
 
 class Worker : public TThread {
  public:
-  explicit Worker(std::function<void(Worker*)> body, bool* deleted = nullptr)
+  // deleted is written by whichever thread deletes the worker (its own one
+  // with FreeOnTerminate) and read by the test's.
+  explicit Worker(std::function<void(Worker*)> body, std::atomic<bool>* deleted = nullptr)
       : TThread(true), body_(std::move(body)), deleted_(deleted) {}
   ~Worker() override {
     if (deleted_) *deleted_ = true;
@@ -152,7 +154,54 @@ class Worker : public TThread {
 
  private:
   std::function<void(Worker*)> body_;
-  bool* deleted_;
+  std::atomic<bool>* deleted_;
+};
+
+// A thread with a cancel of its own, as a run handing a cancel byte to long
+// library calls has: its work watches only that flag and reads members of
+// the derived class until it stops. It writes what its end looked like to a
+// report that outlives it.
+struct CancelReport {
+  std::atomic<bool> started{false};
+  std::atomic<bool> toldToCancel{false};
+  std::atomic<bool> destroyedWhileRunning{false};
+};
+
+class CancellableWork : public TThread {
+ public:
+  explicit CancellableWork(CancelReport& report) : TThread(true), report_(report), samples_(4096, 1) {}
+  ~CancellableWork() override { report_.destroyedWhileRunning = !Finished(); }
+
+  void Terminate() override {
+    cancel_ = true;
+    report_.toldToCancel = true;
+    TThread::Terminate();
+  }
+
+ protected:
+  void Execute() override {
+    report_.started = true;
+    // A bound so that a cancel that never comes fails the test, not hangs it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!cancel_ && std::chrono::steady_clock::now() < giveUp) {
+      Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Once told, the work still finishes its step on the derived members.
+    Step();
+  }
+
+ private:
+  void Step() {
+    long s = 0;
+    for (int v : samples_) s += v;
+    sum_ = s;
+  }
+
+  CancelReport& report_;
+  std::vector<int> samples_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<long> sum_{0};
 };
 
 }  // namespace
@@ -226,7 +275,7 @@ TEST(Thread, OnTerminateRunsOnTheWindowThreadAfterExecuteEvenWhenItThrows) {
 }
 
 TEST(Thread, FreeOnTerminateDeletesTheThreadWhenItsRunEnds) {
-  bool deleted = false;
+  std::atomic<bool> deleted{false};
   bool terminated = false;
   auto* w = new Worker([](Worker*) {}, &deleted);
   w->SetFreeOnTerminate(true);
@@ -240,19 +289,57 @@ TEST(Thread, FreeOnTerminateDeletesTheThreadWhenItsRunEnds) {
   EXPECT_TRUE(deleted);
 }
 
-TEST(Thread, DeletingARunningThreadStopsAndWaitsForIt) {
+TEST(Thread, FreeStopsARunningThreadAndWaitsForIt) {
   std::atomic<bool> started{false};
   std::atomic<bool> ended{false};
-  {
-    Worker w([&](Worker* self) {
-      started = true;
-      while (!self->Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ended = true;
-    });
-    w.Start();
-    while (!started) std::this_thread::yield();
-  }
+  std::atomic<bool> deleted{false};
+  auto* w = new Worker(
+      [&](Worker* self) {
+        started = true;
+        while (!self->Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ended = true;
+      },
+      &deleted);
+  w->Start();
+  while (!started) std::this_thread::yield();
+  w->Free();
   EXPECT_TRUE(ended);
+  EXPECT_TRUE(deleted);
+}
+
+// Free goes through the thread's own Terminate (the user's cancel), and the
+// derived part is destroyed only after Execute returned: its last step reads
+// derived members, which the sanitizer build reports freed otherwise.
+TEST(Thread, FreeCancelsThroughTheDerivedTerminateBeforeTheDerivedPartGoes) {
+  CancelReport report;
+  TThread* work = new CancellableWork(report);
+  work->Start();
+  while (!report.started) std::this_thread::yield();
+  const auto before = std::chrono::steady_clock::now();
+  work->Free();
+  EXPECT_TRUE(report.toldToCancel) << "the derived Terminate was never called";
+  EXPECT_FALSE(report.destroyedWhileRunning);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the thread ended only by giving up";
+}
+
+TEST(Thread, FreeOfAThreadThatFreesItselfOnlyAsksItToStop) {
+  std::atomic<bool> started{false};
+  std::atomic<bool> deleted{false};
+  auto* w = new Worker(
+      [&](Worker* self) {
+        started = true;
+        while (!self->Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      &deleted);
+  w->SetFreeOnTerminate(true);
+  w->Start();
+  while (!started) std::this_thread::yield();
+  w->Free();
+  for (int i = 0; i < 5000 && !deleted; ++i) {
+    CheckSynchronize();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(deleted);
 }
 
 TEST(Thread, CreatedRunningNeedsTheEventLoop) {

@@ -375,14 +375,75 @@ TEST(Application, RunEndsWhenTheMainFormCloses) {
   Application->CreateForm(main);
   main->SetBounds(0, 0, 100, 100);
   bool shown = false;
+  bool hidden = false;
   main->OnShow = [&](TObject*) {
     shown = true;
     Later([main] { main->Close(); }, 10);
   };
+  main->OnHide = [&](TObject*) { hidden = true; };
   Application->Run();
   EXPECT_TRUE(shown);
+  EXPECT_TRUE(hidden);
   EXPECT_TRUE(Application->Terminated());
-  EXPECT_FALSE(main->Visible());
+}
+
+// The end of the run ends the windows while the toolkit is whole: every form
+// and component the application owns is destroyed, last created first, the
+// forms a form owns with it, and a form deleting itself (Release) is not
+// deleted twice. After the run no form of the application is left.
+TEST(Application, RunDestroysEveryOwnedFormBeforeReturning) {
+  std::vector<String> destroyed;
+  const auto watch = [&](TForm* f, const String& name) {
+    f->SetName(name);
+    f->OnDestroy = [&destroyed, name](TObject*) { destroyed.push_back(name); };
+  };
+  TForm* main;
+  Application->CreateForm(main);
+  watch(main, "frmFirst");
+  TForm* tool;
+  Application->CreateForm(tool);
+  watch(tool, "frmTool");
+  auto* owned = new TForm(tool);
+  watch(owned, "frmOwned");
+  TForm* released;
+  Application->CreateForm(released);
+  watch(released, "frmReleased");
+  auto* plain = new TComponent(Application);
+  plain->SetName("Plain");
+  main->OnShow = [&](TObject*) {
+    tool->Show();
+    released->Show();
+    Later([&] {
+      released->Release();
+      main->Close();
+    }, 10);
+  };
+  Application->Run();
+  EXPECT_EQ(Application->ComponentCount(), 0);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Screen->FormCount(), 0);
+  EXPECT_EQ(destroyed, (std::vector<String>{"frmReleased", "frmTool", "frmOwned", "frmFirst"}));
+  ASSERT_NE(QCoreApplication::instance(), nullptr) << "the test's own application object stays";
+}
+
+// Whoever deletes the toolkit's application object, the forms go first.
+TEST(Application, FormsGoBeforeAnyToolkitApplicationObject) {
+  ASSERT_EXIT(
+      {
+        auto* app = QCoreApplication::instance();
+        TForm* main;
+        Application->CreateForm(main);
+        main->SetBounds(0, 0, 100, 100);
+        main->Show();
+        auto* child = new TPanel(main);
+        child->SetParent(main);
+        QCoreApplication::processEvents();
+        // The test's application object lives on main's stack: end it in
+        // place, as leaving main would; exit does not unwind to it again.
+        app->~QCoreApplication();
+        std::exit(Application->ComponentCount() == 0 && Screen->FormCount() == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Application, MinimizeMinimizesEveryVisibleForm) {
