@@ -25,9 +25,10 @@ using namespace ryn::stitcher;
 
 namespace {
 
-// The field panorama of tests/data (512 x 256, blue, green, red bytes).
+// The field panorama of tests/data (512 x 256, blue, green, red bytes), by
+// the folder's absolute path: the tests also run from other folders.
 const rtest::Image& FieldPanorama() {
-  static const rtest::Image pano = rtest::LoadJpeg(rtest::TestDataFolder() / "field_panorama.jpg");
+  static const rtest::Image pano = rtest::LoadJpeg(std::string(TESTS_DATA_DIR) + "/field_panorama.jpg");
   return pano;
 }
 
