@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmMain);
     auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
     ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
+    TfrmToolbarSketch* sketchToolbar = sketch->Toolbar();
     frmMain->SetSketchController(std::move(sketch));
     frmMain->SetView3DController(std::make_unique<ryn::roomsmith::uVis3DMode>(frmMain));
     Application->CreateForm(frmMessage);
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmFileNotFound);
     Application->CreateForm(frmExportDialog);
     InstallPreferences(frmMain, frmProperties);
+    KeepSketchToolbarPlace(frmMain, frmProperties->Places, sketchToolbar);
     auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
     ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
     frmMain->SetDecorationController(std::move(decoration));
