@@ -17,6 +17,7 @@
 #include "forms/frmLibraryTextures.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
+#include "forms/frmNeedOpenGL.h"
 #include "forms/frmNewUpdates.h"
 #include "forms/frmOpenFileError.h"
 #include "forms/frmProperties.h"
@@ -27,6 +28,7 @@
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
 #include "forms/frmToolbarTexture.h"
+#include "forms/frmWizard.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
@@ -51,10 +53,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmPropertiesLights);
     Application->CreateForm(frmLibraryFurnitures);
     Application->CreateForm(frmLibraryTextures);
+    Application->CreateForm(frmNeedOpenGL);
     Application->CreateForm(frmAskForSaveChanges);
     Application->CreateForm(frmOpenFileError);
     Application->CreateForm(frmSaveFileError);
     Application->CreateForm(frmForumWeb);
+    Application->CreateForm(frmWizard);
     Application->CreateForm(frmSketchImageGuide);
     Application->CreateForm(frmImportTex);
     Application->CreateForm(frmNewUpdates);
