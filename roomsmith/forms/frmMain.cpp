@@ -829,7 +829,8 @@ void TfrmMain::ImageButtonHelpClick(TObject*) {
   // Without a program for PDF files nothing would happen at all.
   if (!OpenLinkTarget(tutorial) && frmMessage)
     frmMessage->ShowMessage("Help", "The tutorial could not be opened: no program to show PDF files was found. "
-                                    "Install a PDF viewer, or open the tutorial yourself: " + tutorial);
+                                    "Install a PDF viewer, or open the file tutorial.pdf in the program's folder "
+                                    "yourself.");
   Resume3DWork();
 }
 

@@ -524,7 +524,8 @@ TEST_F(Editor, HelpWithoutAPdfViewerSaysSo) {
   Click(frmMain->ImageButtonHelp);
   SetLinkOpener(nullptr);
   EXPECT_EQ(PendingScripts(), 0) << "the message was shown";
-  EXPECT_NE(text.find((root / "program" / "tutorial.pdf").string()), std::string::npos) << text;
+  EXPECT_NE(text.find("no program to show PDF files"), std::string::npos) << text;
+  EXPECT_NE(text.find("tutorial.pdf"), std::string::npos) << text;
 }
 
 // Without any controller the window still shows, switches and lays out.
