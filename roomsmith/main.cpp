@@ -17,6 +17,7 @@
 #include "forms/frmLibraryTextures.h"
 #include "forms/frmMain.h"
 #include "forms/frmMessage.h"
+#include "forms/frmNeedOpenGL.h"
 #include "forms/frmNewUpdates.h"
 #include "forms/frmOpenFileError.h"
 #include "forms/frmProperties.h"
@@ -27,6 +28,7 @@
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmSplashScreen.h"
 #include "forms/frmToolbarTexture.h"
+#include "forms/frmWizard.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmMain);
     auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
     ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
+    TfrmToolbarSketch* sketchToolbar = sketch->Toolbar();
     frmMain->SetSketchController(std::move(sketch));
     frmMain->SetView3DController(std::make_unique<ryn::roomsmith::uVis3DMode>(frmMain));
     Application->CreateForm(frmMessage);
@@ -50,10 +53,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmPropertiesLights);
     Application->CreateForm(frmLibraryFurnitures);
     Application->CreateForm(frmLibraryTextures);
+    Application->CreateForm(frmNeedOpenGL);
     Application->CreateForm(frmAskForSaveChanges);
     Application->CreateForm(frmOpenFileError);
     Application->CreateForm(frmSaveFileError);
     Application->CreateForm(frmForumWeb);
+    Application->CreateForm(frmWizard);
     Application->CreateForm(frmSketchImageGuide);
     Application->CreateForm(frmImportTex);
     Application->CreateForm(frmNewUpdates);
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
     Application->CreateForm(frmFileNotFound);
     Application->CreateForm(frmExportDialog);
     InstallPreferences(frmMain, frmProperties);
+    KeepSketchToolbarPlace(frmMain, frmProperties->Places, sketchToolbar);
     auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
     ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
     frmMain->SetDecorationController(std::move(decoration));

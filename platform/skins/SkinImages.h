@@ -38,6 +38,7 @@ void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& 
 // See Skins.h for what each picture is.
 QImage buttonStrip(Glyph glyph, QSize part, const QColor& background = colour::kPanel);
 QImage textButtonStrip(const QString& text, QSize part, const QColor& background = colour::kPanel);
+QImage editorToolStrip(Glyph glyph, QSize part, const QColor& background = colour::q(kEditorToolBackground));
 QImage framePiece(FrameStyle style, int index);
 QImage headerButtonStrip(FrameStyle style, HeaderButton button);
 QImage illustration(Illustration which);

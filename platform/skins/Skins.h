@@ -40,12 +40,17 @@ enum class Glyph {
   MirrorEgg, MirrorPal, MirrorPanoMaxx, MirrorKaidan, Mirror0360, MirrorOneShot,
   // small pictures beside settings
   ForceLens, FindRoll, FindPitch, FineTuning, ColorCorrection,
+  // the floor plan editor's decoration tools
+  AddWindow, AddDoor, AddFurniture, AddStair, SnapToFurniture, SnapToWalls, IlluminationMode, ShowIllumination,
 };
 
 // A strip of four equal pictures of a button, left to right: normal,
 // highlight, pressed, disabled, on an opaque background.
 std::unique_ptr<TBitmap> buttonStrip(Glyph glyph, TSize part, TColor background = colour::kPanel);
 std::unique_ptr<TBitmap> textButtonStrip(const String& text, TSize part, TColor background = colour::kPanel);
+// The same four states in the floor plan editor's light tool windows.
+constexpr TColor kEditorToolBackground = RGB(236, 240, 245);
+std::unique_ptr<TBitmap> editorToolStrip(Glyph glyph, TSize part, TColor background = kEditorToolBackground);
 
 // The two window frames: the stitcher's blue one and the editor's white one.
 enum class FrameStyle { Stitcher, Editor };

@@ -43,6 +43,10 @@ std::unique_ptr<TBitmap> textButtonStrip(const String& text, TSize part, TColor 
   return opaque(image::textButtonStrip(QString::fromStdString(text), sizeOf(part), image::colour::q(background)));
 }
 
+std::unique_ptr<TBitmap> editorToolStrip(Glyph glyph, TSize part, TColor background) {
+  return opaque(image::editorToolStrip(glyph, sizeOf(part), image::colour::q(background)));
+}
+
 std::unique_ptr<TBitmap> framePiece(FrameStyle style, int index) { return opaque(image::framePiece(style, index)); }
 
 std::unique_ptr<TBitmap> headerButtonStrip(FrameStyle style, HeaderButton button) {

@@ -93,6 +93,32 @@ QImage textButtonStrip(const QString& text, QSize part, const QColor& background
   });
 }
 
+QImage editorToolStrip(Glyph glyph, QSize part, const QColor& background) {
+  // Flat light faces with a thin edge, as the editor's sketch tools have.
+  struct Face {
+    QColor face, edge, ink, accent;
+  };
+  const QColor accent(0x45, 0xBA, 0xE5);
+  const Face faces[4] = {{QColor(246, 248, 251), QColor(200, 208, 218), QColor(40, 52, 70), accent},
+                         {QColor(226, 238, 250), QColor(120, 160, 210), QColor(40, 52, 70), accent},
+                         {QColor(196, 220, 244), QColor(60, 110, 180), QColor(10, 30, 60), accent},
+                         {QColor(240, 240, 240), QColor(215, 215, 215), QColor(170, 176, 186), QColor(200, 204, 210)}};
+  QImage img = detail::opaque(part.width() * 4, part.height(), background);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  for (int k = 0; k < 4; ++k) {
+    const Face& f = faces[k];
+    const QRectF area(k * part.width(), 0, part.width(), part.height());
+    p.setPen(QPen(f.edge, 1));
+    p.setBrush(f.face);
+    p.drawRect(area.adjusted(1.5, 1.5, -1.5, -1.5));
+    const double side = std::min(area.width(), area.height()) - 8;
+    const QRectF box(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    image::drawGlyph(p, glyph, box, f.ink, f.accent);
+  }
+  return img;
+}
+
 QImage headerButtonStrip(FrameStyle style, HeaderButton button) {
   const int n = detail::kHeaderButtonSize;
   QImage img = detail::opaque(n * 4, n, Qt::black);

@@ -179,6 +179,20 @@ std::vector<Entry> catalogue() {
   for (const ButtonEntry& b : kButtons) {
     out.push_back({b.name, [b] { return image::buttonStrip(b.glyph, QSize(b.width, b.height)); }});
   }
+  // The floor plan editor's decoration tools, 36 pixels square.
+  const struct {
+    const char* name;
+    Glyph glyph;
+  } decorationTools[] = {
+      {"decoration/add-window", Glyph::AddWindow},          {"decoration/add-door", Glyph::AddDoor},
+      {"decoration/add-furniture", Glyph::AddFurniture},    {"decoration/rotate", Glyph::Rotate},
+      {"decoration/mirror-horizontally", Glyph::FlipHorizontal}, {"decoration/mirror-vertically", Glyph::FlipVertical},
+      {"decoration/add-stair", Glyph::AddStair},            {"decoration/snap-to-furniture", Glyph::SnapToFurniture},
+      {"decoration/snap-to-walls", Glyph::SnapToWalls},     {"decoration/illumination-mode", Glyph::IlluminationMode},
+      {"decoration/show-illumination", Glyph::ShowIllumination},
+  };
+  for (const auto& d : decorationTools)
+    out.push_back({d.name, [glyph = d.glyph] { return image::editorToolStrip(glyph, QSize(36, 36)); }});
   for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, [e] { return settingPicture(e.glyph); }});
   for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, [e] { return image::illustration(e.which); }});
   out.push_back({"cursor/rotation", [] { return rotationCursor(); }});
@@ -191,7 +205,7 @@ bool startsWith(const std::string& name, const char* prefix) { return name.rfind
 // pictures that are not buttons flowing in rows as wide as the sheet.
 bool isButton(const std::string& name) {
   return startsWith(name, "button/") || startsWith(name, "optics/") || startsWith(name, "family/") ||
-         startsWith(name, "mirror/");
+         startsWith(name, "mirror/") || startsWith(name, "decoration/");
 }
 bool flowsBelow(const std::string& name) {
   return startsWith(name, "illustration/") || startsWith(name, "picture/") || startsWith(name, "cursor/");

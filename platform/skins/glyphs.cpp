@@ -608,6 +608,92 @@ void draw(Pen& g, Glyph glyph) {
       g.photo(26, 14, 48, 34, w * 0.6);
       break;
     }
+    // The editor's decoration tools: a piece of wall seen from above with
+    // what the tool puts into it, the tools' own things in the accent.
+    case Glyph::AddWindow:
+      g.stroke(w * 0.9);
+      g.line(10, 50, 30, 50);
+      g.line(70, 50, 90, 50);
+      g.stroke(w * 0.6, accent);
+      g.rect(30, 42, 40, 16);
+      g.line(30, 50, 70, 50);
+      g.stroke(w * 0.5);
+      g.line(30, 36, 30, 64);
+      g.line(70, 36, 70, 64);
+      break;
+    case Glyph::AddDoor: {
+      g.stroke(w * 0.9);
+      g.line(10, 70, 28, 70);
+      g.line(76, 70, 90, 70);
+      g.stroke(w * 0.7, accent);
+      g.line(28, 70, 28, 22);
+      QPainterPath swing;
+      swing.moveTo(28, 22);
+      swing.arcTo(QRectF(-20, 22, 96, 96), 90, -90);
+      g.stroke(w * 0.4, accent);
+      g.p().drawPath(swing);
+      break;
+    }
+    case Glyph::AddFurniture:
+      // A sofa from above: back, two arms and the seat.
+      g.stroke(w * 0.7);
+      g.rect(16, 28, 68, 16, 4);
+      g.rect(16, 44, 14, 30, 4);
+      g.rect(70, 44, 14, 30, 4);
+      g.fill(accent);
+      g.rect(32, 46, 36, 26, 3);
+      break;
+    case Glyph::AddStair:
+      g.stroke(w * 0.8);
+      g.polyline({QPointF(14, 84), QPointF(14, 68), QPointF(32, 68), QPointF(32, 52), QPointF(50, 52), QPointF(50, 36),
+                  QPointF(68, 36), QPointF(68, 20), QPointF(86, 20)});
+      g.stroke(w * 0.6, accent);
+      g.line(22, 78, 76, 26);
+      g.head(80, 22, -45, 16, accent);
+      break;
+    case Glyph::SnapToFurniture:
+    case Glyph::SnapToWalls: {
+      // A magnet pulling an item to a table or to a wall.
+      g.stroke(w * 1.1);
+      QPainterPath magnet;
+      magnet.moveTo(26, 20);
+      magnet.lineTo(26, 46);
+      magnet.arcTo(QRectF(26, 24, 44, 44), 180, 180);
+      magnet.lineTo(70, 20);
+      g.p().drawPath(magnet);
+      g.stroke(w * 1.1, accent);
+      g.line(26, 20, 26, 30);
+      g.line(70, 20, 70, 30);
+      if (glyph == Glyph::SnapToWalls) {
+        g.fill(ink);
+        g.rect(12, 80, 76, 8);
+      } else {
+        g.stroke(w * 0.6);
+        g.rect(30, 76, 36, 14, 3);
+      }
+      break;
+    }
+    case Glyph::IlluminationMode:
+      // A ceiling lamp: its cord, its shade and the bulb.
+      g.stroke(w * 0.6);
+      g.line(50, 10, 50, 28);
+      g.fill(ink);
+      g.polygon({QPointF(30, 56), QPointF(42, 28), QPointF(58, 28), QPointF(70, 56)});
+      g.fill(accent);
+      g.circle(50, 64, 10);
+      break;
+    case Glyph::ShowIllumination:
+      // A bulb shining.
+      g.fill(accent);
+      g.circle(50, 44, 18);
+      g.stroke(w * 0.7);
+      g.rect(42, 64, 16, 14, 2);
+      g.stroke(w * 0.5, accent);
+      for (int k = 0; k < 8; ++k) {
+        const double a = k * kPi / 4;
+        g.line(50 + 25 * std::cos(a), 44 + 25 * std::sin(a), 50 + 36 * std::cos(a), 44 + 36 * std::sin(a));
+      }
+      break;
   }
 }
 

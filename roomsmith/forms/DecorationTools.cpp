@@ -660,6 +660,18 @@ void DecorationTools::ZoomReset() {
 
 // --- timers --------------------------------------------------------------------
 
+TForm* ToolWindowAt(TControl* plan, TPoint screen) {
+  TWinControl* own = GetParentForm(plan);
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* form = Screen->Forms(i);
+    if (!form || form == own || !form->Visible()) continue;
+    if (screen.X >= form->Left() && screen.X < form->Left() + form->Width() && screen.Y >= form->Top() &&
+        screen.Y < form->Top() + form->Height())
+      return form;
+  }
+  return nullptr;
+}
+
 void DecorationTools::EdgeScrollTick() {
   const bool building = stair_ && stair_->IsInConstruction();
   if (!(opening_ || furniture_ || group_ || building)) return;
@@ -670,6 +682,9 @@ void DecorationTools::EdgeScrollTick() {
   pixelX_ = at.X;
   pixelY_ = at.Y;
   if (pixelX_ < 0 || pixelY_ < 0 || pixelX_ >= w || pixelY_ >= h) return;
+  // A tool window standing over the plan's edge (the furniture library,
+  // while the user picks a thumbnail) holds the pointer, not the plan.
+  if (ToolWindowAt(main_->WorkAreaView, Mouse->CursorPos())) return;
   auto direction = [](int p, int size) { return p < kEdgeScrollPixels ? -1 : p >= size - kEdgeScrollPixels ? 1 : 0; };
   bool moved = false;
   const float zoom = c_.Model().GetZoom();

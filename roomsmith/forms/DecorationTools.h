@@ -19,6 +19,7 @@
 #include "decoration/PlanDrawing.h"
 #include "decoration/Stairs2D.h"
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 
 class TfrmMain;
 class TfrmToolbarTexture;
@@ -82,6 +83,10 @@ std::optional<ToolbarStates> ToolbarStatesFor(int kind, const SelectionFacts& se
 // The furniture item Ctrl+C copies: the carried one, else the only selected
 // one; null when none or several are selected.
 const uFurniture* FurnitureToCopy(const uFurniture* carried, const uSetFurniture& set);
+
+// The visible window other than the plan's own that holds the screen point
+// (a tool window over the plan), or null.
+TForm* ToolWindowAt(TControl* plan, TPoint screen);
 
 class DecorationTools {
  public:

@@ -14,7 +14,7 @@ constexpr TColor kWindow = RGB(236, 240, 245);     // the main window behind its
 constexpr TColor kToolPanel = RGB(222, 228, 236);  // the 3D tool panel
 constexpr TColor kWorkArea = RGB(250, 251, 253);
 constexpr TColor kLabel = RGB(52, 64, 80);
-constexpr TColor kExportLabel = 0x304000;          // the export label once export is offered
+constexpr TColor kExportLabel = RGB(0x30, 0x40, 0x00);  // the export label once export is offered
 constexpr TColor kDisabledLabel = 0xA0A0A0;
 constexpr TColor kIndicatorKey = clAqua;           // see-through colour of slider indicators
 }  // namespace look

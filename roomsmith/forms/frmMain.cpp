@@ -12,6 +12,7 @@
 #include "forms/EditorLook.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmExportDialog.h"
+#include "forms/frmMessage.h"
 #include "forms/frmSplashScreen.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
@@ -840,7 +841,11 @@ void TfrmMain::ImageButtonExportClick(TObject*) {
 void TfrmMain::ImageButtonHelpClick(TObject*) {
   Stop3DWork();
   const std::string tutorial = ProgramFolder() + "tutorial.pdf";
-  OpenLinkTarget(tutorial);
+  // Without a program for PDF files nothing would happen at all.
+  if (!OpenLinkTarget(tutorial) && frmMessage)
+    frmMessage->ShowMessage("Help", "The tutorial could not be opened: no program to show PDF files was found. "
+                                    "Install a PDF viewer, or open the file tutorial.pdf in the program's folder "
+                                    "yourself.");
   Resume3DWork();
 }
 

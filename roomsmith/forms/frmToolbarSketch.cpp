@@ -3,6 +3,7 @@
 
 #include "forms/SketchLook.h"
 #include "forms/frmSketchImageGuide.h"
+#include "forms/frmMain.h"
 #include "model/Helpers.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -245,4 +246,23 @@ void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
   PanelButtons->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
+}
+
+void TfrmToolbarSketch::DoShow() {
+  if (PanelCollapsed->Visible()) ImageButtonUncollapseClick(this);
+  TSkinnedFormRyn2::DoShow();
+}
+
+void KeepSketchToolbarPlace(TfrmMain* main, ToolWindowPlaces& places, TfrmToolbarSketch* toolbar) {
+  auto load = main->LoadSettings;
+  main->LoadSettings = [load, &places, toolbar] {
+    if (load) load();
+    toolbar->SetBounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height());
+  };
+  auto save = main->SaveSettings;
+  main->SaveSettings = [save, &places, toolbar] {
+    places.sketchToolbarX = toolbar->Left();
+    places.sketchToolbarY = toolbar->Top();
+    if (save) save();
+  };
 }

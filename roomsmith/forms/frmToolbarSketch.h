@@ -8,7 +8,10 @@
 
 #include "controls/ImageButtonRyn.h"
 #include "controls/SkinnedFormRyn.h"
+#include "app/Preferences.h"
 #include "sketch/SketchMode.h"
+
+class TfrmMain;
 
 class TfrmToolbarSketch : public TSkinnedFormRyn2 {
  public:
@@ -62,6 +65,11 @@ class TfrmToolbarSketch : public TSkinnedFormRyn2 {
   int ExpandedHeight() const { return expandedHeight_; }
   bool GridShown() const { return grid_ != 0; }
 
+ protected:
+  // Whoever shows the toolbar (entering the mode, the main window's
+  // "Toolbar" button) shows it whole.
+  void DoShow() override;
+
  private:
   void BuildFrame();
   void BuildToolButtons();
@@ -77,3 +85,7 @@ class TfrmToolbarSketch : public TSkinnedFormRyn2 {
   int grid_ = 1;
   TBitmap guide_;
 };
+
+// The toolbar stands where the preferences put it once they are loaded, and
+// its place goes back into them before they are saved.
+void KeepSketchToolbarPlace(TfrmMain* main, ryn::roomsmith::ToolWindowPlaces& places, TfrmToolbarSketch* toolbar);

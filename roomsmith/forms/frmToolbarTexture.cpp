@@ -2,6 +2,7 @@
 
 #include "forms/SketchLook.h"
 #include "forms/frmLibraryFurnitures.h"
+#include "skins/Skins.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -22,39 +23,39 @@ constexpr int kHeight = 34 + 2 * kMargin + kRows * (kButton + kGap);
 struct ButtonEntry {
   const char* name;
   const char* hint;
-  const char* text;  // a text picture where no sketch glyph fits
-  int glyph;         // -1 for text
+  skins::Glyph picture;  // where the sketch tools have no picture of the kind
+  int glyph;             // the sketch tools' picture, -1 for none
   TImageButtonRyn* TfrmToolbarTexture::*field;
   void (TfrmToolbarTexture::*click)(TObject*);
 };
 
 const ButtonEntry kButtons[] = {
-    {"BtnSelect", "Select", "", int(SketchGlyph::Select), &TfrmToolbarTexture::BtnSelect,
+    {"BtnSelect", "Select", skins::Glyph::Ok, int(SketchGlyph::Select), &TfrmToolbarTexture::BtnSelect,
      &TfrmToolbarTexture::SelectTool},
-    {"BtnDelete", "Delete", "", int(SketchGlyph::Delete), &TfrmToolbarTexture::BtnDelete,
+    {"BtnDelete", "Delete", skins::Glyph::Ok, int(SketchGlyph::Delete), &TfrmToolbarTexture::BtnDelete,
      &TfrmToolbarTexture::SelectTool},
-    {"BtnWindows", "Add window", "Win", -1, &TfrmToolbarTexture::BtnWindows, &TfrmToolbarTexture::BtnWindowsClick},
-    {"BtnDoors", "Add door", "Door", -1, &TfrmToolbarTexture::BtnDoors, &TfrmToolbarTexture::BtnDoorsClick},
-    {"BtnFurnitures", "Add furniture", "Furn", -1, &TfrmToolbarTexture::BtnFurnitures,
+    {"BtnWindows", "Add window", skins::Glyph::AddWindow, -1, &TfrmToolbarTexture::BtnWindows, &TfrmToolbarTexture::BtnWindowsClick},
+    {"BtnDoors", "Add door", skins::Glyph::AddDoor, -1, &TfrmToolbarTexture::BtnDoors, &TfrmToolbarTexture::BtnDoorsClick},
+    {"BtnFurnitures", "Add furniture", skins::Glyph::AddFurniture, -1, &TfrmToolbarTexture::BtnFurnitures,
      &TfrmToolbarTexture::BtnFurnituresClick},
-    {"BtnRotate", "Rotate", "Rot", -1, &TfrmToolbarTexture::BtnRotate, &TfrmToolbarTexture::SelectTool},
-    {"BtnFlipH", "Mirror horizontally", "<>", -1, &TfrmToolbarTexture::BtnFlipH, &TfrmToolbarTexture::SelectTool},
-    {"BtnFlipV", "Mirror vertically", "^v", -1, &TfrmToolbarTexture::BtnFlipV, &TfrmToolbarTexture::SelectTool},
-    {"BtnStairs", "Add stair", "Stair", -1, &TfrmToolbarTexture::BtnStairs, &TfrmToolbarTexture::BtnStairsClick},
-    {"BtnZoomPlus", "Zoom in", "", int(SketchGlyph::ZoomIn), &TfrmToolbarTexture::BtnZoomPlus,
+    {"BtnRotate", "Rotate", skins::Glyph::Rotate, -1, &TfrmToolbarTexture::BtnRotate, &TfrmToolbarTexture::SelectTool},
+    {"BtnFlipH", "Mirror horizontally", skins::Glyph::FlipHorizontal, -1, &TfrmToolbarTexture::BtnFlipH, &TfrmToolbarTexture::SelectTool},
+    {"BtnFlipV", "Mirror vertically", skins::Glyph::FlipVertical, -1, &TfrmToolbarTexture::BtnFlipV, &TfrmToolbarTexture::SelectTool},
+    {"BtnStairs", "Add stair", skins::Glyph::AddStair, -1, &TfrmToolbarTexture::BtnStairs, &TfrmToolbarTexture::BtnStairsClick},
+    {"BtnZoomPlus", "Zoom in", skins::Glyph::Ok, int(SketchGlyph::ZoomIn), &TfrmToolbarTexture::BtnZoomPlus,
      &TfrmToolbarTexture::BtnZoomPlusClick},
-    {"BtnZoomMinus", "Zoom out", "", int(SketchGlyph::ZoomOut), &TfrmToolbarTexture::BtnZoomMinus,
+    {"BtnZoomMinus", "Zoom out", skins::Glyph::Ok, int(SketchGlyph::ZoomOut), &TfrmToolbarTexture::BtnZoomMinus,
      &TfrmToolbarTexture::BtnZoomMinusClick},
-    {"BtnZoomCheck", "Reset zoom", "", int(SketchGlyph::ZoomReset), &TfrmToolbarTexture::BtnZoomCheck,
+    {"BtnZoomCheck", "Reset zoom", skins::Glyph::Ok, int(SketchGlyph::ZoomReset), &TfrmToolbarTexture::BtnZoomCheck,
      &TfrmToolbarTexture::BtnZoomCheckClick},
-    {"BtnIman", "Snap to furnitures", "SnF", -1, &TfrmToolbarTexture::BtnIman, &TfrmToolbarTexture::BtnImanClick},
-    {"BtnCollision", "Snap to walls", "SnW", -1, &TfrmToolbarTexture::BtnCollision,
+    {"BtnIman", "Snap to furnitures", skins::Glyph::SnapToFurniture, -1, &TfrmToolbarTexture::BtnIman, &TfrmToolbarTexture::BtnImanClick},
+    {"BtnCollision", "Snap to walls", skins::Glyph::SnapToWalls, -1, &TfrmToolbarTexture::BtnCollision,
      &TfrmToolbarTexture::BtnCollisionClick},
-    {"BtnEditLightMode", "Illumination mode", "Lamp", -1, &TfrmToolbarTexture::BtnEditLightMode,
+    {"BtnEditLightMode", "Illumination mode", skins::Glyph::IlluminationMode, -1, &TfrmToolbarTexture::BtnEditLightMode,
      &TfrmToolbarTexture::BtnEditLightModeClick},
-    {"BtnViewLights", "Show illumination", "Lit", -1, &TfrmToolbarTexture::BtnViewLights,
+    {"BtnViewLights", "Show illumination", skins::Glyph::ShowIllumination, -1, &TfrmToolbarTexture::BtnViewLights,
      &TfrmToolbarTexture::BtnViewLightsClick},
-    {"BtnViewAllCotes", "Show wall lengths", "", int(SketchGlyph::WallLengths), &TfrmToolbarTexture::BtnViewAllCotes,
+    {"BtnViewAllCotes", "Show wall lengths", skins::Glyph::Ok, int(SketchGlyph::WallLengths), &TfrmToolbarTexture::BtnViewAllCotes,
      &TfrmToolbarTexture::BtnViewAllCotesClick},
 };
 
@@ -80,7 +81,7 @@ void TfrmToolbarTexture::BuildButtons() {
     auto* b = Make<TImageButtonRyn>(this, PanelProperties, e.name, left, top, kButton, kButton);
     b->SetAutoSize(true);
     b->SetStateImage(e.glyph >= 0 ? SketchButtonStrip(static_cast<SketchGlyph>(e.glyph), kButton).get()
-                                  : SketchTextButtonStrip(e.text, kButton, kButton).get());
+                                  : skins::editorToolStrip(e.picture, {kButton, kButton}).get());
     b->SetHint(e.hint);
     b->SetShowHint(true);
     b->OnClick = Method(this, e.click);

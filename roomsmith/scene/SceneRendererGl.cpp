@@ -239,6 +239,10 @@ void uSceneRenderer::EnableRoomLights(int room) {
       glEnable(static_cast<GLenum>(GL_LIGHT1 + k));
     }
   }
+  // A textured surface is white under its picture: lit to full by the
+  // ambient alone, it would show no side turned from the sun.
+  for (int c = 0; c < 3; ++c)
+    ambient[static_cast<std::size_t>(c)] = std::min(ambient[static_cast<std::size_t>(c)], kMostAmbient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient.data());
 }
 
@@ -299,9 +303,16 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
   };
   for (std::size_t i = 0; i < c.furnitureMeshes.size(); ++i)
     if (!drawItem(*c.furnitureMeshes[i], *c.furnitureTextures[i])) return;
-  const uFur3DTable& openings = scene_.GetOpeningTable();
-  for (int i = 0; i < openings.GetItemCount(); ++i)
-    if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
+  // Every room's pass draws the doors and windows, but only the first
+  // (the ground's) colours them: the later ones meet equal depths. Their
+  // shadows are gathered in that pass alone too; marked in every room's
+  // pass, each room's lamps and sun would add darkness to the same pixels
+  // until a door or a pane is black.
+  if (!plain || room == kOpeningsRoom) {
+    const uFur3DTable& openings = scene_.GetOpeningTable();
+    for (int i = 0; i < openings.GetItemCount(); ++i)
+      if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
+  }
   const auto& frames = c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)];
   for (std::size_t k = 0; k < frames.size(); ++k) {
     BindRow(k < c.frameTextures.size() ? c.frameTextures[k] : nullptr);
@@ -329,15 +340,6 @@ void uSceneRenderer::DrawScene(const RenderView& v) {
   glVertex3f(w, h, 1);
   glVertex3f(0, h, 1);
   glEnd();
-  if (!running_) {
-    glLineWidth(5);
-    glColor3f(0, 1, 0);
-    glBegin(GL_LINE_STRIP);
-    glVertex3f(w * 0.25f, h, 2);
-    glVertex3f(0, h, 2);
-    glVertex3f(0, h * 0.75f, 2);
-    glEnd();
-  }
   glLineWidth(1);
   glEnable(GL_LIGHTING);
   for (int i = 1; i < rooms; ++i) {

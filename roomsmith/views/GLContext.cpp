@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
+
 namespace ryn::roomsmith {
 
 std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view) {
@@ -13,6 +15,26 @@ std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view) {
   glGetIntegerv(GL_ALPHA_BITS, &context->alpha_);
   view->DoneCurrent();
   return context;
+}
+
+std::optional<GLDriverInfo> ReadGLDriverInfo(TOpenGLControl* view) {
+  std::unique_ptr<OpenGLContext> context = CreateGLContext(view);
+  if (!context || !MakeGLCurrent(*context)) return std::nullopt;
+  auto text = [](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s ? s : "");
+  };
+  GLDriverInfo info{text(GL_VENDOR), text(GL_RENDERER), text(GL_VERSION)};
+  ReleaseGLCurrent(*context);
+  return info;
+}
+
+bool IsGenericRenderer(const GLDriverInfo& info) {
+  std::string r = info.renderer + " " + info.vendor;
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* generic : {"llvmpipe", "softpipe", "swrast", "software", "gdi generic", "lavapipe"})
+    if (r.find(generic) != std::string::npos) return true;
+  return false;
 }
 
 bool MakeGLCurrent(OpenGLContext& context) { return context.View()->MakeCurrent(); }

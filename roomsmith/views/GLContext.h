@@ -6,6 +6,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "vcl/OpenGLControl.h"
 
@@ -31,6 +33,17 @@ class OpenGLContext {
 // Null where no OpenGL is to be had (no driver, no display): the editor then
 // runs without its 3D pictures rather than failing to start.
 std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view);
+// What the OpenGL driver says of itself.
+struct GLDriverInfo {
+  std::string vendor, renderer, version;
+};
+// Through a context made current on the view and let go again; none when
+// no context could be had.
+std::optional<GLDriverInfo> ReadGLDriverInfo(TOpenGLControl* view);
+// Whether the renderer draws in software (or with a generic driver) rather
+// than on the graphics card.
+bool IsGenericRenderer(const GLDriverInfo& info);
+
 // Pair each true result with ReleaseGLCurrent.
 bool MakeGLCurrent(OpenGLContext& context);
 void ReleaseGLCurrent(OpenGLContext& context);

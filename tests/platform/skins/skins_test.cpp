@@ -61,7 +61,7 @@ TEST(Skins, ButtonStripsShowFourDistinctOpaqueStates) {
   for (const skins::image::Picture& p : skins::image::allPictures()) {
     const bool strip = p.name.rfind("button/", 0) == 0 || p.name.rfind("optics/", 0) == 0 ||
                        p.name.rfind("family/", 0) == 0 || p.name.rfind("mirror/", 0) == 0 ||
-                       p.name.rfind("header/", 0) == 0;
+                       p.name.rfind("header/", 0) == 0 || p.name.rfind("decoration/", 0) == 0;
     if (!strip) continue;
     ASSERT_EQ(p.image.width() % 4, 0) << p.name;
     const int w = p.image.width() / 4;

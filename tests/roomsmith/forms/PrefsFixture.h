@@ -7,6 +7,8 @@
 #include "forms/frmCanvasSizeError.h"
 #include "forms/frmFileNotFound.h"
 #include "forms/frmForumWeb.h"
+#include "forms/frmNeedOpenGL.h"
+#include "forms/frmWizard.h"
 #include "forms/frmImportTex.h"
 #include "forms/frmNewUpdates.h"
 #include "forms/frmOpenFileError.h"
@@ -24,6 +26,8 @@ class EditorWithDialogs : public Editor {
     frmOpenFileError = nullptr;
     frmSaveFileError = nullptr;
     frmForumWeb = nullptr;
+    frmNeedOpenGL = nullptr;
+    frmWizard = nullptr;
     frmSketchImageGuide = nullptr;
     frmImportTex = nullptr;
     frmNewUpdates = nullptr;
@@ -39,6 +43,8 @@ class EditorWithDialogs : public Editor {
     Application->CreateForm(frmOpenFileError);
     Application->CreateForm(frmSaveFileError);
     Application->CreateForm(frmForumWeb);
+    Application->CreateForm(frmNeedOpenGL);
+    Application->CreateForm(frmWizard);
     Application->CreateForm(frmSketchImageGuide);
     Application->CreateForm(frmImportTex);
     Application->CreateForm(frmNewUpdates);

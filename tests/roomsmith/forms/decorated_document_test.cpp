@@ -2,6 +2,9 @@
 // into and writes from the model decoration mode keeps, and the mode's
 // Ctrl+C and Ctrl+V copy and paste furniture and room appearances.
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -182,6 +185,112 @@ TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationInThe3DView) {
   Screenshot(frmMain, "kitchen-sink-3d-quick");
   Click(frmMain->ImageButtonTexture);
   EXPECT_EQ(Count().furniture, 3) << "leaving the 3D view keeps the decoration";
+  frmMain->SetView3DController(nullptr);
+}
+
+// Where the middle of each door and window model of the 3D view's scene
+// lands in the work area's picture (pixels from the top), the camera as
+// the view sets it.
+std::vector<std::array<double, 2>> OpeningMiddles(const uScene3D& scene, const ViewValues& v, int width, int height) {
+  using M = std::array<double, 16>;  // column-major, as the GL keeps them
+  auto mul = [](const M& a, const M& b) {
+    M r{};
+    for (int c = 0; c < 4; ++c)
+      for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k) r[c * 4 + row] += a[k * 4 + row] * b[c * 4 + k];
+    return r;
+  };
+  auto translate = [](double x, double y, double z) { return M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; };
+  auto rotateX = [](double deg) {
+    const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    return M{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1};
+  };
+  auto rotateZ = [](double deg) {
+    const double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    return M{c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  };
+  const double f = 1 / std::tan(v.fieldOfView * M_PI / 360), n = 0.5, far = 30000;
+  const M projection{f * height / width, 0, 0, 0, 0, f, 0, 0, 0, 0, (far + n) / (n - far), -1, 0, 0,
+                     2 * far * n / (n - far), 0};
+  M model = translate(v.cameraPan[0], v.cameraPan[1], v.cameraPan[2]);
+  model = mul(model, translate(0, 0, -v.cameraDistance));
+  model = mul(model, rotateX(-v.cameraTilt));
+  model = mul(model, rotateZ(v.cameraHeading));
+  model = mul(model, translate(-scene.GetPlanWidth() * 0.5, -scene.GetPlanHeight() * 0.5, 11));
+  const M all = mul(projection, model);
+  std::vector<std::array<double, 2>> out;
+  const uFur3DTable& openings = scene.GetOpeningTable();
+  for (int i = 0; i < openings.GetItemCount(); ++i) {
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const uMesh3D* m : openings.GetItemMeshes(i))
+      for (const Vec3& p : m->GetVertices()) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+      }
+    const double p[4] = {(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0, 1};
+    double q[4] = {};
+    for (int row = 0; row < 4; ++row)
+      for (int k = 0; k < 4; ++k) q[row] += all[k * 4 + row] * p[k];
+    out.push_back({(q[0] / q[3] + 1) / 2 * width, height - (q[1] / q[3] + 1) / 2 * height});
+  }
+  return out;
+}
+
+// The sample's door and two windows seen from every side: in the finished
+// picture each shows the colours it has in the live one, darkened by the
+// shadows but never black.
+TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColours) {
+  Open(sink);
+  auto owned = std::make_unique<uVis3DMode>(frmMain);
+  uVis3DMode* view = owned.get();
+  frmMain->SetView3DController(std::move(owned));
+  frmMain->View.autoRender = 0;
+  frmMain->View.cameraTilt = 60;
+  frmMain->View.cameraDistance = 900;
+  Click(frmMain->ImageButton3D);
+  ASSERT_NE(view->GetScene(), nullptr);
+  ASSERT_EQ(view->GetScene()->GetOpeningTable().GetItemCount(), 3);
+  TOpenGLControl* area = frmMain->WorkAreaView;
+  const int w = area->Width(), h = area->Height();
+  std::set<std::size_t> seen;
+  for (const double heading : {0.0, 90.0, 180.0, 270.0}) {
+    SCOPED_TRACE(heading);
+    frmMain->View.cameraHeading = heading;
+    view->StopRenderPilot();  // and the live picture is drawn
+    TBitmap live;
+    area->ReadPixels(&live);
+    view->OnIdleTimer();
+    ASSERT_FALSE(view->IsReady()) << "the finished picture";
+    TBitmap finished;
+    area->ReadPixels(&finished);
+    Screenshot(frmMain, "kitchen-sink-openings-" + std::to_string(static_cast<int>(heading)));
+    const auto middles = OpeningMiddles(*view->GetScene(), frmMain->View, w, h);
+    for (std::size_t k = 0; k < middles.size(); ++k) {
+      const int x = static_cast<int>(std::lround(middles[k][0])), y = static_cast<int>(std::lround(middles[k][1]));
+      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) continue;
+      auto sum = [&](TBitmap& b, int c) {
+        double s = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const TColor p = b.Canvas()->Pixels(x + dx, y + dy);
+            s += c == 0 ? GetRValue(p) : c == 1 ? GetGValue(p) : GetBValue(p);
+          }
+        return s / 25;
+      };
+      const double r = sum(live, 0), g = sum(live, 1), b = sum(live, 2);
+      // Only where the model itself shows in a colour of its own.
+      if (r + g + b < 150 || std::max({r, g, b}) - std::min({r, g, b}) < 25) continue;
+      seen.insert(k);
+      const double fr = sum(finished, 0), fg = sum(finished, 1), fb = sum(finished, 2);
+      // The ground's lamps and the sun may darken it by much, never to black,
+      // and its colour keeps its leaning: the pane blue, the door brown.
+      EXPECT_GT(fr + fg + fb, 0.25 * (r + g + b))
+          << "opening " << k << " at " << x << "," << y << ": " << r << "," << g << "," << b << " became " << fr << ","
+          << fg << "," << fb;
+      EXPECT_EQ(b > r, fb > fr) << "opening " << k;
+    }
+  }
+  EXPECT_GE(seen.size(), 2u) << "the door and the windows show from some side";
   frmMain->SetView3DController(nullptr);
 }
 

@@ -303,6 +303,30 @@ TEST_F(DecorationTools_, CarryingNearTheViewEdgeScrollsUntilTheSliderEnds) {
   EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.9f);
 }
 
+// A tool window (the furniture library, while a thumbnail is picked) over
+// the plan's edge band holds the pointer: the plan stays where it is.
+TEST_F(DecorationTools_, AToolWindowOverTheEdgeBandStopsTheEdgeScrolling) {
+  decoration->EdgeScrollTimer->SetEnabled(false);
+  tools->AddLibraryFurniture(Folder(kTable));
+  frmMain->HorizontalSlider->SetPosition(0.5f);
+  const TPoint corner = view->ClientToScreen({view->Width() - 40, 250});
+  auto* library = new TForm(Application);
+  library->SetBorderStyle(bsNone);
+  library->SetFormStyle(fsStayOnTop);
+  library->SetBounds(corner.X, corner.Y, 208, 200);
+  ASSERT_TRUE(ShowAndWait(library));
+  ASSERT_EQ(ToolWindowAt(view, library->ClientToScreen({10, 50})), library);
+  Hover(library, {10, 50});
+  tools->EdgeScrollTick();
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.5f) << "the pointer is over the library";
+  // Back over the plan's own edge band, the plan scrolls again.
+  Hover(view, {view->Width() - 10, 100});
+  tools->EdgeScrollTick();
+  EXPECT_FLOAT_EQ(frmMain->HorizontalSlider->GetPosition(), 0.6f);
+  delete library;
+}
+
 // The whole way a user goes: two rooms drawn with the sketch tool, then
 // decoration with floors, a bed, a table, a door and a lamp on the plan.
 TEST_F(Editor, ASketchedPlanIsDecoratedWithFloorsFurnitureADoorAndALamp) {

@@ -134,4 +134,49 @@ TEST_F(EditorSketch, APointPickedByAQuickClickIsForgottenWhenThePointGoes) {
   }
 }
 
+// Collapsed, the toolbar opens whole again when the mode is entered and when
+// the main window's "Toolbar" button brings it back.
+TEST_F(EditorSketch, TheToolbarComesBackUncollapsed) {
+  Start();
+  TfrmToolbarSketch* toolbar = controller->Toolbar();
+  const int whole = toolbar->Height();
+  Click(toolbar->ImageButtonCollapse);
+  ASSERT_EQ(toolbar->Height(), TfrmToolbarSketch::kCollapsedHeight);
+  frmMain->SetMode(emDecoration);
+  frmMain->SetMode(emSketch);
+  EXPECT_EQ(toolbar->Height(), whole);
+  EXPECT_TRUE(toolbar->ImageButtonHide->Visible());
+  Click(toolbar->ImageButtonCollapse);
+  Click(toolbar->ImageButtonHideCollapsed);
+  Click(frmMain->ImageButtonToolbarUnhide);
+  EXPECT_TRUE(toolbar->Visible());
+  EXPECT_EQ(toolbar->Height(), whole);
+  EXPECT_FALSE(toolbar->PanelCollapsed->Visible());
+}
+
+// The preferences' place is where the toolbar stands after they are loaded,
+// and where it was moved is what they save.
+TEST_F(EditorSketch, TheToolbarStandsWhereThePreferencesKeepIt) {
+  MakeWindows(false);
+  auto c = std::make_unique<SketchModeController>(frmMain);
+  controller = c.get();
+  frmMain->SetSketchController(std::move(c));
+  ToolWindowPlaces places;
+  places.sketchToolbarX = 600;
+  places.sketchToolbarY = 210;
+  std::vector<std::string> order;
+  frmMain->LoadSettings = [&] { order.push_back("load"); };
+  frmMain->SaveSettings = [&] {
+    order.push_back("save " + std::to_string(places.sketchToolbarX) + "," + std::to_string(places.sketchToolbarY));
+  };
+  KeepSketchToolbarPlace(frmMain, places, controller->Toolbar());
+  ShowMain();
+  EXPECT_EQ(controller->Toolbar()->Left(), 600);
+  EXPECT_EQ(controller->Toolbar()->Top(), 210);
+  controller->Toolbar()->SetBounds(333, 144, controller->Toolbar()->Width(), controller->Toolbar()->Height());
+  frmMain->SaveSettings();
+  EXPECT_EQ(order, (std::vector<std::string>{"load", "save 333,144"}));
+  Screenshot(controller->Toolbar(), "sketch-toolbar-placed");
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(Editor, ModesLayOutTheWorkArea) {
     EXPECT_EQ(frmMain->PanelHBar->Visible(), !c.panels3D);
     EXPECT_EQ(frmMain->PanelVBar->Visible(), !c.panels3D);
     EXPECT_EQ(frmMain->ImageButtonExport->GetState(), BSNormal);
-    EXPECT_EQ(frmMain->LabelExport->Font()->Color(), 0x304000);
+    EXPECT_EQ(frmMain->LabelExport->Font()->Color(), RGB(0x30, 0x40, 0x00));
     EXPECT_EQ(frmMain->PanelButtonPropertiesUnhide->Visible(), c.mode == 2);
     EXPECT_EQ(frmMain->PanelButtonToolbarUnhide->Visible(), c.mode != 3);
     Screenshot(frmMain, c.shot);
@@ -509,6 +509,23 @@ TEST_F(Editor, HelpOpensTheTutorialOfTheProgramFolder) {
   Click(frmMain->ImageButtonHelp);
   SetLinkOpener(nullptr);
   EXPECT_EQ(opened, (root / "program" / "tutorial.pdf").string());
+}
+
+TEST_F(Editor, HelpWithoutAPdfViewerSaysSo) {
+  MakeWindows();
+  ShowMain();
+  SetLinkOpener([](const String&) { return false; });
+  String text;
+  ExpectModal("frmMessage", [&](TForm* form) {
+    text = frmMessage->LabelText->Caption();
+    Screenshot(form, "help-without-viewer");
+    Click(frmMessage->BtnOk);
+  });
+  Click(frmMain->ImageButtonHelp);
+  SetLinkOpener(nullptr);
+  EXPECT_EQ(PendingScripts(), 0) << "the message was shown";
+  EXPECT_NE(text.find("no program to show PDF files"), std::string::npos) << text;
+  EXPECT_NE(text.find("tutorial.pdf"), std::string::npos) << text;
 }
 
 // Without any controller the window still shows, switches and lays out.

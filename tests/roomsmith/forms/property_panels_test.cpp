@@ -1,5 +1,6 @@
 // The lights, wall and room texture panels and the decoration toolbar on
 // their own, driven as the decoration controller drives them.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "forms/frmPropertiesTexture.h"
 #include "forms/frmPropertiesWall.h"
 #include "forms/frmToolbarTexture.h"
+#include "skins/Skins.h"
 #include "support/temp_folder.h"
 
 using namespace vcltest;
@@ -341,6 +343,39 @@ TEST_F(ToolbarTest, ToolButtonsReportTheirIndexAndDropPendingObjects) {
   EXPECT_EQ(toolbar->BtnStairs->GetState(), BSNormal);
   EXPECT_EQ(toolbar->BtnWindows->GetState(), BSSelected);
   Screenshot(toolbar, "toolbar");
+}
+
+// Every button shows a picture of its tool: the skins' drawings where the
+// sketch tools have none, and no two buttons alike.
+TEST_F(ToolbarTest, EveryButtonShowsAPictureOfItsOwn) {
+  auto same = [](TBitmap* a, TBitmap* b) {
+    if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
+    for (int y = 0; y < a->Height(); ++y)
+      if (std::memcmp(a->ScanLine(y), b->ScanLine(y), static_cast<std::size_t>(a->Width()) * 3) != 0) return false;
+    return true;
+  };
+  const struct {
+    TImageButtonRyn* button;
+    skins::Glyph picture;
+  } drawn[] = {{toolbar->BtnWindows, skins::Glyph::AddWindow},          {toolbar->BtnDoors, skins::Glyph::AddDoor},
+               {toolbar->BtnFurnitures, skins::Glyph::AddFurniture},    {toolbar->BtnRotate, skins::Glyph::Rotate},
+               {toolbar->BtnFlipH, skins::Glyph::FlipHorizontal},       {toolbar->BtnFlipV, skins::Glyph::FlipVertical},
+               {toolbar->BtnStairs, skins::Glyph::AddStair},            {toolbar->BtnIman, skins::Glyph::SnapToFurniture},
+               {toolbar->BtnCollision, skins::Glyph::SnapToWalls},
+               {toolbar->BtnEditLightMode, skins::Glyph::IlluminationMode},
+               {toolbar->BtnViewLights, skins::Glyph::ShowIllumination}};
+  for (const auto& d : drawn) {
+    const auto strip = skins::editorToolStrip(d.picture, {36, 36});
+    EXPECT_TRUE(same(d.button->StateImage(), strip.get())) << d.button->Name();
+  }
+  std::vector<TImageButtonRyn*> all;
+  for (int i = 0; i < toolbar->PanelProperties->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TImageButtonRyn*>(toolbar->PanelProperties->Controls(i))) all.push_back(b);
+  ASSERT_EQ(all.size(), 17u);
+  for (std::size_t a = 0; a < all.size(); ++a)
+    for (std::size_t b = a + 1; b < all.size(); ++b)
+      EXPECT_FALSE(same(all[a]->StateImage(), all[b]->StateImage())) << all[a]->Name() << " " << all[b]->Name();
+  Screenshot(toolbar, "toolbar-pictures");
 }
 
 TEST_F(ToolbarTest, IlluminationModeRestoresShowIllumination) {

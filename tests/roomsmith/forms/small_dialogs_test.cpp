@@ -37,6 +37,10 @@ TEST_F(EditorWithDialogs, NoticesShowTheirTextsAndAnswer) {
        "need to install the latest drivers for your video device. Please visit the following link for support and "
        "additional information.",
        frmForumWeb->BtnOk, mrCancel},
+      {frmNeedOpenGL, "IMPORTANT - Please, read this carefully",
+       "This program is based on OpenGL (R) technology, and graphic card vendor driver is highly recomended to "
+       "obtain good performance. Your current configuration is shown below:",
+       frmNeedOpenGL->BtnOk, mrCancel},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.window->Frame()->GetCaptionRyn(), c.caption);
@@ -47,6 +51,44 @@ TEST_F(EditorWithDialogs, NoticesShowTheirTextsAndAnswer) {
     });
     EXPECT_EQ(c.window->ShowModal(), c.result) << c.window->Name();
   }
+}
+
+// The driver notice names the driver in its three labels and warns only of
+// one that draws in software.
+TEST_F(EditorWithDialogs, TheDriverNoticeNamesTheDriverAndWarnsOfSoftwareDrawing) {
+  MakeAll();
+  EXPECT_EQ(frmNeedOpenGL->LabelVendor->Caption(), "Vendor");
+  EXPECT_EQ(frmNeedOpenGL->LabelRenderer->Caption(), "Renderer");
+  EXPECT_EQ(frmNeedOpenGL->LabelVersion->Caption(), "Version");
+  EXPECT_EQ(frmNeedOpenGL->LinkDrivers->URL(), frmNeedOpenGL->LinkDrivers->Caption());
+  const struct {
+    ryn::roomsmith::GLDriverInfo info;
+    bool warned;
+  } cases[] = {
+      {{"Kelvora Graphics", "KG 9000 Pro", "4.6.0 KG 31.0"}, false},
+      {{"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Compatibility Profile) Mesa 22.3.6"}, true},
+      {{"Microsoft Corporation", "GDI Generic", "1.1.0"}, true},
+      {{"Mesa", "softpipe", "3.3 Mesa 22.3.6"}, true},
+  };
+  for (const auto& c : cases) {
+    frmNeedOpenGL->ShowDriver(c.info);
+    EXPECT_EQ(frmNeedOpenGL->InfoGL1->Caption(), c.info.vendor);
+    EXPECT_EQ(frmNeedOpenGL->InfoGL2->Caption(), c.info.renderer);
+    EXPECT_EQ(frmNeedOpenGL->InfoGL3->Caption(), c.info.version);
+    EXPECT_EQ(frmNeedOpenGL->LabelNoAcceleration->Visible(), c.warned) << c.info.renderer;
+  }
+  ExpectModal("frmNeedOpenGL", [](TForm* f) {
+    Screenshot(f, "need-opengl-software");
+    Click(frmNeedOpenGL->BtnOk);
+  });
+  EXPECT_EQ(frmNeedOpenGL->ShowModal(), mrCancel);
+  EXPECT_EQ(frmWizard->Frame()->GetCaptionRyn(), "frmWizard");
+  EXPECT_EQ(frmWizard->Client()->ControlCount(), 0) << "an empty window";
+  ExpectModal("frmWizard", [](TForm* f) {
+    Screenshot(f, "wizard");
+    f->Close();
+  });
+  EXPECT_EQ(frmWizard->ShowModal(), mrCancel);
 }
 
 TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {

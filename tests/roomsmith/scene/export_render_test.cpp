@@ -319,6 +319,90 @@ TEST_F(ExportFrame, ARoomWithoutLampsShowsTheSunsShadowsInside) {
   EXPECT_LT(darkened(groundOnly), darkened(shadowed) / 4);
 }
 
+// Where the middle of each door and window model lands in the picture the
+// current matrices draw: pixel x, y counted from the bottom.
+std::vector<std::array<double, 2>> OpeningMiddles(const uScene3D& scene, int width, int height) {
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const GLint viewport[4] = {0, 0, width, height};
+  std::vector<std::array<double, 2>> out;
+  const uFur3DTable& openings = scene.GetOpeningTable();
+  for (int i = 0; i < openings.GetItemCount(); ++i) {
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const uMesh3D* m : openings.GetItemMeshes(i))
+      for (const Vec3& v : m->GetVertices()) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+      }
+    double wx = 0, wy = 0, wz = 0;
+    gluProject((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2, model, projection, viewport, &wx, &wy, &wz);
+    out.push_back({wx, wy});
+  }
+  return out;
+}
+
+// The colour of the 5 x 5 pixels around a point, averaged.
+std::array<double, 3> Patch(const Picture& p, int width, const std::array<double, 2>& at) {
+  std::array<double, 3> sum{};
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const std::size_t i =
+          (static_cast<std::size_t>(std::lround(at[1]) + dy) * width + static_cast<std::size_t>(std::lround(at[0]) + dx)) * 4;
+      for (std::size_t c = 0; c < 3; ++c) sum[c] += p[i + c] / 25.0;
+    }
+  return sum;
+}
+
+// Doors and windows seen from the garden (the window pane) and from the
+// end of the house (the door between the rooms, beyond the open wall
+// tops): in the soft-shadowed pictures they keep the colours of their
+// pictures, darkened at most as much as one room's lamps and the sun can.
+TEST_F(ExportFrame, DoorsAndWindowsKeepTheirColoursInTheShadowedPictures) {
+  const std::array<float, 4> sun{50, 150, 500, 1};
+  for (const double heading : {0.0, 90.0}) {
+    SCOPED_TRACE(heading);
+    camera_.heading = heading;
+    camera_.tilt = 60;
+    camera_.distance = 700;
+    const Picture plain = Render(kCanvasW, kCanvasH, {});
+    const Picture exported = Render(kCanvasW, kCanvasH, ExportShadowSamples(*scene_, sun, 3, 0.8f));
+    // The 3D view's finished picture casts the same passes, room by room.
+    uSceneRenderer r(*scene_);
+    r.lighting.sun = sun;
+    r.InitGLState();
+    view_.distance = camera_.distance;
+    view_.tilt = camera_.tilt;
+    view_.heading = camera_.heading;
+    view_.outdoorLight = 0.8f;
+    r.samplesPerAxis = 3;
+    r.SetCamera(view_);
+    const auto middles = OpeningMiddles(*scene_, kCanvasW, kCanvasH);
+    ASSERT_TRUE(r.RenderShadowed(view_));
+    const Picture finished = uSceneRenderer::ReadPicture(kCanvasW, kCanvasH);
+    ASSERT_EQ(middles.size(), 2u);
+    int seen = 0;
+    for (std::size_t k = 0; k < middles.size(); ++k) {
+      const auto& at = middles[k];
+      if (at[0] < 3 || at[1] < 3 || at[0] > kCanvasW - 4 || at[1] > kCanvasH - 4) continue;
+      const auto before = Patch(plain, kCanvasW, at);
+      const double lit = before[0] + before[1] + before[2];
+      // Only where the model itself shows, in a colour of its own (blue
+      // glass, brown wood), not a wall in front of it.
+      if (lit < 150 || std::max({before[0], before[1], before[2]}) - std::min({before[0], before[1], before[2]}) < 25)
+        continue;
+      ++seen;
+      for (const Picture* shadowed : {&exported, &finished}) {
+        const auto after = Patch(*shadowed, kCanvasW, at);
+        EXPECT_GT(after[0] + after[1] + after[2], 0.4 * lit)
+            << "opening " << k << (shadowed == &exported ? " exported" : " finished") << ": " << before[0] << ","
+            << before[1] << "," << before[2] << " became " << after[0] << "," << after[1] << "," << after[2];
+      }
+    }
+    EXPECT_GE(seen, 1) << "a door or window shows in the picture";
+  }
+}
+
 // One long bare room (sketch 200..740 x 200..440 on a 1000 x 700 canvas)
 // without lamps, and the sun beyond its right-hand wall: the inside of that
 // wall is turned away from the sun and lies wholly in its shadow.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
+// After the canvas, which asks for the GL's prototypes.
+#include <GL/glu.h>
 #include "decoration/LampGroups.h"
 #include "decoration/TextureMode.h"
 #include "scene/Scene3D.h"
@@ -210,6 +212,38 @@ TEST_F(ShadowRender, LampsBeyondTheContextsLightsStillCastShadows) {
   r.DisableRoomLights(1);
   EXPECT_TRUE(r.QuickRender(view_));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The live picture under an ambient light strong enough to light a white
+// surface to full on its own (a dark plan ambient colour at the outdoor
+// slider's default does): the side of the box facing the sun is brighter
+// than its top, and the plan carries no marks of its own.
+TEST_F(ShadowRender, TheLivePictureShadesSidesByTheSunAndMarksNoEdge) {
+  auto scene = Scene();
+  scene->GetContents(1).stairs.back()->SetColor(1, 1, 1);
+  uSceneRenderer r(*scene);
+  r.lighting.outdoorAmbient = r.lighting.indoorAmbient = {1.08f, 1.08f, 1.26f, 1};
+  r.lighting.sun = {300, -2000, 140, 1};  // straight out from the box's front
+  r.InitGLState();
+  view_.tilt = 60;
+  r.PaintLive(view_);
+  const Picture live = ReadPicture();
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  auto brightness = [&](double x, double y, double z) {
+    double wx = 0, wy = 0, wz = 0;
+    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+    const std::size_t i = (static_cast<std::size_t>(std::lround(wy)) * kWidth + static_cast<std::size_t>(std::lround(wx))) * 4;
+    return live[i] + live[i + 1] + live[i + 2];
+  };
+  const int front = brightness(300, 280, 135), top = brightness(300, 300, 150);
+  EXPECT_GT(front, top + 60) << "the front faces the sun, the top does not";
+  int green = 0;
+  for (std::size_t i = 0; i < live.size(); i += 4)
+    if (live[i + 1] > 200 && live[i] < 80 && live[i + 2] < 80) ++green;
+  EXPECT_EQ(green, 0) << "a green line on the plan";
 }
 
 TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
