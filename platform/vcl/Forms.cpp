@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,92 @@ class FocusFrame : public QWidget {
   }
 };
 
+// Forms in the order they last came forward, earliest first: the order the
+// class library restores among windows of the same owner.
+std::vector<TForm*>& FormsByRaise() {
+  static std::vector<TForm*> order;
+  return order;
+}
+
+// The window each modal form was opened from, while it is modal.
+std::vector<std::pair<TForm*, TForm*>>& ModalOpeners() {
+  static std::vector<std::pair<TForm*, TForm*>> openers;
+  return openers;
+}
+
+TForm* ModalOpenerOf(const TForm* form) {
+  for (const auto& [modal, opener] : ModalOpeners())
+    if (modal == form) return opener;
+  return nullptr;
+}
+
+void ForgetRaisedForm(TForm* form) {
+  auto& order = FormsByRaise();
+  order.erase(std::remove(order.begin(), order.end(), form), order.end());
+  auto& openers = ModalOpeners();
+  openers.erase(std::remove_if(openers.begin(), openers.end(),
+                               [form](const auto& p) { return p.first == form || p.second == form; }),
+                openers.end());
+}
+
+// The window a form belongs to and stays above: for a modal form the window
+// that opened it, otherwise its owner when that is a form, otherwise the
+// main form; none for the main form and while the one it belongs to is
+// hidden. It is transient for that window, so a window manager keeps it
+// above; the class library keeps the order itself where none does.
+TForm* StackingOwnerOf(const TForm* form) {
+  TForm* main = Application->MainForm();
+  TForm* owner = nullptr;
+  if (TForm* opener = form->Modal() ? ModalOpenerOf(form) : nullptr)
+    owner = opener;
+  else if (auto* f = dynamic_cast<TForm*>(form->Owner()))
+    owner = f;
+  else if (main != form)
+    owner = main;
+  return owner && owner != form && owner->Visible() ? owner : nullptr;
+}
+
+void BelongToStackingOwner(TForm* form) {
+  TForm* owner = StackingOwnerOf(form);
+  QWidget* w = WidgetOf(form);
+  w->winId();
+  QWindow* window = w->windowHandle();
+  if (!window) return;
+  QWindow* ownerWindow = nullptr;
+  if (owner) {
+    WidgetOf(owner)->winId();
+    ownerWindow = WidgetOf(owner)->windowHandle();
+  }
+  if (window->transientParent() != ownerWindow) window->setTransientParent(ownerWindow);
+}
+
+void RaiseWithOwnedWindows(TForm* form) {
+  WidgetOf(form)->raise();
+  const std::vector<TForm*> order = FormsByRaise();
+  for (TForm* f : order)
+    if (f != form && f->Visible() && !f->Modal() && StackingOwnerOf(f) == form) RaiseWithOwnedWindows(f);
+}
+
+// After a form came forward or was shown: the windows that belong to it
+// above it, and the modal windows above everything.
+void KeepWindowsStacked(TForm* form) {
+  // Raising a window tells its form again; one pass at a time.
+  static bool restacking = false;
+  if (restacking) return;
+  restacking = true;
+  auto& raised = FormsByRaise();
+  raised.erase(std::remove(raised.begin(), raised.end(), form), raised.end());
+  raised.push_back(form);
+  const std::vector<TForm*> order = raised;
+  for (TForm* f : order)
+    if (f != form && f->Visible() && !f->Modal() && StackingOwnerOf(f) == form) RaiseWithOwnedWindows(f);
+  // Modal windows, the one opened first lowest, above every other window.
+  for (TForm* f : order)
+    if (f->Visible() && f->Modal()) RaiseWithOwnedWindows(f);
+  if (QWidget* m = QApplication::activeModalWidget(); m && !dynamic_cast<WidgetLink*>(m)) m->raise();
+  restacking = false;
+}
+
 }  // namespace
 
 TApplication* Application = &gApplication;
@@ -84,6 +171,7 @@ TForm::~TForm() {
     modalResult_ = mrCancel;
     loop_->quit();
   }
+  ForgetRaisedForm(this);
   Screen->RemoveForm(this);
 }
 
@@ -99,10 +187,18 @@ void TForm::ApplyWindowFlags() {
   Qt::WindowFlags f = Qt::Window;
   if (borderStyle_ == bsNone) f |= Qt::FramelessWindowHint;
   if (borderStyle_ == bsDialog || borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) f |= Qt::Dialog;
-  if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  // Stay on top of its owner, not of every window on the desktop (the modal
+  // dialogs included): only a window that belongs to none is above all.
+  if (formStyle_ == fsStayOnTop && !StackingOwnerOf(this)) f |= Qt::WindowStaysOnTopHint;
+  // The window system hears whom a window belongs to only for dialog kinds.
+  if (StackingOwnerOf(this)) f |= Qt::Dialog;
+  if (WidgetOf(this)->windowFlags() == f) return;
   const bool shown = WidgetOf(this)->isVisible();
   WidgetOf(this)->setWindowFlags(f);
-  if (shown) WidgetOf(this)->show();
+  if (shown) {
+    WidgetOf(this)->show();
+    BelongToStackingOwner(this);
+  }
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle value) {
@@ -142,6 +238,8 @@ void TForm::SetVisible(bool value) {
       SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
     }
     InitVisible(true);
+    ApplyWindowFlags();
+    BelongToStackingOwner(this);
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
     switch (windowState_) {
       case wsMinimized: WidgetOf(this)->showMinimized(); break;
@@ -149,6 +247,7 @@ void TForm::SetVisible(bool value) {
       default: WidgetOf(this)->show(); break;
     }
     WidgetOf(this)->activateWindow();
+    KeepWindowsStacked(this);
   } else {
     InitVisible(false);
     WidgetOf(this)->hide();
@@ -205,6 +304,15 @@ void TForm::CloseModal() {
 
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  // The window it belongs to: the one the user was working in.
+  TForm* opener = Screen->ActiveForm();
+  if (!opener || opener == this || !opener->Visible()) {
+    opener = nullptr;
+    const std::vector<TForm*>& order = FormsByRaise();
+    for (auto it = order.rbegin(); it != order.rend() && !opener; ++it)
+      if (*it != this && (*it)->Visible()) opener = *it;
+  }
+  if (opener) ModalOpeners().emplace_back(this, opener);
   modal_ = true;
   endModalQuietly_ = false;
   modalResult_ = mrNone;
@@ -227,6 +335,9 @@ TModalResult TForm::ShowModal() {
   const TModalResult result = modalResult_;
   modal_ = false;
   if (Visible()) Hide();
+  auto& openers = ModalOpeners();
+  openers.erase(std::remove_if(openers.begin(), openers.end(), [this](const auto& p) { return p.first == this; }),
+                openers.end());
   WidgetOf(this)->setWindowModality(Qt::NonModal);
   return result;
 }
@@ -294,8 +405,15 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
       windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
       return true;
     }
+    case QEvent::ZOrderChange:
+      base(e);
+      if (Visible()) KeepWindowsStacked(this);
+      return true;
     case QEvent::WindowActivate:
       base(e);
+      // A window manager brings a clicked window forward: its own windows
+      // and the modal ones come back above it.
+      KeepWindowsStacked(this);
       if (OnActivate) OnActivate(this);
       return true;
     case QEvent::WindowDeactivate:

@@ -1,0 +1,159 @@
+// Window stacking on an X display without a window manager (Xvfb, the xcb
+// platform), where nothing but the program itself keeps a tool window above
+// the main window or a modal dialog above the tool windows. The order is read
+// from the X server: the root window's children, lowest first.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "support/Harness.h"
+#include "vcl/Vcl.h"
+#include "vcl/internal/QtControls.h"
+
+using namespace vcltest;
+
+namespace {
+
+class XStacking {
+ public:
+  XStacking() : connection_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    transientAtom_ = Atom("WM_TRANSIENT_FOR");
+  }
+  ~XStacking() { xcb_disconnect(connection_); }
+
+  // The mapped top-level windows, lowest first.
+  std::vector<xcb_window_t> Order() {
+    std::vector<xcb_window_t> out;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (!tree) return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      xcb_get_window_attributes_reply_t* a =
+          xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]), nullptr);
+      if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) out.push_back(children[i]);
+      std::free(a);
+    }
+    std::free(tree);
+    return out;
+  }
+
+  // True when `upper` lies above `lower` on the screen.
+  bool Above(TForm* upper, TForm* lower) {
+    const std::vector<xcb_window_t> order = Order();
+    const auto u = std::find(order.begin(), order.end(), Id(upper));
+    const auto l = std::find(order.begin(), order.end(), Id(lower));
+    return u != order.end() && l != order.end() && u > l;
+  }
+
+  std::optional<xcb_window_t> TransientFor(TForm* form) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, Id(form), transientAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    std::optional<xcb_window_t> value;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      value = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return value;
+  }
+
+  static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+  xcb_atom_t transientAtom_ = 0;
+};
+
+TForm* StackedForm(TComponent* owner, const String& name, TRect bounds, TFormStyle style = fsNormal) {
+  auto* f = new TForm(owner);
+  if (owner == Application && !Application->MainForm()) {
+    delete f;
+    Application->CreateForm(f);
+  } else {
+    f->AfterConstruction();
+  }
+  f->SetName(name);
+  f->SetBorderStyle(bsNone);
+  f->SetFormStyle(style);
+  f->SetBoundsRect(bounds);
+  return f;
+}
+
+// What the display shows is settled once the toolkit has sent its requests
+// and the server has answered them.
+bool StackedSoon(XStacking& x, TForm* upper, TForm* lower) {
+  return WaitUntil([&] { return x.Above(upper, lower); }, 2000);
+}
+
+}  // namespace
+
+// The editor's Tools window: owned by the application, stay on top, over the
+// main window's work area. Clicking the work area brings the main window
+// forward (as a window manager does on a click, and as the program does
+// itself); the tool window must stay above it and belong to it.
+TEST(Stacking, AToolWindowStaysAboveTheMainWindowBroughtForward) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* tools = StackedForm(Application, "frmTools", Bounds(40, 120, 110, 380), fsStayOnTop);
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(ShowAndWait(tools));
+  main->BringToFront();
+  EXPECT_TRUE(StackedSoon(x, tools, main)) << "the tool window went behind the main window";
+  EXPECT_EQ(x.TransientFor(tools), std::optional<xcb_window_t>(XStacking::Id(main)));
+  // Hidden and shown again (the Toolbar button), it comes back above.
+  tools->Hide();
+  main->BringToFront();
+  tools->Show();
+  main->BringToFront();
+  EXPECT_TRUE(StackedSoon(x, tools, main));
+}
+
+// A reused modal window opened from a window above the main one (the control
+// points window asking "Cancel stitching?") shows above its opener and above
+// every tool window, and stays there when the main window comes forward.
+TEST(Stacking, AModalWindowStaysAboveItsOpenerAndEveryToolWindow) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* tools = StackedForm(Application, "frmTools", Bounds(40, 120, 110, 380), fsStayOnTop);
+  TForm* opener = StackedForm(Application, "frmOpener", Bounds(100, 100, 600, 400));
+  TForm* question = StackedForm(Application, "frmQuestion", Bounds(250, 200, 300, 150));
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(ShowAndWait(tools));
+  // Shown and hidden once before, as a window made at start and reused.
+  question->Show();
+  question->Hide();
+  ASSERT_TRUE(ShowAndWait(opener));
+  opener->BringToFront();
+  bool aboveOpener = false, aboveTools = false, aboveAfterMainForward = false;
+  std::optional<xcb_window_t> transientFor;
+  ExpectModal("frmQuestion", [&](TForm* f) {
+    aboveOpener = StackedSoon(x, f, opener);
+    aboveTools = StackedSoon(x, f, tools);
+    transientFor = x.TransientFor(f);
+    main->BringToFront();
+    tools->BringToFront();
+    aboveAfterMainForward = StackedSoon(x, f, tools) && StackedSoon(x, f, main);
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(question->ShowModal(), mrOk);
+  EXPECT_TRUE(aboveOpener) << "the modal window opened under its opener";
+  EXPECT_TRUE(aboveTools) << "a tool window covers the modal window";
+  EXPECT_TRUE(aboveAfterMainForward);
+  EXPECT_EQ(transientFor, std::optional<xcb_window_t>(XStacking::Id(opener)));
+}
