@@ -900,6 +900,9 @@ void TfrmMain::FormShow(TObject*) {
 }
 
 void TfrmMain::TimerSplashTimer(TObject*) {
+  // The tick may come inside a 3D render's message pump; the document it may
+  // read would replace the model that render draws: it comes back later.
+  if (HeldBackBy3D(kNoAction)) return;
   TimerSplash->SetEnabled(false);
   if (frmSplashScreen) frmSplashScreen->Hide();
   if (ShowDriverNotice) ShowDriverNotice();
