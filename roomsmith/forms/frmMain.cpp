@@ -900,9 +900,6 @@ void TfrmMain::FormShow(TObject*) {
 }
 
 void TfrmMain::TimerSplashTimer(TObject*) {
-  // The tick may come inside a 3D render's message pump; the document it may
-  // read would replace the model that render draws: it comes back later.
-  if (HeldBackBy3D(kNoAction)) return;
   TimerSplash->SetEnabled(false);
   if (frmSplashScreen) frmSplashScreen->Hide();
   if (ShowDriverNotice) ShowDriverNotice();
@@ -910,6 +907,13 @@ void TfrmMain::TimerSplashTimer(TObject*) {
     if (AskToInstallUpdates(LoadResString(9007), true) == mrOk && !updater_->InstallUpdates(updateDescription_))
       AskToInstallUpdates(LoadResString(9008), false);
   }
+  // The tick may come inside a 3D render's message pump: the document would
+  // replace the model that render draws.
+  const bool startDocument = !commandLineDocument_.empty() && FileExists(commandLineDocument_);
+  if (startDocument && !HeldBackBy3D(kActionReadStartDocument)) ReadStartDocument();
+}
+
+void TfrmMain::ReadStartDocument() {
   if (!commandLineDocument_.empty() && FileExists(commandLineDocument_)) ReadDocument(commandLineDocument_);
 }
 
