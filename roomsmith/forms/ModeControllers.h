@@ -117,6 +117,7 @@ enum DeferredAction : int {
   kActionPreferences = 7,
   kActionExport = 8,
   kActionClose = 9,
+  kActionReadStartDocument = 10,
 };
 
 class View3DController {

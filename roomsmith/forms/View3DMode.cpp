@@ -42,6 +42,7 @@ uVis3DMode::uVis3DMode(TfrmMain* form) : form_(form) {
       case kActionPreferences: form_->ImageButtonPreferencesClick(form_); break;
       case kActionExport: form_->ImageButtonExportClick(form_); break;
       case kActionClose: form_->Close(); break;
+      case kActionReadStartDocument: form_->ReadStartDocument(); break;
       default: break;
     }
   };

@@ -912,6 +912,13 @@ void TfrmMain::TimerSplashTimer(TObject*) {
     if (AskToInstallUpdates(LoadResString(9007), true) == mrOk && !updater_->InstallUpdates(updateDescription_))
       AskToInstallUpdates(LoadResString(9008), false);
   }
+  // The tick may come inside a 3D render's message pump: the document would
+  // replace the model that render draws.
+  const bool startDocument = !commandLineDocument_.empty() && FileExists(commandLineDocument_);
+  if (startDocument && !HeldBackBy3D(kActionReadStartDocument)) ReadStartDocument();
+}
+
+void TfrmMain::ReadStartDocument() {
   if (!commandLineDocument_.empty() && FileExists(commandLineDocument_)) ReadDocument(commandLineDocument_);
 }
 

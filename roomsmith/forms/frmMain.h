@@ -84,6 +84,8 @@ class TfrmMain : public TForm {
 
   // The command line's document, opened 3 s after the first show.
   void SetCommandLineDocument(const String& path) { commandLineDocument_ = path; }
+  // Reads the document named on the command line, when there is one.
+  void ReadStartDocument();
 
   // --- handlers -------------------------------------------------------------
   void FormShow(TObject* Sender);
