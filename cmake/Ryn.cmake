@@ -42,6 +42,11 @@ function(ryn_gtest)
     PROPERTIES LABELS "${labels}")
 endfunction()
 
+if(RYN_SANITIZE)
+  find_file(RYN_GL_DRIVER swrast_dri.so PATHS /usr/lib/x86_64-linux-gnu/dri /usr/lib64/dri /usr/lib/dri
+    NO_DEFAULT_PATH DOC "Mesa's software OpenGL driver, kept loaded through the window tests' leak check")
+endif()
+
 # ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
@@ -59,6 +64,16 @@ function(ryn_gui_test)
       SKIP_RETURN_CODE 77)
   else()
     set_tests_properties(${T_NAME} PROPERTIES LABELS "gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(RYN_SANITIZE AND RYN_GL_DRIVER)
+    # Mesa unloads its software driver (and LLVM with it) when a display
+    # closes; what the driver keeps until exit then shows as leaks from an
+    # unknown module that no suppression can name. Loaded up front, the
+    # driver stays, and its memory stays reachable. ASan must be told that
+    # a preloaded library before its own runtime is meant.
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${RYN_GL_DRIVER}")
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
   endif()
 endfunction()
 

@@ -146,6 +146,8 @@ BENCHMARK(BM_Road3ThreeFisheyeShots)->Arg(0)->Arg(3)->Iterations(1)->UseManualTi
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any window exists: a missing panorama ends the program at once.
+  rbench::PanoramaPathOrExit("");
   vcltest::UseOffscreenScreen();
   QApplication app(argc, argv);
   Application->Initialize(argc, argv);

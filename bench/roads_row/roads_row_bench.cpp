@@ -177,6 +177,8 @@ BENCHMARK(BM_FullRowContinueToSavedJpeg)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any window exists: a missing panorama ends the program at once.
+  rbench::PanoramaPathOrExit("");
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   rtest::TempFolder work;
   gWork = &work;
