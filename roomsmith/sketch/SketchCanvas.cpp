@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/Helpers.h"
 #include "model/SketchRules.h"
@@ -154,19 +155,27 @@ void uDrawing::DrawGrid(TBitmap* bitmap) {
     const int width = TruncToInt(values_.canvasWidth), height = TruncToInt(values_.canvasHeight);
     const int columns = GridLineCount(values_.canvasWidth, s), rows = GridLineCount(values_.canvasHeight, s);
     // Lines wholly off the picture are left out: they would draw nothing.
+    // Columns go first and rows after, so rows win where they cross.
+    std::vector<TCanvasLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::max(0, columns)) + static_cast<std::size_t>(std::max(0, rows)));
     for (int i = 0; i < columns; ++i) {
       const int x = SX(TruncToInt(s * i));
       if (x < 0 || x >= bitmap->Width()) continue;
-      c->Pen()->SetColor(FromGrid(GridLineColor(values_, i)));
-      c->MoveTo(x, SY(0));
-      c->LineTo(x, SY(height));
+      lines.push_back({{x, SY(0)}, {x, SY(height)}, FromGrid(GridLineColor(values_, i))});
     }
     for (int i = 0; i < rows; ++i) {
       const int y = SY(TruncToInt(s * i));
       if (y < 0 || y >= bitmap->Height()) continue;
-      c->Pen()->SetColor(FromGrid(GridLineColor(values_, i)));
-      c->MoveTo(SX(0), y);
-      c->LineTo(SX(width), y);
+      lines.push_back({{SX(0), y}, {SX(width), y}, FromGrid(GridLineColor(values_, i))});
+    }
+    if (GridLineByLine) {
+      for (const TCanvasLine& l : lines) {
+        c->Pen()->SetColor(l.color);
+        c->MoveTo(l.a.X, l.a.Y);
+        c->LineTo(l.b.X, l.b.Y);
+      }
+    } else {
+      c->Lines(lines);
     }
   }
   DrawBorder(bitmap);
