@@ -1,5 +1,7 @@
 #include <GL/gl.h>
 
+#include <cstddef>
+
 #include "scene/Camera.h"
 #include "scene/SoftShadowExport.h"
 
@@ -13,17 +15,32 @@ void LoadExportModelview(const ExportCamera& c) {
   glTranslatef(-c.canvasWidth / 2, -c.canvasHeight / 2, 11);
 }
 
+std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer& r,
+                                                                  const std::vector<ExportShadowSample>& samples,
+                                                                  int wallLevel) {
+  std::vector<uSceneRenderer::ShadowQuads> volumes;
+  volumes.reserve(samples.size());
+  for (const ExportShadowSample& s : samples) {
+    r.BuildShadowVolumes(s.room, s.light, wallLevel);
+    volumes.push_back(r.TakeShadowQuads());
+  }
+  return volumes;
+}
+
 void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportCamera& camera,
-                           const std::vector<ExportShadowSample>& samples) {
+                           const std::vector<ExportShadowSample>& samples,
+                           const std::vector<uSceneRenderer::ShadowQuads>* volumes) {
+  const bool prebuilt = volumes && volumes->size() == samples.size();
   r.InitGLState();
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   uSceneRenderer::SetSceneDrawState();
   r.DrawScene(v);
   uSceneRenderer::BeginGatheringShadow(v);
-  for (const ExportShadowSample& s : samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
-    r.ShadowPass(s.room, s.darkness, v);
+    r.ShadowPass(s.room, s.darkness, v, prebuilt ? &(*volumes)[i] : nullptr);
   }
 
   uSceneRenderer::DarkenByGatheredShadow(v);
