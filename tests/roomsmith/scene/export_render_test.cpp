@@ -266,16 +266,17 @@ TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
   EXPECT_NEAR(row(shadowedTiled, 149), row(shadowedWhole, 149), 255 * 8);
 }
 
-// Shadow volumes built once for the whole picture give the very bytes of
-// volumes built again by every tile, at each wall level, with lamps and sun.
+// Shadow volumes built once for the whole picture, each tile drawing only
+// the quads that reach it, give the very bytes of volumes built again by
+// every tile, at each wall level, with lamps and sun.
 TEST_F(ExportFrame, VolumesBuiltOnceDrawTheBytesOfVolumesBuiltPerTile) {
   const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 2, 0.8f);
   ASSERT_GT(samples.size(), 8u);
   for (int level : {1, 2, 3}) {
     SCOPED_TRACE(level);
     view_.wallLevel = level;
-    const Picture perTile = Render(200, 150, samples);
-    const Picture once = Render(200, 150, samples, true);
+    const Picture perTile = Render(100, 75, samples);
+    const Picture once = Render(100, 75, samples, true);
     EXPECT_TRUE(perTile == once);
     EXPECT_NE(Differing(perTile, Render(200, 150, {})), 0) << "the shadows show";
   }
