@@ -1,10 +1,10 @@
 #include <GL/gl.h>
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 
 #include "scene/Camera.h"
+#include "scene/Mesh3D.h"
 #include "scene/SoftShadowExport.h"
 
 namespace ryn::roomsmith {
@@ -33,32 +33,27 @@ std::array<double, 16> CurrentClipMatrix() {
   return out;
 }
 
-// The quads that can reach the view: a quad whose four corners all lie
-// beyond the same side of the clip volume is clipped away whole and draws
-// no fragment, so leaving it out changes no pixel. Corners within a hair of
-// a side count as inside, whatever the rounding of GL's own transform.
+// The quads that can reach the view; the others are clipped away whole
+// and draw nothing.
 void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<double, 16>& m,
                      uSceneRenderer::ShadowQuads& out) {
   out.clear();
-  for (const auto& q : all) {
-    unsigned outside = 0x3F;  // one bit per side while every corner so far lies beyond it
-    for (const Vec4& v : q) {
-      double c[4];
-      for (int r = 0; r < 4; ++r)
-        c[r] = m[static_cast<std::size_t>(r)] * v.x + m[static_cast<std::size_t>(4 + r)] * v.y +
-               m[static_cast<std::size_t>(8 + r)] * v.z + m[static_cast<std::size_t>(12 + r)] * v.w;
-      unsigned bits = 0;
-      for (int axis = 0; axis < 3; ++axis) {
-        const double hair = 1e-4 * (std::fabs(c[axis]) + std::fabs(c[3])) + 1e-9;
-        if (c[axis] - c[3] > hair) bits |= 1u << (2 * axis);
-        if (-c[axis] - c[3] > hair) bits |= 2u << (2 * axis);
-      }
-      outside &= bits;
-      if (!outside) break;
-    }
-    if (!outside) out.push_back(q);
-  }
+  for (const auto& q : all)
+    if (!WhollyOutsideClipVolume(m, q.data(), q.size())) out.push_back(q);
 }
+
+// Plain drawing held to the tile for as long as its passes run.
+struct ScopedPlainDrawClip {
+  explicit ScopedPlainDrawClip(const std::array<double, 16>* clip) : on(clip != nullptr) {
+    if (on) SetPlainDrawClip(clip);
+  }
+  ~ScopedPlainDrawClip() {
+    if (on) SetPlainDrawClip(nullptr);
+  }
+  ScopedPlainDrawClip(const ScopedPlainDrawClip&) = delete;
+  ScopedPlainDrawClip& operator=(const ScopedPlainDrawClip&) = delete;
+  bool on;
+};
 
 }  // namespace
 
@@ -85,8 +80,9 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   r.DrawScene(v);
   uSceneRenderer::BeginGatheringShadow(v);
   // The passes draw in the camera's modelview; a tile sees only its slice
-  // of each volume.
+  // of each volume and of the room's contents.
   const std::array<double, 16> clip = CurrentClipMatrix();
+  const ScopedPlainDrawClip heldToTile(prebuilt ? &clip : nullptr);
   uSceneRenderer::ShadowQuads inView;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
