@@ -52,7 +52,7 @@ void Redraw(rs::uDrawing& canvas, const rs::uSetObj& sketch) {
 void FullRedraw2000Walls(benchmark::State& state) {
   rs::uDrawing canvas;
   SetUpCanvas(canvas, state);
-  canvas.GridLineByLine = state.range(2) != 0;
+  canvas.OneCallPerShape = state.range(2) != 0;
   const rs::uSetObj& sketch = ThePlan().sketch;
   for (auto _ : state) Redraw(canvas, sketch);
   state.counters["walls"] = sketch.GetWallCount();
@@ -73,11 +73,11 @@ void FullRedrawOldVersusNew(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double oldSeconds = 0, newSeconds = 0;
   for (auto _ : state) {
-    canvas.GridLineByLine = true;
+    canvas.OneCallPerShape = true;
     const auto t0 = Clock::now();
     Redraw(canvas, sketch);
     const auto t1 = Clock::now();
-    canvas.GridLineByLine = false;
+    canvas.OneCallPerShape = false;
     Redraw(canvas, sketch);
     const auto t2 = Clock::now();
     oldSeconds += std::chrono::duration<double>(t1 - t0).count();

@@ -790,16 +790,33 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   });
 }
 
+namespace {
+
+void DrawOneRectangle(QPainter& p, const TPen& pen, const TBrush& brush, const TRect& r) {
+  if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
+  if (pen.Style() == psClear) {
+    // Without a pen the filled area is one pixel smaller each way.
+    if (brush.Style() != bsClear) p.fillRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1), p.brush());
+  } else {
+    p.drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+  }
+}
+
+}  // namespace
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   Paint([&](QPainter& p) {
     ApplyPen(p, pen_, brush_, true);
-    if (pen_.Style() == psClear) {
-      // Without a pen the filled area is one pixel smaller each way.
-      if (brush_.Style() != bsClear) p.fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), p.brush());
-    } else {
-      p.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-    }
+    DrawOneRectangle(p, pen_, brush_, TRect{x1, y1, x2, y2});
+  });
+}
+
+void TCanvas::Rectangles(const std::vector<TRect>& rects) {
+  if (rects.empty()) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, pen_, brush_, true);
+    for (const TRect& r : rects) DrawOneRectangle(p, pen_, brush_, r);
   });
 }
 

@@ -268,6 +268,8 @@ class TCanvas : public TPersistent {
   void Polygon(const std::vector<TPoint>& points);
   void Rectangle(int x1, int y1, int x2, int y2);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  // Draws each rectangle, in order, as Rectangle would, in one go.
+  void Rectangles(const std::vector<TRect>& rects);
   void Ellipse(int x1, int y1, int x2, int y2);
   void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
   void FillRect(const TRect& r);

@@ -173,3 +173,28 @@ TEST(Canvas, LinesDrawTheSameBytesAsOneLineToEach) {
     EXPECT_EQ(batched.Canvas()->Pen()->Color(), clWhite);
   }
 }
+
+// A batch of rectangles gives the very bytes of one Rectangle call each,
+// overlapping, partly outside, empty, with and without a pen.
+TEST(Canvas, RectanglesDrawTheSameBytesAsOneRectangleEach) {
+  const std::vector<TRect> rects = {{2, 2, 12, 9},   {8, 5, 20, 18},  {-4, 20, 6, 40}, {15, 15, 15, 25},
+                                    {30, 1, 45, 12}, {33, 3, 34, 4}, {25, 20, 39, 29}};
+  struct PenCase {
+    const char* name;
+    int width;
+    TPenStyle style;
+  };
+  for (const PenCase& k : {PenCase{"thin", 1, psSolid}, PenCase{"wide", 3, psSolid}, PenCase{"no pen", 1, psClear}}) {
+    SCOPED_TRACE(k.name);
+    auto batched = White(40, 30), single = White(40, 30);
+    for (TBitmap* b : {batched.get(), single.get()}) {
+      b->Canvas()->Pen()->SetWidth(k.width);
+      b->Canvas()->Pen()->SetStyle(k.style);
+      b->Canvas()->Pen()->SetColor(clGreen);
+      b->Canvas()->Brush()->SetColor(clYellow);
+    }
+    batched->Canvas()->Rectangles(rects);
+    for (const TRect& r : rects) single->Canvas()->Rectangle(r);
+    EXPECT_TRUE(SamePixels(*batched, *single));
+  }
+}

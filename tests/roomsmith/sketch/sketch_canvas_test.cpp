@@ -197,9 +197,9 @@ TEST(SketchCanvas, BatchedRedrawEqualsTheLineByLineOne) {
     for (int i = 0; i < 12; ++i) f.model.AddSegment(30 + 70 * i, 40 + 13 * i, 90 + 60 * i, 400 - 17 * i);
     f.model.AddSegment(100, 100, 100, 260);
     f.model.AddSegment(100, 260, 350, 260);
-    f.drawing.GridLineByLine = true;
+    f.drawing.OneCallPerShape = true;
     const std::vector<std::uint8_t> old = PictureBytes(f.Redraw());
-    f.drawing.GridLineByLine = false;
+    f.drawing.OneCallPerShape = false;
     const std::vector<std::uint8_t> batched = PictureBytes(f.Redraw());
     EXPECT_TRUE(old == batched);
   }
