@@ -165,5 +165,9 @@ void DrawMeshPlain(const uMesh3D& mesh);
 // its clip volume (they would draw nothing); null stops it. The meshes must
 // not change while it is set.
 void SetPlainDrawClip(const std::array<double, 16>* clip);
+// Whether a clip matrix is set; and whether plain drawing may leave out
+// what spans these points: one is set and they lie wholly outside its volume.
+bool PlainDrawClipSet();
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count);
 
 }  // namespace ryn::roomsmith

@@ -62,6 +62,12 @@ void SetPlainDrawClip(const std::array<double, 16>* clip) {
   plainDrawClip->clip = *clip;
 }
 
+bool PlainDrawClipSet() { return plainDrawClip != nullptr; }
+
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
+  return plainDrawClip && WhollyOutsideClipVolume(plainDrawClip->clip, points, count);
+}
+
 void DrawMesh(const uMesh3D& mesh) {
   const Vec3& c = mesh.GetColor();
   glColor3f(c.x, c.y, c.z);
