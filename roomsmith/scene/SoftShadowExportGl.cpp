@@ -87,7 +87,12 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
-    if (prebuilt) KeepQuadsInView((*volumes)[i], clip, inView);
+    if (prebuilt) {
+      KeepQuadsInView((*volumes)[i], clip, inView);
+      // Without a quad in the tile no pixel's count leaves zero, so the pass
+      // would add no darkness anywhere: it is left out.
+      if (inView.empty()) continue;
+    }
     r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr);
   }
 
