@@ -1,13 +1,18 @@
 // The 3D image export of the kitchen-sink sample at 3000 x 2000 pixels with
 // soft shadows (27 samples per light), in tiles of 200 x 150 on the software
 // renderer without a window; the peak resident memory is reported beside
-// the time.
+// the time. The shadow volumes are built once per export (new) or by every
+// tile (old, arg 1); a row draws both in one run and gives their ratio and
+// whether the pictures are the same bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
@@ -23,65 +28,131 @@ namespace {
 
 constexpr int kWidth = 3000, kHeight = 2000;
 
-void KitchenSinkExport(benchmark::State& state) {
-  rtest::EglCanvas canvas{rs::kExportTileWidth, rs::kExportTileHeight};
-  if (!canvas.ok()) {
-    state.SkipWithError("no surfaceless OpenGL context");
-    return;
-  }
-  const std::string folder = ROOMSMITH_PROGRAM_DIR "/";
-  rs::ReadResult read = rs::ReadDocument(folder + "Samples/KitchenSink.rsm", folder);
-  if (!read.document) {
-    state.SkipWithError("the kitchen-sink sample does not read");
-    return;
-  }
-  rs::FloorPlanDocument& doc = *read.document;
-  doc.decoration.content->MakeCurrent();
-  rs::uTextureMode& model = doc.decoration.content->Model();
-  rs::SetTextureGlCalls(rs::OpenGlTextureCalls());
-  rs::DecorationSettings settings;
-  settings.canvasWidth = doc.canvas.canvasWidth;
-  settings.canvasHeight = doc.canvas.canvasHeight;
-  settings.drawingScale = doc.canvas.scale;
-  settings.programFolder = folder;
-  model.BuildFromSketch(doc.sketch, settings);
-  rs::SceneSettings sceneSettings;
-  sceneSettings.programFolder = folder;
-  rs::uTexLib cache;
-  rs::uScene3D scene(model, doc.sketch, sceneSettings, &cache);
-  model.GetRoomTextures().UploadAll();
-  model.GetFurnitureTextures().UploadAll();
-  cache.UploadAll();
-  scene.GetFurnitureTable().UploadTextures();
-  scene.GetOpeningTable().UploadTextures();
-  rs::uSceneRenderer renderer(scene);
+struct Seconds {
+  double wall = 0, cpu = 0;
+};
 
-  rs::Export3DView view;
-  view.camera.distance = doc.view.cameraDistance > 0 ? doc.view.cameraDistance : 1500;
-  view.camera.tilt = doc.view.cameraTilt;
-  view.camera.heading = doc.view.cameraHeading;
-  view.camera.canvasWidth = settings.canvasWidth * settings.drawingScale;
-  view.camera.canvasHeight = settings.canvasHeight * settings.drawingScale;
-  view.fieldOfView = doc.view.fieldOfView;
-  view.nearClip = doc.view.nearClip;
-  view.farClip = doc.view.farClip;
-  const auto samples = rs::ExportShadowSamples(scene, renderer.lighting.sun, 3, doc.view.sunSlider);
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  for (auto _ : state) {
-    if (!rs::Render3DTiles(renderer, view, samples, kWidth, kHeight, picture.data(), {})) {
-      state.SkipWithError("no framebuffer for the tiles");
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The sample read, decorated, uploaded and set up as the export dialog does.
+class KitchenSink {
+ public:
+  explicit KitchenSink(benchmark::State& state) {
+    if (!canvas_.ok()) {
+      state.SkipWithError("no surfaceless OpenGL context");
       return;
     }
-    glFinish();
+    const std::string folder = ROOMSMITH_PROGRAM_DIR "/";
+    read_ = rs::ReadDocument(folder + "Samples/KitchenSink.rsm", folder);
+    if (!read_.document) {
+      state.SkipWithError("the kitchen-sink sample does not read");
+      return;
+    }
+    rs::FloorPlanDocument& doc = *read_.document;
+    doc.decoration.content->MakeCurrent();
+    rs::uTextureMode& model = doc.decoration.content->Model();
+    rs::SetTextureGlCalls(rs::OpenGlTextureCalls());
+    rs::DecorationSettings settings;
+    settings.canvasWidth = doc.canvas.canvasWidth;
+    settings.canvasHeight = doc.canvas.canvasHeight;
+    settings.drawingScale = doc.canvas.scale;
+    settings.programFolder = folder;
+    model.BuildFromSketch(doc.sketch, settings);
+    rs::SceneSettings sceneSettings;
+    sceneSettings.programFolder = folder;
+    scene_ = std::make_unique<rs::uScene3D>(model, doc.sketch, sceneSettings, &cache_);
+    model.GetRoomTextures().UploadAll();
+    model.GetFurnitureTextures().UploadAll();
+    cache_.UploadAll();
+    scene_->GetFurnitureTable().UploadTextures();
+    scene_->GetOpeningTable().UploadTextures();
+    renderer_ = std::make_unique<rs::uSceneRenderer>(*scene_);
+    view_.camera.distance = doc.view.cameraDistance > 0 ? doc.view.cameraDistance : 1500;
+    view_.camera.tilt = doc.view.cameraTilt;
+    view_.camera.heading = doc.view.cameraHeading;
+    view_.camera.canvasWidth = settings.canvasWidth * settings.drawingScale;
+    view_.camera.canvasHeight = settings.canvasHeight * settings.drawingScale;
+    view_.fieldOfView = doc.view.fieldOfView;
+    view_.nearClip = doc.view.nearClip;
+    view_.farClip = doc.view.farClip;
+    samples_ = rs::ExportShadowSamples(*scene_, renderer_->lighting.sun, 3, doc.view.sunSlider);
+    ok_ = true;
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["rooms"] = scene.GetRoomCount();
-  state.counters["lamps"] = scene.GetLampCount();
-  state.counters["shadow_passes_per_tile"] = static_cast<double>(samples.size());
+  bool ok() const { return ok_; }
+
+  // One export into picture; false (and the benchmark skipped) without a framebuffer.
+  bool Export(benchmark::State& state, std::vector<std::uint8_t>& picture, bool volumesPerTile, Seconds* took) {
+    picture.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = ProcessCpuSeconds();
+    if (!rs::Render3DTiles(*renderer_, view_, samples_, kWidth, kHeight, picture.data(), {}, volumesPerTile)) {
+      state.SkipWithError("no framebuffer for the tiles");
+      return false;
+    }
+    glFinish();
+    if (took) {
+      took->wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+      took->cpu += ProcessCpuSeconds() - cpu0;
+    }
+    return true;
+  }
+
+  void Report(benchmark::State& state) const {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["rooms"] = scene_->GetRoomCount();
+    state.counters["lamps"] = scene_->GetLampCount();
+    state.counters["shadow_passes_per_tile"] = static_cast<double>(samples_.size());
+  }
+
+ private:
+  rtest::EglCanvas canvas_{rs::kExportTileWidth, rs::kExportTileHeight};
+  rs::ReadResult read_;
+  rs::uTexLib cache_;
+  std::unique_ptr<rs::uScene3D> scene_;
+  std::unique_ptr<rs::uSceneRenderer> renderer_;
+  rs::Export3DView view_;
+  std::vector<rs::ExportShadowSample> samples_;
+  bool ok_ = false;
+};
+
+// Arg 1: the shadow volumes rebuilt by every tile, as before.
+void KitchenSinkExport(benchmark::State& state) {
+  KitchenSink sink(state);
+  if (!sink.ok()) return;
+  std::vector<std::uint8_t> picture;
+  for (auto _ : state)
+    if (!sink.Export(state, picture, state.range(0) != 0, nullptr)) return;
+  sink.Report(state);
+}
+
+// Old and new in one run: wall and CPU seconds of each, the ratio, and
+// whether the two pictures are the same bytes.
+void KitchenSinkExportOldVersusNew(benchmark::State& state) {
+  KitchenSink sink(state);
+  if (!sink.ok()) return;
+  std::vector<std::uint8_t> oldPicture, newPicture;
+  Seconds oldTook, newTook;
+  for (auto _ : state) {
+    if (!sink.Export(state, oldPicture, true, &oldTook)) return;
+    if (!sink.Export(state, newPicture, false, &newTook)) return;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_s"] = oldTook.wall / n;
+  state.counters["new_s"] = newTook.wall / n;
+  state.counters["old_cpu_s"] = oldTook.cpu / n;
+  state.counters["new_cpu_s"] = newTook.cpu / n;
+  state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
+  state.counters["same_bytes"] = oldPicture == newPicture ? 1 : 0;
+  sink.Report(state);
 }
 
 }  // namespace
 
-BENCHMARK(KitchenSinkExport)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(KitchenSinkExport)->ArgName("old")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(KitchenSinkExportOldVersusNew)->Unit(benchmark::kSecond)->Iterations(1);

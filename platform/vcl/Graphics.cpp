@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QString>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -674,6 +676,118 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
   penPos_ = points.back();
 }
 
+namespace {
+
+// Writes one opaque colour straight into the pixels of a 24-bit (BGR888) or
+// 32-bit (RGB32) picture, leaving out what lies outside it: the same bytes
+// the toolkit's point drawing gives for an opaque one-pixel pen, without its
+// per-call set-up.
+class TDirectPixelWriter {
+ public:
+  explicit TDirectPixelWriter(QImage& image) : image_(image), w_(image.width()), h_(image.height()) {
+    bytes_ = image.format() == QImage::Format_BGR888 ? 3 : 4;
+  }
+  static bool Supports(const QImage& image) {
+    return image.format() == QImage::Format_BGR888 || image.format() == QImage::Format_RGB32;
+  }
+  void SetColor(const QColor& c) {
+    const QRgb rgb = c.rgb();
+    px_[0] = static_cast<std::uint8_t>(qBlue(rgb));
+    px_[1] = static_cast<std::uint8_t>(qGreen(rgb));
+    px_[2] = static_cast<std::uint8_t>(qRed(rgb));
+    px_[3] = 0xFF;
+  }
+  // A row of pixels x0..x1 (inclusive, any order) at y.
+  void Span(int x0, int x1, int y) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y < 0 || y >= h_ || x1 < 0 || x0 >= w_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w_ - 1);
+    std::uint8_t* p = image_.scanLine(y) + static_cast<std::ptrdiff_t>(x0) * bytes_;
+    for (int x = x0; x <= x1; ++x, p += bytes_) std::memcpy(p, px_, static_cast<std::size_t>(bytes_));
+  }
+  // A column of pixels y0..y1 (inclusive, any order) at x.
+  void Column(int x, int y0, int y1) {
+    if (y0 > y1) std::swap(y0, y1);
+    if (x < 0 || x >= w_ || y1 < 0 || y0 >= h_) return;
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, h_ - 1);
+    const std::ptrdiff_t stride = image_.bytesPerLine();
+    std::uint8_t* p = image_.scanLine(y0) + static_cast<std::ptrdiff_t>(x) * bytes_;
+    for (int y = y0; y <= y1; ++y, p += stride) std::memcpy(p, px_, static_cast<std::size_t>(bytes_));
+  }
+  void Pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    std::memcpy(image_.scanLine(y) + static_cast<std::ptrdiff_t>(x) * bytes_, px_, static_cast<std::size_t>(bytes_));
+  }
+  // The pixels LinePixels lists for a towards b.
+  void Line(TPoint a, TPoint b) {
+    if (a.X == b.X && a.Y == b.Y) return;
+    if (a.Y == b.Y) return Span(a.X, b.X + (a.X < b.X ? -1 : 1), a.Y);
+    if (a.X == b.X) return Column(a.X, a.Y, b.Y + (a.Y < b.Y ? -1 : 1));
+    int x = a.X, y = a.Y;
+    const int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
+    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    int err = dx + dy;
+    while (x != b.X || y != b.Y) {
+      Pixel(x, y);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y += sy;
+      }
+    }
+  }
+
+ private:
+  QImage& image_;
+  int w_, h_;
+  int bytes_ = 3;
+  std::uint8_t px_[4] = {0, 0, 0, 0xFF};
+};
+
+}  // namespace
+
+void TCanvas::Lines(const std::vector<TCanvasLine>& lines) {
+  if (lines.empty()) return;
+  const bool plainPen = pen_.Width() == 1 && pen_.Style() == psSolid && pen_.Mode() == pmCopy;
+  bool opaque = true;
+  for (const TCanvasLine& l : lines) opaque = opaque && ColorToQColor(l.color).alpha() == 255;
+  if (!active_ && bitmap_ && plainPen && opaque && bitmap_->format_ != pf8bit &&
+      !bitmap_->px_->image.isNull() && TDirectPixelWriter::Supports(bitmap_->px_->image)) {
+    TDirectPixelWriter writer(bitmap_->px_->image);
+    for (const TCanvasLine& l : lines) {
+      writer.SetColor(ColorToQColor(l.color));
+      writer.Line(l.a, l.b);
+    }
+    bitmap_->Changed();
+    if (OnChange) OnChange(this);
+  } else {
+    TPen pen;
+    pen.Assign(&pen_);
+    Paint([&](QPainter& p) {
+      QList<QPoint> pixels;
+      for (const TCanvasLine& l : lines) {
+        pen.SetColor(l.color);
+        ApplyPen(p, pen, brush_, false);
+        if (plainPen || (pen.Width() == 1 && pen.Style() == psSolid)) {
+          pixels.clear();
+          LinePixels(l.a, l.b, pixels);
+          p.drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+        } else {
+          const QPoint q[2] = {QPoint(l.a.X, l.a.Y), QPoint(l.b.X, l.b.Y)};
+          p.drawPolyline(q, 2);
+        }
+      }
+    });
+  }
+  penPos_ = lines.back().b;
+}
+
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   if (points.empty()) return;
   Paint([&](QPainter& p) {
@@ -684,16 +798,33 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   });
 }
 
+namespace {
+
+void DrawOneRectangle(QPainter& p, const TPen& pen, const TBrush& brush, const TRect& r) {
+  if (r.Right - r.Left < 1 || r.Bottom - r.Top < 1) return;
+  if (pen.Style() == psClear) {
+    // Without a pen the filled area is one pixel smaller each way.
+    if (brush.Style() != bsClear) p.fillRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1), p.brush());
+  } else {
+    p.drawRect(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+  }
+}
+
+}  // namespace
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (x2 - x1 < 1 || y2 - y1 < 1) return;
   Paint([&](QPainter& p) {
     ApplyPen(p, pen_, brush_, true);
-    if (pen_.Style() == psClear) {
-      // Without a pen the filled area is one pixel smaller each way.
-      if (brush_.Style() != bsClear) p.fillRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), p.brush());
-    } else {
-      p.drawRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
-    }
+    DrawOneRectangle(p, pen_, brush_, TRect{x1, y1, x2, y2});
+  });
+}
+
+void TCanvas::Rectangles(const std::vector<TRect>& rects) {
+  if (rects.empty()) return;
+  Paint([&](QPainter& p) {
+    ApplyPen(p, pen_, brush_, true);
+    for (const TRect& r : rects) DrawOneRectangle(p, pen_, brush_, r);
   });
 }
 

@@ -234,6 +234,14 @@ class TBrush : public TPersistent {
   TBrushStyle style_ = bsSolid;
 };
 
+// One line of a batch for TCanvas::Lines: from a towards b, b itself left
+// out as LineTo leaves it, in a colour of its own.
+struct TCanvasLine {
+  TPoint a;
+  TPoint b;
+  TColor color;
+};
+
 // Drawing with pen, brush and font. A bitmap's canvas draws into its pixels
 // at any time; a control's canvas only while the control paints. Coordinates
 // follow the VCL: rectangles and lines stop one pixel before their right,
@@ -253,9 +261,15 @@ class TCanvas : public TPersistent {
   void MoveTo(int x, int y) { penPos_ = {x, y}; }
   void LineTo(int x, int y);
   void Polyline(const std::vector<TPoint>& points);
+  // Draws each line, in order, as MoveTo(a) and LineTo(b) would with the pen
+  // in the line's colour, but in one go: a grid of a thousand lines costs one
+  // call. The pen keeps its colour; the pen position ends at the last b.
+  void Lines(const std::vector<TCanvasLine>& lines);
   void Polygon(const std::vector<TPoint>& points);
   void Rectangle(int x1, int y1, int x2, int y2);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  // Draws each rectangle, in order, as Rectangle would, in one go.
+  void Rectangles(const std::vector<TRect>& rects);
   void Ellipse(int x1, int y1, int x2, int y2);
   void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
   void FillRect(const TRect& r);

@@ -431,4 +431,22 @@ void uMesh3D::BuildOpeningFrame(const uObjInWall& opening, float cap, int side, 
   Freeze();
 }
 
+bool WhollyOutsideClipVolume(const std::array<double, 16>& m, const Vec4* points, std::size_t count) {
+  if (count == 0) return false;
+  unsigned outside = 0x3F;  // one bit per side while every point so far lies beyond it
+  for (std::size_t i = 0; i < count && outside; ++i) {
+    const Vec4& v = points[i];
+    double c[4];
+    for (std::size_t r = 0; r < 4; ++r) c[r] = m[r] * v.x + m[4 + r] * v.y + m[8 + r] * v.z + m[12 + r] * v.w;
+    unsigned bits = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double hair = 1e-4 * (std::fabs(c[axis]) + std::fabs(c[3])) + 1e-9;
+      if (c[axis] - c[3] > hair) bits |= 1u << (2 * axis);
+      if (-c[axis] - c[3] > hair) bits |= 2u << (2 * axis);
+    }
+    outside &= bits;
+  }
+  return outside != 0;
+}
+
 }  // namespace ryn::roomsmith

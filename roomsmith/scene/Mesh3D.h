@@ -152,8 +152,22 @@ struct ShadowGeometry {
 void CollectShadowGeometry(const uMesh3D& mesh, const Vec4& light, ShadowGeometry& out);
 void FindSilhouetteEdges(const uMesh3D& mesh, const std::vector<std::uint8_t>& lit, std::vector<Edge3>& edges);
 
+// Whether every point lies beyond one and the same side of the clip volume
+// of clip (projection times modelview, column-major): then whatever they
+// span is clipped away whole and draws no fragment. Points within a hair of
+// a side count as inside, whatever the rounding of GL's own transform.
+bool WhollyOutsideClipVolume(const std::array<double, 16>& clip, const Vec4* points, std::size_t count);
+
 // GL drawing into the current context: with the mesh colour, or without.
 void DrawMesh(const uMesh3D& mesh);
 void DrawMeshPlain(const uMesh3D& mesh);
+// While a clip matrix is set, DrawMeshPlain leaves out meshes wholly outside
+// its clip volume (they would draw nothing); null stops it. The meshes must
+// not change while it is set.
+void SetPlainDrawClip(const std::array<double, 16>* clip);
+// Whether a clip matrix is set; and whether plain drawing may leave out
+// what spans these points: one is set and they lie wholly outside its volume.
+bool PlainDrawClipSet();
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count);
 
 }  // namespace ryn::roomsmith

@@ -1,5 +1,9 @@
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
 #include "scene/Mesh3D.h"
 
 namespace ryn::roomsmith {
@@ -23,7 +27,46 @@ void EmitFaces(const uMesh3D& mesh) {
   glEnd();
 }
 
+// The clip volume plain drawing is held to, and which meshes reach it.
+struct PlainDrawClipState {
+  std::array<double, 16> clip{};
+  std::unordered_map<const uMesh3D*, bool> reaches;
+};
+std::unique_ptr<PlainDrawClipState> plainDrawClip;
+
+bool MeshReachesPlainClip(const uMesh3D& mesh) {
+  auto [it, added] = plainDrawClip->reaches.try_emplace(&mesh, true);
+  if (!added) return it->second;
+  const auto& vertices = mesh.GetVertices();
+  if (vertices.empty()) return true;
+  Vec3 lo = vertices.front(), hi = vertices.front();
+  for (const Vec3& v : vertices) {
+    lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+    hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+  }
+  Vec4 corners[8];
+  for (int k = 0; k < 8; ++k)
+    corners[k] = {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1};
+  it->second = !WhollyOutsideClipVolume(plainDrawClip->clip, corners, 8);
+  return it->second;
+}
+
 }  // namespace
+
+void SetPlainDrawClip(const std::array<double, 16>* clip) {
+  if (!clip) {
+    plainDrawClip.reset();
+    return;
+  }
+  plainDrawClip = std::make_unique<PlainDrawClipState>();
+  plainDrawClip->clip = *clip;
+}
+
+bool PlainDrawClipSet() { return plainDrawClip != nullptr; }
+
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
+  return plainDrawClip && WhollyOutsideClipVolume(plainDrawClip->clip, points, count);
+}
 
 void DrawMesh(const uMesh3D& mesh) {
   const Vec3& c = mesh.GetColor();
@@ -31,6 +74,9 @@ void DrawMesh(const uMesh3D& mesh) {
   EmitFaces(mesh);
 }
 
-void DrawMeshPlain(const uMesh3D& mesh) { EmitFaces(mesh); }
+void DrawMeshPlain(const uMesh3D& mesh) {
+  if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
+  EmitFaces(mesh);
+}
 
 }  // namespace ryn::roomsmith

@@ -1,5 +1,8 @@
 #include <GL/gl.h>
 
+#include <vector>
+
+#include "scene/Mesh3D.h"
 #include "scene/Scene3D.h"
 
 namespace ryn::roomsmith {
@@ -25,7 +28,16 @@ void uRoom3D::DrawFloor() const {
 }
 
 void uRoom3D::DrawFloorPlain() const {
+  const bool mayLeaveOut = PlainDrawClipSet();
+  std::vector<Vec4> corners;
   for (const auto& face : floor_.faces) {
+    if (mayLeaveOut) {
+      // A face the export's tile cannot see draws nothing.
+      corners.clear();
+      for (std::int32_t v : face)
+        corners.push_back({floor_.vertices[static_cast<std::size_t>(v)].x, floor_.vertices[static_cast<std::size_t>(v)].y, 0, 1});
+      if (PlainDrawLeavesOut(corners.data(), corners.size())) continue;
+    }
     glBegin(GL_POLYGON);
     for (std::int32_t v : face) glVertex2f(floor_.vertices[static_cast<std::size_t>(v)].x, floor_.vertices[static_cast<std::size_t>(v)].y);
     glEnd();

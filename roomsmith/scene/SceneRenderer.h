@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "model/Helpers.h"
@@ -98,11 +99,16 @@ class uSceneRenderer {
   void DrawRoomContents(int room, bool plain, int level);
   void EnableRoomLights(int room);
   void DisableRoomLights(int room);
+  using ShadowQuads = std::vector<std::array<Vec4, 4>>;
   void BuildShadowVolumes(int room, const Vec4& light, int level);
-  void DrawShadowQuads();
+  // The side quads BuildShadowVolumes made last, handed over to the caller.
+  ShadowQuads TakeShadowQuads() { return std::move(quads_); }
+  void DrawShadowQuads(const ShadowQuads& quads);
   // The light sample the next ShadowPass casts from.
   void SetLightSample(const Vec4& sample) { sample_ = sample; }
-  void ShadowPass(int room, float weight, const RenderView& view);
+  // With prebuilt, the pass draws those quads (built for this room, sample
+  // and wall level) instead of building the volume again.
+  void ShadowPass(int room, float weight, const RenderView& view, const ShadowQuads* prebuilt = nullptr);
   // Scene plus the soft shadows of every lamp and the sun; false when it
   // was asked to stop.
   bool RenderShadowed(const RenderView& view);

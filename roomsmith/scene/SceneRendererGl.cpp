@@ -389,10 +389,10 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
   quads_ = BuildShadowVolumeQuads(edges, light.x, light.y, light.z, light.w);
 }
 
-void uSceneRenderer::DrawShadowQuads() {
+void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
   glColor3f(1, 0, 0);
   glBegin(GL_QUADS);
-  for (const auto& q : quads_) {
+  for (const auto& q : quads) {
     for (const Vec4& v : q) glVertex4f(v.x, v.y, v.z, v.w);
     if (running_) {
       // The pump may run GL work of its own: the quad list is closed first.
@@ -471,10 +471,11 @@ void uSceneRenderer::DarkenByGatheredShadow(const RenderView& v) {
   FullViewQuad(v);
 }
 
-void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v) {
+void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
   weight = std::max(weight, kMinShadowWeight);
-  BuildShadowVolumes(room, sample_, v.wallLevel);
+  if (!prebuilt) BuildShadowVolumes(room, sample_, v.wallLevel);
   if (!Check()) return;
+  const ShadowQuads& quads = prebuilt ? *prebuilt : quads_;
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glCullFace(GL_BACK);
@@ -491,11 +492,11 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v) {
   glStencilFunc(GL_EQUAL, 128, 128);
   glCullFace(GL_BACK);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  DrawShadowQuads();
+  DrawShadowQuads(quads);
   if (!Check()) return;
   glCullFace(GL_FRONT);
   glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-  DrawShadowQuads();
+  DrawShadowQuads(quads);
   if (!Check()) return;
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glDisable(GL_DEPTH_TEST);

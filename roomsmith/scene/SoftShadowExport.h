@@ -39,10 +39,20 @@ struct ExportCamera {
 // Identity, the pan, the orbit, then the plan's middle to the origin.
 void LoadExportModelview(const ExportCamera& camera);
 
+// The shadow volume of every sample, in the samples' order, for the wall
+// level. None depends on the camera or the projection, so a picture drawn
+// in tiles builds them once for all its tiles.
+std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer& renderer,
+                                                                  const std::vector<ExportShadowSample>& samples,
+                                                                  int wallLevel);
+
 // One frame into the current framebuffer with the projection in force:
 // the 3D view's GL state, the camera, the scene, the shadows. The view
 // gives the wall level and the framebuffer size for the full-view quads.
+// With volumes (one per sample, from BuildExportShadowVolumes) the passes
+// draw those; without, each pass builds its own.
 void RenderSoftShadowFrame(uSceneRenderer& renderer, const RenderView& view, const ExportCamera& camera,
-                           const std::vector<ExportShadowSample>& samples);
+                           const std::vector<ExportShadowSample>& samples,
+                           const std::vector<uSceneRenderer::ShadowQuads>* volumes = nullptr);
 
 }  // namespace ryn::roomsmith

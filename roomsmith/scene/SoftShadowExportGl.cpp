@@ -1,6 +1,10 @@
 #include <GL/gl.h>
 
+#include <array>
+#include <cstddef>
+
 #include "scene/Camera.h"
+#include "scene/Mesh3D.h"
 #include "scene/SoftShadowExport.h"
 
 namespace ryn::roomsmith {
@@ -13,17 +17,83 @@ void LoadExportModelview(const ExportCamera& c) {
   glTranslatef(-c.canvasWidth / 2, -c.canvasHeight / 2, 11);
 }
 
+namespace {
+
+// Projection times modelview, column-major as GL keeps them.
+std::array<double, 16> CurrentClipMatrix() {
+  std::array<double, 16> p{}, mv{}, out{};
+  glGetDoublev(GL_PROJECTION_MATRIX, p.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) sum += p[static_cast<std::size_t>(k * 4 + r)] * mv[static_cast<std::size_t>(c * 4 + k)];
+      out[static_cast<std::size_t>(c * 4 + r)] = sum;
+    }
+  return out;
+}
+
+// The quads that can reach the view; the others are clipped away whole
+// and draw nothing.
+void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<double, 16>& m,
+                     uSceneRenderer::ShadowQuads& out) {
+  out.clear();
+  for (const auto& q : all)
+    if (!WhollyOutsideClipVolume(m, q.data(), q.size())) out.push_back(q);
+}
+
+// Plain drawing held to the tile for as long as its passes run.
+struct ScopedPlainDrawClip {
+  explicit ScopedPlainDrawClip(const std::array<double, 16>* clip) : on(clip != nullptr) {
+    if (on) SetPlainDrawClip(clip);
+  }
+  ~ScopedPlainDrawClip() {
+    if (on) SetPlainDrawClip(nullptr);
+  }
+  ScopedPlainDrawClip(const ScopedPlainDrawClip&) = delete;
+  ScopedPlainDrawClip& operator=(const ScopedPlainDrawClip&) = delete;
+  bool on;
+};
+
+}  // namespace
+
+std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer& r,
+                                                                  const std::vector<ExportShadowSample>& samples,
+                                                                  int wallLevel) {
+  std::vector<uSceneRenderer::ShadowQuads> volumes;
+  volumes.reserve(samples.size());
+  for (const ExportShadowSample& s : samples) {
+    r.BuildShadowVolumes(s.room, s.light, wallLevel);
+    volumes.push_back(r.TakeShadowQuads());
+  }
+  return volumes;
+}
+
 void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportCamera& camera,
-                           const std::vector<ExportShadowSample>& samples) {
+                           const std::vector<ExportShadowSample>& samples,
+                           const std::vector<uSceneRenderer::ShadowQuads>* volumes) {
+  const bool prebuilt = volumes && volumes->size() == samples.size();
   r.InitGLState();
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   uSceneRenderer::SetSceneDrawState();
   r.DrawScene(v);
   uSceneRenderer::BeginGatheringShadow(v);
-  for (const ExportShadowSample& s : samples) {
+  // The passes draw in the camera's modelview; a tile sees only its slice
+  // of each volume and of the room's contents.
+  const std::array<double, 16> clip = CurrentClipMatrix();
+  const ScopedPlainDrawClip heldToTile(prebuilt ? &clip : nullptr);
+  uSceneRenderer::ShadowQuads inView;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
-    r.ShadowPass(s.room, s.darkness, v);
+    if (prebuilt) {
+      KeepQuadsInView((*volumes)[i], clip, inView);
+      // Without a quad in the tile no pixel's count leaves zero, so the pass
+      // would add no darkness anywhere: it is left out.
+      if (inView.empty()) continue;
+    }
+    r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr);
   }
 
   uSceneRenderer::DarkenByGatheredShadow(v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/Helpers.h"
 #include "model/SketchRules.h"
@@ -154,19 +155,27 @@ void uDrawing::DrawGrid(TBitmap* bitmap) {
     const int width = TruncToInt(values_.canvasWidth), height = TruncToInt(values_.canvasHeight);
     const int columns = GridLineCount(values_.canvasWidth, s), rows = GridLineCount(values_.canvasHeight, s);
     // Lines wholly off the picture are left out: they would draw nothing.
+    // Columns go first and rows after, so rows win where they cross.
+    std::vector<TCanvasLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::max(0, columns)) + static_cast<std::size_t>(std::max(0, rows)));
     for (int i = 0; i < columns; ++i) {
       const int x = SX(TruncToInt(s * i));
       if (x < 0 || x >= bitmap->Width()) continue;
-      c->Pen()->SetColor(FromGrid(GridLineColor(values_, i)));
-      c->MoveTo(x, SY(0));
-      c->LineTo(x, SY(height));
+      lines.push_back({{x, SY(0)}, {x, SY(height)}, FromGrid(GridLineColor(values_, i))});
     }
     for (int i = 0; i < rows; ++i) {
       const int y = SY(TruncToInt(s * i));
       if (y < 0 || y >= bitmap->Height()) continue;
-      c->Pen()->SetColor(FromGrid(GridLineColor(values_, i)));
-      c->MoveTo(SX(0), y);
-      c->LineTo(SX(width), y);
+      lines.push_back({{SX(0), y}, {SX(width), y}, FromGrid(GridLineColor(values_, i))});
+    }
+    if (OneCallPerShape) {
+      for (const TCanvasLine& l : lines) {
+        c->Pen()->SetColor(l.color);
+        c->MoveTo(l.a.X, l.a.Y);
+        c->LineTo(l.b.X, l.b.Y);
+      }
+    } else {
+      c->Lines(lines);
     }
   }
   DrawBorder(bitmap);
@@ -184,6 +193,40 @@ void uDrawing::DrawBorder(TBitmap* bitmap) {
 }
 
 void uDrawing::DrawModel(const uSetObj& model) {
+  // Without labels between them, the walls are one batch of lines and the
+  // markers one of rectangles, drawn in the same order with the same pens.
+  TCanvas* c = Target(false);
+  if (!OneCallPerShape && !values_.showLengths && c) {
+    std::vector<TCanvasLine> walls;
+    walls.reserve(static_cast<std::size_t>(std::max(0, model.GetWallCount())));
+    for (int i = 0; i < model.GetWallCount(); ++i) {
+      const uWall& wall = *model.GetWall(i);
+      const int x1 = TruncToInt(wall.GetPointA()->GetX()), y1 = TruncToInt(wall.GetPointA()->GetY());
+      const int x2 = TruncToInt(wall.GetPointB()->GetX()), y2 = TruncToInt(wall.GetPointB()->GetY());
+      if (OffPicture(x1, y1, x2, y2, kLineWidth)) continue;
+      walls.push_back({{SX(x1), SY(y1)}, {SX(x2), SY(y2)}, LineColor(kindNormal)});
+    }
+    c->Pen()->SetWidth(kLineWidth);
+    c->Pen()->SetColor(LineColor(kindNormal));
+    c->Lines(walls);
+    const int h = PointMarkerHalfSize(values_.zoom);
+    const double z = values_.zoom;
+    std::vector<TRect> markers;
+    markers.reserve(static_cast<std::size_t>(std::max(0, model.GetPointCount())));
+    for (int i = 0; i < model.GetPointCount(); ++i) {
+      const uPoint* p = model.GetPoint(i);
+      const int x = TruncToInt(p->GetX()), y = TruncToInt(p->GetY());
+      if (OffPicture(x, y, x, y, h + kLineWidth)) continue;
+      markers.push_back({TruncToInt(x * z - h - values_.scrollX), TruncToInt(y * z - h - values_.scrollY),
+                         TruncToInt(x * z + h - values_.scrollX), TruncToInt(y * z + h - values_.scrollY)});
+    }
+    c->Pen()->SetWidth(kLineWidth);
+    c->Pen()->SetColor(MarkerOutline(kindNormal));
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(MarkerFill(kindNormal));
+    c->Rectangles(markers);
+    return;
+  }
   for (int i = 0; i < model.GetWallCount(); ++i) DrawWall(*model.GetWall(i), false, kindNormal);
   for (int i = 0; i < model.GetPointCount(); ++i) {
     const uPoint* p = model.GetPoint(i);

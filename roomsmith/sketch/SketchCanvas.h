@@ -95,6 +95,11 @@ class uDrawing {
   void DrawAllExceptWall(const uSetObj& model, const uWall* w);
   void DrawWallDrag(const uSetObj& model, const uWall* w);
 
+  // Draws grid lines, walls and markers one canvas call each, as the canvas
+  // first did; kept so that tests and benchmarks can hold the batched
+  // drawing against it.
+  bool OneCallPerShape = false;
+
   void ToggleLengths() { values_.showLengths = !values_.showLengths; }
   void SetShowGrid(bool on) { values_.showGrid = on; }
 

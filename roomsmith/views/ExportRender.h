@@ -42,9 +42,12 @@ struct Export3DView {
 void Paint3DPreview(uSceneRenderer& renderer, const Export3DView& v, int width, int height);
 
 // The soft-shadowed scene in tiles of 200 x 150 drawn into the renderer's
-// own framebuffer; false when that framebuffer cannot be made.
+// own framebuffer; false when that framebuffer cannot be made. The shadow
+// volumes are built once for all tiles; volumesPerTile builds them again for
+// every tile, as the export first did, to compare against.
 bool Render3DTiles(uSceneRenderer& renderer, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
-                   int width, int height, std::uint8_t* picture, const ExportProgress& progress);
+                   int width, int height, std::uint8_t* picture, const ExportProgress& progress,
+                   bool volumesPerTile = false);
 
 inline constexpr int kExportTileWidth = 200, kExportTileHeight = 150;
 

@@ -155,7 +155,7 @@ void Paint3DPreview(uSceneRenderer& r, const Export3DView& v, int width, int hei
 }
 
 bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
-                   int width, int height, std::uint8_t* picture, const ExportProgress& progress) {
+                   int width, int height, std::uint8_t* picture, const ExportProgress& progress, bool volumesPerTile) {
   if (!r.UseTarget(kExportTileWidth, kExportTileHeight)) return false;
   TileRenderer* tr = CreateTileRenderer();
   if (!tr) {
@@ -171,9 +171,11 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
   RenderView frame = v.view;
   frame.width = kExportTileWidth;
   frame.height = kExportTileHeight;
+  std::vector<uSceneRenderer::ShadowQuads> volumes;
+  if (!volumesPerTile) volumes = BuildExportShadowVolumes(r, samples, frame.wallLevel);
   do {
     BeginTile(tr);
-    RenderSoftShadowFrame(r, frame, v.camera, samples);
+    RenderSoftShadowFrame(r, frame, v.camera, samples, volumesPerTile ? nullptr : &volumes);
     if (progress) progress(GetCurrentTile(tr), count);
   } while (EndTile(tr));
   DeleteTileRenderer(tr);

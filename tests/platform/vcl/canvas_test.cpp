@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "vcl/Graphics.h"
 
@@ -109,4 +111,90 @@ TEST(Canvas, DrawingOnAnEmptyOrEightBitBitmap) {
   EXPECT_NO_THROW(empty.Canvas()->Rectangle(0, 0, 5, 5));
   TBitmap grey(2, 2, pf8bit);
   EXPECT_THROW(grey.Canvas()->Rectangle(0, 0, 2, 2), EInvalidGraphic);
+}
+
+namespace {
+
+bool SamePixels(TBitmap& a, TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(a.BytesPerLine())) != 0) return false;
+  return true;
+}
+
+struct LinesCase {
+  const char* name;
+  TPixelFormat format;
+  int penWidth;
+  TPenMode mode;
+};
+
+}  // namespace
+
+// A batch of lines gives the very bytes of the same lines drawn one LineTo
+// each: steep and shallow diagonals both ways, axis lines both ways, a single
+// point, lines that leave the picture or lie wholly outside it, crossings
+// where the later line wins, and a colour per line.
+TEST(Canvas, LinesDrawTheSameBytesAsOneLineToEach) {
+  const std::vector<TCanvasLine> lines = {
+      {{2, 3}, {37, 3}, clRed},     {{37, 5}, {2, 5}, clBlue},      {{4, 1}, {4, 28}, clLime},
+      {{9, 28}, {9, 1}, clNavy},    {{0, 0}, {39, 29}, clFuchsia},  {{39, 0}, {0, 29}, clTeal},
+      {{3, 25}, {7, 2}, clMaroon},  {{30, 2}, {31, 27}, clOlive},   {{-20, 10}, {60, 12}, clPurple},
+      {{15, -40}, {18, 70}, clGray}, {{-9, -9}, {-1, -3}, clBlack}, {{50, 5}, {80, 5}, clBlack},
+      {{20, 20}, {20, 20}, clRed},  {{21, 20}, {22, 20}, clAqua},   {{-5, 14}, {45, 14}, RGB(1, 2, 3)}};
+  const LinesCase cases[] = {{"24-bit", pf24bit, 1, pmCopy},
+                             {"32-bit", pf32bit, 1, pmCopy},
+                             {"wide pen", pf24bit, 3, pmCopy},
+                             {"inverting pen", pf24bit, 1, pmNot}};
+  for (const LinesCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    TBitmap batched(40, 30, k.format), single(40, 30, k.format);
+    for (TBitmap* b : {&batched, &single}) {
+      // Seeded noise under the lines, so an inverting pen shows its work.
+      std::uint32_t seed = 12345;
+      for (int y = 0; y < b->Height(); ++y)
+        for (int x = 0; x < b->BytesPerLine(); ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          b->ScanLine(y)[x] = static_cast<std::uint8_t>(seed >> 24);
+        }
+      b->Canvas()->Pen()->SetWidth(k.penWidth);
+      b->Canvas()->Pen()->SetMode(k.mode);
+      b->Canvas()->Pen()->SetColor(clWhite);
+    }
+    batched.Canvas()->Lines(lines);
+    TCanvas* c = single.Canvas();
+    for (const TCanvasLine& l : lines) {
+      c->Pen()->SetColor(l.color);
+      c->MoveTo(l.a.X, l.a.Y);
+      c->LineTo(l.b.X, l.b.Y);
+    }
+    EXPECT_TRUE(SamePixels(batched, single));
+    EXPECT_EQ(batched.Canvas()->PenPos().X, lines.back().b.X);
+    EXPECT_EQ(batched.Canvas()->Pen()->Color(), clWhite);
+  }
+}
+
+// A batch of rectangles gives the very bytes of one Rectangle call each,
+// overlapping, partly outside, empty, with and without a pen.
+TEST(Canvas, RectanglesDrawTheSameBytesAsOneRectangleEach) {
+  const std::vector<TRect> rects = {{2, 2, 12, 9},   {8, 5, 20, 18},  {-4, 20, 6, 40}, {15, 15, 15, 25},
+                                    {30, 1, 45, 12}, {33, 3, 34, 4}, {25, 20, 39, 29}};
+  struct PenCase {
+    const char* name;
+    int width;
+    TPenStyle style;
+  };
+  for (const PenCase& k : {PenCase{"thin", 1, psSolid}, PenCase{"wide", 3, psSolid}, PenCase{"no pen", 1, psClear}}) {
+    SCOPED_TRACE(k.name);
+    auto batched = White(40, 30), single = White(40, 30);
+    for (TBitmap* b : {batched.get(), single.get()}) {
+      b->Canvas()->Pen()->SetWidth(k.width);
+      b->Canvas()->Pen()->SetStyle(k.style);
+      b->Canvas()->Pen()->SetColor(clGreen);
+      b->Canvas()->Brush()->SetColor(clYellow);
+    }
+    batched->Canvas()->Rectangles(rects);
+    for (const TRect& r : rects) single->Canvas()->Rectangle(r);
+    EXPECT_TRUE(SamePixels(*batched, *single));
+  }
 }

@@ -138,15 +138,18 @@ TEST_F(TileRendering, CallsOutOfOrderEndTheProgramNamingTheCondition) {
 }
 
 // The soft-shadowed export frame of a scene, w x h pixels in tiles of the
-// given size.
+// given size; the shadow volumes built by every tile or, with buildOnce, once
+// for all of them.
 Picture RenderExport(uScene3D& scene, const RenderView& view, const ExportCamera& camera, int w, int h, int tileW,
-                     int tileH, const std::vector<ExportShadowSample>& samples) {
+                     int tileH, const std::vector<ExportShadowSample>& samples, bool buildOnce = false) {
   Picture picture(static_cast<std::size_t>(w) * h * 4, 0);
   uSceneRenderer r(scene);
+  std::vector<uSceneRenderer::ShadowQuads> volumes;
+  if (buildOnce) volumes = BuildExportShadowVolumes(r, samples, view.wallLevel);
   Tiles tr = MakeTiles(tileW, tileH, w, h, picture.data());
   do {
     BeginTile(tr.get());
-    RenderSoftShadowFrame(r, view, camera, samples);
+    RenderSoftShadowFrame(r, view, camera, samples, buildOnce ? &volumes : nullptr);
   } while (EndTile(tr.get()));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   return picture;
@@ -178,8 +181,8 @@ class ExportFrame : public ::testing::Test {
     scene_.reset();
     plan_.reset();
   }
-  Picture Render(int tileW, int tileH, const std::vector<ExportShadowSample>& samples) {
-    return RenderExport(*scene_, view_, camera_, kCanvasW, kCanvasH, tileW, tileH, samples);
+  Picture Render(int tileW, int tileH, const std::vector<ExportShadowSample>& samples, bool buildOnce = false) {
+    return RenderExport(*scene_, view_, camera_, kCanvasW, kCanvasH, tileW, tileH, samples, buildOnce);
   }
 
   rtest::EglCanvas canvas_{kCanvasW, kCanvasH};
@@ -261,6 +264,22 @@ TEST_F(ExportFrame, TiledPictureEqualsTheOneDrawnWhole) {
   // No seam along the tiles' border row.
   EXPECT_NEAR(row(shadowedTiled, 150), row(shadowedWhole, 150), 255 * 8);
   EXPECT_NEAR(row(shadowedTiled, 149), row(shadowedWhole, 149), 255 * 8);
+}
+
+// Shadow volumes built once for the whole picture, each tile drawing only
+// the quads that reach it, give the very bytes of volumes built again by
+// every tile, at each wall level, with lamps and sun.
+TEST_F(ExportFrame, VolumesBuiltOnceDrawTheBytesOfVolumesBuiltPerTile) {
+  const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 2, 0.8f);
+  ASSERT_GT(samples.size(), 8u);
+  for (int level : {1, 2, 3}) {
+    SCOPED_TRACE(level);
+    view_.wallLevel = level;
+    const Picture perTile = Render(100, 75, samples);
+    const Picture once = Render(100, 75, samples, true);
+    EXPECT_TRUE(perTile == once);
+    EXPECT_NE(Differing(perTile, Render(200, 150, {})), 0) << "the shadows show";
+  }
 }
 
 TEST_F(ExportFrame, SamplesGoRoomByRoomLampsFromTheirShadowHeightThenTheSun) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "decoration/ObjInWall.h"
 #include "scene/Mesh3D.h"
@@ -229,6 +231,38 @@ TEST(OpeningFrames, TheTwoSidesAreMirrorImagesAcrossTheWall) {
   EXPECT_NEAR(across(one).second, 0, 1e-3);
   EXPECT_NEAR(across(zero).first, 0, 1e-3);
   EXPECT_NEAR(across(zero).second, 11.5 * kCm, 1e-3);
+}
+
+// Points all beyond one side of the clip volume are clipped away whole; a
+// set that straddles it, lies beyond different sides, or only touches a
+// side within a hair is kept. Points at infinity (w 0) follow the same rule.
+TEST(ClipVolume, WhollyOutsideOnlyBeyondOneAndTheSameSide) {
+  std::array<double, 16> identity{};
+  for (std::size_t i = 0; i < 4; ++i) identity[i * 5] = 1;
+  // A translation by +3 in x, column-major: what lay at x = -3 is now at the middle.
+  std::array<double, 16> moved = identity;
+  moved[12] = 3;
+  struct Case {
+    const char* name;
+    const std::array<double, 16>* clip;
+    std::vector<Vec4> points;
+    bool outside;
+  };
+  const std::vector<Case> cases = {
+      {"right of the volume", &identity, {{1.5f, 0, 0, 1}, {2, 0.5f, 0, 1}, {1.01f, -3, 9, 1}}, true},
+      {"below it", &identity, {{0, -1.2f, 0, 1}, {5, -4, 0, 1}}, true},
+      {"beyond the far side", &identity, {{0, 0, 1.5f, 1}, {0.2f, 0.1f, 3, 1}}, true},
+      {"straddling the right side", &identity, {{1.5f, 0, 0, 1}, {0.5f, 0, 0, 1}}, false},
+      {"beyond two different sides", &identity, {{1.5f, 0, 0, 1}, {0, 1.5f, 0, 1}}, false},
+      {"on the side within a hair", &identity, {{1.00001f, 0, 0, 1}, {1.00001f, 0.5f, 0, 1}}, false},
+      {"at infinity beyond the right", &identity, {{1, 0, 0, 0}, {2, 0.5f, 0, 0}}, true},
+      {"at infinity along the view", &identity, {{0, 0, 0, 0}, {0.5f, 0.5f, 0, 0}}, false},
+      {"inside once moved", &moved, {{-3, 0, 0, 1}, {-2.5f, 0.5f, 0, 1}}, false},
+      {"outside once moved", &moved, {{0, 0, 0, 1}, {-1.5f, 0, 0, 1}}, true},
+      {"no points", &identity, {}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WhollyOutsideClipVolume(*c.clip, c.points.data(), c.points.size()), c.outside) << c.name;
 }
 
 }  // namespace

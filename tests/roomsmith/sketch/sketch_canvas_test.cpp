@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/SketchRules.h"
 #include "sketch/SketchCanvas.h"
@@ -156,3 +158,49 @@ TEST(SketchCanvas, GuidePictureFitsTheCanvasKeepingItsAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RedrawCase {
+  const char* name;
+  float canvasW, canvasH;
+  int areaW, areaH;
+  float zoom;
+  int scrollX, scrollY;
+  int unit;
+};
+
+std::vector<std::uint8_t> PictureBytes(TBitmap* b) {
+  const std::uint8_t* first = b->ScanLine(0);
+  return {first, first + static_cast<std::size_t>(b->BytesPerLine()) * b->Height()};
+}
+
+}  // namespace
+
+// The batched grid draws the very bytes of the grid drawn line by line, at
+// zooms where grid lines fall on neighbouring and on the same pixels, scrolled
+// either way, with walls and markers over it.
+TEST(SketchCanvas, BatchedRedrawEqualsTheLineByLineOne) {
+  const RedrawCase cases[] = {
+      {"whole canvas", 2048, 1536, 1280, 900, 1.0f, 0, 0, 1},
+      {"zoomed in, scrolled", 2048, 1536, 640, 480, 3.5f, 1234, 777, 1},
+      {"zoomed far out", 2048, 1536, 640, 480, 0.07f, 0, 0, 0},
+      {"canvas inside the area", 400, 300, 700, 500, 0.6f, -120, -90, 2},
+      {"odd zoom in feet", 3000, 2000, 1001, 650, 1.37f, 333, 41, 0},
+  };
+  for (const RedrawCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    CanvasFixture f(k.canvasW, k.canvasH, k.areaW, k.areaH, k.zoom);
+    f.drawing.UnitIndex = k.unit;
+    f.drawing.Values().scrollX = k.scrollX;
+    f.drawing.Values().scrollY = k.scrollY;
+    for (int i = 0; i < 12; ++i) f.model.AddSegment(30 + 70 * i, 40 + 13 * i, 90 + 60 * i, 400 - 17 * i);
+    f.model.AddSegment(100, 100, 100, 260);
+    f.model.AddSegment(100, 260, 350, 260);
+    f.drawing.OneCallPerShape = true;
+    const std::vector<std::uint8_t> old = PictureBytes(f.Redraw());
+    f.drawing.OneCallPerShape = false;
+    const std::vector<std::uint8_t> batched = PictureBytes(f.Redraw());
+    EXPECT_TRUE(old == batched);
+  }
+}
