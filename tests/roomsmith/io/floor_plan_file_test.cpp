@@ -261,7 +261,7 @@ TEST(FloorPlanFile, ARefusedFileLeavesTheOpenPlanAlone) {
   const auto before = rs::SerializeDocument(rs::PartsOf(open));
   auto damaged = rs::SerializeDocument(rs::PartsOf(GeneratedPlan(12)));
   damaged[200] ^= 0xFF;
-  damaged.resize(damaged.size() - 10);
+  damaged.erase(damaged.end() - 10, damaged.end());
   WriteBytes(tmp / "bad.rsm", damaged);
   // The caller swaps only a complete result in.
   rs::ReadResult read = rs::ReadDocument(tmp / "bad.rsm");
