@@ -485,6 +485,10 @@ void TApplication::Finalize() {
   DestroyComponents();
   mainForm_ = nullptr;
   Screen->SetCursor(crDefault);
+  // A focus box still drawn (a drag whose release never came) is a top-level
+  // frame the toolkit would not delete with its application object.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (dynamic_cast<FocusFrame*>(w)) delete w;
   if (gLibraryToolkit) {
     // Deletions still queued would otherwise never run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -392,6 +392,7 @@ TEST(Application, RunEndsWhenTheMainFormCloses) {
 // forms a form owns with it, and a form deleting itself (Release) is not
 // deleted twice. After the run no form of the application is left.
 TEST(Application, RunDestroysEveryOwnedFormBeforeReturning) {
+  const auto topLevelsBefore = QApplication::topLevelWidgets().size();
   std::vector<String> destroyed;
   const auto watch = [&](TForm* f, const String& name) {
     f->SetName(name);
@@ -413,6 +414,8 @@ TEST(Application, RunDestroysEveryOwnedFormBeforeReturning) {
   main->OnShow = [&](TObject*) {
     tool->Show();
     released->Show();
+    // A dragged frame's box whose release never came.
+    Screen->DrawFocusRect(TRect(10, 10, 60, 60));
     Later([&] {
       released->Release();
       main->Close();
@@ -423,6 +426,7 @@ TEST(Application, RunDestroysEveryOwnedFormBeforeReturning) {
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_EQ(Screen->FormCount(), 0);
   EXPECT_EQ(destroyed, (std::vector<String>{"frmReleased", "frmTool", "frmOwned", "frmFirst"}));
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), topLevelsBefore) << "a focus box left drawn outlives the run";
   ASSERT_NE(QCoreApplication::instance(), nullptr) << "the test's own application object stays";
 }
 
