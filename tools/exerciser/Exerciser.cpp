@@ -44,6 +44,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "controls/WindowFrameRyn.h"
 #include "settings/SettingsStore.h"
 #include "updater/UpdateDescription.h"
 #include "vcl/Bars.h"
@@ -293,7 +294,20 @@ class Exerciser : public TDialogService {
     return dynamic_cast<TOpenGLControl*>(c) || (dynamic_cast<TPanel*>(c) && c->Width() * c->Height() > 200 * 150);
   }
 
+  // Quitting and minimizing end a run's use of the program early: a user
+  // does them now and then, not as often as any other button.
+  static bool EndsTheSession(TControl* c) {
+    for (TControl* p = c->Parent(); p; p = p->Parent())
+      if (auto* frame = dynamic_cast<TWindowFrameRyn*>(p)) {
+        TControl* form = frame;
+        while (form->Parent()) form = form->Parent();
+        return form == Application->MainForm() && (c == frame->ButtonClose() || c == frame->ButtonMinimize());
+      }
+    return false;
+  }
+
   static double Weight(TControl* c) {
+    if (EndsTheSession(c)) return 0.02;
     if (IsWorkArea(c)) return 4;
     if (dynamic_cast<TEdit*>(c) || dynamic_cast<TCheckBox*>(c) || dynamic_cast<TTrackBar*>(c)) return 2;
     if (dynamic_cast<TImage*>(c)) return 2.5;  // the skinned buttons are pictures
