@@ -201,25 +201,29 @@ class Exerciser : public TDialogService {
 
   // --- log ------------------------------------------------------------------
   __attribute__((format(printf, 2, 3))) void Log(const char* format, ...) {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    const std::string line = Formatted(format, args);
     va_end(args);
     if (log_) {
-      std::fprintf(log_, "%s\n", line);
+      std::fprintf(log_, "%s\n", line.c_str());
       std::fflush(log_);
     }
   }
+  // A failure goes to the log and to standard error, with the seed that replays it.
   __attribute__((format(printf, 2, 3))) void Fail(const char* format, ...) {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    const std::string what = Formatted(format, args);
     va_end(args);
-    Log("FAIL: %s (after event %d, seed %llu)", line, count_, static_cast<unsigned long long>(s_.seed));
-    std::fprintf(stderr, "exerciser FAIL: %s (after event %d, seed %llu)\n", line, count_,
+    Log("FAIL: %s (after event %d, seed %llu)", what.c_str(), count_, static_cast<unsigned long long>(s_.seed));
+    std::fprintf(stderr, "exerciser FAIL: %s (after event %d, seed %llu)\n", what.c_str(), count_,
                  static_cast<unsigned long long>(s_.seed));
+  }
+  static std::string Formatted(const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    return line;
   }
   static std::string Oneline(const String& s) {
     std::string o = s.substr(0, 80);
