@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "vcl/Forms.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -25,9 +26,12 @@ QUrl UrlOf(const String& target) {
 
 bool ShownInside(const QUrl& url) { return url.isLocalFile() || url.scheme().isEmpty(); }
 
-// A target nothing could open is an error the user is told of.
+// A target nothing could open is an error the user is told of, here: a link
+// is a click, and no caller has anything to undo.
 void OpenOutside(const String& target) {
-  if (!OpenLinkTarget(target)) throw Exception("Cannot open \"" + target + "\"");
+  if (OpenLinkTarget(target)) return;
+  const String title = Application->Title();
+  Application->MessageBox("Cannot open \"" + target + "\".", title.empty() ? String("Error") : title, MB_OK | MB_ICONERROR);
 }
 
 class PageView : public QTextBrowser {

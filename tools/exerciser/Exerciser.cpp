@@ -182,6 +182,7 @@ class Exerciser : public TDialogService {
     modals_.push_back(QPointer<QWidget>(WidgetOf(form)));
     modalForms_.push_back(form);
     modalEvents_ = 0;
+    answerTries_ = 0;
     Log("  modal window %s opened", form->Name().c_str());
   }
 
@@ -455,11 +456,13 @@ class Exerciser : public TDialogService {
   // Answers the innermost modal window the way a user who has seen enough would.
   void AnswerModal(TForm* m) {
     std::vector<TControl*> controls;
-    Collect(m, controls);
+    // A button first; a window whose buttons did not end it is closed.
+    if (++answerTries_ <= 3) Collect(m, controls);
     const char* wanted[] = {"Cancel", "No", "Close", "Ok", "Yes", "Exit"};
     for (const char* w : wanted)
       for (TControl* c : controls)
-        if (QString::fromStdString(c->Name()).contains(w, Qt::CaseInsensitive) && !dynamic_cast<TLabel*>(c)) {
+        if (QString::fromStdString(c->Name()).contains(w, Qt::CaseInsensitive) && !dynamic_cast<TLabel*>(c) &&
+            !dynamic_cast<TPanel*>(c)) {
           Aim a;
           if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) continue;
           Log("#%d answer %s with %s", count_, m->Name().c_str(), c->Name().c_str());
@@ -522,8 +525,8 @@ class Exerciser : public TDialogService {
   void Finish() {
     if (++finishTurns_ > 400) {
       Fail("the program could not be brought to an end");
-      phase_ = Phase::Done;
-      return;
+      std::fflush(nullptr);
+      std::_Exit(98);
     }
     if (TForm* m = InnermostModal()) {
       AnswerModal(m);
@@ -633,6 +636,7 @@ class Exerciser : public TDialogService {
   int saves_ = 0;
   int modalEvents_ = 0;
   int finishTurns_ = 0;
+  int answerTries_ = 0;
   int verifyStep_ = 0;
   QString forcedFile_;
   QPointer<QWindow> lastWindow_;
