@@ -579,8 +579,9 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s) {
   }
 }
 
-// The pixels of a one-pixel line from a towards b, b itself left out.
-void LinePixels(TPoint a, TPoint b, QList<QPoint>& out) {
+// Visits the pixels of a one-pixel line from a towards b, b itself left out.
+template <class Plot>
+void WalkLinePixels(TPoint a, TPoint b, Plot plot) {
   int x = a.X;
   int y = a.Y;
   const int dx = std::abs(b.X - a.X);
@@ -589,7 +590,7 @@ void LinePixels(TPoint a, TPoint b, QList<QPoint>& out) {
   const int sy = a.Y < b.Y ? 1 : -1;
   int err = dx + dy;
   while (x != b.X || y != b.Y) {
-    out.append(QPoint(x, y));
+    plot(x, y);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -600,6 +601,10 @@ void LinePixels(TPoint a, TPoint b, QList<QPoint>& out) {
       y += sy;
     }
   }
+}
+
+void LinePixels(TPoint a, TPoint b, QList<QPoint>& out) {
+  WalkLinePixels(a, b, [&out](int x, int y) { out.append(QPoint(x, y)); });
 }
 
 QRect QR(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
@@ -725,22 +730,7 @@ class TDirectPixelWriter {
     if (a.X == b.X && a.Y == b.Y) return;
     if (a.Y == b.Y) return Span(a.X, b.X + (a.X < b.X ? -1 : 1), a.Y);
     if (a.X == b.X) return Column(a.X, a.Y, b.Y + (a.Y < b.Y ? -1 : 1));
-    int x = a.X, y = a.Y;
-    const int dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
-    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
-    int err = dx + dy;
-    while (x != b.X || y != b.Y) {
-      Pixel(x, y);
-      const int e2 = 2 * err;
-      if (e2 >= dy) {
-        err += dy;
-        x += sx;
-      }
-      if (e2 <= dx) {
-        err += dx;
-        y += sy;
-      }
-    }
+    WalkLinePixels(a, b, [this](int x, int y) { Pixel(x, y); });
   }
 
  private:
