@@ -424,14 +424,26 @@ class Exerciser : public TDialogService {
       QPoint to = a.at;
       const int steps = Between(2, 8);
       Log("#%d drag %s from %d,%d in %d steps", count_, where.c_str(), a.at.x(), a.at.y(), steps);
+      // A drag can start the toolkit's own drag and drop (selected text in a
+      // read-only memo), whose loop waits for a release the steps below,
+      // stuck inside it, never send: the hand lets go after a while.
+      const int drag = ++dragSerial_;
+      dragAt_ = to;
+      QTimer::singleShot(8000, qApp, [this, drag, b, w = a.window] {
+        if (drag != dragSerial_ || !w) return;
+        Log("  let go at %d,%d inside the toolkit's drag", dragAt_.x(), dragAt_.y());
+        QTest::mouseRelease(w, b, {}, dragAt_);
+      });
       QTest::mousePress(a.window, b, {}, a.at);
       for (int i = 0; i < steps && a.window; ++i) {
         to += QPoint(Between(-60, 60), Between(-60, 60));
         to.setX(std::clamp(to.x(), 0, a.window->width() - 1));
         to.setY(std::clamp(to.y(), 0, a.window->height() - 1));
+        dragAt_ = to;
         QTest::mouseMove(a.window, to);
         Pause(Between(0, 40));
       }
+      ++dragSerial_;
       if (a.window) {
         Log("  released at %d,%d", to.x(), to.y());
         QTest::mouseRelease(a.window, b, {}, to);
@@ -640,6 +652,8 @@ class Exerciser : public TDialogService {
   int verifyStep_ = 0;
   QString forcedFile_;
   QPointer<QWindow> lastWindow_;
+  int dragSerial_ = 0;
+  QPoint dragAt_;
   std::vector<QPointer<QWidget>> modals_;
   std::vector<TForm*> modalForms_;
 };
