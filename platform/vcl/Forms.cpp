@@ -246,6 +246,21 @@ void TForm::SetVisible(bool value) {
       case wsMaximized: WidgetOf(this)->showMaximized(); break;
       default: WidgetOf(this)->show(); break;
     }
+    // Windows shown before the one they belong to (the editor's Tools, up
+    // before its main window) were made to stay above everything; they now
+    // belong to this one, or a window manager that lays a borderless
+    // full-screen window above such windows hides them behind it.
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TForm* f = Screen->Forms(i);
+      if (f != this && f->Visible() && StackingOwnerOf(f) == this) {
+        // Mapped again, as a window shown after its owner is.
+        QWidget* w = WidgetOf(f);
+        w->hide();
+        f->ApplyWindowFlags();
+        BelongToStackingOwner(f);
+        w->show();
+      }
+    }
     WidgetOf(this)->activateWindow();
     KeepWindowsStacked(this);
   } else {

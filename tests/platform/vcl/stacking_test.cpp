@@ -54,9 +54,10 @@ class XStacking {
     return u != order.end() && l != order.end() && u > l;
   }
 
-  std::optional<xcb_window_t> TransientFor(TForm* form) {
+  std::optional<xcb_window_t> TransientFor(TForm* form) { return TransientFor(Id(form)); }
+  std::optional<xcb_window_t> TransientFor(xcb_window_t window) {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, Id(form), transientAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        connection_, xcb_get_property(connection_, 0, window, transientAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
     std::optional<xcb_window_t> value;
     if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
       value = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
@@ -65,6 +66,12 @@ class XStacking {
   }
 
   static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
+  // After a change of window kind the widget's own id can still name the
+  // window the toolkit replaced; the window handle's names the one shown.
+  static xcb_window_t HandleId(TForm* form) {
+    WidgetOf(form)->winId();
+    return static_cast<xcb_window_t>(WidgetOf(form)->windowHandle()->winId());
+  }
 
  private:
   xcb_atom_t Atom(const char* name) {
@@ -156,4 +163,29 @@ TEST(Stacking, AModalWindowStaysAboveItsOpenerAndEveryToolWindow) {
   EXPECT_TRUE(aboveTools) << "a tool window covers the modal window";
   EXPECT_TRUE(aboveAfterMainForward);
   EXPECT_EQ(transientFor, std::optional<xcb_window_t>(XStacking::Id(opener)));
+}
+
+// The editor shows its Tools before its main window. Once the main window
+// shows, the tool window must belong to it like one shown after it, and no
+// longer stay above every window: a window manager lays a borderless window
+// that fills the screen above such windows.
+TEST(Stacking, AToolWindowShownBeforeTheMainWindowBelongsToItOnceItShows) {
+  XStacking x;
+  TForm* main = Application->MainForm() ? Application->MainForm()
+                                        : StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  main->Hide();
+  TForm* tools = StackedForm(Application, "frmEarlyTools", Bounds(40, 120, 110, 380), fsStayOnTop);
+  ASSERT_TRUE(ShowAndWait(tools));
+  EXPECT_TRUE(WidgetOf(tools)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  ASSERT_TRUE(ShowAndWait(main));
+  EXPECT_FALSE(WidgetOf(tools)->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return x.TransientFor(XStacking::HandleId(tools)) == std::optional<xcb_window_t>(XStacking::HandleId(main));
+      },
+      2000))
+      << "the tool window does not belong to the main window";
+  EXPECT_TRUE(tools->Visible());
+  EXPECT_EQ(tools->Left(), 40);
+  delete tools;
 }

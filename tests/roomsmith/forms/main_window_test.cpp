@@ -85,11 +85,18 @@ TEST_F(Editor, FirstShowStartsANewDocumentInSketchMode) {
   frmMain->ListenForCloseRequest();
   bool settingsLoaded = false;
   frmMain->LoadSettings = [&] { settingsLoaded = true; };
+  // On a loaded machine the window can take longer to show than the splash
+  // timer to fire: a timer that fired was started too.
+  int splashTicks = 0;
+  frmMain->TimerSplash->OnTimer = [&, fire = frmMain->TimerSplash->OnTimer](TObject* s) {
+    ++splashTicks;
+    fire(s);
+  };
   ASSERT_TRUE(ShowAndWait(frmMain));
   EXPECT_TRUE(settingsLoaded);
   EXPECT_EQ(frmMain->GetMode(), 1);
   EXPECT_EQ(frmMain->BoundsRect(), Screen->WorkAreaRect());
-  EXPECT_TRUE(frmMain->TimerSplash->Enabled());
+  EXPECT_TRUE(frmMain->TimerSplash->Enabled() || splashTicks > 0);
   EXPECT_DOUBLE_EQ(frmMain->View.cameraDistance, 2252.8);
   EXPECT_DOUBLE_EQ(frmMain->View.cameraTilt, 40);
   EXPECT_DOUBLE_EQ(frmMain->View.cameraHeading, -70);
