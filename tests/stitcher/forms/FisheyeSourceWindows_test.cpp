@@ -3,7 +3,9 @@
 // of three shots, and the way out.
 #include "core/project/FEStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
+#include "imagefiles/FileManager.h"
 #include "frmFECircleSelection.h"
+#include "frmHelpTip.h"
 #include "frmOSMain.h"
 #include "frmOneFEMain.h"
 #include "frmStitchingModeSelection.h"
@@ -234,6 +236,10 @@ TEST_F(SourceWindowsTest, InvertingThreeShotsKeepsTheSamePictureCurrent) {
 }
 
 TEST_F(SourceWindowsTest, CancelAsksAndYesDeletesTheProjectAndShowsTheOpticsSelection) {
+  // The selection window's first show brings its start tip a moment later,
+  // inside this test or after it depending on the machine's load: this user
+  // has switched that tip off.
+  ryn::imagefiles::FileManager().WriteRegistryString(TipSettingsKey(), "0", "FALSE");
   auto* project = LoadedProject(new OneFEStitchingProject(false), {DataFile("field_fisheye_1.jpg")});
   frmOneFEMain->Execute(project);
   AnswerMessageBox("ButtonNo");
