@@ -14,6 +14,7 @@
 
 #include "model/Helpers.h"
 #include "scene/Scene3D.h"
+#include "scene/ScreenBounds.h"
 
 namespace ryn::roomsmith {
 
@@ -55,6 +56,9 @@ std::array<float, 4> IndoorAmbient(const TexTint& planAmbient, float value);
 // per axis.
 Vec4 LightSample(float x, float y, float baseZ, int j, int samplesPerAxis, float radiusScale);
 
+// Projection times modelview of the current context, column-major.
+std::array<double, 16> CurrentClipMatrix();
+
 // The jittered pan positions of the anti-aliasing passes and their shift.
 float JitterStep(const RenderView& view);
 
@@ -69,6 +73,11 @@ class uSceneRenderer {
 
   SceneLighting lighting;
   int samplesPerAxis = 3;
+  // Each shadow pass held (by a scissor) to the pixels it can change: where
+  // its room's surfaces and its volume both land; a pass whose volume lands
+  // nowhere on its room is left out. Off, every pass covers the whole
+  // framebuffer as it first did: the pictures are the same bytes either way.
+  bool boundPasses = true;
 
   // Draws from now on into a framebuffer of the renderer's own (colour,
   // 24-bit depth, 8-bit stencil) of the size, whatever the window's
@@ -146,10 +155,25 @@ class uSceneRenderer {
   int ProgressMaximum(int samplesPerAxis) const;
   int SideQuadCount() const { return static_cast<int>(quads_.size()); }
 
+  // The pixels a shadow pass of the room with these quads can change, under
+  // the current matrices and viewport; empty when none.
+  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads);
+  // What the passes since the last call covered: their count, the passes
+  // left out, and their pixels (the whole framebuffer for an unbounded one).
+  struct PassCoverage {
+    long long passes = 0, leftOut = 0, pixels = 0;
+  };
+  PassCoverage TakePassCoverage() { return std::exchange(coverage_, {}); }
+  // The rooms' boxes are measured again at the next pass (the scene's lists
+  // changed); every render and export starts with this.
+  void ForgetRoomBoxes() { roomBoxes_.clear(); }
+
  private:
   bool Check();
   void Pump();
   void Accumulate(const RenderView& view, float weight);
+  // Everything the room's plain drawing draws at the wall level.
+  const Box3& RoomBox(int room, int level);
 
   uScene3D& scene_;
   bool abort_ = false, running_ = false;
@@ -163,6 +187,9 @@ class uSceneRenderer {
   int targetWidth_ = 0, targetHeight_ = 0;
   int outer_ = 0;
   bool targetBound_ = false;
+  std::vector<Box3> roomBoxes_;
+  int roomBoxesLevel_ = 0;
+  PassCoverage coverage_;
   std::vector<float> accumulation_;
   std::vector<std::uint8_t> finished_;
   int finishedWidth_ = 0, finishedHeight_ = 0;

@@ -36,6 +36,19 @@ float JitterStep(const RenderView& v) {
 
 uSceneRenderer::uSceneRenderer(uScene3D& scene) : scene_(scene) {}
 
+std::array<double, 16> CurrentClipMatrix() {
+  std::array<double, 16> p{}, mv{}, out{};
+  glGetDoublev(GL_PROJECTION_MATRIX, p.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
+  for (std::size_t c = 0; c < 4; ++c)
+    for (std::size_t r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (std::size_t k = 0; k < 4; ++k) sum += p[k * 4 + r] * mv[c * 4 + k];
+      out[c * 4 + r] = sum;
+    }
+  return out;
+}
+
 namespace {
 
 // The toolkit draws with the same context using shaders and buffers of its
@@ -471,11 +484,87 @@ void uSceneRenderer::DarkenByGatheredShadow(const RenderView& v) {
   FullViewQuad(v);
 }
 
+const Box3& uSceneRenderer::RoomBox(int room, int level) {
+  if (roomBoxesLevel_ != level || roomBoxes_.size() != static_cast<std::size_t>(scene_.GetRoomCount())) {
+    roomBoxes_.assign(static_cast<std::size_t>(scene_.GetRoomCount()), Box3{});
+    roomBoxesLevel_ = level;
+    for (int i = 0; i < scene_.GetRoomCount(); ++i) {
+      Box3& box = roomBoxes_[static_cast<std::size_t>(i)];
+      const uRoom3D& r = scene_.GetRoom(i);
+      for (const PlanPoint& p : r.GetFloor().vertices) box.Grow(p.x, p.y, 0);
+      const uSetWall3D& walls = r.GetWalls();
+      for (int k = 0; k < walls.GetCount(); ++k) {
+        const uWall3D& piece = *walls.GetWall(k);
+        for (const Vec3& p : piece.GetVertices()) {
+          box.Grow(p.x, p.y, p.z);
+          box.Grow(p.x, p.y, piece.GetTop());
+        }
+      }
+      auto grow = [&](const uMesh3D& mesh) {
+        for (const Vec3& p : mesh.GetVertices()) box.Grow(p.x, p.y, p.z);
+      };
+      const RoomContents& c = scene_.GetContents(i);
+      for (const auto& stair : c.stairs) grow(*stair);
+      for (const auto* meshes : c.furnitureMeshes)
+        for (const uMesh3D* m : *meshes) grow(*m);
+      if (i == kOpeningsRoom) {
+        const uFur3DTable& openings = scene_.GetOpeningTable();
+        for (int o = 0; o < openings.GetItemCount(); ++o)
+          for (const uMesh3D* m : openings.GetItemMeshes(o)) grow(*m);
+      }
+      for (const auto& frame : c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) grow(*frame);
+    }
+  }
+  return roomBoxes_[static_cast<std::size_t>(room)];
+}
+
+PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads& quads) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const std::array<double, 16> clip = CurrentClipMatrix();
+  const std::array<int, 4> viewport{vp[0], vp[1], vp[2], vp[3]};
+  // Only the room's own surfaces take the mark the darkening needs...
+  const Box3& box = RoomBox(room, level);
+  if (box.Empty()) return {};
+  ScreenBounds surfaces(clip, viewport);
+  surfaces.AddBox(box.lo, box.hi);
+  const PixelRect marked = surfaces.Rect();
+  if (marked.Empty()) return {};
+  // ...and only a volume's faces change the count the mark carries.
+  ScreenBounds volume(clip, viewport);
+  for (const auto& q : quads) volume.AddPolygon(q.data(), q.size());
+  return IntersectRects(marked, volume.Rect());
+}
+
 void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
   weight = std::max(weight, kMinShadowWeight);
   if (!prebuilt) BuildShadowVolumes(room, sample_, v.wallLevel);
   if (!Check()) return;
   const ShadowQuads& quads = prebuilt ? *prebuilt : quads_;
+  ++coverage_.passes;
+  // Whatever the pass leaves outside the rectangle is as the pass would
+  // leave it: no mark there meets a volume's face, so no count leaves zero.
+  struct Scissor {
+    bool on = false;
+    ~Scissor() {
+      if (on) glDisable(GL_SCISSOR_TEST);
+    }
+  } scissor;
+  if (boundPasses) {
+    const PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
+    if (rect.Empty()) {
+      ++coverage_.leftOut;
+      return;
+    }
+    coverage_.pixels += static_cast<long long>(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glEnable(GL_SCISSOR_TEST);
+    scissor.on = true;
+  } else {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    coverage_.pixels += static_cast<long long>(vp[2]) * vp[3];
+  }
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glCullFace(GL_BACK);
@@ -515,6 +604,7 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   const int s = n * n * n;
   const float w0 = 0.5f / static_cast<float>(s);
   DropForeignState();
+  ForgetRoomBoxes();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Check()) return false;
   SetSceneDrawState();

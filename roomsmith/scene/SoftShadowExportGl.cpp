@@ -19,20 +19,6 @@ void LoadExportModelview(const ExportCamera& c) {
 
 namespace {
 
-// Projection times modelview, column-major as GL keeps them.
-std::array<double, 16> CurrentClipMatrix() {
-  std::array<double, 16> p{}, mv{}, out{};
-  glGetDoublev(GL_PROJECTION_MATRIX, p.data());
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += p[static_cast<std::size_t>(k * 4 + r)] * mv[static_cast<std::size_t>(c * 4 + k)];
-      out[static_cast<std::size_t>(c * 4 + r)] = sum;
-    }
-  return out;
-}
-
 // The quads that can reach the view; the others are clipped away whole
 // and draw nothing.
 void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<double, 16>& m,
@@ -60,6 +46,7 @@ struct ScopedPlainDrawClip {
 std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer& r,
                                                                   const std::vector<ExportShadowSample>& samples,
                                                                   int wallLevel) {
+  r.ForgetRoomBoxes();
   std::vector<uSceneRenderer::ShadowQuads> volumes;
   volumes.reserve(samples.size());
   for (const ExportShadowSample& s : samples) {
@@ -73,6 +60,8 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
                            const std::vector<ExportShadowSample>& samples,
                            const std::vector<uSceneRenderer::ShadowQuads>* volumes) {
   const bool prebuilt = volumes && volumes->size() == samples.size();
+  // Prebuilt volumes come with the boxes measured for the whole picture.
+  if (!prebuilt) r.ForgetRoomBoxes();
   r.InitGLState();
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
