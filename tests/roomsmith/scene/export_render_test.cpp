@@ -282,6 +282,61 @@ TEST_F(ExportFrame, VolumesBuiltOnceDrawTheBytesOfVolumesBuiltPerTile) {
   }
 }
 
+// Shadow passes held to the pixels they can change give the very bytes of
+// passes over the whole framebuffer: the 3D view's soft-shadowed picture
+// from all round, from inside a room (its box crosses the near plane) and
+// from right above; and the export in tiles, at each wall level.
+TEST_F(ExportFrame, PassesHeldToWhatTheyCanChangeDrawTheSameBytes) {
+  struct Case {
+    double heading, tilt, distance, panX;
+  };
+  // The last two stand inside the left-hand room.
+  const Case cases[] = {{0, 45, 1100, 0}, {90, 60, 700, 0}, {200, 30, 900, 0}, {20, 0, 1300, 0},
+                        {0, 60, 80, 150}, {10, 75, 100, 120}};
+  long long oldPixels = 0, newPixels = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    view_.heading = c.heading;
+    view_.tilt = c.tilt;
+    view_.distance = c.distance;
+    view_.pan = {c.panX, 0, 0};
+    Picture pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      uSceneRenderer r(*scene_);
+      r.lighting.sun = {500, 350, 500, 1};
+      r.InitGLState();
+      r.samplesPerAxis = 2;
+      r.boundPasses = k == 1;
+      r.SetCamera(view_);
+      ASSERT_TRUE(r.RenderShadowed(view_));
+      pictures[k] = uSceneRenderer::ReadPicture(kCanvasW, kCanvasH);
+      (k == 1 ? newPixels : oldPixels) += r.TakePassCoverage().pixels;
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << Differing(pictures[0], pictures[1]) << " pixels differ";
+    EXPECT_NE(Differing(pictures[1], Render(kCanvasW, kCanvasH, {})), 0) << "the shadows show";
+  }
+  EXPECT_LT(newPixels, oldPixels * 2 / 3) << "the passes cover fewer pixels";
+  const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 2, 0.8f);
+  for (int level : {1, 3}) {
+    SCOPED_TRACE(level);
+    view_.wallLevel = level;
+    Picture pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      Picture picture(static_cast<std::size_t>(kCanvasW) * kCanvasH * 4, 0);
+      uSceneRenderer r(*scene_);
+      r.boundPasses = k == 1;
+      const auto volumes = BuildExportShadowVolumes(r, samples, view_.wallLevel);
+      Tiles tr = MakeTiles(100, 75, kCanvasW, kCanvasH, picture.data());
+      do {
+        BeginTile(tr.get());
+        RenderSoftShadowFrame(r, view_, camera_, samples, &volumes);
+      } while (EndTile(tr.get()));
+      pictures[k] = std::move(picture);
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << Differing(pictures[0], pictures[1]) << " pixels differ";
+  }
+}
+
 TEST_F(ExportFrame, SamplesGoRoomByRoomLampsFromTheirShadowHeightThenTheSun) {
   ASSERT_EQ(scene_->GetRoomCount(), 3);
   const std::array<float, 4> sun{50, 150, 500, 1};
