@@ -149,6 +149,15 @@ class uSceneRenderer {
   static void SetSceneDrawState();
   static void BeginGatheringShadow(const RenderView& view);
   static void DarkenByGatheredShadow(const RenderView& view);
+  // The darkening held to the pixels the shadow passes since the last
+  // ForgetDarkenedArea reached (with bounded passes; elsewhere the gathered
+  // shadow is nought and leaves the colours as they are); the state after
+  // is DarkenByGatheredShadow's.
+  void DarkenWhereShadowGathered(const RenderView& view);
+  void ForgetDarkenedArea() {
+    darkened_ = {};
+    darkenedAny_ = false;
+  }
 
   // Lamps of a room that get a GL light (the rest still cast shadows).
   int LitLampCount(int room) const;
@@ -167,6 +176,13 @@ class uSceneRenderer {
   // The rooms' boxes are measured again at the next pass (the scene's lists
   // changed); every render and export starts with this.
   void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // With bounded passes the view's renders keep each light sample's volume
+  // from one picture to the next (the idle render casts the same samples
+  // five times, the quick redraw while the camera moves); a volume no pass
+  // of a picture used goes at its end. Forget them when the scene's lists
+  // change under the renderer.
+  void ForgetVolumes() { kept_.clear(); }
+  int KeptVolumeCount() const { return static_cast<int>(kept_.size()); }
 
  private:
   bool Check();
@@ -190,6 +206,19 @@ class uSceneRenderer {
   std::vector<Box3> roomBoxes_;
   int roomBoxesLevel_ = 0;
   PassCoverage coverage_;
+  struct KeptVolume {
+    int room = 0, level = 0;
+    Vec4 light;
+    ShadowQuads quads;
+    bool used = false;
+  };
+  // The volume of the room's pass from the light at the level, built when
+  // not kept.
+  const ShadowQuads& KeptOrBuiltVolume(int room, const Vec4& light, int level);
+  std::vector<KeptVolume> kept_;
+  std::size_t keptNext_ = 0;
+  PixelRect darkened_;
+  bool darkenedAny_ = false;
   std::vector<float> accumulation_;
   std::vector<std::uint8_t> finished_;
   int finishedWidth_ = 0, finishedHeight_ = 0;

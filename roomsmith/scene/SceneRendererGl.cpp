@@ -536,11 +536,44 @@ PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads&
   return IntersectRects(marked, volume.Rect());
 }
 
+const uSceneRenderer::ShadowQuads& uSceneRenderer::KeptOrBuiltVolume(int room, const Vec4& light, int level) {
+  auto same = [&](const KeptVolume& k) { return k.room == room && k.level == level && k.light == light; };
+  // The passes come in the same order picture after picture.
+  std::size_t at = keptNext_ < kept_.size() && same(kept_[keptNext_]) ? keptNext_ : kept_.size();
+  for (std::size_t i = 0; i < kept_.size() && at == kept_.size(); ++i)
+    if (same(kept_[i])) at = i;
+  if (at == kept_.size()) {
+    BuildShadowVolumes(room, light, level);
+    // A build stopped half-way is not kept; the pass stops too.
+    if (!Check()) return quads_;
+    kept_.push_back({room, level, light, TakeShadowQuads(), false});
+  }
+  kept_[at].used = true;
+  keptNext_ = at + 1;
+  return kept_[at].quads;
+}
+
+void uSceneRenderer::DarkenWhereShadowGathered(const RenderView& v) {
+  if (!boundPasses) {
+    DarkenByGatheredShadow(v);
+    return;
+  }
+  // Where no pass added shadow the darkening changes nothing; with none at
+  // all it draws nothing, and leaves its state all the same.
+  const PixelRect r = darkenedAny_ ? darkened_ : PixelRect{};
+  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  glEnable(GL_SCISSOR_TEST);
+  DarkenByGatheredShadow(v);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
   weight = std::max(weight, kMinShadowWeight);
-  if (!prebuilt) BuildShadowVolumes(room, sample_, v.wallLevel);
+  const bool keep = !prebuilt && boundPasses;
+  if (!prebuilt && !keep) BuildShadowVolumes(room, sample_, v.wallLevel);
   if (!Check()) return;
-  const ShadowQuads& quads = prebuilt ? *prebuilt : quads_;
+  const ShadowQuads& quads = prebuilt ? *prebuilt : keep ? KeptOrBuiltVolume(room, sample_, v.wallLevel) : quads_;
+  if (!Check()) return;
   ++coverage_.passes;
   // Whatever the pass leaves outside the rectangle is as the pass would
   // leave it: no mark there meets a volume's face, so no count leaves zero.
@@ -557,6 +590,10 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
       return;
     }
     coverage_.pixels += static_cast<long long>(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
+    darkened_ = darkenedAny_ ? PixelRect{std::min(darkened_.x0, rect.x0), std::min(darkened_.y0, rect.y0),
+                                         std::max(darkened_.x1, rect.x1), std::max(darkened_.y1, rect.y1)}
+                             : rect;
+    darkenedAny_ = true;
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     glEnable(GL_SCISSOR_TEST);
     scissor.on = true;
@@ -605,6 +642,9 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   const float w0 = 0.5f / static_cast<float>(s);
   DropForeignState();
   ForgetRoomBoxes();
+  ForgetDarkenedArea();
+  for (KeptVolume& k : kept_) k.used = false;
+  keptNext_ = 0;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Check()) return false;
   SetSceneDrawState();
@@ -635,7 +675,8 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   }
   glDisable(GL_STENCIL_TEST);
   if (!Check()) return false;
-  DarkenByGatheredShadow(v);
+  std::erase_if(kept_, [](const KeptVolume& k) { return !k.used; });
+  DarkenWhereShadowGathered(v);
   // The gathered shadow has done its work: the picture is opaque again, as
   // whoever shows the framebuffer may weigh the colours by their alpha.
   glDisable(GL_BLEND);
