@@ -129,6 +129,8 @@ void uSceneRenderer::Pump() {
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
+  // A shadow pass held to its pixels must not hold whatever draws meanwhile.
+  glDisable(GL_SCISSOR_TEST);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -281,6 +283,16 @@ void BindRow(const uTexLibRow* row) {
 
 void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
   if (!plain) EnableRoomLights(room);
+  // Also when stopped half-way: lamps left on would light the next
+  // picture's ground with this room's lamps.
+  struct LightsOff {
+    uSceneRenderer& renderer;
+    int room;
+    bool on;
+    ~LightsOff() {
+      if (on) renderer.DisableRoomLights(room);
+    }
+  } lightsOff{*this, room, !plain};
   if (running_) {
     Pump();
     if (!Check()) return;
@@ -331,7 +343,6 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
     BindRow(k < c.frameTextures.size() ? c.frameTextures[k] : nullptr);
     DrawMesh(*frames[k]);
   }
-  if (!plain) DisableRoomLights(room);
 }
 
 void uSceneRenderer::DrawScene(const RenderView& v) {
