@@ -1,9 +1,10 @@
 // The 3D image export of the kitchen-sink sample at 3000 x 2000 pixels with
 // soft shadows (27 samples per light), in tiles of 200 x 150 on the software
 // renderer without a window; the peak resident memory is reported beside
-// the time. The shadow volumes are built once per export (new) or by every
-// tile (old, arg 1); a row draws both in one run and gives their ratio and
-// whether the pictures are the same bytes.
+// the time. The shadow volumes are built once per export or by every tile
+// (arg 1). The row "OldVersusNew" draws the export with every shadow pass
+// over the whole tile (old) and held to the pixels it can change (new) in
+// one run and gives their ratio and whether the pictures are the same bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -85,7 +86,10 @@ class KitchenSink {
   bool ok() const { return ok_; }
 
   // One export into picture; false (and the benchmark skipped) without a framebuffer.
-  bool Export(benchmark::State& state, std::vector<std::uint8_t>& picture, bool volumesPerTile, Seconds* took) {
+  bool Export(benchmark::State& state, std::vector<std::uint8_t>& picture, bool volumesPerTile, Seconds* took,
+              bool boundPasses = true) {
+    renderer_->boundPasses = boundPasses;
+    renderer_->TakePassCoverage();
     picture.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = ProcessCpuSeconds();
@@ -94,6 +98,7 @@ class KitchenSink {
       return false;
     }
     glFinish();
+    coverage_ = renderer_->TakePassCoverage();
     if (took) {
       took->wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
       took->cpu += ProcessCpuSeconds() - cpu0;
@@ -109,6 +114,8 @@ class KitchenSink {
     state.counters["lamps"] = scene_->GetLampCount();
     state.counters["shadow_passes_per_tile"] = static_cast<double>(samples_.size());
   }
+  // The shadow passes of the last export.
+  const rs::uSceneRenderer::PassCoverage& Coverage() const { return coverage_; }
 
  private:
   rtest::EglCanvas canvas_{rs::kExportTileWidth, rs::kExportTileHeight};
@@ -118,6 +125,7 @@ class KitchenSink {
   std::unique_ptr<rs::uSceneRenderer> renderer_;
   rs::Export3DView view_;
   std::vector<rs::ExportShadowSample> samples_;
+  rs::uSceneRenderer::PassCoverage coverage_;
   bool ok_ = false;
 };
 
@@ -131,16 +139,20 @@ void KitchenSinkExport(benchmark::State& state) {
   sink.Report(state);
 }
 
-// Old and new in one run: wall and CPU seconds of each, the ratio, and
-// whether the two pictures are the same bytes.
+// Old (every pass over the whole tile) and new (each pass held to what it
+// can change) in one run: wall and CPU seconds of each, the ratio, the
+// passes' pixels, and whether the two pictures are the same bytes.
 void KitchenSinkExportOldVersusNew(benchmark::State& state) {
   KitchenSink sink(state);
   if (!sink.ok()) return;
   std::vector<std::uint8_t> oldPicture, newPicture;
   Seconds oldTook, newTook;
+  rs::uSceneRenderer::PassCoverage oldCoverage, newCoverage;
   for (auto _ : state) {
-    if (!sink.Export(state, oldPicture, true, &oldTook)) return;
-    if (!sink.Export(state, newPicture, false, &newTook)) return;
+    if (!sink.Export(state, oldPicture, false, &oldTook, false)) return;
+    oldCoverage = sink.Coverage();
+    if (!sink.Export(state, newPicture, false, &newTook, true)) return;
+    newCoverage = sink.Coverage();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["old_s"] = oldTook.wall / n;
@@ -149,6 +161,10 @@ void KitchenSinkExportOldVersusNew(benchmark::State& state) {
   state.counters["new_cpu_s"] = newTook.cpu / n;
   state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
   state.counters["same_bytes"] = oldPicture == newPicture ? 1 : 0;
+  state.counters["old_Mpix"] = static_cast<double>(oldCoverage.pixels) / 1e6;
+  state.counters["new_Mpix"] = static_cast<double>(newCoverage.pixels) / 1e6;
+  state.counters["passes"] = static_cast<double>(newCoverage.passes);
+  state.counters["left_out"] = static_cast<double>(newCoverage.leftOut);
   sink.Report(state);
 }
 

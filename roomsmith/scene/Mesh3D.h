@@ -168,6 +168,9 @@ void SetPlainDrawClip(const std::array<double, 16>* clip);
 // Whether a clip matrix is set; and whether plain drawing may leave out
 // what spans these points: one is set and they lie wholly outside its volume.
 bool PlainDrawClipSet();
+// Counts the clip matrices set so far: what was measured against one holds
+// while the count stays.
+std::uint64_t PlainDrawClipSerial();
 bool PlainDrawLeavesOut(const Vec4* points, std::size_t count);
 
 }  // namespace ryn::roomsmith

@@ -33,6 +33,7 @@ struct PlainDrawClipState {
   std::unordered_map<const uMesh3D*, bool> reaches;
 };
 std::unique_ptr<PlainDrawClipState> plainDrawClip;
+std::uint64_t plainDrawClipSerial = 0;
 
 bool MeshReachesPlainClip(const uMesh3D& mesh) {
   auto [it, added] = plainDrawClip->reaches.try_emplace(&mesh, true);
@@ -60,9 +61,12 @@ void SetPlainDrawClip(const std::array<double, 16>* clip) {
   }
   plainDrawClip = std::make_unique<PlainDrawClipState>();
   plainDrawClip->clip = *clip;
+  ++plainDrawClipSerial;
 }
 
 bool PlainDrawClipSet() { return plainDrawClip != nullptr; }
+
+std::uint64_t PlainDrawClipSerial() { return plainDrawClipSerial; }
 
 bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
   return plainDrawClip && WhollyOutsideClipVolume(plainDrawClip->clip, points, count);

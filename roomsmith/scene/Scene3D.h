@@ -81,6 +81,10 @@ class uRoom3D {
  private:
   uSetWall3D walls_;
   FloorMesh floor_;
+  // Which faces reach the plain drawing's clip volume, for the clip of that
+  // serial: every shadow pass of an export tile draws the floor again.
+  mutable std::vector<std::uint8_t> plainFacesReaching_;
+  mutable std::uint64_t plainFacesSerial_ = 0;
   uTexLib* cache_;
   uTexLibRow* floorTexture_ = nullptr;
   TexTint tint_;

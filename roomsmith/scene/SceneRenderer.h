@@ -14,6 +14,7 @@
 
 #include "model/Helpers.h"
 #include "scene/Scene3D.h"
+#include "scene/ScreenBounds.h"
 
 namespace ryn::roomsmith {
 
@@ -55,6 +56,9 @@ std::array<float, 4> IndoorAmbient(const TexTint& planAmbient, float value);
 // per axis.
 Vec4 LightSample(float x, float y, float baseZ, int j, int samplesPerAxis, float radiusScale);
 
+// Projection times modelview of the current context, column-major.
+std::array<double, 16> CurrentClipMatrix();
+
 // The jittered pan positions of the anti-aliasing passes and their shift.
 float JitterStep(const RenderView& view);
 
@@ -69,6 +73,11 @@ class uSceneRenderer {
 
   SceneLighting lighting;
   int samplesPerAxis = 3;
+  // Each shadow pass held (by a scissor) to the pixels it can change: where
+  // its room's surfaces and its volume both land; a pass whose volume lands
+  // nowhere on its room is left out. Off, every pass covers the whole
+  // framebuffer as it first did: the pictures are the same bytes either way.
+  bool boundPasses = true;
 
   // Draws from now on into a framebuffer of the renderer's own (colour,
   // 24-bit depth, 8-bit stencil) of the size, whatever the window's
@@ -140,16 +149,47 @@ class uSceneRenderer {
   static void SetSceneDrawState();
   static void BeginGatheringShadow(const RenderView& view);
   static void DarkenByGatheredShadow(const RenderView& view);
+  // The darkening held to the pixels the shadow passes since the last
+  // ForgetDarkenedArea reached (with bounded passes; elsewhere the gathered
+  // shadow is nought and leaves the colours as they are); the state after
+  // is DarkenByGatheredShadow's.
+  void DarkenWhereShadowGathered(const RenderView& view);
+  void ForgetDarkenedArea() {
+    darkened_ = {};
+    darkenedAny_ = false;
+  }
 
   // Lamps of a room that get a GL light (the rest still cast shadows).
   int LitLampCount(int room) const;
   int ProgressMaximum(int samplesPerAxis) const;
   int SideQuadCount() const { return static_cast<int>(quads_.size()); }
 
+  // The pixels a shadow pass of the room with these quads can change, under
+  // the current matrices and viewport; empty when none.
+  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads);
+  // What the passes since the last call covered: their count, the passes
+  // left out, and their pixels (the whole framebuffer for an unbounded one).
+  struct PassCoverage {
+    long long passes = 0, leftOut = 0, pixels = 0;
+  };
+  PassCoverage TakePassCoverage() { return std::exchange(coverage_, {}); }
+  // The rooms' boxes are measured again at the next pass (the scene's lists
+  // changed); every render and export starts with this.
+  void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // With bounded passes the view's renders keep each light sample's volume
+  // from one picture to the next (the idle render casts the same samples
+  // five times, the quick redraw while the camera moves); a volume no pass
+  // of a picture used goes at its end. Forget them when the scene's lists
+  // change under the renderer.
+  void ForgetVolumes() { kept_.clear(); }
+  int KeptVolumeCount() const { return static_cast<int>(kept_.size()); }
+
  private:
   bool Check();
   void Pump();
   void Accumulate(const RenderView& view, float weight);
+  // Everything the room's plain drawing draws at the wall level.
+  const Box3& RoomBox(int room, int level);
 
   uScene3D& scene_;
   bool abort_ = false, running_ = false;
@@ -163,6 +203,22 @@ class uSceneRenderer {
   int targetWidth_ = 0, targetHeight_ = 0;
   int outer_ = 0;
   bool targetBound_ = false;
+  std::vector<Box3> roomBoxes_;
+  int roomBoxesLevel_ = 0;
+  PassCoverage coverage_;
+  struct KeptVolume {
+    int room = 0, level = 0;
+    Vec4 light;
+    ShadowQuads quads;
+    bool used = false;
+  };
+  // The volume of the room's pass from the light at the level, built when
+  // not kept.
+  const ShadowQuads& KeptOrBuiltVolume(int room, const Vec4& light, int level);
+  std::vector<KeptVolume> kept_;
+  std::size_t keptNext_ = 0;
+  PixelRect darkened_;
+  bool darkenedAny_ = false;
   std::vector<float> accumulation_;
   std::vector<std::uint8_t> finished_;
   int finishedWidth_ = 0, finishedHeight_ = 0;

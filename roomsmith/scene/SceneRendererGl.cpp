@@ -36,6 +36,19 @@ float JitterStep(const RenderView& v) {
 
 uSceneRenderer::uSceneRenderer(uScene3D& scene) : scene_(scene) {}
 
+std::array<double, 16> CurrentClipMatrix() {
+  std::array<double, 16> p{}, mv{}, out{};
+  glGetDoublev(GL_PROJECTION_MATRIX, p.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
+  for (std::size_t c = 0; c < 4; ++c)
+    for (std::size_t r = 0; r < 4; ++r) {
+      double sum = 0;
+      for (std::size_t k = 0; k < 4; ++k) sum += p[k * 4 + r] * mv[c * 4 + k];
+      out[c * 4 + r] = sum;
+    }
+  return out;
+}
+
 namespace {
 
 // The toolkit draws with the same context using shaders and buffers of its
@@ -116,6 +129,8 @@ void uSceneRenderer::Pump() {
   GLint matrixMode = GL_MODELVIEW;
   glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
   glPushAttrib(GL_ALL_ATTRIB_BITS);
+  // A shadow pass held to its pixels must not hold whatever draws meanwhile.
+  glDisable(GL_SCISSOR_TEST);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -268,6 +283,16 @@ void BindRow(const uTexLibRow* row) {
 
 void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
   if (!plain) EnableRoomLights(room);
+  // Also when stopped half-way: lamps left on would light the next
+  // picture's ground with this room's lamps.
+  struct LightsOff {
+    uSceneRenderer& renderer;
+    int room;
+    bool on;
+    ~LightsOff() {
+      if (on) renderer.DisableRoomLights(room);
+    }
+  } lightsOff{*this, room, !plain};
   if (running_) {
     Pump();
     if (!Check()) return;
@@ -318,7 +343,6 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
     BindRow(k < c.frameTextures.size() ? c.frameTextures[k] : nullptr);
     DrawMesh(*frames[k]);
   }
-  if (!plain) DisableRoomLights(room);
 }
 
 void uSceneRenderer::DrawScene(const RenderView& v) {
@@ -471,11 +495,124 @@ void uSceneRenderer::DarkenByGatheredShadow(const RenderView& v) {
   FullViewQuad(v);
 }
 
+const Box3& uSceneRenderer::RoomBox(int room, int level) {
+  if (roomBoxesLevel_ != level || roomBoxes_.size() != static_cast<std::size_t>(scene_.GetRoomCount())) {
+    roomBoxes_.assign(static_cast<std::size_t>(scene_.GetRoomCount()), Box3{});
+    roomBoxesLevel_ = level;
+    for (int i = 0; i < scene_.GetRoomCount(); ++i) {
+      Box3& box = roomBoxes_[static_cast<std::size_t>(i)];
+      const uRoom3D& r = scene_.GetRoom(i);
+      for (const PlanPoint& p : r.GetFloor().vertices) box.Grow(p.x, p.y, 0);
+      const uSetWall3D& walls = r.GetWalls();
+      for (int k = 0; k < walls.GetCount(); ++k) {
+        const uWall3D& piece = *walls.GetWall(k);
+        for (const Vec3& p : piece.GetVertices()) {
+          box.Grow(p.x, p.y, p.z);
+          box.Grow(p.x, p.y, piece.GetTop());
+        }
+      }
+      auto grow = [&](const uMesh3D& mesh) {
+        for (const Vec3& p : mesh.GetVertices()) box.Grow(p.x, p.y, p.z);
+      };
+      const RoomContents& c = scene_.GetContents(i);
+      for (const auto& stair : c.stairs) grow(*stair);
+      for (const auto* meshes : c.furnitureMeshes)
+        for (const uMesh3D* m : *meshes) grow(*m);
+      if (i == kOpeningsRoom) {
+        const uFur3DTable& openings = scene_.GetOpeningTable();
+        for (int o = 0; o < openings.GetItemCount(); ++o)
+          for (const uMesh3D* m : openings.GetItemMeshes(o)) grow(*m);
+      }
+      for (const auto& frame : c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) grow(*frame);
+    }
+  }
+  return roomBoxes_[static_cast<std::size_t>(room)];
+}
+
+PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads& quads) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const std::array<double, 16> clip = CurrentClipMatrix();
+  const std::array<int, 4> viewport{vp[0], vp[1], vp[2], vp[3]};
+  // Only the room's own surfaces take the mark the darkening needs...
+  const Box3& box = RoomBox(room, level);
+  if (box.Empty()) return {};
+  ScreenBounds surfaces(clip, viewport);
+  surfaces.AddBox(box.lo, box.hi);
+  const PixelRect marked = surfaces.Rect();
+  if (marked.Empty()) return {};
+  // ...and only a volume's faces change the count the mark carries.
+  ScreenBounds volume(clip, viewport);
+  for (const auto& q : quads) volume.AddPolygon(q.data(), q.size());
+  return IntersectRects(marked, volume.Rect());
+}
+
+const uSceneRenderer::ShadowQuads& uSceneRenderer::KeptOrBuiltVolume(int room, const Vec4& light, int level) {
+  auto same = [&](const KeptVolume& k) { return k.room == room && k.level == level && k.light == light; };
+  // The passes come in the same order picture after picture.
+  std::size_t at = keptNext_ < kept_.size() && same(kept_[keptNext_]) ? keptNext_ : kept_.size();
+  for (std::size_t i = 0; i < kept_.size() && at == kept_.size(); ++i)
+    if (same(kept_[i])) at = i;
+  if (at == kept_.size()) {
+    BuildShadowVolumes(room, light, level);
+    // A build stopped half-way is not kept; the pass stops too.
+    if (!Check()) return quads_;
+    kept_.push_back({room, level, light, TakeShadowQuads(), false});
+  }
+  kept_[at].used = true;
+  keptNext_ = at + 1;
+  return kept_[at].quads;
+}
+
+void uSceneRenderer::DarkenWhereShadowGathered(const RenderView& v) {
+  if (!boundPasses) {
+    DarkenByGatheredShadow(v);
+    return;
+  }
+  // Where no pass added shadow the darkening changes nothing; with none at
+  // all it draws nothing, and leaves its state all the same.
+  const PixelRect r = darkenedAny_ ? darkened_ : PixelRect{};
+  glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  glEnable(GL_SCISSOR_TEST);
+  DarkenByGatheredShadow(v);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
   weight = std::max(weight, kMinShadowWeight);
-  if (!prebuilt) BuildShadowVolumes(room, sample_, v.wallLevel);
+  const bool keep = !prebuilt && boundPasses;
+  if (!prebuilt && !keep) BuildShadowVolumes(room, sample_, v.wallLevel);
   if (!Check()) return;
-  const ShadowQuads& quads = prebuilt ? *prebuilt : quads_;
+  const ShadowQuads& quads = prebuilt ? *prebuilt : keep ? KeptOrBuiltVolume(room, sample_, v.wallLevel) : quads_;
+  if (!Check()) return;
+  ++coverage_.passes;
+  // Whatever the pass leaves outside the rectangle is as the pass would
+  // leave it: no mark there meets a volume's face, so no count leaves zero.
+  struct Scissor {
+    bool on = false;
+    ~Scissor() {
+      if (on) glDisable(GL_SCISSOR_TEST);
+    }
+  } scissor;
+  if (boundPasses) {
+    const PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
+    if (rect.Empty()) {
+      ++coverage_.leftOut;
+      return;
+    }
+    coverage_.pixels += static_cast<long long>(rect.x1 - rect.x0) * (rect.y1 - rect.y0);
+    darkened_ = darkenedAny_ ? PixelRect{std::min(darkened_.x0, rect.x0), std::min(darkened_.y0, rect.y0),
+                                         std::max(darkened_.x1, rect.x1), std::max(darkened_.y1, rect.y1)}
+                             : rect;
+    darkenedAny_ = true;
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    glEnable(GL_SCISSOR_TEST);
+    scissor.on = true;
+  } else {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    coverage_.pixels += static_cast<long long>(vp[2]) * vp[3];
+  }
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glCullFace(GL_BACK);
@@ -515,6 +652,10 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   const int s = n * n * n;
   const float w0 = 0.5f / static_cast<float>(s);
   DropForeignState();
+  ForgetRoomBoxes();
+  ForgetDarkenedArea();
+  for (KeptVolume& k : kept_) k.used = false;
+  keptNext_ = 0;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!Check()) return false;
   SetSceneDrawState();
@@ -545,7 +686,8 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   }
   glDisable(GL_STENCIL_TEST);
   if (!Check()) return false;
-  DarkenByGatheredShadow(v);
+  std::erase_if(kept_, [](const KeptVolume& k) { return !k.used; });
+  DarkenWhereShadowGathered(v);
   // The gathered shadow has done its work: the picture is opaque again, as
   // whoever shows the framebuffer may weigh the colours by their alpha.
   glDisable(GL_BLEND);

@@ -46,13 +46,33 @@ std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer
                                                                   const std::vector<ExportShadowSample>& samples,
                                                                   int wallLevel);
 
+// Where every quad of every sample's volume lands in the whole picture
+// (pixels from its bottom left, under clip, the whole picture's projection
+// times the camera), measured once, so that each tile finds the quads that
+// reach it by comparing rectangles instead of projecting them all again.
+struct ExportVolumeRects {
+  std::vector<std::vector<PixelRect>> quads;  // per sample, per quad
+  std::vector<PixelRect> samples;             // all quads of a sample
+};
+ExportVolumeRects MeasureExportShadowVolumes(const std::vector<uSceneRenderer::ShadowQuads>& volumes,
+                                             const std::array<double, 16>& clip, int width, int height);
+
+// The tile a frame draws: its place in the whole picture, in pixels from the
+// picture's bottom left, and the volumes' rectangles measured there.
+struct ExportTile {
+  const ExportVolumeRects* rects = nullptr;
+  PixelRect area;
+};
+
 // One frame into the current framebuffer with the projection in force:
 // the 3D view's GL state, the camera, the scene, the shadows. The view
 // gives the wall level and the framebuffer size for the full-view quads.
 // With volumes (one per sample, from BuildExportShadowVolumes) the passes
-// draw those; without, each pass builds its own.
+// draw those; without, each pass builds its own. With a tile (and volumes)
+// the quads are picked by their measured rectangles.
 void RenderSoftShadowFrame(uSceneRenderer& renderer, const RenderView& view, const ExportCamera& camera,
                            const std::vector<ExportShadowSample>& samples,
-                           const std::vector<uSceneRenderer::ShadowQuads>* volumes = nullptr);
+                           const std::vector<uSceneRenderer::ShadowQuads>* volumes = nullptr,
+                           const ExportTile* tile = nullptr);
 
 }  // namespace ryn::roomsmith

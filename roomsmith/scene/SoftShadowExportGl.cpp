@@ -19,20 +19,6 @@ void LoadExportModelview(const ExportCamera& c) {
 
 namespace {
 
-// Projection times modelview, column-major as GL keeps them.
-std::array<double, 16> CurrentClipMatrix() {
-  std::array<double, 16> p{}, mv{}, out{};
-  glGetDoublev(GL_PROJECTION_MATRIX, p.data());
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv.data());
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) {
-      double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += p[static_cast<std::size_t>(k * 4 + r)] * mv[static_cast<std::size_t>(c * 4 + k)];
-      out[static_cast<std::size_t>(c * 4 + r)] = sum;
-    }
-  return out;
-}
-
 // The quads that can reach the view; the others are clipped away whole
 // and draw nothing.
 void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<double, 16>& m,
@@ -60,6 +46,7 @@ struct ScopedPlainDrawClip {
 std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer& r,
                                                                   const std::vector<ExportShadowSample>& samples,
                                                                   int wallLevel) {
+  r.ForgetRoomBoxes();
   std::vector<uSceneRenderer::ShadowQuads> volumes;
   volumes.reserve(samples.size());
   for (const ExportShadowSample& s : samples) {
@@ -69,10 +56,35 @@ std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer
   return volumes;
 }
 
+ExportVolumeRects MeasureExportShadowVolumes(const std::vector<uSceneRenderer::ShadowQuads>& volumes,
+                                             const std::array<double, 16>& clip, int width, int height) {
+  ExportVolumeRects out;
+  out.quads.resize(volumes.size());
+  out.samples.resize(volumes.size());
+  const std::array<int, 4> picture{0, 0, width, height};
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    ScreenBounds all(clip, picture);
+    out.quads[i].reserve(volumes[i].size());
+    for (const auto& q : volumes[i]) {
+      ScreenBounds one(clip, picture);
+      one.AddPolygon(q.data(), q.size());
+      all.AddPolygon(q.data(), q.size());
+      out.quads[i].push_back(one.Rect());
+    }
+    out.samples[i] = all.Rect();
+  }
+  return out;
+}
+
 void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportCamera& camera,
                            const std::vector<ExportShadowSample>& samples,
-                           const std::vector<uSceneRenderer::ShadowQuads>* volumes) {
+                           const std::vector<uSceneRenderer::ShadowQuads>* volumes, const ExportTile* tile) {
   const bool prebuilt = volumes && volumes->size() == samples.size();
+  const bool measured = prebuilt && tile && tile->rects && tile->rects->quads.size() == samples.size() &&
+                        tile->rects->samples.size() == samples.size();
+  // Prebuilt volumes come with the boxes measured for the whole picture.
+  if (!prebuilt) r.ForgetRoomBoxes();
+  r.ForgetDarkenedArea();
   r.InitGLState();
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -87,7 +99,20 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
-    if (prebuilt) {
+    if (measured) {
+      // A quad whose rectangle misses the tile draws nothing in it, and the
+      // order the rest is drawn in does not matter to the counts.
+      if (IntersectRects(tile->rects->samples[i], tile->area).Empty()) continue;
+      const auto& quads = (*volumes)[i];
+      const auto& rects = tile->rects->quads[i];
+      inView.clear();
+      // The rectangles leave a few quads that still miss the tile's clip
+      // volume: those the exact test drops.
+      for (std::size_t q = 0; q < quads.size() && q < rects.size(); ++q)
+        if (!IntersectRects(rects[q], tile->area).Empty() && !WhollyOutsideClipVolume(clip, quads[q].data(), quads[q].size()))
+          inView.push_back(quads[q]);
+      if (inView.empty()) continue;
+    } else if (prebuilt) {
       KeepQuadsInView((*volumes)[i], clip, inView);
       // Without a quad in the tile no pixel's count leaves zero, so the pass
       // would add no darkness anywhere: it is left out.
@@ -96,7 +121,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
     r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr);
   }
 
-  uSceneRenderer::DarkenByGatheredShadow(v);
+  r.DarkenWhereShadowGathered(v);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);

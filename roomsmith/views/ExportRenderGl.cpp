@@ -172,10 +172,35 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
   frame.width = kExportTileWidth;
   frame.height = kExportTileHeight;
   std::vector<uSceneRenderer::ShadowQuads> volumes;
+  ExportVolumeRects rects;
   if (!volumesPerTile) volumes = BuildExportShadowVolumes(r, samples, frame.wallLevel);
+  // With the passes unbounded (the old way, for comparing) every tile
+  // projects every quad itself.
+  if (!volumesPerTile && r.boundPasses) {
+    // Measured once under the whole picture's frustum, which every tile's
+    // is a slice of.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    if (tr->Perspective)
+      glFrustum(tr->Left, tr->Right, tr->Bottom, tr->Top, tr->Near, tr->Far);
+    else
+      glOrtho(tr->Left, tr->Right, tr->Bottom, tr->Top, tr->Near, tr->Far);
+    LoadExportModelview(v.camera);
+    rects = MeasureExportShadowVolumes(volumes, CurrentClipMatrix(), width, height);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
   do {
     BeginTile(tr);
-    RenderSoftShadowFrame(r, frame, v.camera, samples, volumesPerTile ? nullptr : &volumes);
+    ExportTile tile;
+    tile.rects = &rects;
+    tile.area.x0 = tr->CurrentColumn * tr->TileWidthNB - tr->TileBorder;
+    tile.area.y0 = tr->CurrentRow * tr->TileHeightNB - tr->TileBorder;
+    tile.area.x1 = tile.area.x0 + tr->CurrentTileWidth;
+    tile.area.y1 = tile.area.y0 + tr->CurrentTileHeight;
+    RenderSoftShadowFrame(r, frame, v.camera, samples, volumesPerTile ? nullptr : &volumes, &tile);
     if (progress) progress(GetCurrentTile(tr), count);
   } while (EndTile(tr));
   DeleteTileRenderer(tr);

@@ -282,6 +282,83 @@ TEST_F(ExportFrame, VolumesBuiltOnceDrawTheBytesOfVolumesBuiltPerTile) {
   }
 }
 
+// Shadow passes held to the pixels they can change give the very bytes of
+// passes over the whole framebuffer: the 3D view's soft-shadowed picture
+// from all round, from inside a room (its box crosses the near plane) and
+// from right above; and the export in tiles, at each wall level.
+TEST_F(ExportFrame, PassesHeldToWhatTheyCanChangeDrawTheSameBytes) {
+  struct Case {
+    double heading, tilt, distance, panX;
+  };
+  // The last two stand inside the left-hand room.
+  const Case cases[] = {{0, 45, 1100, 0}, {90, 60, 700, 0}, {200, 30, 900, 0}, {20, 0, 1300, 0},
+                        {0, 60, 80, 150}, {10, 75, 100, 120}};
+  long long oldPixels = 0, newPixels = 0;
+  // The bounded renderer keeps its volumes from picture to picture, also
+  // across a change of the wall level.
+  uSceneRenderer bounded(*scene_);
+  bounded.lighting.sun = {500, 350, 500, 1};
+  bounded.samplesPerAxis = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    view_.heading = c.heading;
+    view_.tilt = c.tilt;
+    view_.distance = c.distance;
+    view_.pan = {c.panX, 0, 0};
+    view_.wallLevel = c.distance < 200 ? 2 : 1;
+    Picture pictures[2];
+    for (int k = 0; k < 2; ++k) {
+      uSceneRenderer unbounded(*scene_);
+      unbounded.lighting.sun = {500, 350, 500, 1};
+      unbounded.samplesPerAxis = 2;
+      unbounded.boundPasses = false;
+      uSceneRenderer& r = k == 1 ? bounded : unbounded;
+      r.InitGLState();
+      r.SetCamera(view_);
+      ASSERT_TRUE(r.RenderShadowed(view_));
+      pictures[k] = uSceneRenderer::ReadPicture(kCanvasW, kCanvasH);
+      (k == 1 ? newPixels : oldPixels) += r.TakePassCoverage().pixels;
+    }
+    // One volume per pass of a picture: the lamps' and the ground's sun.
+    EXPECT_EQ(bounded.KeptVolumeCount(), 8 * (scene_->GetLampCount() + 1));
+    EXPECT_TRUE(pictures[0] == pictures[1]) << Differing(pictures[0], pictures[1]) << " pixels differ";
+    EXPECT_NE(Differing(pictures[1], Render(kCanvasW, kCanvasH, {})), 0) << "the shadows show";
+  }
+  EXPECT_LT(newPixels, oldPixels * 2 / 3) << "the passes cover fewer pixels";
+  const auto samples = ExportShadowSamples(*scene_, {500, 350, 500, 1}, 2, 0.8f);
+  for (int level : {1, 3}) {
+    SCOPED_TRACE(level);
+    view_.wallLevel = level;
+    // Unbounded; bounded; bounded with the quads picked by the rectangles
+    // measured once in the whole picture.
+    Picture pictures[3];
+    for (int k = 0; k < 3; ++k) {
+      Picture picture(static_cast<std::size_t>(kCanvasW) * kCanvasH * 4, 0);
+      uSceneRenderer r(*scene_);
+      r.boundPasses = k >= 1;
+      const auto volumes = BuildExportShadowVolumes(r, samples, view_.wallLevel);
+      Tiles tr = MakeTiles(100, 75, kCanvasW, kCanvasH, picture.data());
+      ExportVolumeRects rects;
+      if (k == 2) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(tr->Left, tr->Right, tr->Bottom, tr->Top, tr->Near, tr->Far);
+        LoadExportModelview(camera_);
+        rects = MeasureExportShadowVolumes(volumes, CurrentClipMatrix(), kCanvasW, kCanvasH);
+      }
+      do {
+        BeginTile(tr.get());
+        ExportTile tile{&rects, {tr->CurrentColumn * 100, tr->CurrentRow * 75, tr->CurrentColumn * 100 + tr->CurrentTileWidth,
+                                 tr->CurrentRow * 75 + tr->CurrentTileHeight}};
+        RenderSoftShadowFrame(r, view_, camera_, samples, &volumes, k == 2 ? &tile : nullptr);
+      } while (EndTile(tr.get()));
+      pictures[k] = std::move(picture);
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]) << Differing(pictures[0], pictures[1]) << " pixels differ";
+    EXPECT_TRUE(pictures[0] == pictures[2]) << Differing(pictures[0], pictures[2]) << " pixels differ";
+  }
+}
+
 TEST_F(ExportFrame, SamplesGoRoomByRoomLampsFromTheirShadowHeightThenTheSun) {
   ASSERT_EQ(scene_->GetRoomCount(), 3);
   const std::array<float, 4> sun{50, 150, 500, 1};

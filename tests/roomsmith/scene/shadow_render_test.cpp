@@ -168,6 +168,54 @@ TEST_F(ShadowRender, AStoppedRenderGivesThePanBack) {
   }
 }
 
+// The idle render stopped anywhere, even right before a volume is built,
+// keeps nothing half made: the next pictures are the very bytes of ones
+// whose passes cover the whole framebuffer. Whatever the pump draws
+// meanwhile is not held to a pass's pixels.
+TEST_F(ShadowRender, AStoppedIdleRenderLeavesTheNextPicturesAsTheUnboundedOnes) {
+  AddLamp(200, 300);
+  AddLamp(400, 420);
+  auto scene = Scene();
+  uSceneRenderer unbounded(*scene);
+  unbounded.boundPasses = false;
+  unbounded.InitGLState();
+  RenderView v = view_;
+  unbounded.SetCamera(v);
+  ASSERT_TRUE(unbounded.QuickRender(v));
+  const Picture quick = ReadPicture();
+  ASSERT_TRUE(unbounded.RenderPilot(v));
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  bool heldPump = false;
+  // Stopped at every pump of the pilot's first, quick, picture; and at the
+  // first pump after each of its passes, which comes right before the next
+  // pass builds its volume.
+  struct Stop {
+    int atPump, afterPass;
+  };
+  std::vector<Stop> stops;
+  for (int k = 1; k <= 30; ++k) stops.push_back({k, -1});
+  for (int k = 1; k <= 2; ++k) stops.push_back({-1, k});
+  for (const Stop stop : stops) {
+    SCOPED_TRACE(std::to_string(stop.atPump) + " " + std::to_string(stop.afterPass));
+    int pumps = 0, passes = 0;
+    r.progress = [&](int, int) { ++passes; };
+    r.pump = [&] {
+      heldPump = heldPump || glIsEnabled(GL_SCISSOR_TEST);
+      if (++pumps == stop.atPump || passes == stop.afterPass) r.RequestAbort();
+    };
+    EXPECT_FALSE(r.RenderPilot(v));
+    r.pump = {};
+    r.progress = {};
+    r.SetCamera(v);
+    ASSERT_TRUE(r.QuickRender(v));
+    ASSERT_TRUE(ReadPicture() == quick);
+  }
+  ASSERT_TRUE(r.RenderPilot(v));
+  EXPECT_TRUE(r.FinishedPicture() == unbounded.FinishedPicture());
+  EXPECT_FALSE(heldPump);
+}
+
 TEST_F(ShadowRender, TheIdleRenderKeepsAUniformRegionsColour) {
   AddLamp(200, 300);
   auto scene = Scene();
