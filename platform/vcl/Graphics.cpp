@@ -511,12 +511,12 @@ namespace {
 // outside the folders the system's font list covers, so the program adds it.
 constexpr const char* kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
 
-// The windows are laid out for the original platform's faces; where one is
-// missing the toolkit would fall back to a wider face and cut captions off.
-// Arial: Liberation Sans has its widths, glyph for glyph. Tahoma, the class
+// The windows are laid out for Arial and Tahoma; where a face is missing the
+// toolkit would fall back to a wider one and cut captions off. Arial:
+// Liberation Sans has its widths, glyph for glyph. Tahoma, the class
 // library's default face: Wine's Tahoma where installed, else Liberation
-// Sans, within a pixel of Tahoma's widths at the sizes the windows use (a
-// substitute is only taken when the face itself is not found).
+// Sans, within a pixel of Wine's Tahoma on the captions at the sizes the
+// windows use (a substitute is only taken when the face itself is missing).
 void MapFaces() {
   static const bool substituted = [] {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));

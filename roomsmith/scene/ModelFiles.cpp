@@ -448,7 +448,8 @@ void uFur3DTable::LoadModel(const std::string& path, const Matrix4* placement, b
   for (const ModelPartLines& part : *parts) {
     const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(part.name[0])));
     const std::string groupPath = folder_ + "data/3D/grp/" + first + "/" + part.name + ".grp";
-    MeshList group = ReadMeshGroup(groupPath, [this, &groupPath](const std::string&, ModelProblem why) { Notify(groupPath, why); });
+    MeshList group =
+        ReadMeshGroup(groupPath, [this, &groupPath](const std::string&, ModelProblem why) { Notify(groupPath, why); });
     Matrix4 m = part.matrix;
     if (mirrorX) m[3] = -m[3];
     if (flipY) m[7] = -m[7];
