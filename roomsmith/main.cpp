@@ -101,7 +101,13 @@ int main(int argc, char** argv) {
           }
         });
     // A furniture model the 3D view cannot read is named once; the item shows empty.
-    ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName) { frmFileNotFound->ShowFile(fileName); });
+    ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName, ryn::roomsmith::ModelProblem problem) {
+      if (problem == ryn::roomsmith::ModelProblem::NoPermission) {
+        frmFileNotFound->ShowUnreadableFile(fileName);
+      } else {
+        frmFileNotFound->ShowFile(fileName);
+      }
+    });
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };

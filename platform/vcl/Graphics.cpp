@@ -1,13 +1,17 @@
 #include "vcl/Graphics.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QThread>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
 #include <QString>
 #include <sys/stat.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -501,15 +505,40 @@ void TFont::Assign(TPersistent* Source) {
   style_ = f->style_;
   Changed();
 }
-QFont ToQFont(const TFont& font) {
-  // The windows are laid out for Arial's metrics; where Arial is missing the
-  // toolkit would fall back to a wider face and cut captions off. Liberation
-  // Sans has Arial's widths, glyph for glyph.
-  static const bool arialSubstituted = [] {
+namespace {
+
+// Wine's Tahoma (Debian's fonts-wine), drawn to Tahoma's widths. It lies
+// outside the folders the system's font list covers, so the program adds it.
+constexpr const char* kTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+
+// The windows are laid out for Arial and Tahoma; where a face is missing the
+// toolkit would fall back to a wider one and cut captions off. Arial:
+// Liberation Sans has its widths, glyph for glyph. Tahoma, the class
+// library's default face: Wine's Tahoma where installed, else Liberation
+// Sans, within a pixel of Wine's Tahoma on the captions at the sizes the
+// windows use (a substitute is only taken when the face itself is missing).
+void MapFaces() {
+  static const bool substituted = [] {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"));
     return true;
   }();
-  (void)arialSubstituted;
+  (void)substituted;
+  // Adding a face needs the application object and its thread; a font made
+  // before it, or on another thread, leaves that to a later one.
+  static std::atomic<bool> tahomaAdded{false};
+  if (tahomaAdded.load(std::memory_order_acquire)) return;
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QThread::currentThread() != app->thread()) return;
+  tahomaAdded.store(true, std::memory_order_release);
+  for (const char* file : kTahomaFiles)
+    if (QFile::exists(QString::fromUtf8(file))) QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+}
+
+}  // namespace
+
+QFont ToQFont(const TFont& font) {
+  MapFaces();
   QFont f(QString::fromStdString(font.Name()));
   f.setPixelSize(std::max(1, -font.Height()));
   f.setBold(font.Style() & fsBold);

@@ -42,6 +42,11 @@ bool EditorDocument::Write(const std::string& path) {
     // Only now does the model lose the doors and windows the file left out;
     // the change test writes too and must not.
     if (DecorationController* live = main_->Decoration()) live->DocumentWritten(parts.sketch);
+    // The scroll just written is the file's now, whatever the window's size later.
+    if (SketchOwner())
+      main_->Sketch()->SketchBlockWritten();
+    else
+      kept_.canvas.RememberStoredScroll(kept_.scroll);
     return true;
   }
   if (frmSaveFileError) frmSaveFileError->ShowModal();

@@ -45,6 +45,9 @@ class SketchController {
     (void)sketch, (void)canvas, (void)scroll;
     return false;
   }
+  // The sketch block kept here was just written to the document file: its
+  // scroll is now the file's (CanvasValues::RememberStoredScroll).
+  virtual void SketchBlockWritten() {}
 };
 
 class DecorationController {

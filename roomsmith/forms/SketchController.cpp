@@ -67,6 +67,10 @@ bool SketchModeController::TakeSketchBlock(uSetObj&& sketch, const CanvasValues&
   return true;
 }
 
+void SketchModeController::SketchBlockWritten() {
+  sketch_->Canvas().Values().RememberStoredScroll(sketch_->Scroll());
+}
+
 void SketchModeController::SetCanvasSize(float width, float height) {
   sketch_->Canvas().Values().canvasWidth = width;
   sketch_->Canvas().Values().canvasHeight = height;

@@ -36,6 +36,7 @@ class SketchModeController : public SketchController {
   const CanvasValues* CanvasRecord() const override { return &sketch_->Canvas().Values(); }
   const SketchScroll* ScrollRecord() const override { return &const_cast<uSketchMode&>(*sketch_).Scroll(); }
   bool TakeSketchBlock(uSetObj&& sketch, const CanvasValues& canvas, const SketchScroll& scroll) override;
+  void SketchBlockWritten() override;
 
   uSketchMode& Sketch() { return *sketch_; }
   TfrmToolbarSketch* Toolbar() const { return toolbar_; }

@@ -27,8 +27,11 @@ std::vector<std::uint8_t> SerializeDocument(const DocumentParts& parts) {
   ByteWriter out;
   for (const std::uint8_t b : FileHeader()) out.U8(b);
   parts.sketch.Save(out);
-  parts.canvas.Save(out);
-  parts.scroll.Save(out);
+  // An untouched scroll is written as the file holds it, not as the
+  // current work area's size gives it.
+  SketchScroll scroll = parts.scroll;
+  parts.canvas.ToWrite(scroll).Save(out);
+  scroll.Save(out);
   WriteDecorationBlock(out, parts.decoration, parts.sketch);
   parts.view.Save(out);
   return out.Take();
@@ -56,6 +59,7 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::
     result.error = "the document has bytes after its view block";
     return result;
   }
+  d.canvas.RememberStoredScroll(d.scroll);
   result.document = std::move(d);
   return result;
 }

@@ -42,6 +42,31 @@ void CanvasValues::Reset() {
   scrollX = scrollY = 0;
   majorGridInterval = 4;
   reserved1 = reserved2 = 0;
+  stored.reset();
+}
+
+bool CanvasValues::ScrollAsStored(const SketchScroll& scroll) const {
+  return stored && stored->zoom == zoom && stored->canvasWidth == canvasWidth &&
+         stored->canvasHeight == canvasHeight && stored->live.x == scroll.x && stored->live.y == scroll.y;
+}
+
+CanvasValues CanvasValues::ToWrite(SketchScroll& scroll) const {
+  CanvasValues written = *this;
+  if (ScrollAsStored(scroll)) {
+    written.scrollX = stored->scrollX;
+    written.scrollY = stored->scrollY;
+    scroll = stored->saved;
+  }
+  return written;
+}
+
+void CanvasValues::RememberStoredScroll(const SketchScroll& scroll) {
+  if (ScrollAsStored(scroll)) return;  // the file got the stored scroll again
+  stored = StoredScroll{scrollX, scrollY, scroll, scroll, zoom, canvasWidth, canvasHeight};
+}
+
+void CanvasValues::FollowResize(const SketchScroll& before, const SketchScroll& after) {
+  if (ScrollAsStored(before)) stored->live = after;
 }
 
 void CanvasValues::Save(ByteWriter& out) const {

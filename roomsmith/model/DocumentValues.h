@@ -30,6 +30,29 @@ inline constexpr int kUnitCount = 4;
 // The unit of an index; an index outside the table reads as unit 0.
 const LengthUnit& UnitAt(int index);
 
+// The scroll of the sketch view, 0..1 along each slider; 0.5 centres.
+struct SketchScroll {
+  float x = 0.5f, y = 0.5f;
+  void Save(ByteWriter& out) const;
+  bool Load(ByteReader& in);
+};
+
+// The sketch's scroll as the document file last held it (read or saved).
+// The canvas record keeps the scroll in pixels of the work area, which
+// follow the window's size as well as the slider fractions; the window is
+// the screen's, not the plan's. So while the user has not scrolled, zoomed
+// or resized the canvas since then, the document writes the file's own
+// pixels and fractions back, whatever size the work area has now, and an
+// untouched plan reads as unchanged on any screen.
+struct StoredScroll {
+  std::int32_t scrollX = 0, scrollY = 0;  // the pixels the file holds
+  SketchScroll saved;                     // and the fractions it holds with them
+  // The fractions the sketch holds now for that same scroll: the file's, or
+  // those a resize of the work area turned them into.
+  SketchScroll live;
+  float zoom = 1.0f, canvasWidth = 0, canvasHeight = 0;
+};
+
 // The canvas of sketch mode (the drawing area, its zoom and scroll).
 struct CanvasValues {
   float canvasWidth = 1024, canvasHeight = 768;
@@ -39,19 +62,28 @@ struct CanvasValues {
   bool showLengths = false, showGrid = true, snapToGrid = false;
   std::int32_t majorGridInterval = 4;
   std::int32_t reserved1 = 0, reserved2 = 0;
+  // Not part of the record: the scroll the document file holds, once read or saved.
+  std::optional<StoredScroll> stored;
 
   // The values of a new document; the three switches keep their state.
   void Reset();
   // The canvas record of the document.
   void Save(ByteWriter& out) const;
   bool Load(ByteReader& in);
-};
 
-// The scroll of the sketch view, 0..1 along each slider; 0.5 centres.
-struct SketchScroll {
-  float x = 0.5f, y = 0.5f;
-  void Save(ByteWriter& out) const;
-  bool Load(ByteReader& in);
+  // Whether the scroll is still the one the file holds: same zoom and
+  // canvas size, and the fractions `scroll` are those it had then (or a
+  // resize of the work area gave it since).
+  bool ScrollAsStored(const SketchScroll& scroll) const;
+  // The scroll to write with these values: the file's own while
+  // ScrollAsStored, else the live one. `scroll` becomes the fractions to write.
+  CanvasValues ToWrite(SketchScroll& scroll) const;
+  // The document was just read or written with these values and `scroll`:
+  // what ToWrite gives is now what the file holds.
+  void RememberStoredScroll(const SketchScroll& scroll);
+  // The work area was resized and turned the fractions `before` into
+  // `after`: a scroll the file held is still the file's.
+  void FollowResize(const SketchScroll& before, const SketchScroll& after);
 };
 
 // Preferences the document carries (its properties record).

@@ -28,10 +28,15 @@ ModelNotice& DefaultNotice() {
 }
 
 // Regular files only: a pipe named like a model is refused without waiting.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, ModelProblem* why = nullptr) {
   std::string bytes;
-  if (files::ReadWholeFile(path, kMaxModelFileBytes, bytes) != files::OpenFailure::None) return std::nullopt;
-  return bytes;
+  const files::OpenFailure failure = files::ReadWholeFile(path, kMaxModelFileBytes, bytes);
+  if (failure == files::OpenFailure::None) return bytes;
+  if (why)
+    *why = failure == files::OpenFailure::Missing        ? ModelProblem::Missing
+           : failure == files::OpenFailure::NoPermission ? ModelProblem::NoPermission
+                                                         : ModelProblem::Unreadable;
+  return std::nullopt;
 }
 
 // Little-endian reads that refuse to run past the end.
@@ -252,12 +257,13 @@ std::vector<std::uint8_t> MeshGroupBytes(const std::vector<const uMesh3D*>& mesh
 }
 
 MeshList ReadMeshGroup(const std::string& path, const ModelNotice& notice) {
-  const auto bytes = ReadWholeFile(path);
+  ModelProblem problem = ModelProblem::Unreadable;
+  const auto bytes = ReadWholeFile(path, &problem);
   if (bytes) {
     auto meshes = ParseMeshGroup(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
     if (meshes) return std::move(*meshes);
   }
-  if (notice) notice(FileNameOf(path));
+  if (notice) notice(FileNameOf(path), problem);
   return {};
 }
 
@@ -391,9 +397,9 @@ uFur3DTable::uFur3DTable(std::string programFolder) : folder_(std::move(programF
 
 uFur3DTable::~uFur3DTable() = default;
 
-void uFur3DTable::Notify(const std::string& path) const {
+void uFur3DTable::Notify(const std::string& path, ModelProblem problem) const {
   const ModelNotice& notice = notice_ ? notice_ : DefaultNotice();
-  if (notice) notice(FileNameOf(path));
+  if (notice) notice(FileNameOf(path), problem);
 }
 
 std::string uFur3DTable::FurnitureModelPath(const std::string& libraryFolder) const {
@@ -431,17 +437,19 @@ void uFur3DTable::LoadModel(const std::string& path, const Matrix4* placement, b
   // Item i stays the plan's item i whatever happens below.
   itemMeshes_.emplace_back();
   itemTextures_.emplace_back();
-  const auto text = ReadWholeFile(path);
+  ModelProblem problem = ModelProblem::Unreadable;
+  const auto text = ReadWholeFile(path, &problem);
   const auto parts = text ? ParseModelDescription(*text) : std::nullopt;
   if (!parts) {
-    Notify(path);
+    Notify(path, problem);
     return;
   }
   const bool flipY = opening ? false : mirrorY;
   for (const ModelPartLines& part : *parts) {
     const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(part.name[0])));
     const std::string groupPath = folder_ + "data/3D/grp/" + first + "/" + part.name + ".grp";
-    MeshList group = ReadMeshGroup(groupPath, [this, &groupPath](const std::string&) { Notify(groupPath); });
+    MeshList group =
+        ReadMeshGroup(groupPath, [this, &groupPath](const std::string&, ModelProblem why) { Notify(groupPath, why); });
     Matrix4 m = part.matrix;
     if (mirrorX) m[3] = -m[3];
     if (flipY) m[7] = -m[7];

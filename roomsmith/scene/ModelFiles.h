@@ -22,9 +22,13 @@ namespace ryn::roomsmith {
 
 class uSetObjInWall;
 
+// Why a model or mesh group file gave nothing: not there, there but not to
+// be read by this user, or anything else (a pipe, a broken file).
+enum class ModelProblem { Missing, NoPermission, Unreadable };
+
 // What the window layer shows for a model or mesh group file that cannot be
-// read: the file's name without folders.
-using ModelNotice = std::function<void(const std::string& fileName)>;
+// read: the file's name without folders, and why.
+using ModelNotice = std::function<void(const std::string& fileName, ModelProblem problem)>;
 // The notice tables use when they were given none of their own.
 void SetDefaultModelNotice(ModelNotice notice);
 
@@ -122,7 +126,7 @@ class uFur3DTable {
 
  private:
   void LoadModel(const std::string& path, const Matrix4* placement, bool mirrorX, bool mirrorY, bool opening);
-  void Notify(const std::string& path) const;
+  void Notify(const std::string& path, ModelProblem problem) const;
 
   // Declared first: it outlives the rows that point into it.
   uTexLib cache_;

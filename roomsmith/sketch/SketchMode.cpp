@@ -120,11 +120,14 @@ void uSketchMode::OnResize(TObject*) {
   // Setting the sliders goes through their callbacks: the scroll is
   // recomputed from the fractions for the new size.
   const CanvasValues& v = canvas_->Values();
+  const SketchScroll before = scroll_;
   scroll_.y = SetSliderQuiet(false, FractionFor(v.scrollY, v.zoom, v.canvasHeight, AreaHeight()));
   scroll_.x = SetSliderQuiet(true, FractionFor(v.scrollX, v.zoom, v.canvasWidth, AreaWidth()));
   CanvasValues& w = canvas_->Values();
   w.scrollX = ScrollFor(w.zoom, w.canvasWidth, AreaWidth(), scroll_.x);
   w.scrollY = ScrollFor(w.zoom, w.canvasHeight, AreaHeight(), scroll_.y);
+  // A scroll the document file holds stays the file's: the window, not the user, moved it.
+  w.FollowResize(before, scroll_);
   canvas_->DrawAll(*model_);
   canvas_->RestoreStatic();
   canvas_->Present();

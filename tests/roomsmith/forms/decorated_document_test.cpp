@@ -17,6 +17,7 @@
 #include "forms/SketchController.h"
 #include "forms/View3DMode.h"
 #include "forms/frmExportDialog.h"
+#include "io/FloorPlanFile.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -126,6 +127,10 @@ class DecoratedDocument : public EditorWithDialogs {
       if (Rooms().GetRoom(r)->GetFloorTexturePath().ends_with(file)) return r;
     return -1;
   }
+
+  // Opens every generated sample, visits every mode, asks the change test
+  // after each and saves it again.
+  void VisitEverySample();
 
   fs::path samples, sink;
   uSketchMode* sketchMode = nullptr;
@@ -358,7 +363,66 @@ TEST_F(DecoratedDocument, EditsInDecorationModeAreSavedAndReadBack) {
 // A sample is what the program itself would have saved: opening one and
 // looking at it in every mode leaves nothing to save, and saving it anyway
 // writes its own bytes.
-TEST_F(DecoratedDocument, EveryGeneratedSampleSurvivesEveryModeUnchanged) {
+TEST_F(DecoratedDocument, EveryGeneratedSampleSurvivesEveryModeUnchanged) { VisitEverySample(); }
+
+// The samples were written for the work area of a 1024 x 768 screen; the
+// canvas record keeps the sketch's scroll in pixels of the work area. On a
+// larger screen, with the window maximised, they still open unchanged.
+TEST_F(DecoratedDocument, EveryGeneratedSampleSurvivesEveryModeUnchangedOnALargerScreen) {
+  // The window came up maximised; the fixture gave it the samples' size since.
+  frmMain->frmMainFormRyn->Restore();
+  frmMain->frmMainFormRyn->Maximize();
+  Pump();
+  ASSERT_GT(frmMain->WorkingArea->ClientWidth(), 976);
+  ASSERT_GT(frmMain->WorkingArea->ClientHeight(), 648);
+  VisitEverySample();
+  // The window's scroll is not the file's: the writer must give the file's back.
+  Open(sink);
+  const ReadResult file = ReadDocument(sink.string());
+  ASSERT_TRUE(file.document) << file.error;
+  EXPECT_NE(sketchOwner->CanvasRecord()->scrollX, file.document->canvas.scrollX);
+  EXPECT_NE(sketchOwner->CanvasRecord()->scrollY, file.document->canvas.scrollY);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+}
+
+// Resizing the window is not scrolling: the plan stays the file's. The
+// user's own scroll, a zoom, is the plan's, and once saved the file's.
+TEST_F(DecoratedDocument, AResizedWindowLeavesThePlanUnchangedAndAScrollDoesNot) {
+  Open(sink);
+  const std::string original = Bytes(sink);
+  const int w = frmMain->Width() - frmMain->WorkingArea->ClientWidth();
+  const int h = frmMain->Height() - frmMain->WorkingArea->ClientHeight();
+  frmMain->SetBounds(0, 0, 1100 + w, 820 + h);
+  Pump();
+  ASSERT_EQ(frmMain->WorkingArea->ClientWidth(), 1100);
+  EXPECT_FALSE(frmMain->DocumentChanged()) << "a larger window in sketch mode";
+  EnterDecorationMode();
+  frmMain->SetBounds(0, 0, 900 + w, 640 + h);
+  Pump();
+  Click(frmMain->ImageButtonSketch);
+  EXPECT_FALSE(frmMain->DocumentChanged()) << "a smaller window in decoration mode";
+  const fs::path copy = root / "resized.rsm";
+  Save(copy);
+  EXPECT_EQ(Bytes(copy), original);
+
+  frmMain->HorizontalSlider->SetPosition(0.25f);
+  EXPECT_TRUE(frmMain->DocumentChanged()) << "the user's scroll";
+  Save(copy);
+  const std::string scrolled = Bytes(copy);
+  EXPECT_NE(scrolled, original);
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  frmMain->SetBounds(0, 0, 1000 + w, 700 + h);
+  Pump();
+  EXPECT_FALSE(frmMain->DocumentChanged()) << "the scroll just saved, in another window size";
+  Save(copy);
+  EXPECT_EQ(Bytes(copy), scrolled);
+  sketchMode->ZoomIn();
+  EXPECT_TRUE(frmMain->DocumentChanged()) << "a zoom";
+  sketchMode->ZoomReset();
+  EXPECT_FALSE(frmMain->DocumentChanged()) << "zoomed back";
+}
+
+void DecoratedDocument::VisitEverySample() {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(samples))
     if (entry.path().extension() == ".rsm") found.push_back(entry.path());

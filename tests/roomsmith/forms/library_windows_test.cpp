@@ -1,7 +1,10 @@
 // The texture and furniture library windows on the generated data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,58 @@ TEST_F(LibraryWindows, FurnitureWindowFillsFromTheFirstSubCategoryAndCollapses) 
   w->OnHidden = [&] { hidden = true; };
   Click(w->ImageButtonHide);
   EXPECT_TRUE(hidden);
+}
+
+// The library was laid out for Tahoma: in the face the class library
+// draws Tahoma with, no category, sub-category or item name runs past its
+// cell, on any page of any sub-category.
+TEST_F(LibraryWindows, EveryFurnitureNameFitsItsCell) {
+  auto* w = new TfrmLibraryFurnitures(Application);
+  w->Initialize();
+  w->SetLeft(40);
+  w->SetTop(40);
+  ASSERT_TRUE(ShowAndWait(w));
+  std::set<std::string> cut;
+  std::size_t longest = 0;
+  const auto look = [&] {
+    for (const rtest::CutCaption& c : rtest::CutCaptions(w)) {
+      std::ostringstream line;
+      line << c;
+      cut.insert(line.str());
+    }
+    // The page with the longest name is the one to look at.
+    for (int i = 0; i < w->Grid()->VisibleCells(); ++i) {
+      const TLabel* label = w->Grid()->CellLabel(i);
+      if (label->Visible() && label->Caption().size() > longest) {
+        longest = label->Caption().size();
+        Screenshot(w, "longest-furniture-name");
+      }
+    }
+  };
+  // Brings cell `index` of a strip into view and clicks it.
+  const auto pick = [](uCategoryLibrary* strip, int index) {
+    while (index < strip->FirstVisible()) strip->ScrollLeft();
+    while (index >= strip->FirstVisible() + strip->VisibleCells()) strip->ScrollRight();
+    Click(strip->CellFrame(index - strip->FirstVisible()));
+  };
+  int pages = 0;
+  for (int c = 0; c < w->Categories()->CategoryCount(); ++c) {
+    pick(w->Categories(), c);
+    look();
+    for (int s = 0; s < w->SubCategories()->CategoryCount(); ++s) {
+      pick(w->SubCategories(), s);
+      w->Grid()->FirstPage();
+      for (int p = 0; p < std::max(1, w->Grid()->PageCount()); ++p) {
+        if (p > 0) w->Grid()->NextPage();
+        look();
+        ++pages;
+      }
+    }
+  }
+  EXPECT_GT(pages, 10);
+  std::string listed;
+  for (const std::string& line : cut) listed += "\n  " + line;
+  EXPECT_TRUE(cut.empty()) << listed;
 }
 
 }  // namespace

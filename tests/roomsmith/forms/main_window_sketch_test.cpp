@@ -2,6 +2,8 @@
 // work area, its sliders, the mode switch and the toolbar's own window.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "EditorFixture.h"
 #include "forms/SketchController.h"
 #include "forms/frmToolbarSketch.h"
@@ -132,6 +134,22 @@ TEST_F(EditorSketch, APointPickedByAQuickClickIsForgottenWhenThePointGoes) {
     TearDown();
     SetUp();
   }
+}
+
+// The main window and the sketch tools were laid out for Arial and Tahoma:
+// in the faces the class library draws those with, every caption fits.
+TEST_F(EditorSketch, EveryCaptionOfTheMainWindowAndTheToolsFits) {
+  Start();
+  for (TWinControl* w : {static_cast<TWinControl*>(frmMain), static_cast<TWinControl*>(controller->Toolbar())}) {
+    std::string listed;
+    for (const rtest::CutCaption& c : rtest::CutCaptions(w)) {
+      std::ostringstream line;
+      line << "\n  " << c;
+      listed += line.str();
+    }
+    EXPECT_TRUE(listed.empty()) << w->Name() << listed;
+  }
+  Screenshot(frmMain, "captions");
 }
 
 // Collapsed, the toolbar opens whole again when the mode is entered and when

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "../EditorHarness.h"
 #include "decoration/LampGroups.h"
@@ -531,6 +532,45 @@ TEST_F(TexturePanel, PreviewsOpenTheirLibraries) {
   panel->Show();
   Click(panel->TexturePreview);
   EXPECT_EQ(library->LastRoot(), LibraryThumbsFolder(ROOMSMITH_PROGRAM_DIR "/", DataLibrary::Floors));
+}
+
+// The panels were laid out for Tahoma and Arial; drawn with the faces
+// the class library maps those to, no caption runs past its room.
+std::string Listed(const std::vector<rtest::CutCaption>& cut) {
+  std::ostringstream out;
+  for (const auto& c : cut) out << "\n  " << c;
+  return out.str();
+}
+
+TEST_F(TexturePanel, EveryCaptionFitsItsRoom) {
+  Screenshot(panel, "room-panel-captions");
+  const auto cut = rtest::CutCaptions(panel);
+  EXPECT_TRUE(cut.empty()) << Listed(cut);
+  TLabel* outer = Find<TLabel>(panel, "LabelTexturePreview3");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->Caption(), "Outer wall");
+  // It sits at the panel's right-hand side: its room ends at the panel's edge.
+  TBitmap measure(1, 1, pf24bit);
+  measure.Canvas()->Font()->Assign(outer->Font());
+  EXPECT_LE(measure.Canvas()->TextWidth(outer->Caption()), outer->Parent()->ClientWidth() - outer->Left());
+}
+
+TEST_F(WallPanel, EveryCaptionFitsItsRoom) {
+  Screenshot(panel, "wall-panel-captions");
+  const auto cut = rtest::CutCaptions(panel);
+  EXPECT_TRUE(cut.empty()) << Listed(cut);
+}
+
+TEST_F(LightsPanel, EveryCaptionFitsItsRoom) {
+  Screenshot(panel, "lights-panel-captions");
+  const auto cut = rtest::CutCaptions(panel);
+  EXPECT_TRUE(cut.empty()) << Listed(cut);
+}
+
+TEST_F(ToolbarTest, EveryCaptionFitsItsRoom) {
+  Screenshot(toolbar, "tools-captions");
+  const auto cut = rtest::CutCaptions(toolbar);
+  EXPECT_TRUE(cut.empty()) << Listed(cut);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "io/FloorPlanFile.h"
 
 #include "decoration/Light2D.h"
+#include "model/SketchRules.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -193,6 +194,92 @@ TEST(FloorPlanFile, ReadingRestoresTheViewAndItsSliders) {
   EXPECT_EQ(read.document->view.sunSlider, 0.25f);
   EXPECT_EQ(read.document->canvas.scale, 1.37f);
   EXPECT_EQ(read.document->decoration.properties.unitIndex, 3);
+}
+
+// The canvas record keeps the sketch's scroll in pixels of the work area,
+// which the window's size decides as much as the slider fractions. A plan
+// opened on another screen, or in a window resized since, is still the
+// plan of its file until the user scrolls, zooms or resizes the canvas.
+TEST(FloorPlanFile, AScrollMovedOnlyByTheWorkAreaIsWrittenAsTheFileHoldsIt) {
+  rs::FloorPlanDocument plan = GeneratedPlan(4);
+  plan.scroll = {0.5f, 0.375f};
+  // Sketch mode lays the scroll out for its work area from the fractions.
+  const auto layOut = [](rs::FloorPlanDocument& d, int width, int height) {
+    d.canvas.scrollX = rs::ScrollFor(d.canvas.zoom, d.canvas.canvasWidth, width, d.scroll.x);
+    d.canvas.scrollY = rs::ScrollFor(d.canvas.zoom, d.canvas.canvasHeight, height, d.scroll.y);
+  };
+  // Saved with a work area of 976 x 648, as the samples are.
+  layOut(plan, 976, 648);
+  const std::vector<std::uint8_t> bytes = rs::SerializeDocument(rs::PartsOf(plan));
+  const auto write = [](const rs::FloorPlanDocument& d) { return rs::SerializeDocument(rs::PartsOf(d)); };
+  // Opened where the work area is 1232 x 904, then the window resized to
+  // 800 x 500 in sketch mode: the fractions follow the pixels.
+  const auto opened = [&](const std::vector<std::uint8_t>& file, bool resized) {
+    rs::ReadResult read = rs::ParseDocument(file.data(), file.size());
+    EXPECT_TRUE(read.document) << read.error;
+    rs::FloorPlanDocument d = std::move(*read.document);
+    layOut(d, 1232, 904);
+    if (resized) {
+      const rs::SketchScroll before = d.scroll;
+      d.scroll.x = rs::FractionFor(d.canvas.scrollX, d.canvas.zoom, d.canvas.canvasWidth, 800);
+      d.scroll.y = rs::FractionFor(d.canvas.scrollY, d.canvas.zoom, d.canvas.canvasHeight, 500);
+      layOut(d, 800, 500);
+      d.canvas.FollowResize(before, d.scroll);
+      EXPECT_NE(d.scroll.x, before.x);
+    }
+    return d;
+  };
+
+  {
+    rs::FloorPlanDocument d = opened(bytes, false);
+    ASSERT_NE(d.canvas.scrollX, plan.canvas.scrollX);
+    EXPECT_EQ(write(d), bytes) << "only the work area differs";
+  }
+  EXPECT_EQ(write(opened(bytes, true)), bytes) << "a resize is not the user's scroll";
+
+  // A scroll of the user's is the plan's: written as the work area has it now.
+  rs::FloorPlanDocument scrolled = opened(bytes, true);
+  scrolled.scroll.x = 0.25f;
+  layOut(scrolled, 800, 500);
+  const std::vector<std::uint8_t> moved = write(scrolled);
+  EXPECT_NE(moved, bytes);
+  const rs::ReadResult again = rs::ParseDocument(moved.data(), moved.size());
+  ASSERT_TRUE(again.document) << again.error;
+  EXPECT_EQ(again.document->canvas.scrollX, rs::ScrollFor(plan.canvas.zoom, plan.canvas.canvasWidth, 800, 0.25f));
+  EXPECT_EQ(again.document->scroll.x, 0.25f);
+  EXPECT_EQ(again.document->canvas.scrollY, scrolled.canvas.scrollY);
+  EXPECT_EQ(again.document->scroll.y, scrolled.scroll.y);
+  // Once saved, that scroll is the file's on any screen.
+  scrolled.canvas.RememberStoredScroll(scrolled.scroll);
+  layOut(scrolled, 1600, 1000);
+  EXPECT_EQ(write(scrolled), moved);
+  EXPECT_EQ(write(opened(moved, true)), moved);
+
+  // So is a zoom, and a new canvas size.
+  {
+    rs::FloorPlanDocument d = opened(bytes, true);
+    d.canvas.zoom = 1.25f;
+    layOut(d, 800, 500);
+    EXPECT_NE(write(d), bytes);
+  }
+  {
+    rs::FloorPlanDocument d = opened(bytes, true);
+    d.canvas.canvasWidth = 3000;
+    EXPECT_NE(write(d), bytes);
+  }
+  // Scrolling back to where the file was is the file again.
+  {
+    rs::FloorPlanDocument d = opened(bytes, true);
+    const rs::SketchScroll was = d.scroll;
+    d.scroll.x = 0.25f;
+    layOut(d, 800, 500);
+    d.scroll = was;
+    layOut(d, 800, 500);
+    EXPECT_EQ(write(d), bytes);
+    // A new document has no file's scroll.
+    rs::NewDocument(d, 800, 500);
+    EXPECT_FALSE(d.canvas.stored);
+  }
 }
 
 TEST(FloorPlanFile, EveryChangedHeaderByteIsRefused) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -46,8 +48,12 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 struct Notices {
   std::vector<std::string> names;
+  std::vector<ModelProblem> problems;
   ModelNotice Sink() {
-    return [this](const std::string& n) { names.push_back(n); };
+    return [this](const std::string& n, ModelProblem p) {
+      names.push_back(n);
+      problems.push_back(p);
+    };
   }
 };
 
@@ -120,6 +126,8 @@ TEST(MeshGroupFile, ABrokenOrMissingFileIsOneNoticeAndNoMeshes) {
     Notices notices;
     EXPECT_TRUE(ReadMeshGroup(dir / name, notices.Sink()).empty());
     EXPECT_EQ(notices.names, std::vector<std::string>{name});
+    EXPECT_EQ(notices.problems,
+              std::vector<ModelProblem>{name == "Missing.grp" ? ModelProblem::Missing : ModelProblem::Unreadable});
   }
 }
 
@@ -379,6 +387,33 @@ TEST_F(ModelTable, PipesNamedLikeModelsAreNoticesWithoutWaiting) {
   EXPECT_TRUE(table->GetItemMeshes(0).empty());
   EXPECT_EQ(notices_.names, std::vector<std::string>{"Pipe.fur"});
   EXPECT_FALSE(model.WriterWasNeeded()) << "the model reader waited on the pipe";
+}
+
+// A model or mesh group file that is there but may not be read is said to
+// be so, not missing; the one beside it that is really gone still is.
+TEST_F(ModelTable, AFileWithoutReadPermissionIsNotCalledMissing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string group = folder_ + "data/3D/grp/t/Tri.grp";
+  ASSERT_EQ(::chmod(group.c_str(), 0), 0);
+  Notices notices;
+  EXPECT_TRUE(ReadMeshGroup(group, notices.Sink()).empty());
+  EXPECT_EQ(notices.names, std::vector<std::string>{"Tri.grp"});
+  EXPECT_EQ(notices.problems, std::vector<ModelProblem>{ModelProblem::NoPermission});
+
+  WriteModel("Test/Cat/Locked", kOnePart);
+  const std::string model = folder_ + "data/3D/fur/Test/Cat/Locked.fur";
+  ASSERT_EQ(::chmod(model.c_str(), 0), 0);
+  auto table = NewTable();
+  table->LoadFurnitureModel(model, nullptr, false, false);
+  table->LoadFurnitureModel(table->FurnitureModelPath("Test/Cat/Gone"), nullptr, false, false);
+  ASSERT_EQ(::chmod(model.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(group.c_str(), 0644), 0);
+  EXPECT_EQ(notices_.names, (std::vector<std::string>{"Locked.fur", "Gone.fur"}));
+  EXPECT_EQ(notices_.problems, (std::vector<ModelProblem>{ModelProblem::NoPermission, ModelProblem::Missing}));
+  // Readable again, the same model loads whole.
+  auto again = NewTable();
+  again->LoadFurnitureModel(model, nullptr, false, false);
+  EXPECT_FALSE(again->GetItemMeshes(0).empty());
 }
 
 TEST_F(ModelTable, EveryModelOfTheDataFolderLoadsWhole) {

@@ -110,7 +110,7 @@ class SceneBuild : public ::testing::Test {
     mode_.BuildFromSketch(sketch_, settings_);
     ASSERT_EQ(mode_.GetRooms()->GetCount(), 3);
     sceneSettings_.wallHeightCm = 220;
-    sceneSettings_.modelNotice = [](const std::string&) {};
+    sceneSettings_.modelNotice = [](const std::string&, ModelProblem) {};
   }
   void TearDown() override { ClearGroups(); }
   static TextureNotice Quiet() {

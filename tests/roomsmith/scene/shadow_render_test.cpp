@@ -78,7 +78,7 @@ class ShadowRender : public ::testing::Test {
   }
   std::unique_ptr<uScene3D> Scene() {
     SceneSettings s;
-    s.modelNotice = [](const std::string&) {};
+    s.modelNotice = [](const std::string&, ModelProblem) {};
     auto scene = std::make_unique<uScene3D>(mode_, sketch_, s, &cache_);
     scene->GetContents(1).stairs.push_back(Box(280, 280, 320, 320, 150));
     cache_.UploadAll();
