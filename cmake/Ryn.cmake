@@ -24,9 +24,12 @@ endfunction()
 # parses GoogleTest's headers, the toolkit's and the harness's once and emits
 # their inline code once, where one unit per file parsed and emitted them
 # again for every file. RYN_UNITY_BATCH files go into one batch.
-# GCC's -Wsubobject-linkage holds a test fixture in an anonymous namespace,
-# used as the base of a test class, for a header's type when its file is
-# included into a batch; it stays quiet for the same file compiled alone.
+# File-local names of one program's test files must differ, since a batch
+# sees them all. GCC's -Wsubobject-linkage warns only outside the main file:
+# it takes a fixture in an anonymous namespace, the base of the test classes,
+# for a header's type once its file is included into a batch. A program lists
+# its cases in another order than before (the same cases, the same names);
+# CTest runs every case on its own.
 function(ryn_unity_build target)
   if(RYN_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RYN_UNITY_BATCH})
