@@ -20,6 +20,25 @@ function(ryn_add_all_subdirectories)
   endforeach()
 endfunction()
 
+# Test programs compile their files in batches (a unity build): each batch
+# parses GoogleTest's headers, the toolkit's and the harness's once and emits
+# their inline code once, where one unit per file parsed and emitted them
+# again for every file. RYN_UNITY_BATCH files go into one batch.
+# File-local names of one program's test files must differ, since a batch
+# sees them all. GCC's -Wsubobject-linkage warns only outside the main file:
+# it takes a fixture in an anonymous namespace, the base of the test classes,
+# for a header's type once its file is included into a batch. A program lists
+# its cases in another order than before (the same cases, the same names);
+# CTest runs every case on its own.
+function(ryn_unity_build target)
+  if(RYN_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RYN_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # Every plain test binary and what it needs, and nothing else: the sanitizer
 # build of CI compiles only this, not the window code no plain test links.
 add_custom_target(ryn_pure_tests)
@@ -29,6 +48,7 @@ add_custom_target(ryn_pure_tests)
 function(ryn_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  ryn_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   add_dependencies(ryn_pure_tests ${T_NAME})
   set(labels pure ${T_LABELS})
@@ -56,6 +76,7 @@ function(ryn_gui_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  ryn_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(T_OPENGL)

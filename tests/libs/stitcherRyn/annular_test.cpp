@@ -17,17 +17,17 @@ constexpr double kPi = 3.14159265358979323846;
 
 using Recorder = rtest::ProgressRecorder;
 
-struct StripSize {
+struct AnnularStripSize {
   int kind;
   double radius;
   int width;
   int height;
 };
 
-class AnnularSizeQuery : public ::testing::TestWithParam<StripSize> {};
+class AnnularSizeQuery : public ::testing::TestWithParam<AnnularStripSize> {};
 
 TEST_P(AnnularSizeQuery, FollowsTheOpticsHeightFactorAndVerticalExtent) {
-  const StripSize c = GetParam();
+  const AnnularStripSize c = GetParam();
   int w = -1;
   int h = -1;
   ASSERT_TRUE(unwrap_STCRyn(c.kind, nullptr, 0, 0, 0, 0, c.radius, 0, nullptr, &w, &h, nullptr,
@@ -38,12 +38,12 @@ TEST_P(AnnularSizeQuery, FollowsTheOpticsHeightFactorAndVerticalExtent) {
 
 // Kind 5's height 400 x 1.15 lands just below 460 and is truncated.
 INSTANTIATE_TEST_SUITE_P(Optics, AnnularSizeQuery,
-                         ::testing::Values(StripSize{0, 400, 1090, 400},
-                                           StripSize{1, 400, 1168, 438},
-                                           StripSize{2, 400, 1107, 400},
-                                           StripSize{3, 400, 2086, 400},
-                                           StripSize{4, 400, 2037, 600},
-                                           StripSize{5, 400, 1967, 459}),
+                         ::testing::Values(AnnularStripSize{0, 400, 1090, 400},
+                                           AnnularStripSize{1, 400, 1168, 438},
+                                           AnnularStripSize{2, 400, 1107, 400},
+                                           AnnularStripSize{3, 400, 2086, 400},
+                                           AnnularStripSize{4, 400, 2037, 600},
+                                           AnnularStripSize{5, 400, 1967, 459}),
                          [](const auto& info) {
                            const auto& c = info.param;
                            return rtest::CaseName({{"kind", c.kind}});

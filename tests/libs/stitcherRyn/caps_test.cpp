@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCapsPi = 3.14159265358979323846;
 
 // The caps report the percentage first.
 using Recorder = rtest::ProgressRecorder;
@@ -71,7 +71,7 @@ rtest::Image positionPicture(int size) {
   return img;
 }
 
-struct Strip {
+struct CapStrip {
   int w = 0;
   int h = 0;
   std::vector<unsigned char> rgb;
@@ -79,9 +79,9 @@ struct Strip {
   bool result = false;
 };
 
-Strip makeCap(const rtest::Image& cap, double angle, double rotation, bool bottom, bool key,
+CapStrip makeCap(const rtest::Image& cap, double angle, double rotation, bool bottom, bool key,
               int panoW = 400, int panoH = 200) {
-  Strip s;
+  CapStrip s;
   createCap_STCRyn(panoW, panoH, nullptr, 0, 0, angle, 0, 0, 0, nullptr, nullptr, &s.w, &s.h,
                    nullptr, nullptr, nullptr);
   s.rgb.assign(static_cast<size_t>(s.w) * s.h * 3, 0xAB);
@@ -94,16 +94,16 @@ Strip makeCap(const rtest::Image& cap, double angle, double rotation, bool botto
 
 TEST(Cap, StripPixelsLookAtTheCapPictureAroundThePole) {
   const rtest::Image cap = positionPicture(201);
-  const double angle = 40 * kPi / 180;
+  const double angle = 40 * kCapsPi / 180;
   const double f = std::hypot(201, 201) * 0.5 / std::tan(angle);
   for (bool bottom : {false, true}) {
-    const Strip s = makeCap(cap, 40, 0, bottom, false);
+    const CapStrip s = makeCap(cap, 40, 0, bottom, false);
     ASSERT_TRUE(s.result);
     for (int r = 0; r < s.h; r += 4) {
-      const double lat = (bottom ? angle - kPi / 2 : kPi / 2) - (r + 0.5) * angle / s.h;
+      const double lat = (bottom ? angle - kCapsPi / 2 : kCapsPi / 2) - (r + 0.5) * angle / s.h;
       const double rho = f / std::tan(lat);
       for (int j = 0; j < s.w; j += 25) {
-        const double az = kPi - j * 2 * kPi / s.w;
+        const double az = kCapsPi - j * 2 * kCapsPi / s.w;
         const double x = (bottom ? 1 : -1) * rho * std::sin(az) + 100.5;
         const double y = rho * std::cos(az) + 100.5;
         const size_t i = static_cast<size_t>(r) * s.w + j;
@@ -129,7 +129,7 @@ TEST(Cap, StripPixelsLookAtTheCapPictureAroundThePole) {
 
 TEST(Cap, FrontOfTheStripIsTheLowerHalfOfACeilingPicture) {
   const rtest::Image cap = positionPicture(201);
-  const Strip s = makeCap(cap, 40, 0, false, false);
+  const CapStrip s = makeCap(cap, 40, 0, false, false);
   const size_t mid = static_cast<size_t>(s.h / 2) * s.w;  // 20 degrees from the zenith
   EXPECT_GT(s.rgb[(mid + s.w / 2) * 3 + 1], 150);  // middle column: below the centre
   EXPECT_LT(s.rgb[(mid + s.w / 4) * 3 + 0], 50);   // a quarter turn left: left of it
@@ -137,12 +137,12 @@ TEST(Cap, FrontOfTheStripIsTheLowerHalfOfACeilingPicture) {
 
 TEST(Cap, RotationTurnsTheStripAndAFullTurnChangesNothing) {
   const rtest::Image cap = rtest::noiseImage(121, 91, 4, 2);
-  const Strip none = makeCap(cap, 50, 0, false, false);
-  const Strip full = makeCap(cap, 50, 360, false, false);
+  const CapStrip none = makeCap(cap, 50, 0, false, false);
+  const CapStrip full = makeCap(cap, 50, 360, false, false);
   EXPECT_EQ(none.rgb, full.rgb);
   EXPECT_EQ(none.alpha, full.alpha);
   // 90 degrees starts each row three quarters of the way round.
-  const Strip quarter = makeCap(cap, 50, 90, false, false);
+  const CapStrip quarter = makeCap(cap, 50, 90, false, false);
   for (int r = 0; r < none.h; ++r) {
     for (int j = 0; j < none.w; ++j) {
       const size_t at = static_cast<size_t>(r) * none.w + j;
@@ -165,7 +165,7 @@ TEST(CapKeyColour, PixelsOfTheFirstPixelsColourBecomeTransparent) {
       p[2] = x < 60 ? 0 : 50;
     }
   }
-  const Strip keyed = makeCap(cap, 60, 0, true, true);
+  const CapStrip keyed = makeCap(cap, 60, 0, true, true);
   int transparent = 0;
   int opaque = 0;
   int partial = 0;
@@ -186,9 +186,9 @@ TEST(CapKeyColour, PixelsOfTheFirstPixelsColourBecomeTransparent) {
   EXPECT_GT(transparent, 1000);
   EXPECT_GT(partial, 10);
 
-  const Strip plain = makeCap(cap, 60, 0, true, false);
+  const CapStrip plain = makeCap(cap, 60, 0, true, false);
   const rtest::Image oneColour(120, 120, 3, 90);
-  const Strip allKey = makeCap(oneColour, 60, 0, true, true);
+  const CapStrip allKey = makeCap(oneColour, 60, 0, true, true);
   for (size_t i = 0; i < plain.alpha.size(); ++i) {
     ASSERT_TRUE(plain.alpha[i] == 0 || plain.alpha[i] == 255);
     ASSERT_EQ(allKey.alpha[i], 255);

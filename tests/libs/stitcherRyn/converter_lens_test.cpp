@@ -16,17 +16,17 @@ namespace {
 
 using stitcherRyn::kConverterLens;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kLensPi = 3.14159265358979323846;
 
-struct SizeCase {
+struct LensSizeCase {
   double radius, fov;
   int width, height;
 };
 
-class ConverterLensSizeQuery : public ::testing::TestWithParam<SizeCase> {};
+class ConverterLensSizeQuery : public ::testing::TestWithParam<LensSizeCase> {};
 
 TEST_P(ConverterLensSizeQuery, GivesTheLawsOwnPanoramaSize) {
-  const SizeCase c = GetParam();
+  const LensSizeCase c = GetParam();
   int w = -1, h = -1;
   ASSERT_TRUE(unwrapFERPart_STCRyn(nullptr, 0, 0, c.radius, 0, 0, c.fov, 0, 0, 0, nullptr, &w, &h,
                                    0, 0, 0, 0, nullptr, 0, nullptr, nullptr, nullptr));
@@ -47,9 +47,9 @@ TEST_P(ConverterLensSizeQuery, GivesTheLawsOwnPanoramaSize) {
 
 // With R = 1000 the width comes out one more than twice the height.
 INSTANTIATE_TEST_SUITE_P(Lenses, ConverterLensSizeQuery,
-                         ::testing::Values(SizeCase{500, 180, 1772, 886},
-                                           SizeCase{1000, 180, 3545, 1772},
-                                           SizeCase{500, 190, 1680, 840}),
+                         ::testing::Values(LensSizeCase{500, 180, 1772, 886},
+                                           LensSizeCase{1000, 180, 3545, 1772},
+                                           LensSizeCase{500, 190, 1680, 840}),
                          [](const auto& info) {
                            const auto& c = info.param;
                            return rtest::CaseName({{"radius", c.radius}, {"fov", c.fov}});
@@ -69,10 +69,10 @@ TEST(ConverterLensSizeQuery, NullSizePointerIsRefused) {
 
 TEST(ConverterLensLaw, RimConstantsAndScale) {
   EXPECT_DOUBLE_EQ(kConverterLens.at90(), 0.9844052891016468);
-  EXPECT_NEAR(kConverterLens(kPi / 2), kConverterLens.at90(), 1e-15);
+  EXPECT_NEAR(kConverterLens(kLensPi / 2), kConverterLens.at90(), 1e-15);
   // Both ways of writing r(lensFov / 2) give the same value.
   for (double fov : {150.0, 180.0, 185.5, 200.0}) {
-    const double h = fov * kPi / 360;
+    const double h = fov * kLensPi / 360;
     EXPECT_EQ(kConverterLens.atHalfFov(fov), ((-0.1725 * h + 0.174) * h + 0.779) * h) << fov;
   }
   EXPECT_NEAR(kConverterLens.scale(500, 180), 500, 1e-9);
@@ -82,7 +82,7 @@ TEST(ConverterLensLaw, RimConstantsAndScale) {
 auto cubicRadius(const rtest::SmallLens& l) {
   auto law = [](double t) { return 0.779 * t + 0.174 * t * t - 0.1725 * t * t * t; };
   return [&l, law](double theta) {
-    return l.r * law(theta) * law(kPi / 2) / law(l.fov * kPi / 360);
+    return l.r * law(theta) * law(kLensPi / 2) / law(l.fov * kLensPi / 360);
   };
 }
 
@@ -154,7 +154,7 @@ TEST(ConverterLensUnwrap, LinearCoefficientsGiveTheEquidistantPicture) {
                               feMask.data(), 0, nullptr, nullptr, nullptr));
   ASSERT_TRUE(unwrapFERPartParams_STCRyn(lens.src.data(), lens.cx, lens.cy, lens.r, lens.src.width,
                                          lens.src.height, lens.fov, 30, 10, -5, fer.data(), &w, &h,
-                                         0, w, 0, h, ferMask.data(), 0, 0, 2 / kPi, 0, 0, nullptr,
+                                         0, w, 0, h, ferMask.data(), 0, 0, 2 / kLensPi, 0, 0, nullptr,
                                          nullptr, nullptr));
   int maskDiff = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -190,12 +190,12 @@ TEST(ConverterLensPoints, RimAndBeyondFollowThePolynomial) {
   double pts[6] = {90, 0, 0, 20, -170, 0};
   panoToPhotoPointsFER_STCRyn(cx, cy, R, 0, 0, 180, 0, 0, 0, pts, 3, pts, 0);
   const double k = kConverterLens.scale(R, 180);
-  EXPECT_NEAR(pts[0], cx + k * kConverterLens(kPi / 2), 1e-9);
+  EXPECT_NEAR(pts[0], cx + k * kConverterLens(kLensPi / 2), 1e-9);
   EXPECT_NEAR(pts[0] - cx, 0.98440528910 * R, 1e-6);
   EXPECT_NEAR(pts[1], cy, 1e-9);
   EXPECT_NEAR(pts[2], cx, 1e-9);
-  EXPECT_NEAR(pts[3], cy - k * kConverterLens(20 * kPi / 180), 1e-9);
-  EXPECT_LT(kConverterLens(170 * kPi / 180), 0);
+  EXPECT_NEAR(pts[3], cy - k * kConverterLens(20 * kLensPi / 180), 1e-9);
+  EXPECT_LT(kConverterLens(170 * kLensPi / 180), 0);
   EXPECT_GT(pts[4], cx);  // the ray left of the axis lands right of the centre
 }
 
@@ -260,7 +260,7 @@ TEST(ConverterLensTable, EndsAndLookup) {
   // 98,533 is the last index a sampled radius reaches; above it every entry
   // repeats its angle, just past the law's maximum near 92.15 degrees.
   EXPECT_NEAR(kConverterLens(angle[98533]) * 100000, 98532.6, 0.05);
-  EXPECT_NEAR(angle[98533] * 180 / kPi, 92.15, 0.05);
+  EXPECT_NEAR(angle[98533] * 180 / kLensPi, 92.15, 0.05);
   EXPECT_EQ(angle[129999], angle[98533]);
   EXPECT_EQ(angle[98534], angle[98533]);
   for (int i : {1, 500, 40000, 98000}) {

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCubePi = 3.14159265358979323846;
 
-double rad(double deg) { return deg * kPi / 180.0; }
+double rad(double deg) { return deg * kCubePi / 180.0; }
 
 using Recorder = rtest::ProgressRecorder;
 
@@ -33,7 +33,7 @@ std::vector<unsigned char> referenceFace(const rtest::Image& pano, double hfov, 
   const FaceAxis& a = kAxes[face];
   const double h = size * 0.5;
   const double f = h / std::tan(rad(45));
-  const double k = static_cast<double>(180 * pano.width - 180) / (kPi * hfov);
+  const double k = static_cast<double>(180 * pano.width - 180) / (kCubePi * hfov);
   double previous = 0;
   for (int r = 0; r < size; ++r) {
     for (int c = 0; c < size; ++c) {

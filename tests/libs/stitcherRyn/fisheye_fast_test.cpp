@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFastPi = 3.14159265358979323846;
 
 // Tables of a preview n rows high and 2n columns wide, as the aligning windows make them.
-struct Preview {
+struct FisheyePreview {
   int n;
   std::vector<double> cosLon, sinLon, cosLat, sinLat;
-  explicit Preview(int rows, bool converter = false)
+  explicit FisheyePreview(int rows, bool converter = false)
       : n(rows), cosLon(2 * rows), sinLon(2 * rows), cosLat(rows), sinLat(rows) {
     (converter ? createOSFERFastTables_STCRyn : createOSFEFastTables_STCRyn)(
         2 * n, n, cosLon.data(), sinLon.data(), cosLat.data(), sinLat.data());
@@ -38,7 +38,7 @@ struct Placement {
   int xFrom = 0, xTo = 0;
 };
 
-Placement place(const Preview& p, const Frame& f, double fov, double yaw, double pitch,
+Placement place(const FisheyePreview& p, const Frame& f, double fov, double yaw, double pitch,
                 double roll, bool converter = false) {
   Placement pl;
   (converter ? getRectUnwrapOSFERFast_STCRyn : getRectUnwrapOSFEFast_STCRyn)(
@@ -48,11 +48,11 @@ Placement place(const Preview& p, const Frame& f, double fov, double yaw, double
 }
 
 TEST(FisheyeFastTables, HoldBothEndsAndTheSineItself) {
-  const Preview p(90);
+  const FisheyePreview p(90);
   EXPECT_EQ(p.cosLon.front(), -1.0);
   EXPECT_NEAR(p.cosLon.back(), -1.0, 1e-15);
   const int i = 150;  // longitude 150 * 360 / 179 - 180 = 121.7 degrees
-  EXPECT_DOUBLE_EQ(p.sinLon[i], std::sin(2 * kPi * i / 179 - kPi));
+  EXPECT_DOUBLE_EQ(p.sinLon[i], std::sin(2 * kFastPi * i / 179 - kFastPi));
   EXPECT_GT(p.sinLon[i], 0.8);
   EXPECT_DOUBLE_EQ(p.sinLat.front(), 1.0);
   EXPECT_DOUBLE_EQ(p.sinLat.back(), -1.0);
@@ -65,7 +65,7 @@ TEST(FisheyeFastTables, HoldBothEndsAndTheSineItself) {
   EXPECT_DOUBLE_EQ(azSin[1500], 1.0);
   EXPECT_NEAR(azCos[2000], -1.0, 1e-15);
 
-  const Preview converter(90, true);
+  const FisheyePreview converter(90, true);
   EXPECT_EQ(converter.sinLon, p.sinLon);
   EXPECT_EQ(converter.cosLat, p.cosLat);
 }
@@ -86,7 +86,7 @@ class FisheyeFastRect : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(FisheyeFastRect, HalfTurnLensIsOneLensFieldWideAndPlacedByItsYaw) {
   // With n a multiple of 100 the grid's columns fall on whole preview columns.
-  const Preview p(200);
+  const FisheyePreview p(200);
   const Frame f;
   const Placement pl = place(p, f, 180, GetParam().yaw, 0, 0);
   EXPECT_EQ(pl.xTo - pl.xFrom, p.n);  // re-centred to n * 180 / 180 columns
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Yaws, FisheyeFastRect,
                          });
 
 TEST(FisheyeFastRect, ConverterLensNeverClaimsMoreThanHalfATurn) {
-  const Preview p(180);
+  const FisheyePreview p(180);
   const Frame f;
   const Placement fe = place(p, f, 190, 0, 0, 0);
   const Placement fer = place(p, f, 190, 0, 0, 0, true);
@@ -117,7 +117,7 @@ TEST(FisheyeFastRect, ConverterLensNeverClaimsMoreThanHalfATurn) {
 }
 
 TEST(FisheyeFastRect, PitchedLensCoversTheUpperRowsOnly) {
-  const Preview p(180);
+  const FisheyePreview p(180);
   const Frame f;
   const Placement pl = place(p, f, 180, 0, 60, 0);
   EXPECT_EQ(pl.rect.top, 0);
@@ -126,7 +126,7 @@ TEST(FisheyeFastRect, PitchedLensCoversTheUpperRowsOnly) {
 }
 
 TEST(FisheyeFastRender, CircleOutsideThePictureGivesAnInvertedRectThatDrawsNothing) {
-  const Preview p(180);
+  const FisheyePreview p(180);
   Frame f;
   f.cx = 5000;
   const Placement pl = place(p, f, 180, 20, 0, 0);
@@ -142,16 +142,16 @@ TEST(FisheyeFastRender, CircleOutsideThePictureGivesAnInvertedRectThatDrawsNothi
   EXPECT_EQ(mask, std::vector<unsigned char>(64, 0xAB));
 }
 
-struct Render {
+struct FastRender {
   Placement pl;
   std::vector<unsigned char> out, mask;
   int width() const { return pl.rect.right - pl.rect.left; }
   int height() const { return pl.rect.bottom - pl.rect.top; }
 };
 
-Render render(const Preview& p, const Frame& f, double fov, double yaw, double pitch, double roll,
+FastRender render(const FisheyePreview& p, const Frame& f, double fov, double yaw, double pitch, double roll,
               bool converter = false) {
-  Render r;
+  FastRender r;
   r.pl = place(p, f, fov, yaw, pitch, roll, converter);
   r.out.assign(static_cast<size_t>(r.width()) * r.height() * 3, 0xAB);
   r.mask.assign(static_cast<size_t>(r.width()) * r.height(), 0xCD);
@@ -163,9 +163,9 @@ Render render(const Preview& p, const Frame& f, double fov, double yaw, double p
 }
 
 TEST(FisheyeFastRender, CopiesSourcePixelsAndLeavesUncoveredOnesAsTheyWere) {
-  const Preview p(180);
+  const FisheyePreview p(180);
   const Frame f;
-  const Render r = render(p, f, 180, 0, 20, 0);
+  const FastRender r = render(p, f, 180, 0, 20, 0);
   int covered = 0;
   for (size_t i = 0; i < r.mask.size(); ++i) {
     ASSERT_TRUE(r.mask[i] == 0 || r.mask[i] == 255);
@@ -183,13 +183,13 @@ TEST(FisheyeFastRender, CopiesSourcePixelsAndLeavesUncoveredOnesAsTheyWere) {
   }
   EXPECT_GT(covered, r.width() * r.height() / 2);
   // The yaw is not read: the pixels are the same wherever the picture is placed.
-  const Render moved = render(p, f, 180, 77, 20, 0);
+  const FastRender moved = render(p, f, 180, 77, 20, 0);
   EXPECT_EQ(moved.out, r.out);
   EXPECT_EQ(moved.mask, r.mask);
 }
 
 // Grey-level render of the exact model on the same preview grid.
-std::vector<unsigned char> grey(const Preview& p, const Frame& f, double fov, double yaw,
+std::vector<unsigned char> grey(const FisheyePreview& p, const Frame& f, double fov, double yaw,
                                 double pitch, double roll, bool converter = false) {
   std::vector<unsigned char> out(static_cast<size_t>(2 * p.n) * p.n * 2, 0x77);
   (converter ? unwrapFERFastBW_STCRyn : unwrapFEFastBW_STCRyn)(
@@ -199,7 +199,7 @@ std::vector<unsigned char> grey(const Preview& p, const Frame& f, double fov, do
 }
 
 // Mean difference between the fast render and the grey render where both cover.
-double meanDifference(const Render& r, const std::vector<unsigned char>& g, int n) {
+double meanDifference(const FastRender& r, const std::vector<unsigned char>& g, int n) {
   double sum = 0;
   int count = 0;
   for (int y = 0; y < r.height(); ++y) {
@@ -216,10 +216,10 @@ double meanDifference(const Render& r, const std::vector<unsigned char>& g, int 
 }
 
 TEST(FisheyeFastRender, RollTurnsTheOtherWayFromTheExactModel) {
-  const Preview p(180);
+  const FisheyePreview p(180);
   const Frame f;
   for (bool converter : {false, true}) {
-    const Render fast = render(p, f, 180, 0, 10, 12, converter);
+    const FastRender fast = render(p, f, 180, 0, 10, 12, converter);
     EXPECT_LT(meanDifference(fast, grey(p, f, 180, 0, 10, -12, converter), p.n), 1.5) << converter;
     EXPECT_GT(meanDifference(fast, grey(p, f, 180, 0, 10, 12, converter), p.n), 5.0) << converter;
   }
@@ -230,7 +230,7 @@ bool exactCell(const Frame& f, double fov, double yawDeg, double pitchDeg, doubl
                double lambda, double phi, bool converter, int* px, int* py) {
   const rtest::LensAngles a = rtest::lensAngles(lambda, phi, yawDeg, pitchDeg, rollDeg);
   const double rho = converter ? stitcherRyn::ConverterLensRadius(stitcherRyn::kConverterLens, f.r, fov)(a.theta)
-                               : f.r * a.theta / (fov * kPi / 360);
+                               : f.r * a.theta / (fov * kFastPi / 360);
   const double dx = rho * std::cos(a.alpha);
   const double dy = -rho * std::sin(a.alpha);
   if (dx * dx + dy * dy >= f.r * f.r) return false;
@@ -240,7 +240,7 @@ bool exactCell(const Frame& f, double fov, double yawDeg, double pitchDeg, doubl
 }
 
 TEST(FisheyeFastGrey, CoverageAndFirstByteFollowTheExactModel) {
-  const Preview p(120);
+  const FisheyePreview p(120);
   Frame f;
   f.cy = 80;  // the circle leaves the picture at the top
   for (bool converter : {false, true}) {
@@ -256,8 +256,8 @@ TEST(FisheyeFastGrey, CoverageAndFirstByteFollowTheExactModel) {
         const int d = std::abs(x - lensColumn);
         int sx, sy;
         const bool in = (d <= half || wp - d <= half) &&
-                        exactCell(f, fov, yaw, pitch, roll, 2 * kPi * x / (wp - 1) - kPi,
-                                  kPi / 2 - kPi * y / (p.n - 1), converter, &sx, &sy);
+                        exactCell(f, fov, yaw, pitch, roll, 2 * kFastPi * x / (wp - 1) - kFastPi,
+                                  kFastPi / 2 - kFastPi * y / (p.n - 1), converter, &sx, &sy);
         if (in != (px[0] == 255)) {
           ++disagree;
           continue;
@@ -277,7 +277,7 @@ TEST(FisheyeFastGrey, CoverageAndFirstByteFollowTheExactModel) {
 
 TEST(FisheyeFastGrey, ColumnMaskRendersOnlyTheMarkedColumns) {
   // The fine tuning renders only the columns its windows read.
-  const Preview p(90);
+  const FisheyePreview p(90);
   const Frame f;
   const int wp = 2 * p.n;
   const std::vector<unsigned char> full = grey(p, f, 180, 10, 5, -3);

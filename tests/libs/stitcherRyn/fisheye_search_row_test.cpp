@@ -13,7 +13,7 @@ using ftest::Points;
 
 // A row of shots turned one way; pair i holds points of the overlap of
 // pictures i and i + 1 (picture 0 again for the closing pair of a full circle).
-struct Row {
+struct FisheyeRow {
   ftest::Lens lens;
   bool converter;
   double fov;
@@ -22,7 +22,7 @@ struct Row {
   std::vector<Points> first, second;
   std::vector<RynPicturePairPoints> pairs;
 
-  Row(bool conv, double lensFov, std::vector<RynOrientation> orientations, bool full,
+  FisheyeRow(bool conv, double lensFov, std::vector<RynOrientation> orientations, bool full,
       int perPair = 20)
       : converter(conv), fov(lensFov), full360(full), o(std::move(orientations)) {
     const int n = static_cast<int>(o.size());
@@ -70,7 +70,7 @@ void expectRow(const std::vector<RynOrientation>& got, const std::vector<RynOrie
 }
 
 TEST(FisheyeRowSearch, OpenRowRoundTrip) {
-  const Row row(false, 176.5, {{0, 0, 0}, {70, 0, 0}, {142.5, 0, 0}, {211.25, 0, 0}}, false);
+  const FisheyeRow row(false, 176.5, {{0, 0, 0}, {70, 0, 0}, {142.5, 0, 0}, {211.25, 0, 0}}, false);
   for (const auto& p : row.pairs) ASSERT_GE(p.count, 15);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
@@ -85,7 +85,7 @@ TEST(FisheyeRowSearch, OpenRowRoundTrip) {
 TEST(FisheyeRowSearch, FullCircleRoundTripWithPitchAndRollDrift) {
   // Each picture's pitch and roll lie within the window around the one
   // before: from -0.75 to +1 degree of it on the quarter-degree grid.
-  const Row row(false, 183.75,
+  const FisheyeRow row(false, 183.75,
                 {{0, 0, 0}, {72, 0.5, -0.25}, {144.5, 0.75, 0.5}, {216, 0.25, 0.25},
                  {288.25, -0.5, 0}},
                 true, 15);
@@ -100,7 +100,7 @@ TEST(FisheyeRowSearch, FullCircleRoundTripWithPitchAndRollDrift) {
 }
 
 TEST(FisheyeRowSearch, ForcedLensReportsZeroThenHundred) {
-  const Row row(false, 180, {{0, 0, 0}, {90, 0, 0}, {180, 0, 0}, {270, 0, 0}}, true, 10);
+  const FisheyeRow row(false, 180, {{0, 0, 0}, {90, 0, 0}, {180, 0, 0}, {270, 0, 0}}, true, 10);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
   ftest::ProgressLog log;
@@ -110,7 +110,7 @@ TEST(FisheyeRowSearch, ForcedLensReportsZeroThenHundred) {
 }
 
 TEST(FisheyeRowSearch, FreeLensScansTwoHundredFortyFieldsOfView) {
-  const Row row(false, 180, {{0, 0, 0}, {90, 0, 0}}, false, 6);
+  const FisheyeRow row(false, 180, {{0, 0, 0}, {90, 0, 0}}, false, 6);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
   ftest::ProgressLog log;
@@ -129,7 +129,7 @@ TEST(FisheyeRowSearch, LevellingTiltsAnOpenRowThatDriftsUp) {
   // The second picture sits higher than the first; the next-to-last
   // picture's pitch over its yaw sets picture 0's roll, and the chain is
   // searched again from there.
-  const Row row(false, 180, {{0, 0, 0}, {80, 1, 0}, {160, 1, 0}}, false, 15);
+  const FisheyeRow row(false, 180, {{0, 0, 0}, {80, 1, 0}, {160, 1, 0}}, false, 15);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
   row.search(true, 180, true, false, &fov, out, &closing);
@@ -138,7 +138,7 @@ TEST(FisheyeRowSearch, LevellingTiltsAnOpenRowThatDriftsUp) {
 }
 
 TEST(FisheyeRowSearch, CancelBeforeTheCallWritesNothing) {
-  const Row row(false, 180, {{0, 0, 0}, {90, 0, 0}, {180, 0, 0}}, false, 6);
+  const FisheyeRow row(false, 180, {{0, 0, 0}, {90, 0, 0}, {180, 0, 0}}, false, 6);
   double fov = -5, closing = -5;
   std::vector<RynOrientation> out;
   ftest::ProgressLog log;
@@ -152,7 +152,7 @@ TEST(FisheyeRowSearch, CancelBeforeTheCallWritesNothing) {
 
 TEST(FisheyeRowSearch, PairsOfMoreThanFiftyPointsAndRowsWithoutPairs) {
   // The work lists grow with the pairs instead of holding 50 rays.
-  const Row row(false, 180, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}}, false, 80);
+  const FisheyeRow row(false, 180, {{0, 0, 0}, {75, 0, 0}, {150, 0, 0}}, false, 80);
   ASSERT_GT(row.pairs[0].count, 50);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
@@ -170,7 +170,7 @@ TEST(FisheyeRowSearch, PairsOfMoreThanFiftyPointsAndRowsWithoutPairs) {
 }
 
 TEST(ConverterRowSearch, ThreeShotCircleRoundTrip) {
-  const Row row(true, 181.5, {{0, 0, 0}, {118.375, 0, 0}, {240.125, 0, 0}}, true);
+  const FisheyeRow row(true, 181.5, {{0, 0, 0}, {118.375, 0, 0}, {240.125, 0, 0}}, true);
   for (const auto& p : row.pairs) ASSERT_GE(p.count, 15);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
@@ -183,7 +183,7 @@ TEST(ConverterRowSearch, ThreeShotCircleRoundTrip) {
 }
 
 TEST(ConverterRowSearch, ForcedLensReportsBothPasses) {
-  const Row row(true, 180, {{0, 0, 0}, {120, 0, 0}, {240, 0, 0}}, true, 8);
+  const FisheyeRow row(true, 180, {{0, 0, 0}, {120, 0, 0}, {240, 0, 0}}, true, 8);
   double fov = 0, closing = 0;
   std::vector<RynOrientation> out;
   ftest::ProgressLog log;

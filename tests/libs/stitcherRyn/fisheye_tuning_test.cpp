@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTuningPi = 3.14159265358979323846;
 
 // Grey level of a made-up scene in every direction, with detail of a few degrees.
-unsigned char scene(double lon, double lat) {
+unsigned char TuningScene(double lon, double lat) {
   const double v = 128 + 50 * std::sin(7 * lon) * std::cos(5 * lat) +
                    40 * std::sin(23 * lon + 11 * lat) + 25 * std::cos(41 * lon - 17 * lat);
   return static_cast<unsigned char>(std::clamp(v, 0.0, 255.0));
@@ -30,14 +30,14 @@ struct Shot {
   // converter lens bends the radius by its polynomial.
   Shot(double fov, RynOrientation o, bool converter = false)
       : pixels(static_cast<size_t>(kSize) * kSize * 3, 0) {
-    const double yaw = o.yaw * kPi / 180, pitch = o.pitch * kPi / 180, roll = o.roll * kPi / 180;
+    const double yaw = o.yaw * kTuningPi / 180, pitch = o.pitch * kTuningPi / 180, roll = o.roll * kTuningPi / 180;
     const stitcherRyn::ConverterLensRadius law(stitcherRyn::kConverterLens, kR, fov);
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
         const double dx = x - kCx, dy = -(y - kCy);
         const double rho = std::hypot(dx, dy);
         if (rho >= kR) continue;
-        double theta = rho / kR * fov / 2 * kPi / 180;
+        double theta = rho / kR * fov / 2 * kTuningPi / 180;
         if (converter) {
           // Invert rho = r(theta) K' by Newton steps from the equidistant angle.
           for (int i = 0; i < 30; ++i) {
@@ -57,7 +57,7 @@ struct Shot {
         double x2 = x1 * std::cos(yaw) + z1 * std::sin(yaw);
         double z2 = z1 * std::cos(yaw) - x1 * std::sin(yaw);
         unsigned char* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 3];
-        p[0] = scene(std::atan2(x2, z2), std::asin(std::clamp(y2, -1.0, 1.0)));
+        p[0] = TuningScene(std::atan2(x2, z2), std::asin(std::clamp(y2, -1.0, 1.0)));
         p[1] = p[2] = 90;
       }
     }

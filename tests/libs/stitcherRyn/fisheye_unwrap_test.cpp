@@ -11,21 +11,21 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kUnwrapPi = 3.14159265358979323846;
 
 using Recorder = rtest::ProgressRecorder;
 
-struct SizeCase {
+struct UnwrapSizeCase {
   double radius;
   double fov;
   int width;
   int height;
 };
 
-class FisheyeSizeQuery : public ::testing::TestWithParam<SizeCase> {};
+class FisheyeSizeQuery : public ::testing::TestWithParam<UnwrapSizeCase> {};
 
 TEST_P(FisheyeSizeQuery, GivesPanoramaSizeForCircleAndLens) {
-  const SizeCase c = GetParam();
+  const UnwrapSizeCase c = GetParam();
   int w = -1;
   int h = -1;
   ASSERT_TRUE(unwrapFEPart_STCRyn(nullptr, 0, 0, c.radius, 0, 0, c.fov, 0, 0, 0, nullptr, &w, &h,
@@ -40,9 +40,9 @@ TEST_P(FisheyeSizeQuery, GivesPanoramaSizeForCircleAndLens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lenses, FisheyeSizeQuery,
-                         ::testing::Values(SizeCase{500, 180, 2126, 1063},
-                                           SizeCase{1000, 180, 4252, 2126},
-                                           SizeCase{500, 190, 1908, 954}),
+                         ::testing::Values(UnwrapSizeCase{500, 180, 2126, 1063},
+                                           UnwrapSizeCase{1000, 180, 4252, 2126},
+                                           UnwrapSizeCase{500, 190, 1908, 954}),
                          [](const auto& info) {
                            const auto& c = info.param;
                            return rtest::CaseName({{"radius", c.radius}, {"fov", c.fov}});
@@ -133,7 +133,7 @@ TEST(FisheyeUnwrap, PixelsFollowTheEquidistantModel) {
                               lens.src.height, lens.fov, yaw, pitch, roll, out.data(), &w, &h,
                               mask.data(), 1, nullptr, nullptr, nullptr));
   const auto equidistant = [&lens](double theta) {
-    return lens.r * theta / (lens.fov / 2 * kPi / 180);
+    return lens.r * theta / (lens.fov / 2 * kUnwrapPi / 180);
   };
   int covered = 0;
   for (int y = 0; y < lens.panoH; ++y) {
@@ -217,7 +217,7 @@ TEST(FisheyeUnwrap, ColumnsBeyondHalfTheLensFieldStayEmpty) {
   ASSERT_TRUE(unwrapFE_STCRyn(lens.src.data(), lens.cx, lens.cy, lens.r, lens.src.width,
                               lens.src.height, fov, 0, 60, 0, out.data(), &w, &h, mask.data(), 0,
                               nullptr, nullptr, nullptr));
-  const int halfWidth = static_cast<int>(w * (fov * kPi / 180) / (4 * kPi) + 0.5);
+  const int halfWidth = static_cast<int>(w * (fov * kUnwrapPi / 180) / (4 * kUnwrapPi) + 0.5);
   const int lensColumn = w / 2;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kToolsPi = 3.14159265358979323846;
 
 // The photo strip reports the percentage first.
 using Recorder = rtest::ProgressRecorder;
@@ -90,7 +90,7 @@ rtest::Image positionPhoto(int w, int h) {
 
 TEST(PhotoStrip, ColumnsAreAnglesAndRowsFollowTheCylinder) {
   const rtest::Image photo = positionPhoto(400, 240);
-  const double h = kPi / 2;
+  const double h = kToolsPi / 2;
   const double v = 2 * std::atan(240 * std::tan(h / 2) / 400);
   const double f = 200;
   const Strip s = stripOf(photo, 90);
@@ -329,7 +329,7 @@ TEST(Rotation, SizeIsTheRoundedBoundingBoxOfTheTurnedCorners) {
                         Case{400, 300, 180, 400, 300}}) {
     int w = -1;
     int h = -1;
-    rotateImage_STCRyn(nullptr, c.W, c.H, 3, c.deg * kPi / 180, nullptr, &w, &h);
+    rotateImage_STCRyn(nullptr, c.W, c.H, 3, c.deg * kToolsPi / 180, nullptr, &w, &h);
     EXPECT_EQ(w, c.outW) << c.deg;
     EXPECT_EQ(h, c.outH) << c.deg;
   }
@@ -338,24 +338,24 @@ TEST(Rotation, SizeIsTheRoundedBoundingBoxOfTheTurnedCorners) {
 TEST(Rotation, QuarterTurnIsCounterClockwiseOnScreen) {
   int x = -1;
   int y = -1;
-  rotatePoint_STCRyn(400, 0, 400, 300, kPi / 2, &x, &y);  // top right goes to top left
+  rotatePoint_STCRyn(400, 0, 400, 300, kToolsPi / 2, &x, &y);  // top right goes to top left
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  rotatePoint_STCRyn(0, 0, 400, 300, kPi / 2, &x, &y);  // top left goes to bottom left
+  rotatePoint_STCRyn(0, 0, 400, 300, kToolsPi / 2, &x, &y);  // top left goes to bottom left
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 400);
-  rotatePoint_STCRyn(100, 50, 400, 300, kPi / 2, &x, &y);
+  rotatePoint_STCRyn(100, 50, 400, 300, kToolsPi / 2, &x, &y);
   EXPECT_EQ(x, 50);
   EXPECT_EQ(y, 300);
 
   const rtest::Image pic = rtest::noiseImage(40, 30, 6, 0, 4);
   int w = 0;
   int h = 0;
-  rotateImage_STCRyn(nullptr, 40, 30, 4, kPi / 2, nullptr, &w, &h);
+  rotateImage_STCRyn(nullptr, 40, 30, 4, kToolsPi / 2, nullptr, &w, &h);
   ASSERT_EQ(w, 30);
   ASSERT_EQ(h, 40);
   std::vector<unsigned char> out(static_cast<size_t>(w) * h * 4, 0xAB);
-  rotateImage_STCRyn(pic.data(), 40, 30, 4, kPi / 2, out.data(), &w, &h);
+  rotateImage_STCRyn(pic.data(), 40, 30, 4, kToolsPi / 2, out.data(), &w, &h);
   // Output (c, r) shows source (40 - r, c); the first and last source rows and
   // columns lie on the sampling border and stay 0.
   for (int r = 0; r < h; ++r) {
@@ -397,7 +397,7 @@ TEST(Rotation, ImageAndPointAgreeAtAnyAngle) {
     for (int x = 90; x < 94; ++x) pic.at(x, y)[1] = 255;
   }
   for (double deg : {30.0, 135.0, -70.0}) {
-    const double a = deg * kPi / 180;
+    const double a = deg * kToolsPi / 180;
     int w = 0;
     int h = 0;
     rotateImage_STCRyn(nullptr, 120, 80, 3, a, nullptr, &w, &h);

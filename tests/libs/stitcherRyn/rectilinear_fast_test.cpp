@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPreviewPi = 3.14159265358979323846;
 
 // A preview panorama of 2n x n with its tables.
 struct Preview {
@@ -34,7 +34,7 @@ TEST(RectilinearFastTables, BothEndsOfEachRangeAreIncludedAndSineIsNegated) {
   EXPECT_DOUBLE_EQ(p.cosLon.front(), -1.0);
   EXPECT_DOUBLE_EQ(p.cosLon.back(), -1.0);
   // Column 90 looks west of the centre: a negative longitude, a positive entry.
-  EXPECT_DOUBLE_EQ(p.negSinLon[90], -std::sin((90 * 360.0 / 359 - 180) * kPi / 180));
+  EXPECT_DOUBLE_EQ(p.negSinLon[90], -std::sin((90 * 360.0 / 359 - 180) * kPreviewPi / 180));
   EXPECT_GT(p.negSinLon[90], 0);
   EXPECT_DOUBLE_EQ(p.sinLat.front(), 1.0);
   EXPECT_DOUBLE_EQ(p.sinLat.back(), -1.0);
@@ -136,7 +136,7 @@ TEST(RectilinearFastRender, UncoveredPixelsKeepTheirBytesAndEdgesRoundToNearest)
   const rtest::Image src = rtest::noiseImage(W, H, 11);
   const double hfov = 40;
   // A roll spreads the picture's left edge over many source positions.
-  const double rollDeg = 10, roll = rollDeg * kPi / 180;
+  const double rollDeg = 10, roll = rollDeg * kPreviewPi / 180;
   // A rectangle wider than the footprint, so that its rim is rendered too.
   const int xFrom = n - 40, xTo = n + 40;
   const RynRect r{7, n / 2 - 30, 7 + (xTo - xFrom), n / 2 + 30};
@@ -145,15 +145,15 @@ TEST(RectilinearFastRender, UncoveredPixelsKeepTheirBytesAndEdgesRoundToNearest)
   unwrapORFast_STCRyn(src.data(), W, H, p.cosLon.data(), p.negSinLon.data(), p.cosLat.data(),
                       p.sinLat.data(), hfov, 0, 0, rollDeg, out.data(), mask.data(), r.left, r.top,
                       r.right, r.bottom, xFrom, xTo);
-  const double f = W / (2 * std::tan(hfov / 2 * kPi / 180));
+  const double f = W / (2 * std::tan(hfov / 2 * kPreviewPi / 180));
   int halfOutCovered = 0, fartherOutEmpty = 0;
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = xFrom; x < xTo; ++x) {
       const size_t i = static_cast<size_t>(y - r.top) * w + (x - xFrom);
       ASSERT_TRUE(mask[i] == 0 || mask[i] == 255);
       // Source column of this cell, read independently.
-      const double lon = (x * 360.0 / (2 * n - 1) - 180) * kPi / 180;
-      const double lat = (90 - y * 180.0 / (n - 1)) * kPi / 180;
+      const double lon = (x * 360.0 / (2 * n - 1) - 180) * kPreviewPi / 180;
+      const double lat = (90 - y * 180.0 / (n - 1)) * kPreviewPi / 180;
       const double X = -std::sin(lon) * std::cos(lat), Y = std::sin(lat), Z = std::cos(lon) * std::cos(lat);
       const double U = X * std::cos(roll) - Y * std::sin(roll);
       const double V = Y * std::cos(roll) + X * std::sin(roll);

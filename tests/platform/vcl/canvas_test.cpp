@@ -115,7 +115,7 @@ TEST(Canvas, DrawingOnAnEmptyOrEightBitBitmap) {
 
 namespace {
 
-bool SamePixels(TBitmap& a, TBitmap& b) {
+bool SameCanvasPixels(TBitmap& a, TBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
   for (int y = 0; y < a.Height(); ++y)
     if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(a.BytesPerLine())) != 0) return false;
@@ -168,7 +168,7 @@ TEST(Canvas, LinesDrawTheSameBytesAsOneLineToEach) {
       c->MoveTo(l.a.X, l.a.Y);
       c->LineTo(l.b.X, l.b.Y);
     }
-    EXPECT_TRUE(SamePixels(batched, single));
+    EXPECT_TRUE(SameCanvasPixels(batched, single));
     EXPECT_EQ(batched.Canvas()->PenPos().X, lines.back().b.X);
     EXPECT_EQ(batched.Canvas()->Pen()->Color(), clWhite);
   }
@@ -195,6 +195,6 @@ TEST(Canvas, RectanglesDrawTheSameBytesAsOneRectangleEach) {
     }
     batched->Canvas()->Rectangles(rects);
     for (const TRect& r : rects) single->Canvas()->Rectangle(r);
-    EXPECT_TRUE(SamePixels(*batched, *single));
+    EXPECT_TRUE(SameCanvasPixels(*batched, *single));
   }
 }

@@ -13,9 +13,9 @@ using panoryn::Panorama;
 using panoryn::ViewSpec;
 using vtest::Axis;
 
-constexpr double kPi = 3.14159265358979323846;
-double rad(double d) { return d * kPi / 180; }
-double deg(double r) { return r * 180 / kPi; }
+constexpr double kRenderPi = 3.14159265358979323846;
+double rad(double d) { return d * kRenderPi / 180; }
+double deg(double r) { return r * 180 / kRenderPi; }
 
 Panorama makePanorama(const vtest::BgrPicture& p, double hfov, double vfov, double pitch, bool full) {
   return Panorama::fromBgr(p.bgr.data(), p.width, p.height, hfov, vfov, pitch, full);

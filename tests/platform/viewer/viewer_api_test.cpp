@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-float H(double v) {
-  return static_cast<float>(2 * std::atan(std::tan(v / 2 * kPi / 180) * 640 / 480) * 180 / kPi);
+constexpr double kApiPi = 3.14159265358979323846;
+float ApiH(double v) {
+  return static_cast<float>(2 * std::atan(std::tan(v / 2 * kApiPi / 180) * 640 / 480) * 180 / kApiPi);
 }
 
 struct Args {
@@ -26,7 +26,7 @@ struct Args {
   int width = 512;
   int partial = 0;
   float hfov = 360, vfov = 180, pitch = 0;
-  float start = H(90), minimum = H(5), maximum = H(110), unit = H(1);
+  float start = ApiH(90), minimum = ApiH(5), maximum = ApiH(110), unit = ApiH(1);
   const unsigned char* pixels = nullptr;
 };
 
@@ -77,7 +77,7 @@ TEST_F(ViewerLibrary, RefusesWhatItCannotShowWithANullHandle) {
       {"no vertical extent", [](Args& a) { a.vfov = 0; }},
       {"taller than a sphere", [](Args& a) { a.vfov = 190; }},
       {"partial without width", [](Args& a) { a.partial = 1; a.hfov = 0; }},
-      {"maximum of nothing", [](Args& a) { a.maximum = H(-1); }},
+      {"maximum of nothing", [](Args& a) { a.maximum = ApiH(-1); }},
       {"maximum beyond a half turn", [](Args& a) { a.maximum = 180; }},
       {"zero minimum", [](Args& a) { a.minimum = 0; }},
       {"not a number", [](Args& a) { a.pitch = std::numeric_limits<float>::quiet_NaN(); }},
@@ -155,7 +155,7 @@ TEST_F(ViewerLibrary, ProcessSettingsApplyToViewersCreatedAfterThem) {
   // makes the same horizontal field of view a lower one.
   setOriginalViewerSize(800, 400);
   void* wide = create(a);
-  EXPECT_NEAR(panoryn::asViewer(wide)->camera().view().vfov, 2 * std::atan(0.5) * 180 / kPi, 1e-4);
+  EXPECT_NEAR(panoryn::asViewer(wide)->camera().view().vfov, 2 * std::atan(0.5) * 180 / kApiPi, 1e-4);
 
   setMaxWindowSize(320, 200);
   void* capped = create(a);
@@ -169,7 +169,7 @@ TEST_F(ViewerLibrary, ProcessSettingsApplyToViewersCreatedAfterThem) {
 
   clearStatesForProcess();
   void* plain = create(a);
-  EXPECT_NEAR(panoryn::asViewer(plain)->camera().view().vfov, 2 * std::atan(0.75) * 180 / kPi, 1e-4);
+  EXPECT_NEAR(panoryn::asViewer(plain)->camera().view().vfov, 2 * std::atan(0.75) * 180 / kApiPi, 1e-4);
   panoryn::asViewer(plain)->renderFrame(2000, 1500, fw, fh);
   EXPECT_EQ(fw, 2000);
   for (void* h : {wide, capped, plain}) delete_ImmersivePanoramaViewer(h);

@@ -16,16 +16,16 @@
 namespace ryn::roomsmith {
 namespace {
 
-constexpr int kSize = 400;
+constexpr int kObjectsSize = 400;
 
-void SaveShot(const char* name) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
-  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+void SaveObjectsShot(const char* name) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kObjectsSize) * kObjectsSize * 4);
+  glReadPixels(0, 0, kObjectsSize, kObjectsSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   const char* dir = std::getenv("RYN_SCREENSHOT_DIR");
   const std::filesystem::path folder = dir ? dir : "screenshots";
   std::filesystem::create_directories(folder);
-  rtest::WriteJpeg((folder / (std::string(name) + ".jpg")).string(), kSize, kSize, [&](int x, int y) {
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(kSize - 1 - y) * kSize + x) * 4];
+  rtest::WriteJpeg((folder / (std::string(name) + ".jpg")).string(), kObjectsSize, kObjectsSize, [&](int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(kObjectsSize - 1 - y) * kObjectsSize + x) * 4];
     return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
   });
 }
@@ -35,11 +35,11 @@ class PlanObjectsRender : public ::testing::Test {
   void SetUp() override {
     if (!canvas_.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
     previousCalls_ = SetTextureGlCalls(OpenGlTextureCalls());
-    settings_.canvasWidth = settings_.canvasHeight = kSize;
+    settings_.canvasWidth = settings_.canvasHeight = kObjectsSize;
     settings_.wallColour = {0.2f, 0.2f, 0.2f};
     settings_.programFolder = program_.path() + "/";
     mode_.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});
-    view_.width = view_.height = kSize;
+    view_.width = view_.height = kObjectsSize;
     view_.wallsCastShadows = false;
   }
   void TearDown() override {
@@ -57,13 +57,13 @@ class PlanObjectsRender : public ::testing::Test {
   void Draw(const char* shot, const PlanCarried* carried = nullptr) {
     DrawPlan(mode_, view_, carried);
     glFinish();
-    SaveShot(shot);
+    SaveObjectsShot(shot);
   }
   std::array<std::uint8_t, 4> At(float x, float y) const {
     return canvas_.Pixel(static_cast<int>(x), static_cast<int>(y));
   }
 
-  rtest::EglCanvas canvas_{kSize, kSize};
+  rtest::EglCanvas canvas_{kObjectsSize, kObjectsSize};
   TextureGlCalls previousCalls_;
   rtest::TempFolder program_;
   DecorationSettings settings_;

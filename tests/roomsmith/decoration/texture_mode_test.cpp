@@ -7,7 +7,7 @@
 namespace ryn::roomsmith {
 namespace {
 
-void Square(uSetObj& s, double x, double y, double size) {
+void TextureSquare(uSetObj& s, double x, double y, double size) {
   s.AddSegment(x, y, x + size, y);
   s.AddSegment(x + size, y, x + size, y + size);
   s.AddSegment(x + size, y + size, x, y + size);
@@ -54,7 +54,7 @@ TEST_F(TextureModeTest, WithoutClosedRoomsOnlyTheGroundAndEveryWallRemain) {
 }
 
 TEST_F(TextureModeTest, MovedPointsKeepTheRoomsDecoration) {
-  Square(sketch_, 100, 100, 200);
+  TextureSquare(sketch_, 100, 100, 200);
   mode_.Activate(sketch_, settings_);
   Decorate(RoomAt(200, 200));
   sketch_.MovePoint(sketch_.FindPointNear(300, 300, 1), 350, 320);
@@ -70,7 +70,7 @@ TEST_F(TextureModeTest, MovedPointsKeepTheRoomsDecoration) {
 }
 
 TEST_F(TextureModeTest, ASplitWallGivesTheRoomTheDefaults) {
-  Square(sketch_, 100, 100, 200);
+  TextureSquare(sketch_, 100, 100, 200);
   mode_.Activate(sketch_, settings_);
   Decorate(RoomAt(200, 200));
   sketch_.SplitWall(sketch_.FindWallNear(200, 100, 2), 200, 100);
@@ -85,7 +85,7 @@ TEST_F(TextureModeTest, ASplitWallGivesTheRoomTheDefaults) {
 }
 
 TEST_F(TextureModeTest, ActivationEndsIlluminationMode) {
-  Square(sketch_, 100, 100, 200);
+  TextureSquare(sketch_, 100, 100, 200);
   mode_.Activate(sketch_, settings_);
   mode_.SetIlluminationMode(true);
   ASSERT_TRUE(mode_.IsIlluminationMode());
@@ -96,8 +96,8 @@ TEST_F(TextureModeTest, ActivationEndsIlluminationMode) {
 }
 
 TEST_F(TextureModeTest, ShadowsComeFromRoomsShowingTheirWallsAndClearEmptiesAll) {
-  Square(sketch_, 100, 100, 200);
-  Square(sketch_, 300, 100, 200);
+  TextureSquare(sketch_, 100, 100, 200);
+  TextureSquare(sketch_, 300, 100, 200);
   sketch_.AddSegment(600, 600, 700, 600);  // bounds no room
   mode_.Activate(sketch_, settings_);
   RoomAt(400, 200)->SetHideWalls(true);

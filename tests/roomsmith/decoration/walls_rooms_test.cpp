@@ -16,7 +16,7 @@ namespace {
 constexpr int kCanvas = 1000;
 constexpr float kPrefHeight = 220;
 
-void Square(uSetObj& s, double x, double y, double size) {
+void WallsSquare(uSetObj& s, double x, double y, double size) {
   s.AddSegment(x, y, x + size, y);
   s.AddSegment(x + size, y, x + size, y + size);
   s.AddSegment(x + size, y + size, x, y + size);
@@ -62,8 +62,8 @@ TEST(WallDetection, FreeWallIsWalkedOnceAcrossBothSides) {
 
 TEST(WallDetection, SharedWallsTakeTheTallerRoomAndHiddenWallsCountZero) {
   Model m;
-  Square(m.sketch, 100, 100, 200);
-  Square(m.sketch, 300, 100, 200);
+  WallsSquare(m.sketch, 100, 100, 200);
+  WallsSquare(m.sketch, 300, 100, 200);
   m.Build([](uSetRoom2D& rooms) {
     ASSERT_EQ(rooms.GetCount(), 3);
     // Which room is which: the one holding (200, 200) in sketch terms.
@@ -147,7 +147,7 @@ TEST(DecorationWalls, CornersMitreOrBevelByTheirAngle) {
 
 TEST(DecorationWalls, WallEndsFlatWhereTheWallsGoingOnHaveAnotherHeight) {
   Model m;
-  Square(m.sketch, 100, 100, 200);
+  WallsSquare(m.sketch, 100, 100, 200);
   m.sketch.AddSegment(300, 300, 500, 300);  // a free wall leaving a corner of the room
   m.Build([](uSetRoom2D& rooms) { rooms.GetRoom(1)->SetWallHeight(250); });
   const std::int32_t a = m.Point(500, 300), b = m.Point(300, 300);
@@ -167,7 +167,7 @@ TEST(DecorationWalls, ShadowPassesFadeOutwards) {
 
 TEST(DecorationWalls, RecordRoundTripsAndRefusesWallsNamingMissingVertices) {
   Model m;
-  Square(m.sketch, 100, 100, 200);
+  WallsSquare(m.sketch, 100, 100, 200);
   m.Build();
   m.walls->SetShadowFlag(2, true);
   ByteWriter out;
@@ -274,7 +274,7 @@ TEST(Rooms, NoClosedRoomLeavesTheGroundWithGrassAndConcrete) {
 
 TEST(Rooms, SpurInsideIsAdoptedAndSpurOutsideIsNot) {
   uSetObj sketch;
-  Square(sketch, 100, 100, 200);
+  WallsSquare(sketch, 100, 100, 200);
   sketch.AddSegment(200, 100, 200, 180);  // into the room
   sketch.AddSegment(300, 200, 400, 200);  // out of it
   DetectedRooms found = DetectRooms(sketch);
@@ -288,7 +288,7 @@ TEST(Rooms, SpurInsideIsAdoptedAndSpurOutsideIsNot) {
 
 TEST(Rooms, RecordRoundTripsAndCorrectsTheWallTextureScale) {
   uSetObj sketch;
-  Square(sketch, 100, 100, 200);
+  WallsSquare(sketch, 100, 100, 200);
   for (const auto& [stored, read] : {std::pair{0.3f, 0.25f}, {2.5f, 1.0f}, {0.1f, 1.0f}, {1.6f, 1.5f}}) {
     SCOPED_TRACE(stored);
     DetectedRooms found = DetectRooms(sketch);
@@ -325,9 +325,9 @@ TEST(Rooms, RecordRoundTripsAndCorrectsTheWallTextureScale) {
 
 TEST(RoomGraph, HiddenNeighboursShareAGroupAndLightStaysInIt) {
   uSetObj sketch;
-  Square(sketch, 100, 100, 200);
-  Square(sketch, 300, 100, 200);
-  Square(sketch, 600, 100, 200);
+  WallsSquare(sketch, 100, 100, 200);
+  WallsSquare(sketch, 300, 100, 200);
+  WallsSquare(sketch, 600, 100, 200);
   DetectedRooms found = DetectRooms(sketch);
   uSetRoom2D rooms(sketch, found.rooms, found.degenerate, kCanvas, kCanvas, 1.0f, kPrefHeight);
   ASSERT_EQ(rooms.GetCount(), 4);
@@ -353,8 +353,8 @@ namespace {
 
 TEST(Rooms, SelectionKeepsOneRoomAndOperationsReachEverySelectedRoom) {
   uSetObj sketch;
-  Square(sketch, 100, 100, 200);
-  Square(sketch, 300, 100, 200);
+  WallsSquare(sketch, 100, 100, 200);
+  WallsSquare(sketch, 300, 100, 200);
   DetectedRooms found = DetectRooms(sketch);
   uSetRoom2D rooms(sketch, found.rooms, found.degenerate, kCanvas, kCanvas, 1.0f, kPrefHeight);
   const float y = kCanvas - 200;

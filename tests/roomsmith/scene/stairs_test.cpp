@@ -10,7 +10,7 @@
 namespace ryn::roomsmith {
 namespace {
 
-constexpr float kCm = 0.523222978080121f;
+constexpr float kStairsCm = 0.523222978080121f;
 
 // How many faces use each undirected edge.
 std::map<std::pair<int, int>, int> EdgeUses(const uMesh3D& m) {
@@ -20,7 +20,7 @@ std::map<std::pair<int, int>, int> EdgeUses(const uMesh3D& m) {
   return uses;
 }
 
-bool IsClosed(const uMesh3D& m) {
+bool StairsIsClosed(const uMesh3D& m) {
   const auto uses = EdgeUses(m);
   for (const auto& [edge, count] : uses)
     if (count != 2) return false;
@@ -36,12 +36,12 @@ std::unique_ptr<uStair2D> Straight(bool beginToEnd) {
   s->SetHeightCm(250);
   s->SetBeginToEnd(beginToEnd);
   s->AddPoint(100, 100);
-  s->AddPoint(100 + 5.5f * 30 * kCm, 100);
+  s->AddPoint(100 + 5.5f * 30 * kStairsCm, 100);
   s->BuildStepLines();
   return s;
 }
 
-float MaxZ(const uMesh3D& m, float x) {
+float MaxZAt(const uMesh3D& m, float x) {
   float z = -1;
   for (const Vec3& v : m.GetVertices())
     if (std::fabs(v.x - x) < 1e-3f) z = std::max(z, v.z);
@@ -71,7 +71,7 @@ bool NormalsFollowWinding(const uMesh3D& m) {
 TEST(Stairs3D, AStraightStairIsAClosedSolidWalkedEitherWay) {
   // Five blocks of one depth each at 1/5 .. 5/5 of the height, the top one
   // half deep; walked down the same blocks stand in the other order.
-  const double width = 100 * kCm, depth = 30 * kCm, h = 250 * kCm;
+  const double width = 100 * kStairsCm, depth = 30 * kStairsCm, h = 250 * kStairsCm;
   const double volume = width * depth * h * (0.2 + 0.4 + 0.6 + 0.8 + 0.5);
   for (bool up : {true, false}) {
     SCOPED_TRACE(up ? "up" : "down");
@@ -80,7 +80,7 @@ TEST(Stairs3D, AStraightStairIsAClosedSolidWalkedEitherWay) {
     const uStair3D s3(*stair, nullptr);
     uMesh3D m;
     m.BuildFromStair(s3);
-    EXPECT_TRUE(IsClosed(m));
+    EXPECT_TRUE(StairsIsClosed(m));
     for (const uEdge3D& e : m.GetEdges()) EXPECT_NE(e.secondFace, -1);
     EXPECT_TRUE(NormalsFollowWinding(m));
     EXPECT_NEAR(Volume(m), up ? volume : width * depth * h * (1 + 0.8 + 0.6 + 0.4 + 0.2), 1e-2 * width * depth * h);
@@ -94,9 +94,9 @@ TEST(Stairs3D, TheFirstBlockIsTheLowestOrTheTallest) {
   uMesh3D m, n;
   m.BuildFromStair(u3);
   n.BuildFromStair(d3);
-  EXPECT_NEAR(MaxZ(m, 100 + 5.5f * 30 * kCm), 250 * kCm, 1e-3) << "the back face reaches the full height";
-  EXPECT_EQ(MaxZ(m, 100), 0) << "a first line on the floor leaves no front face";
-  EXPECT_NEAR(MaxZ(n, 100), 250 * kCm, 1e-3) << "walked down: a front face of full height";
+  EXPECT_NEAR(MaxZAt(m, 100 + 5.5f * 30 * kStairsCm), 250 * kStairsCm, 1e-3) << "the back face reaches the full height";
+  EXPECT_EQ(MaxZAt(m, 100), 0) << "a first line on the floor leaves no front face";
+  EXPECT_NEAR(MaxZAt(n, 100), 250 * kStairsCm, 1e-3) << "walked down: a front face of full height";
   bool front = false;
   for (const uFace3D& f : n.GetFaces()) {
     const Vec3 &a = n.GetVertices()[f.v[0]], &b = n.GetVertices()[f.v[1]], &c = n.GetVertices()[f.v[2]];
@@ -117,7 +117,7 @@ TEST(Stairs3D, AStairShorterThanAStepWalkedDownIsOneClosedBlock) {
   uMesh3D m;
   m.BuildFromStair(s3);
   EXPECT_EQ(m.GetFaceCount(), 12) << "front, back, two sides, tread and underside";
-  EXPECT_TRUE(IsClosed(m));
+  EXPECT_TRUE(StairsIsClosed(m));
 }
 
 TEST(Stairs3D, WinderStepsShareTheUOfTheirMeetingCorner) {
@@ -163,13 +163,13 @@ TEST(Stairs3D, TextureCoordinatesFollowTheSidesAndRisers) {
   const auto& lines = s3.GetStepLines();
   ASSERT_EQ(s3.GetSideA().size(), lines.size());
   EXPECT_EQ(s3.GetSideA()[0].u, 0);
-  EXPECT_NEAR(s3.GetSideA()[1].u, -30 * kCm * perUnit, 1e-4) << "side A runs backwards";
-  EXPECT_NEAR(s3.GetSideB()[1].u, 30 * kCm * perUnit, 1e-4);
-  EXPECT_NEAR(s3.GetSideA()[1].v, -0.2f * 250 * kCm * perUnit, 1e-4);
+  EXPECT_NEAR(s3.GetSideA()[1].u, -30 * kStairsCm * perUnit, 1e-4) << "side A runs backwards";
+  EXPECT_NEAR(s3.GetSideB()[1].u, 30 * kStairsCm * perUnit, 1e-4);
+  EXPECT_NEAR(s3.GetSideA()[1].v, -0.2f * 250 * kStairsCm * perUnit, 1e-4);
   ASSERT_EQ(s3.GetRisers().size(), lines.size() - 1);
   const auto& riser = s3.GetRisers()[0];
-  EXPECT_NEAR(riser[3].u, 100 * kCm * perUnit, 1e-4) << "the stair's width across";
-  EXPECT_NEAR(riser[0].v, 0.2f * 250 * kCm * perUnit, 1e-4) << "one step's rise";
+  EXPECT_NEAR(riser[3].u, 100 * kStairsCm * perUnit, 1e-4) << "the stair's width across";
+  EXPECT_NEAR(riser[0].v, 0.2f * 250 * kStairsCm * perUnit, 1e-4) << "one step's rise";
   ASSERT_EQ(s3.GetTreads().size(), lines.size() - 1);
   EXPECT_EQ(s3.GetTreads()[1][1].u, s3.GetTreads()[0][3].u) << "each tread starts where the last ended";
   uMesh3D m;

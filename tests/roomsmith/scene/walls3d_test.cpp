@@ -11,8 +11,8 @@
 namespace ryn::roomsmith {
 namespace {
 
-constexpr float kCm = 0.523222978080121f;
-constexpr float kCanvas = 1000;
+constexpr float kWallsCm = 0.523222978080121f;
+constexpr float kWallsCanvas = 1000;
 
 void Square(uSetObj& s, double x, double y, double size) {
   s.AddSegment(x, y, x + size, y);
@@ -27,8 +27,8 @@ class WallPieces : public ::testing::Test {
  protected:
   void SetUp() override {
     SetTextureGlCalls({});
-    settings_.canvasWidth = kCanvas;
-    settings_.canvasHeight = kCanvas;
+    settings_.canvasWidth = kWallsCanvas;
+    settings_.canvasHeight = kWallsCanvas;
     settings_.wallHeightCm = 220;
     mode_.GetRoomTextures().SetNotice(Quiet());
     cache_.SetNotice(Quiet());
@@ -86,7 +86,7 @@ TEST(WallPiece, LongEdgesAreSplitIntoSegmentsOfAtMost100Cm) {
     int segments;
   };
   for (const Case c : {Case{250, 3}, Case{100.1f, 2}, Case{99.9f, 1}, Case{40, 1}}) {
-    const std::vector<PlanPoint> points{{0, 0}, {c.cm * kCm, 0}};
+    const std::vector<PlanPoint> points{{0, 0}, {c.cm * kWallsCm, 0}};
     float u = 0;
     uWall3D piece({0, 1}, points, "", 1, nullptr, {}, u, 0, 220);
     EXPECT_EQ(piece.GetVertexCount() - 1, c.segments) << c.cm << " cm";
@@ -108,8 +108,8 @@ TEST(WallPiece, WallHeightLevelsCutTheTopAndItsTextureCoordinate) {
     float top;
   };
   const Case cases[] = {
-      {&wall, 1, true, 220 * kCm}, {&wall, 2, true, kLevelCapMedium}, {&wall, 3, true, kLevelCapLow},
-      {&head, 2, false, 0},        {&head, 3, false, 0},               {&sill, 2, true, 100 * kCm},
+      {&wall, 1, true, 220 * kWallsCm}, {&wall, 2, true, kLevelCapMedium}, {&wall, 3, true, kLevelCapLow},
+      {&head, 2, false, 0},        {&head, 3, false, 0},               {&sill, 2, true, 100 * kWallsCm},
       {&sill, 3, true, kLevelCapLow},
   };
   for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST_F(WallPieces, WithoutOpeningsEverySideIsOnePieceAlongItsOutline) {
   ASSERT_EQ(w.GetCount(), 4);
   for (int i = 0; i < w.GetCount(); ++i) {
     EXPECT_EQ(w.GetPieceOpening(i), -1);
-    EXPECT_FLOAT_EQ(w.GetWall(i)->GetTop(), 220 * kCm);
+    EXPECT_FLOAT_EQ(w.GetWall(i)->GetTop(), 220 * kWallsCm);
     EXPECT_FLOAT_EQ(w.GetWall(i)->GetBottom(), 0);
     // Each side: 400 units along the centre and a bit less along the
     // inner face, in pieces of at most 100 cm.
@@ -148,9 +148,9 @@ TEST_F(WallPieces, AWindowLeavesASillAndAHeadBetweenTwoFullPieces) {
   const uWall3D& sill = *around[0];
   const uWall3D& head = *around[1];
   EXPECT_FLOAT_EQ(sill.GetBottom(), 0);
-  EXPECT_FLOAT_EQ(sill.GetTop(), 100 * kCm);
-  EXPECT_FLOAT_EQ(head.GetBottom(), 190 * kCm);
-  EXPECT_FLOAT_EQ(head.GetTop(), 220 * kCm);
+  EXPECT_FLOAT_EQ(sill.GetTop(), 100 * kWallsCm);
+  EXPECT_FLOAT_EQ(head.GetBottom(), 190 * kWallsCm);
+  EXPECT_FLOAT_EQ(head.GetTop(), 220 * kWallsCm);
   for (const uWall3D* p : around) {
     EXPECT_NEAR(MinX(*p), 280, 1e-3);
     EXPECT_NEAR(MaxX(*p), 320, 1e-3);
@@ -167,10 +167,10 @@ TEST_F(WallPieces, DoorsHaveAnEmptySillAndTallOpeningsAnEmptyHead) {
     if (o < 0) continue;
     const uWall3D& p = *w.GetWall(i);
     if (p.GetBottom() == 0) {
-      EXPECT_FLOAT_EQ(p.GetTop(), o == 0 ? 0 : 50 * kCm) << "sill of opening " << o;
+      EXPECT_FLOAT_EQ(p.GetTop(), o == 0 ? 0 : 50 * kWallsCm) << "sill of opening " << o;
     } else {
-      EXPECT_FLOAT_EQ(p.GetBottom(), o == 0 ? 200 * kCm : 220 * kCm) << "head of opening " << o;
-      EXPECT_FLOAT_EQ(p.GetTop(), 220 * kCm);
+      EXPECT_FLOAT_EQ(p.GetBottom(), o == 0 ? 200 * kWallsCm : 220 * kWallsCm) << "head of opening " << o;
+      EXPECT_FLOAT_EQ(p.GetTop(), 220 * kWallsCm);
     }
   }
 }
@@ -215,7 +215,7 @@ TEST_F(WallPieces, TheTextureRunsOnAcrossTheOpening) {
                 1e-3)
         << "the full piece moved it on by its inner face";
     EXPECT_NEAR(after.GetU()[0] - head.GetU()[0], perUnit * 40, 1e-3) << "the head by the opening's width";
-    EXPECT_NEAR(sill.GetVTop() - sill.GetVBottom(), -100 * kCm * perUnit, 1e-4);
+    EXPECT_NEAR(sill.GetVTop() - sill.GetVBottom(), -100 * kWallsCm * perUnit, 1e-4);
     break;
   }
 }
@@ -228,7 +228,7 @@ TEST_F(WallPieces, EveryPieceCastsItsShadowFromAClosedPrismUnderTheLevel) {
       SCOPED_TRACE(testing::Message() << "level " << level << " piece " << k);
       const auto prism = NewWallPrism(w, level, k, 220);
       EXPECT_EQ(prism->GetColor(), (Vec3{0, 0, 0}));
-      const float cap = std::min(w.GetWall(k)->GetTop(), level == 1 ? 220 * kCm : LevelCap(level));
+      const float cap = std::min(w.GetWall(k)->GetTop(), level == 1 ? 220 * kWallsCm : LevelCap(level));
       if (cap <= w.GetWall(k)->GetBottom()) {
         EXPECT_EQ(prism->GetFaceCount(), 0) << "a head the level hides casts nothing";
         continue;
@@ -252,7 +252,7 @@ TEST_F(WallPieces, TheGroundAlsoWallsThePerimeters) {
   with.Build(*mode_.GetRooms()->GetRoom(0), true, *mode_.GetWalls(), openings_, perimeters, &cache_);
   room.Build(*mode_.GetRooms()->GetRoom(1), false, *mode_.GetWalls(), openings_, perimeters, &cache_);
   ASSERT_EQ(with.GetCount(), without.GetCount() + 4) << "one piece per side of the cycle";
-  for (int i = without.GetCount(); i < with.GetCount(); ++i) EXPECT_FLOAT_EQ(with.GetWall(i)->GetTop(), 300 * kCm);
+  for (int i = without.GetCount(); i < with.GetCount(); ++i) EXPECT_FLOAT_EQ(with.GetWall(i)->GetTop(), 300 * kWallsCm);
   EXPECT_EQ(room.GetCount(), 4) << "only the ground walls the perimeters";
 }
 
@@ -303,7 +303,7 @@ TEST(CutOpenings, AnOpeningCutOnOneLineOnlyLeavesTheSideWhole) {
 TEST(WallTops, LevelOneCapsAt300CmEvenForTallerWalls) {
   SetTextureGlCalls({});
   DecorationSettings settings;
-  settings.canvasWidth = settings.canvasHeight = kCanvas;
+  settings.canvasWidth = settings.canvasHeight = kWallsCanvas;
   settings.wallHeightCm = 400;
   uTextureMode mode;
   mode.GetRoomTextures().SetNotice([](const std::string&, const std::string&, TextureProblem) {});

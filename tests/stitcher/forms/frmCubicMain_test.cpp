@@ -13,7 +13,7 @@ using namespace vcltest;
 using namespace stitchertest;
 
 namespace {
-String DataFile(const String& name) { return String(TESTS_DATA_DIR) + "/" + name; }
+String CubicDataFile(const String& name) { return String(TESTS_DATA_DIR) + "/" + name; }
 const char* const kFaces[6] = {"front", "right", "back", "left", "top", "bottom"};
 }  // namespace
 
@@ -46,7 +46,7 @@ class CubicWindowTest : public StitcherWindows {
   CubicStitchingProject* OpenWithFaces(int count) {
     auto* project = new CubicStitchingProject();
     for (int i = 0; i < count; ++i) {
-      const String file = DataFile(String("field_cube_") + kFaces[i] + ".jpg");
+      const String file = CubicDataFile(String("field_cube_") + kFaces[i] + ".jpg");
       EXPECT_EQ(project->SetImage(file, file, i), 0);
     }
     frmCubicMain->Execute(project);

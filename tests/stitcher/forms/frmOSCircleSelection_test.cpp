@@ -23,37 +23,37 @@ using namespace stitchertest;
 
 namespace {
 
-struct Recorded {
+struct OSRecorded {
   std::vector<std::string> calls;
   bool refuse = false;
   int rows = 0, width = 0;
   float vfov = 0, pitch = 0, maximum = 0;
   std::vector<unsigned char> firstRow;
 };
-Recorded rec;
-int fakeViewer;
+OSRecorded osRec;
+int osFakeViewer;
 
-const PanoViewerLibrary kRecording = {
+const PanoViewerLibrary kOSRecording = {
     [](int, int, int rows, int width, int, float, float vfov, float pitch, float, float, float maximum, float,
        const unsigned char* pixels, int, void*, void*) -> void* {
-      rec.calls.push_back("new");
-      rec.rows = rows, rec.width = width, rec.vfov = vfov, rec.pitch = pitch, rec.maximum = maximum;
-      rec.firstRow.assign(pixels, pixels + width * 3);
-      return rec.refuse ? nullptr : &fakeViewer;
+      osRec.calls.push_back("new");
+      osRec.rows = rows, osRec.width = width, osRec.vfov = vfov, osRec.pitch = pitch, osRec.maximum = maximum;
+      osRec.firstRow.assign(pixels, pixels + width * 3);
+      return osRec.refuse ? nullptr : &osFakeViewer;
     },
-    [](void*) { rec.calls.push_back("delete"); },
-    [](void*, int) { rec.calls.push_back("frameRate"); },
+    [](void*) { osRec.calls.push_back("delete"); },
+    [](void*, int) { osRec.calls.push_back("frameRate"); },
     [](void*, float) {},
     [](void*, float) {},
     [](void*, float) {},
     [](void*, float) {},
-    [](void*, int b, int, int) { rec.calls.push_back("mouseDown " + std::to_string(b)); },
-    [](void*, int, int, int) { rec.calls.push_back("mouseUp"); },
+    [](void*, int b, int, int) { osRec.calls.push_back("mouseDown " + std::to_string(b)); },
+    [](void*, int, int, int) { osRec.calls.push_back("mouseUp"); },
     [](void*, int, int) {},
-    [](void*, int) { rec.calls.push_back("keyDown"); },
+    [](void*, int) { osRec.calls.push_back("keyDown"); },
     [](void*, int) {},
-    [] { rec.calls.push_back("clearStates"); },
-    [](int, int) { rec.calls.push_back("maxWindowSize"); },
+    [] { osRec.calls.push_back("clearStates"); },
+    [](int, int) { osRec.calls.push_back("maxWindowSize"); },
     [](int, int) {},
     [](void*) { return 1; },
 };
@@ -64,8 +64,8 @@ constexpr ShotCircle kRing{212, 206, 190};
 class OSCircleWindowTest : public StitcherWindows {
  protected:
   void SetUp() override {
-    rec = Recorded();
-    SetPanoViewerLibrary(&kRecording);
+    osRec = OSRecorded();
+    SetPanoViewerLibrary(&kOSRecording);
     StitcherWindows::SetUp();
     w = frmOSCircleSelection;
     SaveShot(rtest::AnnularPicture(rtest::MoonPanorama(), 420, 420, kRing.centerX, kRing.centerY, kRing.radius, 40,
@@ -87,7 +87,7 @@ class OSCircleWindowTest : public StitcherWindows {
     for (int y = 0; y < b->Height(); ++y) bytes.insert(bytes.end(), b->ScanLine(y), b->ScanLine(y) + b->Width() * 3);
     return bytes;
   }
-  int Count(const std::string& call) const { return static_cast<int>(std::count(rec.calls.begin(), rec.calls.end(), call)); }
+  int Count(const std::string& call) const { return static_cast<int>(std::count(osRec.calls.begin(), osRec.calls.end(), call)); }
   // Press at from, move to to (the shape's pixels at the press) and release.
   void Drag(TPoint from, TPoint to) {
     TShape* shape = w->Selector()->Shape();
@@ -154,9 +154,9 @@ TEST_F(OSCircleWindowTest, FreshProjectFindsTheRingAndPointsTheMarkRight) {
   EXPECT_EQ(strip->Width(), fitW) << naturalW << "x" << naturalH;
   EXPECT_EQ(strip->Height(), fitH);
   EXPECT_NE(w->Viewer(), nullptr);
-  EXPECT_EQ(rec.width, fitW);
-  EXPECT_EQ(rec.rows, w->LastView().last - w->LastView().first + 1);
-  EXPECT_LE(rec.maximum, static_cast<float>(AnnularViewerLimits(w->LastView().verticalFov, 320, 240).maximum));
+  EXPECT_EQ(osRec.width, fitW);
+  EXPECT_EQ(osRec.rows, w->LastView().last - w->LastView().first + 1);
+  EXPECT_LE(osRec.maximum, static_cast<float>(AnnularViewerLimits(w->LastView().verticalFov, 320, 240).maximum));
   Screenshot(w, "fresh");
 }
 
@@ -197,18 +197,18 @@ TEST_F(OSCircleWindowTest, FlippingTwiceRestoresStripAndPitch) {
   w->Execute(project);
   const std::vector<unsigned char> first = Strip();
   const AnnularView view = w->LastView();
-  const float pitch = rec.pitch;
+  const float pitch = osRec.pitch;
 
   Click(w->ButtonInvertY);
   EXPECT_TRUE(project->GetFlipVertical());
-  EXPECT_FLOAT_EQ(rec.pitch, -pitch);
+  EXPECT_FLOAT_EQ(osRec.pitch, -pitch);
   const int h = w->ImagePreview->Picture()->Bitmap()->Height();
   EXPECT_EQ(w->LastView().first, h - view.last - 1);
   EXPECT_NE(Strip(), first);
   Screenshot(w, "flipped");
   Click(w->ButtonInvertY);
   EXPECT_EQ(Strip(), first);
-  EXPECT_FLOAT_EQ(rec.pitch, pitch);
+  EXPECT_FLOAT_EQ(osRec.pitch, pitch);
   EXPECT_EQ(w->LastView().first, view.first);
 
   Click(w->ButtonInvertX);
@@ -221,7 +221,7 @@ TEST_F(OSCircleWindowTest, FlippingTwiceRestoresStripAndPitch) {
 }
 
 TEST_F(OSCircleWindowTest, WithoutAViewerTheStripStillShowsAndContinueStillRuns) {
-  rec.refuse = true;
+  osRec.refuse = true;
   auto* project = Loaded();
   w->Execute(project);
   EXPECT_EQ(w->Viewer(), nullptr);
@@ -260,14 +260,14 @@ TEST_F(OSCircleWindowTest, ClosingAsksAndLetsTheViewerGo) {
   EXPECT_EQ(w->Project(), project);
   EXPECT_NE(w->Viewer(), nullptr);
 
-  rec.calls.clear();
+  osRec.calls.clear();
   AnswerMessageBox("ButtonYes");
   Click(w->Frame()->ButtonClose());
   EXPECT_FALSE(w->Visible());
   EXPECT_EQ(w->Project(), nullptr);
   EXPECT_EQ(w->Viewer(), nullptr);
   EXPECT_EQ(w->Selector(), nullptr);
-  EXPECT_EQ(rec.calls, (std::vector<std::string>{"delete", "clearStates", "maxWindowSize"}));
+  EXPECT_EQ(osRec.calls, (std::vector<std::string>{"delete", "clearStates", "maxWindowSize"}));
   EXPECT_TRUE(frmStitchingSelection->Visible());
 }
 

@@ -27,7 +27,7 @@ const std::string kCircleText = "Detecting crop circle";
 const std::string kParametersText = "Detecting pictures parameters";
 const std::string kPanoramaText = "Creating panorama";
 
-std::string Call(const char* name, std::vector<double> numbers, bool cb = false, bool cancel = false) {
+std::string FeCall(const char* name, std::vector<double> numbers, bool cb = false, bool cancel = false) {
   return rtest::LibraryCall{name, cb, cancel, std::move(numbers)}.Text();
 }
 
@@ -84,21 +84,21 @@ TEST_F(FEThreadTest, TwoShotRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
   fake_.score = [](int call) { return 1.0 + std::abs(call - 7); };
   const RunOutcome run = RunTwo();
 
-  std::vector<std::string> expected = {Call("detectCircle", {100, 80, 300, 300, 0}, true, true)};
+  std::vector<std::string> expected = {FeCall("detectCircle", {100, 80, 300, 300, 0}, true, true)};
   for (int k = 0; k <= 20; ++k) {
     const double roll = -5 + 0.5 * k;
     for (const std::string& s :
-         {Call("unwrapFE size", {180, 0, 0, 0, 0}), Call("unwrapFE", {180, 0, 0, 0, 1}),
-          Call("unwrapFE", {180, 0, 0, roll, 1}), Call("matches", {180, 180, 1}),
-          Call("panoToPhotoPoints", {180, 0, 0, 0, 3}), Call("panoToPhotoPoints", {180, 0, 0, 0, 3}),
-          Call("panoToPhotoPoints", {180, 0, 0, roll, 3}), Call("panoToPhotoPoints", {180, 0, 0, roll, 3}),
-          Call("getBestParameters2FE", {3, 3, 0, 185, 1, 1})})
+         {FeCall("unwrapFE size", {180, 0, 0, 0, 0}), FeCall("unwrapFE", {180, 0, 0, 0, 1}),
+          FeCall("unwrapFE", {180, 0, 0, roll, 1}), FeCall("matches", {180, 180, 1}),
+          FeCall("panoToPhotoPoints", {180, 0, 0, 0, 3}), FeCall("panoToPhotoPoints", {180, 0, 0, 0, 3}),
+          FeCall("panoToPhotoPoints", {180, 0, 0, roll, 3}), FeCall("panoToPhotoPoints", {180, 0, 0, roll, 3}),
+          FeCall("getBestParameters2FE", {3, 3, 0, 185, 1, 1})})
       expected.push_back(s);
   }
   const double fov = 190 + 7;
   for (const std::string& s :
-       {Call("unwrapFE size", {fov, 0, 0, 0, 0}), Call("unwrapFE", {fov, 0, 0, 0, 1}, true, true),
-        Call("unwrapFE", {fov, 180, 0, 0, 1}, true, true), Call("seamCorrection", {360, 180}, true, true)})
+       {FeCall("unwrapFE size", {fov, 0, 0, 0, 0}), FeCall("unwrapFE", {fov, 0, 0, 0, 1}, true, true),
+        FeCall("unwrapFE", {fov, 180, 0, 0, 1}, true, true), FeCall("seamCorrection", {360, 180}, true, true)})
     expected.push_back(s);
   EXPECT_EQ(fake_.Texts(), expected);
 
@@ -186,7 +186,7 @@ TEST_F(FEThreadTest, ControlPointsGoToTheSearchWithProgressAndCancel) {
   two_.ClearImageParameters();
   const RunOutcome run = RunTwo();
   ASSERT_FALSE(fake_.calls.empty());
-  EXPECT_EQ(fake_.calls[0].Text(), Call("getBestParameters2FE", {3, 3, 0, 185, 1, 1}, true, true));
+  EXPECT_EQ(fake_.calls[0].Text(), FeCall("getBestParameters2FE", {3, 3, 0, 185, 1, 1}, true, true));
   EXPECT_EQ(run.Percents(kParametersText), (std::vector<int>{0, 50, 100}));
   EXPECT_TRUE(run.hadResult);
   double fov = 0;
@@ -362,8 +362,8 @@ TEST_P(OneFEThreadTest, ResultIsTheCentredWindowOfTheLensFieldOfView) {
 
   const char* unwrap = c.raynox ? "unwrapFER" : "unwrapFE";
   EXPECT_EQ(fake_.Texts(),
-            (std::vector<std::string>{Call((std::string(unwrap) + " size").c_str(), {c.fov, 0, 0, 0, 0}, true, true),
-                                      Call(unwrap, {c.fov, 0, 0, 0, 0}, true, true)}));
+            (std::vector<std::string>{FeCall((std::string(unwrap) + " size").c_str(), {c.fov, 0, 0, 0, 0}, true, true),
+                                      FeCall(unwrap, {c.fov, 0, 0, 0, 0}, true, true)}));
   ASSERT_TRUE(run.hadResult);
   EXPECT_EQ(run.width, c.width);
   EXPECT_EQ(run.height, c.height);

@@ -25,11 +25,11 @@ using rtest::MatchedPair;
 using rtest::RunOutcome;
 using rtest::RunThread;
 
-std::string Call(const std::string& name, std::vector<double> numbers, bool cb = false, bool cancel = false) {
+std::string ThreeCall(const std::string& name, std::vector<double> numbers, bool cb = false, bool cancel = false) {
   return rtest::LibraryCall{name, cb, cancel, std::move(numbers)}.Text();
 }
 
-std::vector<MatchedPair> Pairs(int count) {
+std::vector<MatchedPair> ThreePairs(int count) {
   std::vector<MatchedPair> out;
   for (int i = 0; i < count; ++i) out.push_back({10 + i, 20 + i, 150 + i, 21 + i});
   return out;
@@ -69,23 +69,23 @@ class ThreadKindsTest : public rtest::ProjectTest {
 TEST_F(ThreadKindsTest, ThreeShotRunFromAnEmptyProjectCallsTheLibrariesInOrder) {
   ThreeFEStitchingProject project(false);
   LoadThree(project);
-  fake_.pairs = [](int call) { return Pairs(call == 0 ? 12 : call == 1 ? 3 : 5); };
+  fake_.pairs = [](int call) { return ThreePairs(call == 0 ? 12 : call == 1 ? 3 : 5); };
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
 
-  std::vector<std::string> expected = {Call("detectCircle", {100, 80, 300, 300, 0}, true, true),
-                                       Call("unwrapFE size", {180, 0, 0, 0, 0})};
+  std::vector<std::string> expected = {ThreeCall("detectCircle", {100, 80, 300, 300, 0}, true, true),
+                                       ThreeCall("unwrapFE size", {180, 0, 0, 0, 0})};
   const int stored[3] = {10, 3, 5};
   for (int k = 0; k < 3; ++k)
     for (const std::string& s :
-         {Call("unwrapFE", {180, 0, 0, 0, 1}), Call("unwrapFE", {180, 0, 0, 0, 1}),
-          Call("matchesOneSense", {0, 180, 180, 1}), Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])}),
-          Call("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])})})
+         {ThreeCall("unwrapFE", {180, 0, 0, 0, 1}), ThreeCall("unwrapFE", {180, 0, 0, 0, 1}),
+          ThreeCall("matchesOneSense", {0, 180, 180, 1}), ThreeCall("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])}),
+          ThreeCall("panoToPhotoPoints", {180, 0, 0, 0, double(stored[k])})})
       expected.push_back(s);
-  expected.push_back(Call("getBestParameters3FE", {10, 3, 5, 0, 185}, true, true));
-  expected.push_back(Call("unwrapFE size", {190, 0, 0, 0, 0}));
+  expected.push_back(ThreeCall("getBestParameters3FE", {10, 3, 5, 0, 185}, true, true));
+  expected.push_back(ThreeCall("unwrapFE size", {190, 0, 0, 0, 0}));
   // One layer per shot and the first once more a turn further on, into a
   // panorama 360 + 190 degrees wide.
-  for (double yaw : {0, 120, 240, 360}) expected.push_back(Call("blendOSFE", {yaw, 550, 180, 0, 180, 1}, true, true));
+  for (double yaw : {0, 120, 240, 360}) expected.push_back(ThreeCall("blendOSFE", {yaw, 550, 180, 0, 180, 1}, true, true));
   EXPECT_EQ(fake_.Texts(), expected);
 
   MatchPointList l[6];
@@ -115,7 +115,7 @@ TEST_F(ThreadKindsTest, ThreeShotMatchingStopsAtAnOverlapWithFewerThanThreePairs
   ThreeFEStitchingProject project(false);
   LoadThree(project);
   project.SetCircle(50, 40, 35);
-  fake_.pairs = [](int call) { return Pairs(call == 1 ? 2 : 12); };
+  fake_.pairs = [](int call) { return ThreePairs(call == 1 ? 2 : 12); };
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
   EXPECT_EQ(fake_.matchCalls, 2);
   EXPECT_EQ(fake_.Names().back(), "matchesOneSense");
@@ -180,7 +180,7 @@ TEST_F(ThreadKindsTest, ConverterThreeShotsSearchAsARowAndMapTheClosingSpanOntoO
   ThreeFEStitchingProject project(true);
   LoadThree(project);
   project.SetCircle(50, 40, 35);
-  fake_.pairs = [](int) { return Pairs(4); };
+  fake_.pairs = [](int) { return ThreePairs(4); };
   fake_.closingYaw = 350;
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
 
@@ -192,7 +192,7 @@ TEST_F(ThreadKindsTest, ConverterThreeShotsSearchAsARowAndMapTheClosingSpanOntoO
   const auto search = std::find(names.begin(), names.end(), "getBestParametersFEROneSense");
   ASSERT_NE(search, names.end());
   EXPECT_EQ(fake_.calls[search - names.begin()].Text(),
-            Call("getBestParametersFEROneSense", {3, 1, 0, 185, 4, 4, 4}, true, true));
+            ThreeCall("getBestParametersFEROneSense", {3, 1, 0, 185, 4, 4, 4}, true, true));
   const std::vector<std::string> tail(search + 1, names.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"unwrapFER size", "blendOSFER", "blendOSFER", "blendOSFER", "blendOSFER"}));
   EXPECT_EQ(fake_.calls.back().numbers[0], 350);  // the first shot again at the closing yaw
@@ -218,8 +218,8 @@ TEST_F(ThreadKindsTest, AnnularRunDetectsTheRingUnwrapsAndCrops) {
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
   EXPECT_EQ(fake_.Texts(),
             (std::vector<std::string>{
-                Call("detectCircle", {100, 80, 300, 300, 0}, true, true), Call("unwrap size", {3, 50, 40, 35, 0}),
-                Call("unwrap", {3, 50, 40, 35, 0}, true, true), Call("getVerticalCrop", {3, 360, 100, 1})}));
+                ThreeCall("detectCircle", {100, 80, 300, 300, 0}, true, true), ThreeCall("unwrap size", {3, 50, 40, 35, 0}),
+                ThreeCall("unwrap", {3, 50, 40, 35, 0}, true, true), ThreeCall("getVerticalCrop", {3, 360, 100, 1})}));
   double d[4];
   ASSERT_TRUE(project.GetDonut(&d[0], &d[1], &d[2], &d[3]));
   EXPECT_EQ(d[3], 0);
@@ -283,8 +283,8 @@ TEST_F(CubeThreadTest, EachFaceIsProjectedAndMergedIntoTheWholeFrame) {
   LoadFaces(project);
   project.SetCrop(0.2, 0.8, 0, 1);
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
-  std::vector<std::string> expected = {Call("unwrapCubic size", {90, 0})};
-  for (int f = 0; f < 6; ++f) expected.push_back(Call("unwrapCubic", {90, double(f)}, true, true));
+  std::vector<std::string> expected = {ThreeCall("unwrapCubic size", {90, 0})};
+  for (int f = 0; f < 6; ++f) expected.push_back(ThreeCall("unwrapCubic", {90, double(f)}, true, true));
   EXPECT_EQ(fake_.Texts(), expected);
   ASSERT_TRUE(run.hadResult);
   EXPECT_EQ(run.width, 8);
@@ -318,7 +318,7 @@ TEST_F(CubeThreadTest, AMissingFaceStaysBlack) {
   CubicStitchingProject project;
   LoadFaces(project, {0, 1, 3, 4, 5});
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
-  for (const auto& call : fake_.calls) EXPECT_NE(call.Text(), Call("unwrapCubic", {90, 2}, true, true));
+  for (const auto& call : fake_.calls) EXPECT_NE(call.Text(), ThreeCall("unwrapCubic", {90, 2}, true, true));
   ASSERT_TRUE(run.hadResult);
   EXPECT_EQ(run.result[2 * 3], 0);
   EXPECT_EQ(run.result[3 * 3], Colour(3));
@@ -330,7 +330,7 @@ TEST_F(CubeThreadTest, ACancelledRunStillSetsTheWholeFrameCrop) {
   project.SetCrop(0.2, 0.8, 0, 1);
   StitchingThread* thread = CreateStitchingThread(&project, StitchStepCreate);
   fake_.onCall = [&](const rtest::LibraryCall& call) {
-    if (call.Text() == Call("unwrapCubic", {90, 2}, true, true)) thread->Terminate();
+    if (call.Text() == ThreeCall("unwrapCubic", {90, 2}, true, true)) thread->Terminate();
   };
   const RunOutcome run = RunThread(thread);
   EXPECT_TRUE(run.cancelled);
