@@ -542,6 +542,9 @@ void TAligningForm::TimerTimer(TObject*) {
 // ---- lens ------------------------------------------------------------------------------------
 
 void TAligningForm::EditHFOVExit(TObject*) {
+  // The field can lose the focus after the window gave its project back
+  // (a Cancel the user confirmed): no lens is left to set.
+  if (!project_) return;
   SetLensValue(LensTenths(TypedLensValue(EditHFOV->Text(), LensValue(), lowest_, highest_)));
   DelayedRedraw();
 }

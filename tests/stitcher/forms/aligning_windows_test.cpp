@@ -216,6 +216,9 @@ TEST_F(AligningWindowTest, CloseAsksAndNoKeepsTheWindowAndProject) {
   EXPECT_EQ(form->Project(), nullptr);
   EXPECT_EQ(form->Chain().ChainCount(), 0);
   EXPECT_TRUE(frmStitchingSelection->Visible());
+  // The lens field, focused when Cancel was clicked, loses the focus only
+  // now that the window has gone: nothing is left to take the lens.
+  form->EditHFOV->OnExit(form->EditHFOV);
 }
 
 TEST_F(AligningWindowTest, TwoFisheyeShotsShowThreeThumbnailsAndNoMerge) {
