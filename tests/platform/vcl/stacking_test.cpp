@@ -147,6 +147,9 @@ TEST(Stacking, AModalWindowStaysAboveItsOpenerAndEveryToolWindow) {
   question->Hide();
   ASSERT_TRUE(ShowAndWait(opener));
   opener->BringToFront();
+  // The question belongs to the window that is active when it opens; the
+  // display makes the opener active a moment after it comes forward.
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == opener; }, 2000));
   bool aboveOpener = false, aboveTools = false, aboveAfterMainForward = false;
   std::optional<xcb_window_t> transientFor;
   ExpectModal("frmQuestion", [&](TForm* f) {
