@@ -252,14 +252,15 @@ void TForm::SetVisible(bool value) {
     // full-screen window above such windows hides them behind it.
     for (int i = 0; i < Screen->FormCount(); ++i) {
       TForm* f = Screen->Forms(i);
-      if (f != this && f->Visible() && StackingOwnerOf(f) == this) {
-        // Mapped again, as a window shown after its owner is.
-        QWidget* w = WidgetOf(f);
-        w->hide();
-        f->ApplyWindowFlags();
-        BelongToStackingOwner(f);
-        w->show();
-      }
+      if (f == this || !f->Visible() || StackingOwnerOf(f) != this) continue;
+      QWidget* w = WidgetOf(f);
+      const QWindow* window = w->windowHandle();
+      if (window && window->transientParent() == WidgetOf(this)->windowHandle()) continue;  // belongs already
+      // Mapped again, as a window shown after its owner is.
+      w->hide();
+      f->ApplyWindowFlags();
+      BelongToStackingOwner(f);
+      w->show();
     }
     WidgetOf(this)->activateWindow();
     KeepWindowsStacked(this);
