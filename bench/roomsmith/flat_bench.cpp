@@ -199,4 +199,65 @@ void FlatFinished(benchmark::State& state) {
 }
 BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+// The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows: the
+// export dialog's opening camera (arg 0: the whole canvas in view), or its
+// custom view of the nearer camera (arg 1).
+void FlatExport(benchmark::State& state) {
+  constexpr int kSide = 3000;
+  rtest::EglCanvas canvas(rs::kExportTileWidth, rs::kExportTileHeight);
+  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
+  FurnishedFlat flat;
+  flat.workers = workers.get();
+  if (!Ready(state, canvas, flat)) return;
+  flat.Enter();
+  if (state.range(0) != 0) flat.LookCloser();
+  const rs::ViewValues& values = flat.Document().view;
+  rs::Export3DView v;
+  v.view = flat.view;
+  v.camera.panX = flat.view.pan[0];
+  v.camera.panY = flat.view.pan[1];
+  v.camera.panZ = flat.view.pan[2];
+  v.camera.distance = flat.view.distance + (state.range(0) != 0 ? 0 : 1800);
+  v.camera.tilt = flat.view.tilt;
+  v.camera.heading = flat.view.heading;
+  v.camera.canvasWidth = flat.scene->GetPlanWidth();
+  v.camera.canvasHeight = flat.scene->GetPlanHeight();
+  v.fieldOfView = values.fieldOfView;
+  v.nearClip = values.nearClip;
+  v.farClip = values.farClip;
+  const auto samples = rs::ExportShadowSamples(*flat.scene, flat.renderer->lighting.sun, 3, values.sunSlider);
+  Picture picture;
+  Took took[2];
+  Picture pictures[2];
+  for (auto _ : state)
+    for (Way way : {kOld, kNew}) {
+      UseWay(*flat.renderer, way);
+      picture.assign(static_cast<std::size_t>(kSide) * kSide * 4, 0);
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ProcessCpu(), t0c = ThreadCpu();
+      if (!rs::Render3DTiles(*flat.renderer, v, samples, kSide, kSide, picture.data(), {})) {
+        state.SkipWithError("no framebuffer for the tiles");
+        return;
+      }
+      glFinish();
+      took[way].cpu += ProcessCpu() - c0;
+      took[way].caller += ThreadCpu() - t0c;
+      took[way].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      pictures[way].swap(picture);
+    }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_s"] = took[kOld].wall / n;
+  state.counters["new_s"] = took[kNew].wall / n;
+  state.counters["old_cpu_s"] = took[kOld].cpu / n;
+  state.counters["new_cpu_s"] = took[kNew].cpu / n;
+  state.counters["old_caller_cpu_s"] = took[kOld].caller / n;
+  state.counters["new_caller_cpu_s"] = took[kNew].caller / n;
+  state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
+  state.counters["same_bytes"] = pictures[kOld] == pictures[kNew] ? 1 : 0;
+  state.counters["workers"] = flat.workers ? flat.workers->Count() : 0;
+  Keep("export-old", pictures[kOld], kSide, kSide);
+  Keep("export-new", pictures[kNew], kSide, kSide);
+}
+BENCHMARK(FlatExport)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
 }  // namespace

@@ -1,6 +1,8 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -238,6 +240,36 @@ void GlWorkerPool::MirrorTextures(const std::vector<unsigned>& names) {
     // The others see the textures once this context's work is done.
     glFinish();
   });
+  // A texture's first draw in a context readies what the GL keeps of it for
+  // that context, and the first draw anywhere what it keeps for all: done
+  // one context at a time, so that drawing at once later only reads them.
+  for (int k = 0; k < Count(); ++k)
+    Run([&](int worker) {
+      if (worker != k) return;
+      GLuint target = 0, colour = 0;
+      glGenFramebuffers(1, &target);
+      glGenRenderbuffers(1, &colour);
+      glBindRenderbuffer(GL_RENDERBUFFER, colour);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
+      glBindFramebuffer(GL_FRAMEBUFFER, target);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glViewport(0, 0, 1, 1);
+      glEnable(GL_TEXTURE_2D);
+      for (const auto& entry : copies) {
+        glBindTexture(GL_TEXTURE_2D, entry.first);
+        glBegin(GL_POINTS);
+        glTexCoord2f(0.5f, 0.5f);
+        glVertex2f(0, 0);
+        glEnd();
+      }
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glPopAttrib();
+      glFinish();
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDeleteFramebuffers(1, &target);
+      glDeleteRenderbuffers(1, &colour);
+    });
   impl_->mirrored.clear();
   for (const auto& entry : copies) impl_->mirrored.push_back(entry.first);
   ++impl_->mirrorCount;

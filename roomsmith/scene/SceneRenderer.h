@@ -96,6 +96,15 @@ class uSceneRenderer {
   // the renderer goes or is given another; its contexts get copies of the
   // scene's textures as they stand at the first picture drawn with it.
   void UseWorkers(GlWorkerPool* pool);
+  bool HasWorkers() const { return pool_ != nullptr; }
+  // Runs job on every worker with the worker's own renderer of the scene
+  // (made at its first job), returning once all are done; tick runs on the
+  // calling thread meanwhile. The scene's textures are copied to the workers
+  // first when they were not yet, or when freshTextures asks for copies of
+  // them as they stand now. False without workers or when they failed.
+  bool OnWorkers(const std::function<void(uSceneRenderer& helper, int worker)>& job,
+                 const std::function<void()>& tick = {}, bool freshTextures = false);
+  int WorkerCount() const { return pool_ ? pool_->Count() : 0; }
 
   // Draws from now on into a framebuffer of the renderer's own (colour,
   // 24-bit depth, 8-bit stencil) of the size, whatever the window's
@@ -136,8 +145,11 @@ class uSceneRenderer {
   // The light sample the next ShadowPass casts from.
   void SetLightSample(const Vec4& sample) { sample_ = sample; }
   // With prebuilt, the pass draws those quads (built for this room, sample
-  // and wall level) instead of building the volume again.
-  void ShadowPass(int room, float weight, const RenderView& view, const ShadowQuads* prebuilt = nullptr);
+  // and wall level) instead of building the volume again; with above, the
+  // pixels each of them reaches above the depth that can still count
+  // (scene/PassCells.h), measured beforehand.
+  void ShadowPass(int room, float weight, const RenderView& view, const ShadowQuads* prebuilt = nullptr,
+                  const std::vector<PixelRect>* above = nullptr);
   // Scene plus the soft shadows of every lamp and the sun; false when it
   // was asked to stop.
   bool RenderShadowed(const RenderView& view);
@@ -196,6 +208,8 @@ class uSceneRenderer {
   // The rooms' boxes are measured again at the next pass (the scene's lists
   // changed); every render and export starts with this.
   void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // Everything the room's plain drawing draws at the wall level.
+  const Box3& RoomBox(int room, int level);
   // With bounded passes the view's renders keep each light sample's volume
   // from one picture to the next (the idle render casts the same samples
   // five times, the quick redraw while the camera moves); a volume no pass
@@ -208,11 +222,10 @@ class uSceneRenderer {
   bool Check();
   void Pump();
   void Accumulate(const RenderView& view, float weight);
-  // Everything the room's plain drawing draws at the wall level.
-  const Box3& RoomBox(int room, int level);
   // The squares of the rectangle a pass of the room with these quads is
   // drawn in, under the current matrices and viewport.
-  PassCells PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect);
+  PassCells PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
+                        const std::vector<PixelRect>* above);
   std::vector<PixelRect> quadRects_;
 
   uScene3D& scene_;
@@ -263,6 +276,7 @@ class uSceneRenderer {
                    std::atomic<int>& done);
   void ReleaseHelpers();
   GlWorkerPool* pool_ = nullptr;
+  bool helperReady_ = false;  // a helper's GL state is set in its context
   std::uint64_t mirrored_ = 0;
   std::vector<std::unique_ptr<uSceneRenderer>> helpers_;
   std::vector<std::uint8_t> gathered_;

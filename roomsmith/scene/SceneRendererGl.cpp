@@ -446,14 +446,16 @@ void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector
   glEnd();
 }
 
-PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect) {
+PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
+                                      const std::vector<PixelRect>* above) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1]);
   std::array<double, 16> projection{}, modelview{};
   glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
   const Box3& box = RoomBox(room, level);
   const double reach = SafeDepthReach(projection, modelview, box);
-  GLint vp[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, vp);
   if (reach < 0) {
     // Every quad everywhere: one square, the whole rectangle.
     PassCells all;
@@ -620,7 +622,8 @@ void uSceneRenderer::DarkenWhereShadowGathered(const RenderView& v) {
   glDisable(GL_SCISSOR_TEST);
 }
 
-void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
+void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt,
+                                const std::vector<PixelRect>* above) {
   weight = std::max(weight, kMinShadowWeight);
   const bool keep = !prebuilt && boundPasses;
   if (!prebuilt && !keep) BuildShadowVolumes(room, sample_, v.wallLevel);
@@ -640,7 +643,7 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   if (boundPasses) {
     PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
     if (!rect.Empty() && cellPasses) {
-      cells = PassCellsOf(room, v.wallLevel, quads, rect);
+      cells = PassCellsOf(room, v.wallLevel, quads, rect, above);
       rect = cells.bounds;
     }
     if (rect.Empty()) {
@@ -786,7 +789,7 @@ void uSceneRenderer::ReleaseHelpers() {
   // Each helper's framebuffer goes in the context that made it.
   if (pool_)
     pool_->Run([this](int w) {
-      if (static_cast<std::size_t>(w) < helpers_.size() && helpers_[static_cast<std::size_t>(w)])
+      if (static_cast<std::size_t>(w) < helpers_.size() && helpers_[static_cast<std::size_t>(w)]->helperReady_)
         helpers_[static_cast<std::size_t>(w)]->FreeTarget();
     });
   helpers_.clear();
@@ -821,46 +824,60 @@ void uSceneRenderer::GatherShare(const RenderView& v, const std::vector<PassSpec
   glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_ALPHA, GL_UNSIGNED_BYTE, gathered_.data());
 }
 
-uSceneRenderer::Shared uSceneRenderer::GatherOnWorkers(const RenderView& v, const std::vector<PassSpec>& passes) {
-  if (!pool_ || !parallelPasses || passes.empty()) return Shared::kNotShared;
-  const int count = std::min(pool_->Count(), static_cast<int>(passes.size()));
-  if (mirrored_ == 0 || mirrored_ != pool_->MirrorCount()) {
+bool uSceneRenderer::OnWorkers(const std::function<void(uSceneRenderer&, int)>& job, const std::function<void()>& tick,
+                               bool freshTextures) {
+  if (!pool_) return false;
+  if (freshTextures || mirrored_ == 0 || mirrored_ != pool_->MirrorCount()) {
     pool_->MirrorTextures(scene_.TextureNames());
     mirrored_ = pool_->MirrorCount();
   }
+  // Made here, set up in their own contexts: the caller's ticks read them
+  // while the workers run.
   helpers_.resize(static_cast<std::size_t>(pool_->Count()));
-  std::atomic<int> done = 0;
-  std::atomic<bool> ready = true;
-  for (auto& h : helpers_)
-    if (h) h->abort_ = false;
-  const int base = progressPosition_;
-  const bool ran = pool_->Run(
+  for (auto& h : helpers_) {
+    if (!h) h = std::make_unique<uSceneRenderer>(scene_);
+    h->abort_ = abort_.load();
+  }
+  return pool_->Run(
       [&](int w) {
-        if (w >= count) return;
         auto& h = helpers_[static_cast<std::size_t>(w)];
-        if (!h) {
-          h = std::make_unique<uSceneRenderer>(scene_);
-          // Made in a context of its own: no texture of the scene is bound
-          // yet, so the state's texture settings touch none of them.
+        if (!h->helperReady_) {
+          // A context of its own: no texture of the scene is bound yet, so
+          // the state's texture settings touch none of them.
           h->InitGLState();
+          h->helperReady_ = true;
         }
         h->lighting = lighting;
         h->samplesPerAxis = samplesPerAxis;
         h->boundPasses = boundPasses;
         h->cellPasses = cellPasses;
-        h->abort_ = abort_.load();
-        if (!h->UseTarget(v.width, v.height)) {
-          ready = false;
-          return;
-        }
-        h->GatherShare(v, passes, w, count, done);
+        job(*h, w);
         glFinish();
       },
       [&] {
-        Pump();
+        if (tick) tick();
         if (abort_)
-          for (auto& h : helpers_)
-            if (h) h->abort_ = true;
+          for (auto& h : helpers_) h->abort_ = true;
+      });
+}
+
+uSceneRenderer::Shared uSceneRenderer::GatherOnWorkers(const RenderView& v, const std::vector<PassSpec>& passes) {
+  if (!pool_ || !parallelPasses || passes.empty()) return Shared::kNotShared;
+  const int count = std::min(pool_->Count(), static_cast<int>(passes.size()));
+  std::atomic<int> done = 0;
+  std::atomic<bool> ready = true;
+  const int base = progressPosition_;
+  const bool ran = OnWorkers(
+      [&](uSceneRenderer& h, int w) {
+        if (w >= count) return;
+        if (!h.UseTarget(v.width, v.height)) {
+          ready = false;
+          return;
+        }
+        h.GatherShare(v, passes, w, count, done);
+      },
+      [&] {
+        Pump();
         if (progress) progress(base + done, progressMaximum_);
       });
   if (!ran || !ready) {
