@@ -20,6 +20,7 @@
 #include "tests/roomsmith/scene/FurnishedFlat.h"
 #include "scene/GlWorkers.h"
 #include "scene/SceneRenderer.h"
+#include "views/ExportRender.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -250,6 +251,43 @@ TEST_F(FlatPictures, PassesInSquaresAndSharedAmongWorkersDrawTheOldBytes) {
     }
   }
   EXPECT_LT(newPixels, oldPixels) << "the squares cover fewer pixels than the rectangles";
+}
+
+// The export in tiles of 200 x 150: after the first tile the workers take
+// the rest, each drawing whole tiles into its own context; the picture is
+// the old one byte for byte, at each wall level (the tiles see different
+// slices of the walls' volumes), also for a picture narrower than a tile.
+TEST_F(FlatPictures, ExportTilesDrawnByTheWorkersGiveTheOldPicture) {
+  uSceneRenderer& r = *flat_->renderer;
+  Export3DView v;
+  v.view = flat_->view;
+  v.camera.distance = 1500;
+  v.camera.tilt = 45;
+  v.camera.heading = -40;
+  v.camera.canvasWidth = flat_->scene->GetPlanWidth();
+  v.camera.canvasHeight = flat_->scene->GetPlanHeight();
+  const auto samples = ExportShadowSamples(*flat_->scene, r.lighting.sun, 1, 0.8f);
+  struct Case {
+    int level, width, height;
+    double distance;
+  };
+  // The last from inside the kitchen, close enough for the textures to be
+  // magnified: the tiles' state setting changes the filter of a texture.
+  for (const Case c : {Case{1, 640, 640, 1500}, Case{3, 640, 640, 1500}, Case{1, 130, 170, 1500}, Case{1, 600, 600, 150}}) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.width) + " " + std::to_string(c.distance));
+    v.view.wallLevel = c.level;
+    v.camera.distance = c.distance;
+    Pixels pictures[2];
+    for (int way = 0; way < 2; ++way) {
+      if (way == 0)
+        Old(r);
+      else
+        New(r, true);
+      pictures[way].assign(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4, 0);
+      ASSERT_TRUE(Render3DTiles(r, v, samples, c.width, c.height, pictures[way].data(), {}));
+    }
+    EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0);
+  }
 }
 
 }  // namespace
