@@ -32,10 +32,10 @@ void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<do
 // Plain drawing held to the tile for as long as its passes run.
 struct ScopedPlainDrawClip {
   explicit ScopedPlainDrawClip(const std::array<double, 16>* clip) : on(clip != nullptr) {
-    if (on) SetPlainDrawClip(clip);
+    if (on) SetDrawClip(clip);
   }
   ~ScopedPlainDrawClip() {
-    if (on) SetPlainDrawClip(nullptr);
+    if (on) SetDrawClip(nullptr);
   }
   ScopedPlainDrawClip(const ScopedPlainDrawClip&) = delete;
   ScopedPlainDrawClip& operator=(const ScopedPlainDrawClip&) = delete;
