@@ -238,6 +238,13 @@ void OffsetAllLightGroups(float dx, float dy, float scale, float oldCanvasHeight
   }
 }
 
+void ScaleAllLightGroups(float factor) {
+  for (auto& g : Groups().list) {
+    g->MoveTo(g->GetX() * factor, g->GetY() * factor);
+    g->Layout();
+  }
+}
+
 void WriteGroups(ByteWriter& out) {
   const auto& list = Groups().list;
   if (list.empty()) {

@@ -114,6 +114,9 @@ void DrawGroupSelections();
 // Every centre through a canvas change (moved by dx, dy canvas units on a
 // canvas of the old height becoming the new), then laid out again.
 void OffsetAllLightGroups(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+// Every centre follows a drawing scale multiplied by `factor`; the bulbs
+// keep their distance from it, a length in cm.
+void ScaleAllLightGroups(float factor);
 
 // The group block, after the lamp block.
 void WriteGroups(ByteWriter& out);
