@@ -59,6 +59,15 @@ class DecorationTools_ : public DecorationEditor {
     Release(view, at, button, shift);
   }
   PlanPoint Plan(TPoint p) const { return {static_cast<float>(p.X), static_cast<float>(view->Height() - p.Y)}; }
+  // A table dropped at (350, 320) and selected, with the rotate tool chosen.
+  void TurnATable() {
+    tools->AddLibraryFurniture(Folder(kTable));
+    Tap({350, 320});
+    Tap({350, 320}, mbLeft, ssShift);
+    ASSERT_TRUE(Furniture().AnySelected());
+    tools->SetTool(kToolRotate);
+    tools->OnToolbarAction();
+  }
   std::string Folder(const char* relative) const { return decoration->ProgramFolderPath() + relative; }
   uSetFurniture& Furniture() { return *decoration->Model().GetFurniture(); }
   uSetRoom2D& Rooms() { return *decoration->Model().GetRooms(); }
@@ -160,12 +169,7 @@ TEST_F(DecorationTools_, KeysNudgeDeleteAndCopyOnlyASingleItem) {
 }
 
 TEST_F(DecorationTools_, ARotationDragTurnsTheSelectionAndSnapsWithTheModifier) {
-  tools->AddLibraryFurniture(Folder(kTable));
-  Tap({350, 320});
-  Tap({350, 320}, mbLeft, ssShift);
-  ASSERT_TRUE(Furniture().AnySelected());
-  tools->SetTool(kToolRotate);
-  tools->OnToolbarAction();
+  ASSERT_NO_FATAL_FAILURE(TurnATable());
   const float start = Furniture().GetItem(0)->GetAngle();
   now += 1000;
   Press(view, {350, 320});
@@ -190,12 +194,7 @@ TEST_F(DecorationTools_, ARotationDragTurnsTheSelectionAndSnapsWithTheModifier) 
 TEST_F(DecorationTools_, RotationDragsTurnFurnitureByPlanTravelAndLampGroupsByPixels) {
   tools->ZoomIn();
   ASSERT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
-  tools->AddLibraryFurniture(Folder(kTable));
-  Tap({350, 320});
-  Tap({350, 320}, mbLeft, ssShift);
-  ASSERT_TRUE(Furniture().AnySelected());
-  tools->SetTool(kToolRotate);
-  tools->OnToolbarAction();
+  ASSERT_NO_FATAL_FAILURE(TurnATable());
   const float start = Furniture().GetItem(0)->GetAngle();
   const auto drag = [&](int fromX, int toX, TShiftState modifier) {
     now += 1000;
