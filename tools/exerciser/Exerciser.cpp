@@ -571,12 +571,13 @@ class Exerciser : public TDialogService {
     TWindowFrameRyn* frame = FrameOf(form);
     if (!frame || !frame->ResizeableRyn()) return false;
     static const int grips[] = {6, 4, 7, 5, 3};  // bottom right corner first, then edges
-    TImage* grip = frame->FrameImage(grips[Between(0, Chance(0.6) ? 0 : 4)]);
+    const int picture = grips[Between(0, Chance(0.6) ? 0 : 4)];
+    TImage* grip = frame->FrameImage(picture);
     if (!grip || !grip->Showing() || grip->Width() < 2 || grip->Height() < 2) return false;
     Aim a;
     if (!AimAt(grip, {grip->Width() / 2, grip->Height() / 2}, a)) return false;
     const int steps = Between(3, 8);
-    Log("#%d resize %s by %s from %d,%d in %d steps", count_, form->Name().c_str(), grip->Name().c_str(), a.at.x(),
+    Log("#%d resize %s by frame picture %d from %d,%d in %d steps", count_, form->Name().c_str(), picture, a.at.x(),
         a.at.y(), steps);
     Enter(a.window, a.at);
     Acted();
@@ -709,13 +710,18 @@ class Exerciser : public TDialogService {
   }
 
   // Saves in every format the save window offers, one after another into
-  // the run's folder, coming back through the crop window after each.
+  // the run's folder, coming back through the crop window after each (and
+  // going from it to the save window first).
   bool StartSavingEveryFormat() {
     TForm* window = FormNamed("frmSavePanorama");
-    auto* formats = window && window->Showing() ? Showing<TComboBox>(window, "ComboBoxFormat") : nullptr;
-    if (!formats || formats->Items()->Count() == 0) return false;
+    TForm* crop = FormNamed("frmCrop");
+    auto* formats = window ? dynamic_cast<TComboBox*>(vclFind(window, "ComboBoxFormat")) : nullptr;
+    if (!formats || !((window->Showing() && formats->Showing()) || (crop && crop->Showing()))) return false;
     burst_.formats.clear();
-    for (int i = 0; i < formats->Items()->Count(); ++i) burst_.formats.push_back(i);
+    // Before its first showing the list is empty: the four formats at most.
+    const int count = window->Showing() ? formats->Items()->Count() : 4;
+    for (int i = 0; i < count; ++i) burst_.formats.push_back(i);
+    if (burst_.formats.empty()) return false;
     std::shuffle(burst_.formats.begin(), burst_.formats.end(), random_);
     burst_.steps = 0;
     Log("#%d save in each of %d formats", count_, static_cast<int>(burst_.formats.size()));
