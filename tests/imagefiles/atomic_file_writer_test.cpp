@@ -1,8 +1,6 @@
 #include "imagefiles/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -135,20 +133,16 @@ TEST(AtomicFileWriter, FailuresNameTheirReason) {
   }
 
   // Files may not grow past 100 bytes: the limit shows when the bytes reach the disk.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto handler = signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   AtomicFileWriter big(tmp / "big.bmp");
-  const bool opened = big.Open();
-  const std::string bytes(1000, 'p');
-  const bool written = opened && std::fwrite(bytes.data(), 1, bytes.size(), big.Stream()) == bytes.size();
-  const bool committed = written && big.Commit();
-  if (opened && !written) big.Discard();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, handler);
+  bool opened = false, written = false, committed = false;
+  {
+    imgtest::FileSizeLimit limit(100);
+    opened = big.Open();
+    const std::string bytes(1000, 'p');
+    written = opened && std::fwrite(bytes.data(), 1, bytes.size(), big.Stream()) == bytes.size();
+    committed = written && big.Commit();
+    if (opened && !written) big.Discard();
+  }
   ASSERT_TRUE(opened);
   EXPECT_FALSE(committed);
   EXPECT_EQ(big.Failure(), WriteFailure::TooLarge);
