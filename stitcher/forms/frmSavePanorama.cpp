@@ -821,7 +821,7 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   // otherwise, for each one the save would replace.
   ReadOnlyReplaceConsent consent;
   const bool agreed = consent.AskAbout(SavedFiles(fileName), [this](const std::string& path) {
-    return frmMessageBox->Execute(this, LoadMessageText(50590, "$FILE$", "\"" + path + "\""), MB_YESNO, false) ==
+    return frmMessageBox->Execute(this, LoadMessageText(50560, "$FILE$", "\"" + path + "\""), MB_YESNO, false) ==
            IDYES;
   });
   if (!agreed) return;
@@ -842,7 +842,7 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   ShowStatus(50539);
   if (failure != WriteFailure::None) {
     frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + fileName + "\"") + "\n" +
-                                         LoadMessageText(50591, "$REASON$", WriteFailureText(failure)));
+                                         LoadMessageText(50561, "$REASON$", WriteFailureText(failure)));
     return;
   }
   ButtonBackClick(ButtonNext);
