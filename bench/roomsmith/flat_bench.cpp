@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,20 +96,35 @@ void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::strin
   Keep(name + "-new", pictures[kNew], flat.view.width, flat.view.height);
 }
 
-bool Ready(benchmark::State& state, const rtest::EglCanvas& canvas, const FurnishedFlat& flat) {
-  if (!canvas.ok()) state.SkipWithError("no surfaceless OpenGL context");
-  else if (!flat.ok) state.SkipWithError(flat.error.c_str());
-  return canvas.ok() && flat.ok;
-}
+// A context of the size given, the worker contexts and the flat read.
+struct Setting {
+  Setting(int width, int height) : canvas(width, height), workers(rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount())) {
+    flat.workers = workers.get();
+  }
+  bool Ready(benchmark::State& state) const {
+    if (!canvas.ok()) state.SkipWithError("no surfaceless OpenGL context");
+    else if (!flat.ok) state.SkipWithError(flat.error.c_str());
+    return canvas.ok() && flat.ok;
+  }
+  // Ready, and the view entered with the camera of the benchmark's argument.
+  bool Entered(benchmark::State& state) {
+    if (!Ready(state)) return false;
+    flat.Enter();
+    if (state.range(0) != 0) flat.LookCloser();
+    return true;
+  }
+
+  rtest::EglCanvas canvas;
+  std::unique_ptr<rs::GlWorkerPool> workers;
+  FurnishedFlat flat;
+};
 
 // Entering the view: the model rebuilt, the scene built, the textures
 // uploaded, then the first shadowed picture (the quick one).
 void FlatEnter(benchmark::State& state) {
-  rtest::EglCanvas canvas(rtest::kViewWidth, rtest::kViewHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Ready(state)) return;
   OldVersusNew(state, flat, "enter", [&](Way way) {
     flat.Enter();
     if (state.range(0) != 0) flat.LookCloser();
@@ -125,13 +141,9 @@ BENCHMARK(FlatEnter)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond
 
 // One step of a rotating camera: the live picture, two degrees further.
 void FlatRotate(benchmark::State& state) {
-  rtest::EglCanvas canvas(rtest::kViewWidth, rtest::kViewHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
-  flat.Enter();
-  if (state.range(0) != 0) flat.LookCloser();
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
   const double heading = flat.view.heading;
   int step = 0;
   OldVersusNew(state, flat, "rotate", [&](Way way) {
@@ -146,13 +158,9 @@ BENCHMARK(FlatRotate)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 
 // The quick shadowed picture alone (a redraw), the scene built.
 void FlatQuick(benchmark::State& state) {
-  rtest::EglCanvas canvas(rtest::kViewWidth, rtest::kViewHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
-  flat.Enter();
-  if (state.range(0) != 0) flat.LookCloser();
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
   OldVersusNew(state, flat, "quick", [&](Way way) {
     UseWay(*flat.renderer, way);
     flat.renderer->SetCamera(flat.view);
@@ -164,13 +172,9 @@ BENCHMARK(FlatQuick)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 
 // One soft-shadowed picture of the idle render (27 samples per light).
 void FlatSoft(benchmark::State& state) {
-  rtest::EglCanvas canvas(rtest::kViewWidth, rtest::kViewHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
-  flat.Enter();
-  if (state.range(0) != 0) flat.LookCloser();
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
   flat.renderer->samplesPerAxis = 3;
   OldVersusNew(state, flat, "soft", [&](Way way) {
     UseWay(*flat.renderer, way);
@@ -183,13 +187,9 @@ BENCHMARK(FlatSoft)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)
 
 // The finished picture of the idle render (without the idle wait).
 void FlatFinished(benchmark::State& state) {
-  rtest::EglCanvas canvas(rtest::kViewWidth, rtest::kViewHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
-  flat.Enter();
-  if (state.range(0) != 0) flat.LookCloser();
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
   OldVersusNew(state, flat, "finished", [&](Way way) {
     UseWay(*flat.renderer, way);
     rs::RenderView v = flat.view;
@@ -204,13 +204,9 @@ BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSec
 // custom view of the nearer camera (arg 1).
 void FlatExport(benchmark::State& state) {
   constexpr int kSide = 3000;
-  rtest::EglCanvas canvas(rs::kExportTileWidth, rs::kExportTileHeight);
-  auto workers = rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount());
-  FurnishedFlat flat;
-  flat.workers = workers.get();
-  if (!Ready(state, canvas, flat)) return;
-  flat.Enter();
-  if (state.range(0) != 0) flat.LookCloser();
+  Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
   const rs::ViewValues& values = flat.Document().view;
   rs::Export3DView v;
   v.view = flat.view;

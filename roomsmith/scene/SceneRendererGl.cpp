@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <ranges>
 
 #include "scene/Camera.h"
 #include "scene/PassCells.h"
@@ -469,35 +471,40 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
   quads_ = BuildShadowVolumeQuads(edges, light.x, light.y, light.z, light.w);
 }
 
-void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
+namespace {
+
+// The quads named; between two, while pumping() holds, pump() runs and
+// false from it stops the drawing.
+template <typename Indices, typename Pumping, typename Pump>
+void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, const Indices& which, Pumping pumping, Pump pump) {
   glColor3f(1, 0, 0);
   glBegin(GL_QUADS);
-  for (const auto& q : quads) {
-    for (const Vec4& v : q) glVertex4f(v.x, v.y, v.z, v.w);
-    if (running_) {
+  for (const auto i : which) {
+    for (const Vec4& v : quads[i]) glVertex4f(v.x, v.y, v.z, v.w);
+    if (pumping()) {
       // The pump may run GL work of its own: the quad list is closed first.
       glEnd();
-      Pump();
-      if (!Check()) return;
+      if (!pump()) return;
       glBegin(GL_QUADS);
     }
   }
   glEnd();
 }
 
+}  // namespace
+
+void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
+  EmitShadowQuads(quads, std::views::iota(std::size_t{0}, quads.size()), [this] { return running_; }, [this] {
+    Pump();
+    return Check();
+  });
+}
+
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which) {
-  glColor3f(1, 0, 0);
-  glBegin(GL_QUADS);
-  for (const std::uint32_t i : which) {
-    for (const Vec4& v : quads[i]) glVertex4f(v.x, v.y, v.z, v.w);
-    if (running_) {
-      glEnd();
-      Pump();
-      if (!Check()) return;
-      glBegin(GL_QUADS);
-    }
-  }
-  glEnd();
+  EmitShadowQuads(quads, which, [this] { return running_; }, [this] {
+    Pump();
+    return Check();
+  });
 }
 
 PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,

@@ -219,16 +219,20 @@ const Camera kCameras[] = {{"opening", 2252.8, 40, -70, {0, 0, 0}},
                            {"kitchen", 120, 30, 20, {0, 0, 0}},
                            {"below", 900, 20, 30, {0, 0, 1400}}};
 
+void Aim(RenderView& v, const Camera& c) {
+  v.distance = c.distance;
+  v.tilt = c.tilt;
+  v.heading = c.heading;
+  v.pan = c.pan;
+}
+
 TEST_F(FlatPictures, PassesInSquaresAndSharedAmongWorkersDrawTheOldBytes) {
   uSceneRenderer& r = *flat_->renderer;
   RenderView& v = flat_->view;
   long long oldPixels = 0, newPixels = 0;
   for (const Camera& c : kCameras) {
     SCOPED_TRACE(c.name);
-    v.distance = c.distance;
-    v.tilt = c.tilt;
-    v.heading = c.heading;
-    v.pan = c.pan;
+    Aim(v, c);
     for (const int samples : {1, 2}) {
       SCOPED_TRACE(samples);
       r.samplesPerAxis = samples;
@@ -261,10 +265,7 @@ TEST_F(FlatPictures, LivePictureInRowsOnTheWorkersDrawsTheOldBytes) {
   RenderView& v = flat_->view;
   for (const Camera& c : kCameras) {
     SCOPED_TRACE(c.name);
-    v.distance = c.distance;
-    v.tilt = c.tilt;
-    v.heading = c.heading;
-    v.pan = c.pan;
+    Aim(v, c);
     Old(r);
     r.PaintLive(v);
     const Pixels old = uSceneRenderer::ReadPicture(kFlatW, kFlatH);
