@@ -12,7 +12,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/internal/QtGraphics.h"
-#include "tests/support/reader_guards.h"
+#include "support/reader_guards.h"
 
 namespace {
 
