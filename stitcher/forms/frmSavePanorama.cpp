@@ -758,6 +758,18 @@ bool TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
   }
 }
 
+String TfrmSavePanorama::CubeFaceName(int index) { return LoadMessageText(50546 + index) + "_"; }
+
+bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
+  String existing;
+  for (int index = 0; index < 6; ++index) {
+    const String face = CubeFaceFileName(fileName, CubeFaceName(index));
+    if (FileExists(face)) existing += (existing.empty() ? "\"" : ", \"") + ExtractFileName(face) + "\"";
+  }
+  return existing.empty() ||
+         frmMessageBox->Execute(this, LoadMessageText(50580, "$FILE$", existing), MB_YESNO, false) == IDYES;
+}
+
 bool TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
   int side = 0;
   getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
@@ -766,7 +778,7 @@ bool TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
   TBitmap bitmap(side, side, pf24bit);
   std::unique_ptr<unsigned char[]> face = NewPicture(side, side);
   for (int index = 0; index < 6; ++index) {
-    const String name = LoadMessageText(50546 + index) + "_";
+    const String name = CubeFaceName(index);
     int faceSide = side;
     getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                         index, face.get(), &faceSide, 0, 0, 0);
@@ -794,6 +806,9 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
     SavePanoramaDialog->SetOptions(SavePanoramaDialog->Options() | ofOverwritePrompt);
   if (!SavePanoramaDialog->Execute()) return;
   const String fileName = SavePanoramaDialog->FileName();
+  // The dialog asks about the file chosen, which the faces only take their
+  // names from: the faces they would replace are asked about here.
+  if (format_ == sfCubeFaces && !ReplaceCubeFaces(fileName)) return;
   WriteSettingString(kStitcherSettingsKey, "PanoInitialDir", FolderOfFile(fileName));
 
   bool saved = false;

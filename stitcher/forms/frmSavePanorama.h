@@ -156,6 +156,10 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   bool SavePSD(const String& fileName);
   bool SaveSmart(const String& fileName, bool jpeg);
   bool SaveCubeFaces(const String& fileName);
+  // "front_" ... "bottom_" for faces 0 to 5.
+  static String CubeFaceName(int index);
+  // True when no face of that name exists yet or the user lets them be replaced.
+  bool ReplaceCubeFaces(const String& fileName);
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   int fullWidth_ = 0, fullHeight_ = 0;

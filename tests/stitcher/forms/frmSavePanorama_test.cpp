@@ -293,6 +293,8 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
     ChooseFormat(c.format);
     String shown;
     ExpectSaveDialog(c.path);
+    // The face it would replace is asked about first.
+    if (c.format == TfrmSavePanorama::sfCubeFaces && c.fullDisk) AnswerMessageBox("ButtonYes");
     AnswerMessageBox("ButtonOK", &shown);
     {
       std::unique_ptr<FullDisk> full;
@@ -351,6 +353,88 @@ TEST_F(SavePanoramaTest, CubeFacesAreSixFilesBesideTheChosenName) {
     getCubicFace_STCRyn(pano.data(), 400, 200, 360, 180, 0, index++, face.get(), &s, 0, 0, 0);
     EXPECT_EQ(RowsOf(saved), Bytes(face.get(), face.get() + static_cast<size_t>(side) * side * 3));
   }
+  EXPECT_EQ(back.count, 1);
+}
+
+namespace {
+
+// What a file holds, by its first bytes.
+String KindOfFile(const String& path) {
+  const Bytes head = FileBytes(path);
+  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') return "bmp";
+  if (head.size() >= 4 && Bytes(head.begin(), head.begin() + 4) == (Bytes{'8', 'B', 'P', 'S'})) return "psd";
+  return head.empty() ? "nothing" : "other";
+}
+
+}  // namespace
+
+TEST_F(SavePanoramaTest, EachFormatIsWrittenUnderItsOwnExtension) {
+  auto row = PlacedRow(Folder(), 3);
+  Open(row.release(), 160, 48, {0, 0, 159, 47});
+  // Back from a save, the crop window hands the panorama on again.
+  auto reopen = [this](int format) {
+    StitchingProject* project = back.project;
+    back.project = nullptr;
+    form->Execute(project, std::move(back.panorama), 160, 48, 360, 180, 0, 0, 0, 159, 47);
+    ASSERT_TRUE(ShowAndWait(form));
+    ChooseFormat(format);
+  };
+  auto offered = [](const String& name) {
+    return [name](TOpenDialog& d) { EXPECT_EQ(d.FileName(), name) << "the name offered"; };
+  };
+  Save(PathOf("pano.jpg"));
+  // Each format offers the last name with its own extension; the user takes it.
+  const struct {
+    int format;
+    const char* name;
+  } road[] = {{TfrmSavePanorama::sfBMP, "pano.bmp"},
+              {TfrmSavePanorama::sfPSD, "pano.psd"},
+              {TfrmSavePanorama::sfCubeFaces, "pano.bmp"}};
+  for (const auto& step : road) {
+    SCOPED_TRACE(step.name);
+    reopen(step.format);
+    Save(PathOf(step.name), offered(PathOf(step.name)));
+  }
+  EXPECT_EQ(back.count, 4);
+  for (const char* name : {"pano.jpg", "pano.bmp", "pano.psd", "front_pano.bmp", "right_pano.bmp", "back_pano.bmp",
+                           "left_pano.bmp", "top_pano.bmp", "bottom_pano.bmp"}) {
+    const String ext = ExtractFileExt(name).substr(1);
+    EXPECT_EQ(KindOfFile(PathOf(name)), ext) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("front_pano.psd")));
+
+  // A name typed with another format's extension keeps the file of that name
+  // and gets the chosen format's extension.
+  const Bytes jpeg = FileBytes(PathOf("pano.jpg"));
+  reopen(TfrmSavePanorama::sfBMP);
+  Save(PathOf("pano.jpg"));
+  EXPECT_EQ(FileBytes(PathOf("pano.jpg")), jpeg);
+  EXPECT_EQ(KindOfFile(PathOf("pano.jpg.bmp")), "bmp");
+  EXPECT_EQ(back.count, 5);
+}
+
+TEST_F(SavePanoramaTest, CubeFacesThatExistAreReplacedOnlyWhenTheUserSaysSo) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  std::ofstream(PathOf("top_hall.bmp")) << "mine";
+  std::ofstream(PathOf("left_hall.bmp")) << "mine too";
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  String asked;
+  ExpectSaveDialog(PathOf("hall.bmp"));
+  AnswerMessageBox("ButtonNo", &asked);
+  Click(form->ButtonNext);
+  EXPECT_EQ(asked,
+            "Cube faces of that name already exist: \"left_hall.bmp\", \"top_hall.bmp\".\nDo you want to replace them?");
+  EXPECT_EQ(FileBytes(PathOf("top_hall.bmp")), (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("front_hall.bmp"))) << "no face is written";
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(back.count, 0);
+
+  ExpectSaveDialog(PathOf("hall.bmp"));
+  AnswerMessageBox("ButtonYes");
+  Click(form->ButtonNext);
+  for (const char* face : {"front_", "right_", "back_", "left_", "top_", "bottom_"})
+    EXPECT_EQ(KindOfFile(PathOf(String(face) + "hall.bmp")), "bmp") << face;
   EXPECT_EQ(back.count, 1);
 }
 
