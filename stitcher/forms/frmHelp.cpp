@@ -37,7 +37,10 @@ TfrmHelp::TfrmHelp(TComponent* AOwner)
 
 void TfrmHelp::ShowTopic(int topic, int) {
   const String page = HelpTopicPage(topic);
-  if (page.empty()) return;
+  if (!page.empty()) ShowPage(ProgramFolder() + "/" + page);
+}
+
+void TfrmHelp::ShowPage(const String& path) {
   Show();
-  WebBrowser->Navigate(ProgramFolder() + "/" + page);
+  WebBrowser->Navigate(path);
 }

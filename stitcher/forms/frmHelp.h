@@ -12,6 +12,9 @@ class TfrmHelp : public TSkinnedFormRyn {
   // wizard; a topic without a page does nothing. The second argument is
   // kept for the callers and has no effect.
   void ShowTopic(int topic, int unused);
+  // Shows a page the program ships (a path below the program folder) in the
+  // help window.
+  void ShowPage(const String& path);
 
   TCppWebBrowser* WebBrowser = nullptr;
 };

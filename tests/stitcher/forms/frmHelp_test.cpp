@@ -116,3 +116,25 @@ TEST_F(HelpTest, AligningTipCentresOnItsOwner) {
   // Closed without its button: the answer is a refusal.
   EXPECT_EQ(frmHelpTip->ShowTip(owner, 1), IDCANCEL);
 }
+
+TEST_F(HelpTest, TheWelcomeLinkShowsItsPageInTheHelpWindowWhenNoBrowserCan) {
+  std::vector<String> tried;
+  SetLinkOpener([&tried](const String& target) {
+    tried.push_back(target);
+    return false;  // a desktop without a browser
+  });
+  TForm* owner = new TForm(Application);
+  owner->SetBounds(0, 0, 800, 580);
+  ExpectModal("frmHelpTip", [](TForm* form) {
+    Click(Find<TControl>(form, "LinkForcingLenses"), Point(5, 5));
+    EXPECT_TRUE(frmHelp->Visible());
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), IDOK);
+  SetLinkOpener(nullptr);
+  EXPECT_EQ(tried, std::vector<String>{ProgramFolder() + "/help/cuadri.htm"}) << "the desktop is asked first";
+  EXPECT_NE(frmHelp->WebBrowser->LocationURL().find(ProgramFolder() + "/help/cuadri.htm"), String::npos)
+      << frmHelp->WebBrowser->LocationURL();
+  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("Forcing the lens"), String::npos);
+  Screenshot(frmHelp, "forcing-lenses");
+}
