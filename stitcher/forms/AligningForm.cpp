@@ -432,8 +432,7 @@ void TAligningForm::RedrawView(bool merge) {
 void TAligningForm::SelectImage(AligningImage* record) {
   selection_ = record;
   for (int i = 0; i < 7; ++i) {
-    TrackBars[i]->SetPosition(record ? static_cast<int>(std::trunc(record->GetColorParameter(kSliderParameter[i]) * 100))
-                                     : 50);
+    TrackBars[i]->SetPosition(record ? Hundredths(record->GetColorParameter(kSliderParameter[i])) : 50);
     TrackBars[i]->SetEnabled(record != nullptr);
   }
   MarkThumbnail(record);

@@ -362,7 +362,7 @@ void TfrmCrop::ShowLens() {
     return;
   }
   WriteSettingString(kStitcherSettingsKey, lens.settingName, IntToStr(lens.hundredths));
-  LabelLensValue->SetCaption(ReadoutText(lens.hundredths * 0.01, LoadMessageText(lens.millimetres ? 50575 : 50576)));
+  LabelLensValue->SetCaption(HundredthsText(lens.hundredths, LoadMessageText(lens.millimetres ? 50575 : 50576)));
 }
 
 // ---------------------------------------------------------------- view

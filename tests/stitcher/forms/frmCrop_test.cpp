@@ -100,6 +100,15 @@ TEST(CropGeometry, ReadoutsOfTheCrop) {
   EXPECT_EQ(ReadoutText(360, "deg."), "360 deg.");
 }
 
+TEST(CropGeometry, EveryLensHundredthReadsOutAsItIs) {
+  // A lens kept as whole hundredths must not lose one on the way to the label.
+  for (int h = 0; h <= 36000; ++h) {
+    String expected = std::to_string(h / 100);
+    if (h % 100) expected += (h % 10 ? "." + std::to_string(h % 100 + 100).substr(1) : "." + std::to_string(h % 100 / 10));
+    ASSERT_EQ(HundredthsText(h, "mm"), expected + " mm") << h;
+  }
+}
+
 TEST(CropGeometry, ZoomIsAPowerOfTwoAndStopsAtEightyPixels) {
   const struct {
     double requested;
@@ -393,6 +402,10 @@ TEST_F(CropWindowTest, AFullTurnHasNoSideEdges) {
   // The lens of a cube-face project is its focal length, and is remembered.
   EXPECT_EQ(Caption("LabelLensValue"), "14.07 mm");
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "CubicLastLensUsed", ""), "1407");
+  // One of the hundredths that a second cut would lower.
+  cube->SetFocalLength(16.06);
+  frmCrop->Execute(cube, Panorama(400, 200), 360, 180, 0, false, false);
+  EXPECT_EQ(Caption("LabelLensValue"), "16.06 mm");
   EXPECT_TRUE(frmCrop->LabelLens->Visible());
   EXPECT_FALSE(frmCrop->LabelPITCH->Visible());
 }
