@@ -325,10 +325,19 @@ void TfrmCrop::RunFinish(bool cancelled) {
   PanelBottomProgress->SetVisible(false);
   PanelBottom->SetVisible(true);
   Shape->SetVisible(true);
+  // A run that broke off says why before the window moves on.
+  if (!cancelled && thread && !thread->GetErrorText().empty() && frmMessageBox)
+    frmMessageBox->ShowMessage(this, thread->GetErrorText());
   if (cancelled || !thread || !thread->GetResult()) {
-    // Nothing to crop: the user asked for manual adjustment, or the run
-    // could not make a panorama.
-    ButtonEditClick(nullptr);
+    // Nothing new to crop: the user asked for manual adjustment, or the run
+    // could not make a panorama. Cube faces have nothing to adjust: the
+    // window keeps what it shows, and with nothing to show the faces open
+    // again.
+    if (project_ && project_->GetKind() == ProjectKindCubic) {
+      if (!result_) ButtonBackClick(nullptr);
+    } else {
+      ButtonEditClick(nullptr);
+    }
     return;
   }
   result_ = thread->TakeResult();
@@ -723,12 +732,15 @@ void TfrmCrop::LetGoAndClose() {
   Close();
 }
 
+// Cube faces have nothing to adjust: the project and its pictures stay here.
 void TfrmCrop::ButtonEditClick(TObject*) {
   if (!project_ || run_) return;
+  const int kind = project_->GetKind();
+  if (kind != ProjectKindOR && kind != ProjectKindFE && kind != ProjectKindOS) return;
   StoreWizardBounds();
   FreeBuffers();
   StitchingProject* project = project_;
-  switch (project->GetKind()) {
+  switch (kind) {
     case ProjectKindOR:
       if (frmStandardORAligning) frmStandardORAligning->Execute(project);
       break;
@@ -742,9 +754,6 @@ void TfrmCrop::ButtonEditClick(TObject*) {
     case ProjectKindOS:
       if (frmOSCircleSelection) frmOSCircleSelection->Execute(static_cast<OSStitchingProject*>(project));
       break;
-    default:
-      // Cube faces have nothing to adjust: the project stays here.
-      return;
   }
   LetGoAndClose();
 }

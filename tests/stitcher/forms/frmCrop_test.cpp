@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -825,4 +826,40 @@ TEST_F(InWindowRunTest, EditStopsTheRunAndOpensManualAligning) {
   EXPECT_EQ(frmCrop->Project(), nullptr);
   EXPECT_FALSE(frmCrop->Visible());
   EXPECT_EQ(frmStandardORAligning->Project(), row);
+}
+
+TEST_F(InWindowRunTest, ARunThatBreaksOffSaysWhyBeforeManualAligning) {
+  Stages([](InWindowRun&) { throw std::runtime_error("Error loading image \"shot2.bmp\""); });
+  StandardORStitchingProject* row = PlacedMoonRow("shot", 160, 120);
+  String shown;
+  AnswerMessageBox("ButtonOK", &shown);
+  ExpectModal("frmHelpTip", mrOk);
+  frmCrop->Execute(row, RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running() && frmStandardORAligning->Visible(); }));
+  EXPECT_EQ(shown, "Error loading image \"shot2.bmp\"");
+  EXPECT_EQ(frmStandardORAligning->Project(), row);
+}
+
+// Cube faces have no manual aligning: nothing may leave the window empty.
+TEST_F(InWindowRunTest, ACubeKeepsItsPanoramaOrGoesBackToItsFaces) {
+  auto* cube = new CubicStitchingProject();
+  Open(cube, 400, 200, 360, 180);
+  frmCrop->ButtonEditClick(frmCrop->ButtonEdit);
+  EXPECT_EQ(frmCrop->Project(), cube);
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(frmCrop->Result().Width(), 400);
+  EXPECT_GT(frmCrop->DisplayBuffer().Width(), 0) << "the picture is still shown";
+
+  // A run of its own that ends without a panorama opens the faces again.
+  Stages([](InWindowRun& run) {
+    while (!run.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  auto* other = new CubicStitchingProject();
+  frmCrop->Execute(other, RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(frmCrop->Running());
+  Click(frmCrop->ButtonEdit2);
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running() && frmCubicMain->Visible(); }));
+  EXPECT_EQ(frmCubicMain->Project(), other);
+  EXPECT_EQ(frmCrop->Project(), nullptr);
+  EXPECT_FALSE(frmCrop->Visible());
 }
