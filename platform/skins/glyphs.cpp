@@ -370,6 +370,22 @@ void draw(Pen& g, Glyph glyph) {
       g.rect(14, 24, 46, 42, 3);
       g.rect(40, 36, 46, 42, 3);
       break;
+    case Glyph::Lock: {
+      // The shackle down in the body: closed.
+      g.stroke(w * 1.1);
+      QPainterPath shackle;
+      shackle.moveTo(26, 46);
+      shackle.lineTo(26, 30);
+      shackle.arcTo(QRectF(26, 12, 32, 36), 180, -180);
+      shackle.lineTo(58, 46);
+      g.p().drawPath(shackle);
+      g.fill();
+      g.rect(14, 46, 56, 40, 5);
+      g.fill(accent);
+      g.circle(42, 62, 6);
+      g.rect(39, 62, 6, 14);
+      break;
+    }
     case Glyph::Unlock: {
       g.stroke(w * 1.1);
       QPainterPath shackle;
