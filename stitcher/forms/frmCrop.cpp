@@ -177,17 +177,19 @@ void TfrmCrop::BuildReadouts() {
     l->Font()->SetColor(clWhite);
     return l;
   };
-  LabelHFOV = label("LabelHFOV", "HFOV:", 8, 16, 52);
-  LabelVFOV = label("LabelVFOV", "VFOV:", 8, 38, 52);
-  LabelPITCH = label("LabelPITCH", "PITCH:", 8, 60, 52);
-  LabelLens = label("LabelLens", "Lens:", 8, 60, 52);
-  LabelHFOVValue = label("LabelHFOVValue", "", 62, 16, 110);
-  LabelVFOVValue = label("LabelVFOVValue", "", 62, 38, 110);
-  LabelPITCHValue = label("LabelPITCHValue", "", 62, 60, 110);
-  LabelLensValue = label("LabelLensValue", "", 62, 60, 110);
+  // At the window's least width the read-outs have 123 pixels: the help
+  // button goes below them, where no read-out reaches.
+  LabelHFOV = label("LabelHFOV", "HFOV:", 8, 8, 46);
+  LabelVFOV = label("LabelVFOV", "VFOV:", 8, 26, 46);
+  LabelPITCH = label("LabelPITCH", "PITCH:", 8, 44, 46);
+  LabelLens = label("LabelLens", "Lens:", 8, 44, 46);
+  LabelHFOVValue = label("LabelHFOVValue", "", 54, 8, 110);
+  LabelVFOVValue = label("LabelVFOVValue", "", 54, 26, 110);
+  LabelPITCHValue = label("LabelPITCHValue", "", 54, 44, 110);
+  LabelLensValue = label("LabelLensValue", "", 54, 44, 110);
   for (TLabel* value : {LabelHFOVValue, LabelVFOVValue, LabelPITCHValue, LabelLensValue})
     value->Font()->SetColor(skins::colour::kLabel);
-  ButtonHelp = Make<TImageButtonRyn>(this, PanelFOV, "ButtonHelp", PanelFOV->Width() - 38, 4, 32, 32);
+  ButtonHelp = Make<TImageButtonRyn>(this, PanelFOV, "ButtonHelp", PanelFOV->Width() - 38, 64, 32, 32);
   ButtonHelp->SetAutoSize(true);
   ButtonHelp->SetAnchors(akTop | akRight);
   ButtonHelp->SetStateImage(skins::picture("button/help").get());

@@ -421,6 +421,46 @@ TEST_F(CropWindowTest, AnAnnularPanoramaReadsOutItsPitch) {
   EXPECT_EQ(Caption("LabelVFOVValue"), "72 deg.");
 }
 
+// At the least size, with the widest read-outs: each shows whole and the
+// help button covers none of them.
+TEST_F(CropWindowTest, AtItsLeastSizeEveryReadOutShowsWholeBesideTheHelpButton) {
+  const struct {
+    const char* what;
+    std::function<StitchingProject*()> project;
+    double hfov, vfov, pitch;
+  } cases[] = {
+      {"a partial row", [this] { return OneRow(); }, 146.25, 67.5, 0},
+      {"a sigma row", [] {
+         auto* sigma = new SigmaORStitchingProject(false);
+         sigma->SetLensHFOV(150.257);
+         return sigma;
+       }, 359.99, 179.99, 0},
+      {"an annular strip", [] { return new OSStitchingProject(0); }, 360, 179.99, -89.99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.project(), 400, 200, c.hfov, c.vfov, c.pitch);
+    frmCrop->Frame()->Restore();
+    frmCrop->SetBounds(0, 0, 800, 580);
+    Pump();
+    const TRect help = frmCrop->ButtonHelp->BoundsRect();
+    TBitmap measure(1, 1, pf24bit);
+    for (TLabel* label : {frmCrop->LabelHFOV, frmCrop->LabelVFOV, frmCrop->LabelPITCH, frmCrop->LabelLens,
+                          frmCrop->LabelHFOVValue, frmCrop->LabelVFOVValue, frmCrop->LabelPITCHValue,
+                          frmCrop->LabelLensValue}) {
+      if (!label->Visible()) continue;
+      measure.Canvas()->Font()->Assign(label->Font());
+      const TRect text = Bounds(label->Left(), label->Top(), measure.Canvas()->TextWidth(label->Caption()),
+                                label->Height());
+      EXPECT_LE(text.Right, frmCrop->PanelFOV->Width()) << label->Caption();
+      const bool apart = text.Right <= help.Left || help.Right <= text.Left || text.Bottom <= help.Top ||
+                         help.Bottom <= text.Top;
+      EXPECT_TRUE(apart) << label->Caption();
+    }
+    Screenshot(frmCrop, String("least-size-") + std::to_string(&c - cases));
+  }
+}
+
 TEST_F(CropWindowTest, ZoomButtonsStopAtRealSizeAndAtEightyPixels) {
   Open(OneRow(), 3000, 1500);
   EXPECT_EQ(frmCrop->ButtonFit->GetState(), BSDisabled);
