@@ -114,21 +114,22 @@ void TfrmSavePanorama::SetButton(TImageButtonRyn* button, bool enabled) {
 void TfrmSavePanorama::BuildBottom() {
   PanelBottom = PlainPanel(this, Client(), "PanelBottom", alBottom, kBottomHeight);
   LabelOutputFormat = WhiteLabel(this, PanelBottom, "LabelOutputFormat", "Format ", 10, 12, 100);
-  ComboBoxFormat = Make<TComboBox>(this, PanelBottom, "ComboBoxFormat", 10, 32, 118, 22);
+  // Wide enough for "6 cube faces (BMP)" beside the drop-down arrow.
+  ComboBoxFormat = Make<TComboBox>(this, PanelBottom, "ComboBoxFormat", 10, 32, 132, 22);
   ComboBoxFormat->SetStyle(csDropDownList);
   ComboBoxFormat->SetColor(kFormatColour);
   ComboBoxFormat->OnChange = Method(this, &TfrmSavePanorama::ComboBoxFormatChange);
 
-  LabelQuality = WhiteLabel(this, PanelBottom, "LabelQuality", "Quality", 142, 8, 150);
+  LabelQuality = WhiteLabel(this, PanelBottom, "LabelQuality", "Quality", 150, 8, 142);
   LabelQuality->SetAlignment(taCenter);
-  TrackBarJPEGQuality = Make<TTrackBarMouse>(this, PanelBottom, "TrackBarJPEGQuality", 142, 26, 150, 28);
+  TrackBarJPEGQuality = Make<TTrackBarMouse>(this, PanelBottom, "TrackBarJPEGQuality", 150, 26, 142, 28);
   TrackBarJPEGQuality->SetMin(50);
   TrackBarJPEGQuality->SetMax(100);
   TrackBarJPEGQuality->SetPosition(95);
   TrackBarJPEGQuality->SetFrequency(25);
   TrackBarJPEGQuality->OnMouseUp = Method(this, &TfrmSavePanorama::TrackBarJPEGQualityMouseUp);
   TrackBarJPEGQuality->OnKeyUp = Method(this, &TfrmSavePanorama::TrackBarJPEGQualityKeyUp);
-  LabelLow = WhiteLabel(this, PanelBottom, "LabelLow", "Low", 146, 56, 40);
+  LabelLow = WhiteLabel(this, PanelBottom, "LabelLow", "Low", 154, 56, 40);
   LabelHigh = WhiteLabel(this, PanelBottom, "LabelHigh", "High", 250, 56, 40);
   LabelHigh->SetAlignment(taRightJustify);
 

@@ -463,7 +463,11 @@ TEST_F(SavePanoramaTest, LayeredDocumentsOnlyForRowsAndTwoOrThreeFisheyes) {
     if (c.psd) { EXPECT_EQ(items->Strings(3), "PSD"); }
     EXPECT_EQ(form->ComboBoxFormat->ItemIndex(), 0);
     EXPECT_TRUE(form->TrackBarJPEGQuality->Visible());
+    // The longest item shows whole beside the drop-down arrow.
+    EXPECT_GE(form->ComboBoxFormat->Width(), WidgetOf(form->ComboBoxFormat)->sizeHint().width());
   }
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  Screenshot(form, "cube-faces-chosen");
 }
 
 TEST_F(SavePanoramaTest, TheLayeredDocumentIsMadeOnceAndSavedWithTheAdjustments) {
