@@ -762,13 +762,10 @@ bool TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
 String TfrmSavePanorama::CubeFaceName(int index) { return LoadMessageText(50546 + index) + "_"; }
 
 bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
-  String existing;
-  for (int index = 0; index < 6; ++index) {
-    const String face = CubeFaceFileName(fileName, CubeFaceName(index));
-    if (FileExists(face)) existing += (existing.empty() ? "\"" : ", \"") + ExtractFileName(face) + "\"";
-  }
-  return existing.empty() ||
-         frmMessageBox->Execute(this, LoadMessageText(50580, "$FILE$", existing), MB_YESNO, false) == IDYES;
+  bool exists = false;
+  for (int index = 0; index < 6; ++index) exists = exists || FileExists(CubeFaceFileName(fileName, CubeFaceName(index)));
+  const String question = LoadMessageText(50580, "$FILE$", "\"" + ExtractFileName(fileName) + "\"");
+  return !exists || frmMessageBox->Execute(this, question, MB_YESNO, false) == IDYES;
 }
 
 bool TfrmSavePanorama::SaveCubeFaces(const String& fileName) {

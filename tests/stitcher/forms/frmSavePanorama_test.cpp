@@ -423,8 +423,7 @@ TEST_F(SavePanoramaTest, CubeFacesThatExistAreReplacedOnlyWhenTheUserSaysSo) {
   ExpectSaveDialog(PathOf("hall.bmp"));
   AnswerMessageBox("ButtonNo", &asked);
   Click(form->ButtonNext);
-  EXPECT_EQ(asked,
-            "Cube faces of that name already exist: \"left_hall.bmp\", \"top_hall.bmp\".\nDo you want to replace them?");
+  EXPECT_EQ(asked, "Cube faces named after \"hall.bmp\" already exist in this folder.\nDo you want to replace them?");
   EXPECT_EQ(FileBytes(PathOf("top_hall.bmp")), (Bytes{'m', 'i', 'n', 'e'}));
   EXPECT_FALSE(std::filesystem::exists(PathOf("front_hall.bmp"))) << "no face is written";
   EXPECT_TRUE(form->Visible());
