@@ -25,6 +25,19 @@ namespace {
 class AligningWindowTest : public StitcherWindows {
  protected:
   StandardORStitchingProject* Row() { return PlacedMoonRow("shot", 160, 120); }
+  // Two 185-degree shots back to back, placed as a run leaves them.
+  TwoFEStitchingProject* TwoFisheyes() {
+    auto* project = new TwoFEStitchingProject();
+    for (int shot = 0; shot < 2; ++shot) {
+      const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
+      rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
+      EXPECT_EQ(project->SetImage(path, path, shot), 0);
+    }
+    project->SetCircle(120, 90, 85);
+    project->SetFisheyeFOV(185);
+    project->SetImageParameters(1, 180, 0, 0);
+    return project;
+  }
 
   void Open(TAligningForm* form, std::function<void()> execute) {
     ExpectModal("frmHelpTip", mrOk);
@@ -96,15 +109,7 @@ TEST_F(AligningWindowTest, ThePadlockShowsWhatItsCaptionSays) {
 
 // The colour tools of both aligning windows, each control clear of the others.
 TEST_F(AligningWindowTest, NoColourControlCoversAnother) {
-  auto* project = new TwoFEStitchingProject();
-  for (int shot = 0; shot < 2; ++shot) {
-    const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
-    rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
-    ASSERT_EQ(project->SetImage(path, path, shot), 0);
-  }
-  project->SetCircle(120, 90, 85);
-  project->SetFisheyeFOV(185);
-  project->SetImageParameters(1, 180, 0, 0);
+  TwoFEStitchingProject* project = TwoFisheyes();
   TfrmFEAligning* form = frmFEAligning;
   Open(form, [form, project] { form->Execute(project); });
   Click(form->ButtonAdjustColors);
@@ -278,15 +283,7 @@ TEST_F(AligningWindowTest, CloseAsksAndNoKeepsTheWindowAndProject) {
 }
 
 TEST_F(AligningWindowTest, TwoFisheyeShotsShowThreeThumbnailsAndNoMerge) {
-  auto* project = new TwoFEStitchingProject();
-  for (int shot = 0; shot < 2; ++shot) {
-    const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
-    rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
-    ASSERT_EQ(project->SetImage(path, path, shot), 0);
-  }
-  project->SetCircle(120, 90, 85);
-  project->SetFisheyeFOV(185);
-  project->SetImageParameters(1, 180, 0, 0);
+  TwoFEStitchingProject* project = TwoFisheyes();
   TfrmFEAligning* form = frmFEAligning;
   Open(form, [form, project] { form->Execute(project); });
   EXPECT_EQ(form->Chain().ChainCount(), 3);
