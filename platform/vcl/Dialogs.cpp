@@ -77,7 +77,8 @@ String WithoutDot(const String& ext) { return !ext.empty() && ext[0] == '.' ? ex
 // The extension a name takes under the entry, without its dot; empty when
 // the entry names none of its own.
 String ExtensionOf(const FilterEntry& entry, const String& defaultExt) {
-  const String wanted = "*." + LowerCase(WithoutDot(defaultExt));
+  String wanted = "*.";
+  wanted += LowerCase(WithoutDot(defaultExt));
   if (wanted.size() > 2)
     for (const String& p : entry.patterns)
       if (LowerCase(p) == wanted) return WithoutDot(defaultExt);
@@ -202,7 +203,10 @@ String QtFilterFromVclFilter(const String& filter) {
   for (const FilterEntry& entry : FilterEntries(filter)) {
     // The toolkit separates patterns by blanks only.
     String spaced;
-    for (const String& p : entry.patterns) spaced += (spaced.empty() ? "" : " ") + p;
+    for (const String& p : entry.patterns) {
+      if (!spaced.empty()) spaced += ' ';
+      spaced += p;
+    }
     if (!out.empty()) out += ";;";
     // The toolkit reads the patterns from the last parentheses: the text's
     // own ones are words for the user, kept whole before ours.

@@ -775,7 +775,10 @@ String TfrmSavePanorama::CubeFaceName(int index) { return LoadMessageText(50546 
 bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
   bool exists = false;
   for (const String& face : SavedFiles(fileName)) exists = exists || FileExists(face);
-  const String question = LoadMessageText(50562, "$FILE$", "\"" + ExtractFileName(fileName) + "\"");
+  String quoted = "\"";
+  quoted += ExtractFileName(fileName);
+  quoted += '"';
+  const String question = LoadMessageText(50562, "$FILE$", quoted);
   return !exists || frmMessageBox->Execute(this, question, MB_YESNO, false) == IDYES;
 }
 

@@ -105,7 +105,10 @@ TEST(CropGeometry, EveryLensHundredthReadsOutAsItIs) {
   // A lens kept as whole hundredths must not lose one on the way to the label.
   for (int h = 0; h <= 36000; ++h) {
     String expected = std::to_string(h / 100);
-    if (h % 100) expected += (h % 10 ? "." + std::to_string(h % 100 + 100).substr(1) : "." + std::to_string(h % 100 / 10));
+    if (h % 100) {
+      expected += '.';
+      expected += h % 10 ? std::to_string(h % 100 + 100).substr(1) : std::to_string(h % 100 / 10);
+    }
     ASSERT_EQ(HundredthsText(h, "mm"), expected + " mm") << h;
   }
 }
