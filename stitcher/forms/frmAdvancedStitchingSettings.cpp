@@ -56,12 +56,7 @@ String GeneralText(double value) {
   return text;
 }
 
-String LensText(double value) {
-  // A value typed as 10.07 is 1006.999... hundredths in binary; the nudge
-  // keeps it from showing as 10.06.
-  const double hundredths = std::trunc(value * 100 + (value < 0 ? -1e-7 : 1e-7));
-  return GeneralText(hundredths / 100);
-}
+String LensText(double value) { return GeneralText(Hundredths(value) / 100.0); }
 
 bool ParseDecimal(const String& text, double* value) {
   const String trimmed = Trim(text);
@@ -205,7 +200,12 @@ bool TfrmAdvancedStitchingSettings::Execute(StitchingProject* project) {
   char* end = nullptr;
   const long long hundredths = stored.empty() ? 0 : std::strtoll(stored.c_str(), &end, 10);
   if (!stored.empty() && end == stored.c_str() + stored.size()) lastLens = hundredths / 100.0;
-  LabelLastLens->SetCaption("(" + LoadMessageText(millimetres_ ? 50572 : 50573, "$LENS$", LensText(lastLens)) + ")");
+  // Appended, not "(" + text: GCC 12 at -O3 reports a false overlap there
+  // (-Wrestrict, GCC bug 105651).
+  String lastLensCaption = "(";
+  lastLensCaption += LoadMessageText(millimetres_ ? 50572 : 50573, "$LENS$", LensText(lastLens));
+  lastLensCaption += ')';
+  LabelLastLens->SetCaption(lastLensCaption);
 
   lens_ = project->GetLensValue();
   CheckBoxForceLens->SetChecked(project->GetForceLens());
