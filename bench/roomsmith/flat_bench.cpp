@@ -139,7 +139,10 @@ void FlatEnter(benchmark::State& state) {
 }
 BENCHMARK(FlatEnter)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 
-// One step of a rotating camera: the live picture, two degrees further.
+// One step of a rotating camera: the live picture, two degrees further. It
+// is drawn in one context both ways: shared among the workers a stretch of
+// rows each it took more than twice the processor time and was slower on
+// this machine whenever others were busy.
 void FlatRotate(benchmark::State& state) {
   Setting setting(rtest::kViewWidth, rtest::kViewHeight);
   FurnishedFlat& flat = setting.flat;

@@ -66,7 +66,6 @@ struct TOpenGLControl::State {
   QImage picture;
   bool stale = true;
   bool rendering = false;
-  bool pictureGiven = false;  // during a render: OnPaint gave the picture
 };
 
 TOpenGLControl::TOpenGLControl(TComponent* AOwner)
@@ -121,30 +120,13 @@ bool TOpenGLControl::Render() {
       self->DoneCurrent();
     }
   } finish{this};
-  state_->pictureGiven = false;
   if (OnPaint) OnPaint(this);
-  if (!state_->pictureGiven) {
-    Shared().context->functions()->glFinish();
-    state_->picture = state_->framebuffer->toImage(true).convertToFormat(QImage::Format_RGB32);
-  }
-  state_->pictureGiven = false;
+  Shared().context->functions()->glFinish();
+  state_->picture = state_->framebuffer->toImage(true).convertToFormat(QImage::Format_RGB32);
   state_->stale = false;
   if (QWidget* w = WidgetOf(this)) w->update();
   return true;
 }
-
-void TOpenGLControl::ShowPicture(const std::uint8_t* rgba, int width, int height) {
-  if (!rgba || width < 1 || height < 1) return;
-  // As the framebuffer's own picture is taken: its rows top first, the
-  // colours without their alpha.
-  const QImage bottomUp(rgba, width, height, width * 4, QImage::Format_RGBA8888);
-  state_->picture = bottomUp.mirrored(false, true).convertToFormat(QImage::Format_RGB32);
-  state_->pictureGiven = state_->rendering;
-  state_->stale = false;
-  if (QWidget* w = WidgetOf(this)) w->update();
-}
-
-void TOpenGLControl::KeepPicture() { state_->pictureGiven = state_->rendering && !state_->picture.isNull(); }
 
 void TOpenGLControl::ReadPixels(TBitmap* Dest) {
   if (!Dest) return;

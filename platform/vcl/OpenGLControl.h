@@ -2,7 +2,6 @@
 // GL/glu.h) and never touches the toolkit.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "vcl/Controls.h"
@@ -27,12 +26,6 @@ class TOpenGLControl : public TWinControl {
 
   // Renders now and shows the result; false when no context could be made.
   bool Render();
-  // From OnPaint: this render shows the picture given (RGBA bytes, bottom
-  // row first, the control's size) instead of reading the framebuffer back,
-  // for pictures drawn elsewhere that need not pass through it.
-  void ShowPicture(const std::uint8_t* rgba, int width, int height);
-  // From OnPaint: this render leaves the picture shown as it is.
-  void KeepPicture();
   // The last rendered picture as a 24-bit bitmap of the control's size,
   // rendering first when none is current. Empties Dest without a context.
   void ReadPixels(TBitmap* Dest);

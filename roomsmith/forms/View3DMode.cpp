@@ -242,26 +242,12 @@ void uVis3DMode::Paint(TObject*) {
     ClearWorkArea(look::kWorkArea);
     return;
   }
-  // A render shows its picture from within.
-  if (presenting_ && !shown_.empty()) {
-    form_->WorkAreaView->ShowPicture(shown_.data(), shownWidth_, shownHeight_);
-    return;
-  }
   // A render draws into this view's framebuffer itself: painting now would
-  // spoil its passes. What the view shows stays until the render presents.
-  if (IsRendering() || renderer_->Running() || redrawRunning_) {
-    form_->WorkAreaView->KeepPicture();
-    return;
-  }
+  // spoil its passes.
+  if (IsRendering() || renderer_->Running() || redrawRunning_) return;
   const RenderView v = CurrentView();
   if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
       shownHeight_ != v.height) {
-    // Drawn by the workers, the picture goes to the screen without passing
-    // through this context.
-    if (const std::vector<std::uint8_t>* live = renderer_->LivePicture(v)) {
-      form_->WorkAreaView->ShowPicture(live->data(), v.width, v.height);
-      return;
-    }
     if (renderer_->UseTarget(v.width, v.height)) {
       renderer_->PaintLive(v);
       renderer_->ShowOnOuter();
@@ -269,7 +255,7 @@ void uVis3DMode::Paint(TObject*) {
     }
     return;
   }
-  form_->WorkAreaView->ShowPicture(shown_.data(), shownWidth_, shownHeight_);
+  renderer_->ShowPicture(shown_, shownWidth_, shownHeight_);
 }
 
 void uVis3DMode::Present(uSceneRenderer& renderer) {
@@ -280,6 +266,7 @@ void uVis3DMode::Present(uSceneRenderer& renderer) {
   shown_ = renderer.ReadPicture(v.width, v.height);
   shownWidth_ = v.width;
   shownHeight_ = v.height;
+  renderer.ShowOnOuter();
   DoneCurrent();
   presenting_ = true;
   form_->WorkAreaView->Render();

@@ -161,20 +161,16 @@ bool WhollyOutsideClipVolume(const std::array<double, 16>& clip, const Vec4* poi
 // GL drawing into the current context: with the mesh colour, or without.
 void DrawMesh(const uMesh3D& mesh);
 void DrawMeshPlain(const uMesh3D& mesh);
-// While a clip matrix is set, the scene's drawing (meshes, floor faces, wall
-// pieces; textured or plain) leaves out what lies wholly outside its clip
-// volume: it would draw nothing. Null stops it. What is drawn must not
-// change while it is set. Each thread has its own.
-void SetDrawClip(const std::array<double, 16>* clip);
-// Whether a clip matrix is set; and whether drawing may leave out what spans
-// these points: one is set and they lie wholly outside its volume.
-bool DrawClipSet();
-bool DrawLeavesOut(const Vec4* points, std::size_t count);
+// While a clip matrix is set, DrawMeshPlain leaves out meshes wholly outside
+// its clip volume (they would draw nothing); null stops it. The meshes must
+// not change while it is set. Each thread has its own.
+void SetPlainDrawClip(const std::array<double, 16>* clip);
+// Whether a clip matrix is set; and whether plain drawing may leave out
+// what spans these points: one is set and they lie wholly outside its volume.
+bool PlainDrawClipSet();
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count);
 // A list kept with the clip matrix for the owner (a floor's faces that reach
 // it), empty the first time under that matrix; null without one.
-std::vector<std::uint8_t>* DrawClipList(const void* owner);
-// The clip matrix held to the rows y0 <= y < y1 of a viewport height pixels
-// high, two rows more on each side for the GL's rounding.
-std::array<double, 16> ClipToRows(const std::array<double, 16>& clip, int height, int y0, int y1);
+std::vector<std::uint8_t>* PlainDrawClipList(const void* owner);
 
 }  // namespace ryn::roomsmith

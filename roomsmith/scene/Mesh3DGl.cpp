@@ -27,18 +27,18 @@ void EmitFaces(const uMesh3D& mesh) {
   glEnd();
 }
 
-// The clip volume drawing is held to, which meshes reach it, and the lists
-// kept for others (a floor's faces, a wall piece).
-struct DrawClipState {
+// The clip volume plain drawing is held to, which meshes reach it, and the
+// lists kept for others (a floor's faces).
+struct PlainDrawClipState {
   std::array<double, 16> clip{};
   std::unordered_map<const uMesh3D*, bool> reaches;
   std::unordered_map<const void*, std::vector<std::uint8_t>> lists;
 };
 // Threads drawing parts of a picture at once hold their drawing to their own part.
-thread_local std::unique_ptr<DrawClipState> drawClip;
+thread_local std::unique_ptr<PlainDrawClipState> plainDrawClip;
 
-bool MeshReachesClip(const uMesh3D& mesh) {
-  auto [it, added] = drawClip->reaches.try_emplace(&mesh, true);
+bool MeshReachesPlainClip(const uMesh3D& mesh) {
+  auto [it, added] = plainDrawClip->reaches.try_emplace(&mesh, true);
   if (!added) return it->second;
   const auto& vertices = mesh.GetVertices();
   if (vertices.empty()) return true;
@@ -50,48 +50,39 @@ bool MeshReachesClip(const uMesh3D& mesh) {
   Vec4 corners[8];
   for (int k = 0; k < 8; ++k)
     corners[k] = {(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1};
-  it->second = !WhollyOutsideClipVolume(drawClip->clip, corners, 8);
+  it->second = !WhollyOutsideClipVolume(plainDrawClip->clip, corners, 8);
   return it->second;
 }
 
 }  // namespace
 
-void SetDrawClip(const std::array<double, 16>* clip) {
+void SetPlainDrawClip(const std::array<double, 16>* clip) {
   if (!clip) {
-    drawClip.reset();
+    plainDrawClip.reset();
     return;
   }
-  drawClip = std::make_unique<DrawClipState>();
-  drawClip->clip = *clip;
+  plainDrawClip = std::make_unique<PlainDrawClipState>();
+  plainDrawClip->clip = *clip;
 }
 
-bool DrawClipSet() { return drawClip != nullptr; }
+bool PlainDrawClipSet() { return plainDrawClip != nullptr; }
 
-std::vector<std::uint8_t>* DrawClipList(const void* owner) { return drawClip ? &drawClip->lists[owner] : nullptr; }
-
-std::array<double, 16> ClipToRows(const std::array<double, 16>& clip, int height, int y0, int y1) {
-  const double h = std::max(1, height);
-  const double lo = 2.0 * (y0 - 2) / h - 1, hi = 2.0 * (y1 + 2) / h - 1;
-  // y' = (2 y - (hi + lo) w) / (hi - lo): the rows' span of y becomes -w .. w.
-  std::array<double, 16> out = clip;
-  for (std::size_t c = 0; c < 4; ++c)
-    out[c * 4 + 1] = (2 * clip[c * 4 + 1] - (hi + lo) * clip[c * 4 + 3]) / (hi - lo);
-  return out;
+std::vector<std::uint8_t>* PlainDrawClipList(const void* owner) {
+  return plainDrawClip ? &plainDrawClip->lists[owner] : nullptr;
 }
 
-bool DrawLeavesOut(const Vec4* points, std::size_t count) {
-  return drawClip && WhollyOutsideClipVolume(drawClip->clip, points, count);
+bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
+  return plainDrawClip && WhollyOutsideClipVolume(plainDrawClip->clip, points, count);
 }
 
 void DrawMesh(const uMesh3D& mesh) {
-  if (drawClip && !MeshReachesClip(mesh)) return;
   const Vec3& c = mesh.GetColor();
   glColor3f(c.x, c.y, c.z);
   EmitFaces(mesh);
 }
 
 void DrawMeshPlain(const uMesh3D& mesh) {
-  if (drawClip && !MeshReachesClip(mesh)) return;
+  if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
   EmitFaces(mesh);
 }
 

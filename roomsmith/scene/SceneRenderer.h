@@ -131,10 +131,6 @@ class uSceneRenderer {
   void SetCamera(const RenderView& view);
   // The live picture: camera and scene in the live state, no shadows.
   void PaintLive(const RenderView& view);
-  // The live picture drawn by the workers (RGBA, bottom row first), the
-  // current framebuffer untouched; null without workers or when they could
-  // not draw it. Valid until the next picture.
-  const std::vector<std::uint8_t>* LivePicture(const RenderView& view);
   void DrawScene(const RenderView& view);
   void DrawRoomContents(int room, bool plain, int level);
   void EnableRoomLights(int room);
@@ -279,12 +275,6 @@ class uSceneRenderer {
   void GatherShare(const RenderView& view, const std::vector<PassSpec>& passes, int first, int count,
                    std::atomic<int>& done);
   void ReleaseHelpers();
-  // The live picture drawn by the workers, a stretch of rows each, into
-  // live_; false when they could not draw it.
-  bool PaintLiveOnWorkers(const RenderView& view);
-  // The live picture's rows y0 <= y < y1.
-  void PaintRows(const RenderView& view, int y0, int y1);
-  std::vector<std::uint8_t> live_;
   GlWorkerPool* pool_ = nullptr;
   bool helperReady_ = false;  // a helper's GL state is set in its context
   std::uint64_t mirrored_ = 0;

@@ -220,10 +220,9 @@ void uSceneRenderer::SetCamera(const RenderView& v) {
   glTranslatef(-scene_.GetPlanWidth() * 0.5f, -scene_.GetPlanHeight() * 0.5f, 11);
 }
 
-namespace {
-
-// The state the live picture is drawn in.
-void LiveState() {
+void uSceneRenderer::PaintLive(const RenderView& v) {
+  DropForeignState();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glShadeModel(GL_SMOOTH);
   glDisable(GL_NORMALIZE);
   glDisable(GL_BLEND);
@@ -236,61 +235,8 @@ void LiveState() {
   glDepthFunc(GL_LESS);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-}
-
-}  // namespace
-
-void uSceneRenderer::PaintLive(const RenderView& v) {
-  DropForeignState();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  LiveState();
   SetCamera(v);
-  if (PaintLiveOnWorkers(v)) {
-    ShowPicture(live_, v.width, v.height);
-    return;
-  }
   DrawScene(v);
-}
-
-const std::vector<std::uint8_t>* uSceneRenderer::LivePicture(const RenderView& v) {
-  return PaintLiveOnWorkers(v) ? &live_ : nullptr;
-}
-
-bool uSceneRenderer::PaintLiveOnWorkers(const RenderView& v) {
-  if (!pool_ || !parallelPasses || v.width < 1 || v.height < 1) return false;
-  // Rows of the picture, one stretch per worker.
-  const int count = std::min(pool_->Count(), std::max(1, v.height / 32));
-  live_.resize(static_cast<std::size_t>(v.width) * static_cast<std::size_t>(v.height) * 4);
-  std::atomic<bool> ready = true;
-  const bool ran = OnWorkers([&](uSceneRenderer& h, int w) {
-    if (w >= count) return;
-    const int y0 = v.height * w / count, y1 = v.height * (w + 1) / count;
-    if (!h.UseTarget(v.width, v.height)) {
-      ready = false;
-      return;
-    }
-    h.PaintRows(v, y0, y1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, y0, v.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 live_.data() + static_cast<std::size_t>(y0) * static_cast<std::size_t>(v.width) * 4);
-  });
-  return ran && ready;
-}
-
-void uSceneRenderer::PaintRows(const RenderView& v, int y0, int y1) {
-  DropForeignState();
-  // Outside the rows nothing is drawn, and what lies wholly outside them is
-  // not even sent.
-  glScissor(0, y0, v.width, y1 - y0);
-  glEnable(GL_SCISSOR_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  LiveState();
-  SetCamera(v);
-  const std::array<double, 16> clip = ClipToRows(CurrentClipMatrix(), v.height, y0, y1);
-  SetDrawClip(&clip);
-  DrawScene(v);
-  SetDrawClip(nullptr);
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void uSceneRenderer::EnableRoomLights(int room) {

@@ -32,10 +32,10 @@ void KeepQuadsInView(const uSceneRenderer::ShadowQuads& all, const std::array<do
 // Plain drawing held to the tile for as long as its passes run.
 struct ScopedPlainDrawClip {
   explicit ScopedPlainDrawClip(const std::array<double, 16>* clip) : on(clip != nullptr) {
-    if (on) SetDrawClip(clip);
+    if (on) SetPlainDrawClip(clip);
   }
   ~ScopedPlainDrawClip() {
-    if (on) SetDrawClip(nullptr);
+    if (on) SetPlainDrawClip(nullptr);
   }
   ScopedPlainDrawClip(const ScopedPlainDrawClip&) = delete;
   ScopedPlainDrawClip& operator=(const ScopedPlainDrawClip&) = delete;

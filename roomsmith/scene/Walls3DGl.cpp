@@ -1,8 +1,5 @@
 #include <GL/gl.h>
 
-#include <vector>
-
-#include "scene/Mesh3D.h"
 #include "scene/Walls3D.h"
 
 namespace ryn::roomsmith {
@@ -42,27 +39,11 @@ void EmitBands(const uWall3D& piece, const WallBand& band, bool full) {
   glEnd();
 }
 
-// Under a draw clip, whether the piece's band lies wholly outside it
-// (worked out once per clip).
-bool LeftOutByClip(const uWall3D& piece, const WallBand& band) {
-  std::vector<std::uint8_t>* outside = DrawClipList(&piece);
-  if (!outside) return false;
-  if (outside->empty()) {
-    std::vector<Vec4> corners;
-    for (const Vec3& p : piece.GetVertices()) {
-      corners.push_back({p.x, p.y, p.z, 1});
-      corners.push_back({p.x, p.y, band.top, 1});
-    }
-    outside->push_back(DrawLeavesOut(corners.data(), corners.size()) ? 1 : 0);
-  }
-  return outside->front() != 0;
-}
-
 }  // namespace
 
 void uWall3D::Draw(int level, const TexTint& wallColour) const {
   const WallBand band = LevelBand(*this, level);
-  if (!band.visible || vertices_.size() < 2 || LeftOutByClip(*this, band)) return;
+  if (!band.visible || vertices_.size() < 2) return;
   glColor3f(1, 1, 1);
   if (texture_ != nullptr && texture_->GetGlTexture() != kNoGlTexture) {
     glEnable(GL_TEXTURE_2D);
@@ -87,7 +68,7 @@ void uWall3D::Draw(int level, const TexTint& wallColour) const {
 
 void uWall3D::DrawPlain(int level) const {
   const WallBand band = LevelBand(*this, level);
-  if (!band.visible || vertices_.size() < 2 || LeftOutByClip(*this, band)) return;
+  if (!band.visible || vertices_.size() < 2) return;
   EmitBands(*this, band, false);
 }
 

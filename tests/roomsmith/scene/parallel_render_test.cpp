@@ -257,33 +257,6 @@ TEST_F(FlatPictures, PassesInSquaresAndSharedAmongWorkersDrawTheOldBytes) {
   EXPECT_LT(newPixels, oldPixels) << "the squares cover fewer pixels than the rectangles";
 }
 
-// The live picture of a turning camera, drawn by the workers a stretch of
-// rows each with only what reaches their rows, is the old one byte for byte;
-// the window's framebuffer is left as it was.
-TEST_F(FlatPictures, LivePictureInRowsOnTheWorkersDrawsTheOldBytes) {
-  uSceneRenderer& r = *flat_->renderer;
-  RenderView& v = flat_->view;
-  for (const Camera& c : kCameras) {
-    SCOPED_TRACE(c.name);
-    Aim(v, c);
-    Old(r);
-    r.PaintLive(v);
-    const Pixels old = uSceneRenderer::ReadPicture(kFlatW, kFlatH);
-    New(r, true);
-    // A mark in the framebuffer the workers' picture must leave alone.
-    glClearColor(1, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(1, 1, 1, 1);
-    const Pixels before = uSceneRenderer::ReadPicture(kFlatW, kFlatH);
-    const std::vector<std::uint8_t>* live = r.LivePicture(v);
-    ASSERT_NE(live, nullptr);
-    EXPECT_EQ(DifferentPixels(old, *live), 0);
-    EXPECT_EQ(DifferentPixels(before, uSceneRenderer::ReadPicture(kFlatW, kFlatH)), 0) << "the framebuffer untouched";
-    r.PaintLive(v);
-    EXPECT_EQ(DifferentPixels(old, uSceneRenderer::ReadPicture(kFlatW, kFlatH)), 0) << "shown through the framebuffer";
-  }
-}
-
 // The export in tiles of 200 x 150: after the first tile the workers take
 // the rest, each drawing whole tiles into its own context; the picture is
 // the old one byte for byte, at each wall level (the tiles see different
