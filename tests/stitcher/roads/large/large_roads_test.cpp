@@ -23,7 +23,6 @@
 #include "frmPointsSelection.h"
 #include "frmSavePanorama.h"
 #include "frmStitchingSelection.h"
-#include "imagefiles/JpegCodec.h"
 #include "row_road.h"
 #include "stitcherRyn.h"
 #include "support/synthetic_shots.h"
@@ -42,19 +41,7 @@ constexpr double kDegree = 3.14159265358979323846 / 180;
 double Wrapped(double degrees) { return std::remainder(degrees, 360.0); }
 
 // The picture as a camera hands it over: a JPEG of quality 95.
-void WriteJpeg(const String& path, const rtest::Image& image) {
-  struct Rows : ryn::imagefiles::JpegRowSource {
-    const rtest::Image* image = nullptr;
-    const std::uint8_t* Row(int y) override { return image->at(0, y); }
-  } rows;
-  rows.image = &image;
-  ryn::imagefiles::JpegStream stream;
-  ASSERT_TRUE(ryn::imagefiles::EncodeJpeg(image.width, image.height, 95, rows, stream));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(stream.data.get(), 1, stream.size, f);
-  std::fclose(f);
-}
+void WriteJpeg(const String& path, const rtest::Image& image) { ASSERT_TRUE(rtest::SaveJpeg(path, image, 95)) << path; }
 
 // Cuts every shot at once: each is millions of samples of the panorama.
 std::vector<String> CutShots(const std::vector<std::function<rtest::Image()>>& cutters,
