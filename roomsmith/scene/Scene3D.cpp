@@ -184,7 +184,7 @@ uScene3D::uScene3D(uTextureMode& model, const uSetObj& sketch, const SceneSettin
   std::vector<PerimeterWalls> perimeterWalls;
   auto addPerimeter = [&](const uPerimeter2D& p) {
     PerimeterWalls w;
-    for (int c = 0; c < p.GetCycleCount(); ++c) w.cycles.push_back(p.GetCycle(c));
+    for (int c = 0; c < p.GetCycleCount(); ++c) w.chains.push_back(p.GetChain(c));
     w.texturePath = p.GetTexturePath();
     w.tint = p.GetColor();
     w.heightCm = p.GetHeight();
@@ -316,12 +316,10 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     const std::int32_t b = sketch.IndexOfPoint(wall->GetPointB());
     const std::string texture =
         OpeningModelTexture(settings_.programFolder, openings_->OpeningModelPath(opening.GetStylePath(), opening.IsWindow()));
-    // Side 1 when the loop runs a to b, 0 when it runs b to a.
-    auto sideIn = [&](const std::vector<std::int32_t>& loop, bool closed) {
-      const std::size_t n = loop.size();
-      const std::size_t edges = closed ? (n > 0 ? n - 1 : 0) : n;
-      for (std::size_t k = 0; k < edges; ++k) {
-        const std::int32_t p = loop[k], q = loop[(k + 1) % n];
+    // Side 1 when the run of points goes a to b, 0 when it goes b to a.
+    auto sideIn = [&](const std::vector<std::int32_t>& run) {
+      for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+        const std::int32_t p = run[k], q = run[k + 1];
         if (p == a && q == b) return 1;
         if (p == b && q == a) return 0;
       }
@@ -329,9 +327,7 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     };
     for (const uPerimeter2D* perimeter : perimeters)
       for (int c = 0; c < perimeter->GetCycleCount(); ++c) {
-        std::vector<std::int32_t> cycle = perimeter->GetCycle(c);
-        while (!cycle.empty() && cycle.back() < 0) cycle.pop_back();
-        if (const int side = sideIn(cycle, false); side >= 0) {
+        if (const int side = sideIn(perimeter->GetChain(c)); side >= 0) {
           AddFrames(0, opening, side, texture);
           break;
         }
@@ -339,7 +335,7 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     uSetRoom2D* rooms = model.GetRooms();
     for (int j = 1; j < rooms->GetCount() && static_cast<std::size_t>(j) < contents_.size(); ++j)
       for (const auto& loop : rooms->GetRoom(j)->GetBoundaryLoops())
-        if (const int side = sideIn(loop, true); side >= 0) {
+        if (const int side = sideIn(loop); side >= 0) {
           AddFrames(j, opening, side, texture);
           break;
         }
