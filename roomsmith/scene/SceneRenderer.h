@@ -25,9 +25,6 @@ inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
 inline constexpr float kMinShadowWeight = 0.002f;
 // The room whose shadow passes darken the doors and windows.
 inline constexpr int kOpeningsRoom = 0;
-// The most the ambient light gives a surface: the rest is left to the sun's
-// diffuse light, so that sides turned from it still show in the live view.
-inline constexpr float kMostAmbient = 0.7f;
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {

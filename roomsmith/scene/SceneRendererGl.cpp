@@ -254,10 +254,6 @@ void uSceneRenderer::EnableRoomLights(int room) {
       glEnable(static_cast<GLenum>(GL_LIGHT1 + k));
     }
   }
-  // A textured surface is white under its picture: lit to full by the
-  // ambient alone, it would show no side turned from the sun.
-  for (int c = 0; c < 3; ++c)
-    ambient[static_cast<std::size_t>(c)] = std::min(ambient[static_cast<std::size_t>(c)], kMostAmbient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient.data());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -262,36 +263,33 @@ TEST_F(ShadowRender, LampsBeyondTheContextsLightsStillCastShadows) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The live picture under an ambient light strong enough to light a white
-// surface to full on its own (a dark plan ambient colour at the outdoor
-// slider's default does): the side of the box facing the sun is brighter
-// than its top, and the plan carries no marks of its own.
-TEST_F(ShadowRender, TheLivePictureShadesSidesByTheSunAndMarksNoEdge) {
+// The ambient light of a room is the view's indoor colour (the ground's the
+// outdoor one), 0.05 more once a room has a lamp and each lamp's diffuse
+// colour x 0.004 x its spread on top; nothing caps it, not even full light.
+TEST_F(ShadowRender, TheAmbientLightAddsUpTheRoomsLampsWithoutACap) {
+  AddLamp(200, 300);
+  AddLamp(400, 420);
   auto scene = Scene();
-  scene->GetContents(1).stairs.back()->SetColor(1, 1, 1);
+  ASSERT_EQ(scene->GetContents(1).lights.size(), 2u);
   uSceneRenderer r(*scene);
-  r.lighting.outdoorAmbient = r.lighting.indoorAmbient = {1.08f, 1.08f, 1.26f, 1};
-  r.lighting.sun = {300, -2000, 140, 1};  // straight out from the box's front
+  r.lighting.outdoorAmbient = {1.08f, 1.08f, 1.26f, 1};
+  r.lighting.indoorAmbient = {0.72f, 0.8f, 0.9f, 1};
   r.InitGLState();
-  view_.tilt = 60;
-  r.PaintLive(view_);
-  const Picture live = ReadPicture();
-  GLdouble model[16], projection[16];
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, projection);
-  const GLint viewport[4] = {0, 0, kWidth, kHeight};
-  auto brightness = [&](double x, double y, double z) {
-    double wx = 0, wy = 0, wz = 0;
-    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
-    const std::size_t i = (static_cast<std::size_t>(std::lround(wy)) * kWidth + static_cast<std::size_t>(std::lround(wx))) * 4;
-    return live[i] + live[i + 1] + live[i + 2];
+  auto ambient = [&](int room) {
+    r.EnableRoomLights(room);
+    std::array<GLfloat, 4> a{};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, a.data());
+    r.DisableRoomLights(room);
+    return a;
   };
-  const int front = brightness(300, 280, 135), top = brightness(300, 300, 150);
-  EXPECT_GT(front, top + 60) << "the front faces the sun, the top does not";
-  int green = 0;
-  for (std::size_t i = 0; i < live.size(); i += 4)
-    if (live[i + 1] > 200 && live[i] < 80 && live[i + 2] < 80) ++green;
-  EXPECT_EQ(green, 0) << "a green line on the plan";
+  std::array<float, 3> lamps{0.05f, 0.05f, 0.05f};
+  for (const auto& lamp : scene->GetContents(1).lights)
+    for (std::size_t c = 0; c < 3; ++c) lamps[c] += lamp->GetDiffuse()[c] * 0.004f * lamp->GetSpread();
+  const auto ground = ambient(0), room = ambient(1);
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_FLOAT_EQ(ground[c], r.lighting.outdoorAmbient[c]) << c;
+    EXPECT_FLOAT_EQ(room[c], r.lighting.indoorAmbient[c] + lamps[c]) << c;
+  }
 }
 
 TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
