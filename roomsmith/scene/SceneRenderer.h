@@ -36,6 +36,9 @@ struct RenderView {
   int wallLevel = 1;                     // 1, 2, 3
   bool sunCastIn = false;
   float outdoorLight = 0.8f;
+  // The green mark at the plan's corner (0, plan height) that shows the
+  // editor's user which way the view looks; no exported picture has it.
+  bool cornerMark = true;
 };
 
 // The sun and the two ambient colours shared by the view and the export.

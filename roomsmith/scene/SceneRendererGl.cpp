@@ -360,6 +360,15 @@ void uSceneRenderer::DrawScene(const RenderView& v) {
   glVertex3f(w, h, 1);
   glVertex3f(0, h, 1);
   glEnd();
+  if (!running_ && v.cornerMark) {
+    glLineWidth(5);
+    glColor3f(0, 1, 0);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(w * 0.25f, h, 2);
+    glVertex3f(0, h, 2);
+    glVertex3f(0, h * 0.75f, 2);
+    glEnd();
+  }
   glLineWidth(1);
   glEnable(GL_LIGHTING);
   for (int i = 1; i < rooms; ++i) {

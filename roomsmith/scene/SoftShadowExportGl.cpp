@@ -89,7 +89,11 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   uSceneRenderer::SetSceneDrawState();
-  r.DrawScene(v);
+  // The corner mark guides the editor's user; the picture handed out shows
+  // the plan alone.
+  RenderView exported = v;
+  exported.cornerMark = false;
+  r.DrawScene(exported);
   uSceneRenderer::BeginGatheringShadow(v);
   // The passes draw in the camera's modelview; a tile sees only its slice
   // of each volume and of the room's contents.

@@ -12,6 +12,7 @@
 #include "decoration/TextureMode.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
+#include "scene/SoftShadowExport.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -290,6 +291,51 @@ TEST_F(ShadowRender, TheAmbientLightAddsUpTheRoomsLampsWithoutACap) {
     EXPECT_FLOAT_EQ(ground[c], r.lighting.outdoorAmbient[c]) << c;
     EXPECT_FLOAT_EQ(room[c], r.lighting.indoorAmbient[c] + lamps[c]) << c;
   }
+}
+
+// Pixels of the live view's green corner mark.
+int GreenPixels(const Picture& p) {
+  int green = 0;
+  for (std::size_t i = 0; i < p.size(); i += 4)
+    if (p[i + 1] > 150 && p[i] < 80 && p[i + 2] < 80) ++green;
+  return green;
+}
+
+// The green mark along the plan's corner (0, plan height) tells the
+// editor's user which way the live view looks; the idle render's finished
+// picture and the exported one show the plan alone.
+TEST_F(ShadowRender, TheCornerMarkShowsLiveAndInNoFinishedOrExportedPicture) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  view_.distance = 1300;
+  view_.heading = 20;
+  r.PaintLive(view_);
+  const Picture live = ReadPicture();
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  double cx = 0, cy = 0, cz = 0;
+  gluProject(0, kCanvas, 2, model, projection, viewport, &cx, &cy, &cz);
+  ASSERT_TRUE(cx > 5 && cy > 5 && cx < kWidth - 5 && cy < kHeight - 5) << "the corner is in the picture";
+  EXPECT_GT(GreenPixels(live), 20);
+
+  RenderView pilot = view_;
+  ASSERT_TRUE(r.RenderPilot(pilot));
+  EXPECT_EQ(GreenPixels(r.FinishedPicture()), 0);
+
+  ExportCamera camera;
+  camera.distance = view_.distance;
+  camera.tilt = view_.tilt;
+  camera.heading = view_.heading;
+  camera.canvasWidth = camera.canvasHeight = kCanvas;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(view_.fieldOfView, static_cast<double>(kWidth) / kHeight, 0.5, 30000);
+  RenderSoftShadowFrame(r, view_, camera, ExportShadowSamples(*scene, r.lighting.sun, 1, 0.8f));
+  EXPECT_EQ(GreenPixels(ReadPicture()), 0);
 }
 
 TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
