@@ -151,6 +151,10 @@ struct ShadowGeometry {
 };
 void CollectShadowGeometry(const uMesh3D& mesh, const Vec4& light, ShadowGeometry& out);
 void FindSilhouetteEdges(const uMesh3D& mesh, const std::vector<std::uint8_t>& lit, std::vector<Edge3>& edges);
+// How deep a point lies in the mesh's shadow volume from the light: the
+// faces the light sees (as CollectShadowGeometry tells them) that the
+// segment from the light to the point passes through.
+int ShadowDepthAt(const uMesh3D& mesh, const Vec4& light, const Vec3& point);
 
 // Whether every point lies beyond one and the same side of the clip volume
 // of clip (projection times modelview, column-major): then whatever they

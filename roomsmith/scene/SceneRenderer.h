@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -165,17 +166,28 @@ class uSceneRenderer {
   int SideQuadCount() const { return static_cast<int>(quads_.size()); }
 
   // The pixels a shadow pass of the room with these quads can change, under
-  // the current matrices and viewport; empty when none.
-  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads);
+  // the current matrices and viewport; empty when none. With the eye inside
+  // the volume every surface of the room may stay in its shadow.
+  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads, bool eyeInside = false);
+  // How deep the eye of the current modelview lies in the shadow volume the
+  // room's casters make from the light: the count a shadow pass starts its
+  // surfaces at (kept for the same eye until ForgetRoomBoxes).
+  int EyeDepth(int room, const Vec4& light, int level);
   // What the passes since the last call covered: their count, the passes
   // left out, and their pixels (the whole framebuffer for an unbounded one).
   struct PassCoverage {
     long long passes = 0, leftOut = 0, pixels = 0;
   };
   PassCoverage TakePassCoverage() { return std::exchange(coverage_, {}); }
-  // The rooms' boxes are measured again at the next pass (the scene's lists
-  // changed); every render and export starts with this.
-  void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // The rooms' boxes and the eye's depths are measured again at the next
+  // pass (the scene's lists or the camera changed); every render and export
+  // starts with this.
+  void ForgetRoomBoxes() {
+    roomBoxes_.clear();
+    casterBoxes_.clear();
+    eyeDepths_.clear();
+    eyeDepthNext_ = 0;
+  }
   // With bounded passes the view's renders keep each light sample's volume
   // from one picture to the next (the idle render casts the same samples
   // five times, the quick redraw while the camera moves); a volume no pass
@@ -190,6 +202,10 @@ class uSceneRenderer {
   void Accumulate(const RenderView& view, float weight);
   // Everything the room's plain drawing draws at the wall level.
   const Box3& RoomBox(int room, int level);
+  // Calls visit with every mesh that casts the room's shadows at the wall
+  // level; false when a running render was asked to stop on the way.
+  template <class Visit>
+  bool VisitCasters(int room, int level, Visit&& visit);
 
   uScene3D& scene_;
   bool abort_ = false, running_ = false;
@@ -205,6 +221,16 @@ class uSceneRenderer {
   bool targetBound_ = false;
   std::vector<Box3> roomBoxes_;
   int roomBoxesLevel_ = 0;
+  struct EyeDepthKey {
+    int room, level;
+    Vec4 light;
+    Vec3 eye;
+  };
+  std::vector<std::pair<EyeDepthKey, int>> eyeDepths_;
+  std::size_t eyeDepthNext_ = 0;
+  // Each caster's box, for the eye's depth to pass over those the light's
+  // way to the eye misses.
+  std::unordered_map<const uMesh3D*, Box3> casterBoxes_;
   PassCoverage coverage_;
   struct KeptVolume {
     int room = 0, level = 0;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
+#include "tests/roomsmith/scene/BoxMesh.h"
 // After the canvas, which asks for the GL's prototypes.
 #include <GL/glu.h>
 #include "decoration/LampGroups.h"
@@ -20,24 +22,7 @@ namespace {
 constexpr int kWidth = 160, kHeight = 120;
 constexpr float kCanvas = 600;
 
-// A closed box with outward faces standing on the floor.
-std::unique_ptr<uMesh3D> Box(float x0, float y0, float x1, float y1, float height) {
-  auto m = std::make_unique<uMesh3D>();
-  const std::int32_t t = m->AddTexCoord(0, 0);
-  std::int32_t v[8];
-  for (int i = 0; i < 8; ++i)
-    v[i] = m->AddVertex(i & 1 ? x1 : x0, (i >> 1) & 1 ? y1 : y0, (i >> 2) & 1 ? height : 0);
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-  for (int q = 0; q < 6; ++q) {
-    const std::int32_t n = m->AddNormal(normals[q][0], normals[q][1], normals[q][2]);
-    m->AddFace(v[quads[q][0]], v[quads[q][1]], v[quads[q][2]], t, t, t, n);
-    m->AddFace(v[quads[q][0]], v[quads[q][2]], v[quads[q][3]], t, t, t, n);
-  }
-  m->BuildEdges();
-  m->Freeze();
-  return m;
-}
+using rtest::Box;
 
 using Picture = std::vector<std::uint8_t>;
 
@@ -336,6 +321,54 @@ TEST_F(ShadowRender, TheCornerMarkShowsLiveAndInNoFinishedOrExportedPicture) {
   gluPerspective(view_.fieldOfView, static_cast<double>(kWidth) / kHeight, 0.5, 30000);
   RenderSoftShadowFrame(r, view_, camera, ExportShadowSamples(*scene, r.lighting.sun, 1, 0.8f));
   EXPECT_EQ(GreenPixels(ReadPicture()), 0);
+}
+
+// A shade hung above a lamp's shadow sample throws its shadow up into the
+// sky, and the eye looks down from inside that shadow. The floor the lamp
+// lights stays lit: the picture is the one without the shade, but where the
+// shade itself stands in front.
+TEST_F(ShadowRender, AnEyeInsideAShadowVolumeSeesNoShadowWhereTheLightReaches) {
+  AddLamp(300, 360);
+  auto scene = Scene();
+  const ULight3D& lamp = *scene->GetContents(1).lights[0];
+  const float lx = lamp.GetPosition()[0], ly = lamp.GetPosition()[1], lz = lamp.GetShadowHeight();
+  view_.tilt = 0;  // straight down from above the room's middle
+  auto render = [&](uScene3D& s) {
+    uSceneRenderer r(s);
+    r.InitGLState();
+    r.SetCamera(view_);
+    EXPECT_TRUE(r.QuickRender(view_));
+    return ReadPicture();
+  };
+  const Picture without = render(*scene);
+  scene->GetContents(1).stairs.push_back(Box(lx - 20, ly - 20, lx + 20, ly + 20, lz + 40, lz + 20));
+  // The eye stands above the plan's middle; on its way there from the
+  // lamp's sample the light passes the shade's underside.
+  const double eyeZ = view_.distance - 11, t = 20 / (eyeZ - lz);
+  ASSERT_LT(std::abs((kCanvas / 2 - lx) * t), 20);
+  ASSERT_LT(std::abs((kCanvas / 2 - ly) * t), 20);
+  // Where the shade lands in the picture.
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  double x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
+  for (int k = 0; k < 8; ++k) {
+    double wx = 0, wy = 0, wz = 0;
+    gluProject(lx + (k & 1 ? 20 : -20), ly + (k & 2 ? 20 : -20), lz + (k & 4 ? 40 : 20), model, projection, viewport, &wx,
+               &wy, &wz);
+    x0 = std::min(x0, wx - 2), y0 = std::min(y0, wy - 2), x1 = std::max(x1, wx + 2), y1 = std::max(y1, wy + 2);
+  }
+  ASSERT_TRUE(x1 > 0 && y1 > 0 && x0 < kWidth && y0 < kHeight) << "the shade is in the picture";
+  const Picture with = render(*scene);
+  int darker = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+      const std::size_t i = static_cast<std::size_t>((y * kWidth + x) * 4);
+      if (with[i] + 2 < without[i]) ++darker;
+    }
+  EXPECT_EQ(darker, 0) << "pixels beside the shade darkened";
 }
 
 TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
