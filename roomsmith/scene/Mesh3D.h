@@ -165,6 +165,8 @@ bool WhollyOutsideClipVolume(const std::array<double, 16>& clip, const Vec4* poi
 // GL drawing into the current context: with the mesh colour, or without.
 void DrawMesh(const uMesh3D& mesh);
 void DrawMeshPlain(const uMesh3D& mesh);
+// Only the listed faces, without colour.
+void DrawMeshFacesPlain(const uMesh3D& mesh, const std::vector<std::int32_t>& faces);
 // While a clip matrix is set, DrawMeshPlain leaves out meshes wholly outside
 // its clip volume (they would draw nothing); null stops it. The meshes must
 // not change while it is set.

@@ -24,8 +24,6 @@ inline constexpr float kSampleRadius = 18.312805f;             // 35 cm
 inline constexpr float kSampleClimb = 209.28919123204838f;     // 400 cm over all samples
 inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
 inline constexpr float kMinShadowWeight = 0.002f;
-// The room whose shadow passes darken the doors and windows.
-inline constexpr int kOpeningsRoom = 0;
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {

@@ -325,11 +325,19 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
   for (std::size_t i = 0; i < c.furnitureMeshes.size(); ++i)
     if (!drawItem(*c.furnitureMeshes[i], *c.furnitureTextures[i])) return;
   // Every room's pass draws the doors and windows, but only the first
-  // (the ground's) colours them: the later ones meet equal depths. Their
-  // shadows are gathered in that pass alone too; marked in every room's
+  // (the ground's) colours them: the later ones meet equal depths. A side
+  // takes the shadows of the room it faces alone; marked in every room's
   // pass, each room's lamps and sun would add darkness to the same pixels
   // until a door or a pane is black.
-  if (!plain || room == kOpeningsRoom) {
+  if (plain) {
+    for (const RoomContents::OpeningFaces& o : c.openingFaces) {
+      if (running_) {
+        Pump();
+        if (!Check()) return;
+      }
+      DrawMeshFacesPlain(*o.mesh, o.faces);
+    }
+  } else {
     const uFur3DTable& openings = scene_.GetOpeningTable();
     for (int i = 0; i < openings.GetItemCount(); ++i)
       if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
@@ -529,11 +537,7 @@ const Box3& uSceneRenderer::RoomBox(int room, int level) {
       for (const auto& stair : c.stairs) grow(*stair);
       for (const auto* meshes : c.furnitureMeshes)
         for (const uMesh3D* m : *meshes) grow(*m);
-      if (i == kOpeningsRoom) {
-        const uFur3DTable& openings = scene_.GetOpeningTable();
-        for (int o = 0; o < openings.GetItemCount(); ++o)
-          for (const uMesh3D* m : openings.GetItemMeshes(o)) grow(*m);
-      }
+      for (const RoomContents::OpeningFaces& o : c.openingFaces) grow(*o.mesh);
       for (const auto& frame : c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) grow(*frame);
     }
   }

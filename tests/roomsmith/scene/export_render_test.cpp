@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -498,6 +499,76 @@ TEST_F(ExportFrame, DoorsAndWindowsKeepTheirColoursInTheShadowedPictures) {
       }
     }
     EXPECT_GE(seen, 1) << "a door or window shows in the picture";
+  }
+}
+
+// Every face of the door between the rooms and of the window in the outer
+// wall is the shadow of exactly one room: the door's of the two rooms, the
+// window's of its room and the ground.
+TEST_F(ExportFrame, EachFaceOfADoorOrWindowTakesOneRoomsShadows) {
+  const uFur3DTable& openings = scene_->GetOpeningTable();
+  ASSERT_EQ(openings.GetItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "door" : "window");
+    std::set<int> rooms;
+    for (const uMesh3D* mesh : openings.GetItemMeshes(i)) {
+      std::vector<int> owners(static_cast<std::size_t>(mesh->GetFaceCount()), 0);
+      for (int r = 0; r < scene_->GetRoomCount(); ++r)
+        for (const RoomContents::OpeningFaces& o : scene_->GetContents(r).openingFaces)
+          if (o.mesh == mesh)
+            for (const std::int32_t f : o.faces) {
+              ++owners[static_cast<std::size_t>(f)];
+              rooms.insert(r);
+            }
+      EXPECT_TRUE(std::all_of(owners.begin(), owners.end(), [](int n) { return n == 1; }));
+    }
+    EXPECT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms.count(0), i == 0 ? 0u : 1u) << "outdoors";
+  }
+}
+
+// The window in the outer wall under the ground's passes alone (the sun's
+// samples), from the garden and from its room, with the sun on either side
+// of the house. Its side turned from the sun is in the house's shadow
+// outdoors; indoors that side belongs to the room, which the sun outside
+// does not shadow: the pane stays as bright as the wall around it.
+TEST_F(ExportFrame, AWindowTakesTheShadowsOfTheSideItFaces) {
+  struct Case {
+    const char* name;
+    double heading;
+    std::array<float, 4> sun;
+    bool darkened;
+  };
+  const Case cases[] = {
+      {"from the room, the sun in the garden", 180, {350, -3000, 300, 1}, false},
+      {"from the garden, the sun behind the house", 0, {350, 4000, 300, 1}, true},
+  };
+  view_.wallLevel = 3;  // low walls: the pane shows over the far wall
+  camera_.tilt = 60;
+  camera_.distance = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera_.heading = c.heading;
+    std::vector<ExportShadowSample> ground;
+    double darkness = 0;
+    for (const ExportShadowSample& s : ExportShadowSamples(*scene_, c.sun, 1, 0.8f))
+      if (s.room == 0) {
+        ground.push_back(s);
+        darkness += std::round(std::max(s.darkness, kMinShadowWeight) * 255) / 255;
+      }
+    ASSERT_FALSE(ground.empty());
+    const Picture plain = Render(kCanvasW, kCanvasH, {});
+    const auto middles = OpeningMiddles(*scene_, kCanvasW, kCanvasH);
+    const Picture shadowed = Render(kCanvasW, kCanvasH, ground);
+    ASSERT_EQ(middles.size(), 2u);
+    const auto& at = middles[1];  // the window
+    ASSERT_TRUE(at[0] > 3 && at[1] > 3 && at[0] < kCanvasW - 4 && at[1] < kCanvasH - 4);
+    const auto before = Patch(plain, kCanvasW, at), after = Patch(shadowed, kCanvasW, at);
+    const double lit = before[0] + before[1] + before[2];
+    ASSERT_GT(before[2], before[0] + 20) << "the blue pane shows";
+    EXPECT_NEAR(after[0] + after[1] + after[2], (c.darkened ? 1 - darkness : 1) * lit, 0.03 * lit)
+        << before[0] << "," << before[1] << "," << before[2] << " became " << after[0] << "," << after[1] << ","
+        << after[2];
   }
 }
 
