@@ -310,10 +310,9 @@ bool InsideFloor(const FloorMesh& floor, float x, float y) {
 
 // A door or window stands in a wall between two rooms, or between a room and
 // outdoors, and each of its two sides shows in one of them: a side takes
-// that room's shadows like the wall around it. Given wholly to the ground,
-// a pane seen from indoors turned its back to the sun and every garden lamp
-// and was darkened by all of them while the wall beside it kept the room's
-// light.
+// that room's shadows like the wall around it. Left to the ground, a pane
+// seen from indoors, its back to the sun and to every garden lamp, would be
+// darkened by all of them while the wall beside it keeps the room's light.
 void uScene3D::SortOpeningFaces() {
   if (contents_.empty()) return;
   std::vector<std::array<float, 4>> bounds;  // each room's floor: x0, y0, x1, y1
