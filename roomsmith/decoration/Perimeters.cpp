@@ -61,10 +61,10 @@ bool ReadArrays(ByteReader& in, std::int32_t count, std::vector<std::vector<std:
 uPerimeter2D::uPerimeter2D(float wallHeightCm) : height_(wallHeightCm) {}
 
 uPerimeter2D::uPerimeter2D(const std::vector<std::int32_t>& cycle, std::uint8_t flag, const uSetObj& sketch,
-                           uTexLib* cache, float wallHeightCm)
+                           uTexLib* cache, float wallHeightCm, bool closed)
     : flag_(flag), height_(wallHeightCm), cache_(cache) {
   AddCycle(cycle);
-  AddWallIndices(cycle, sketch);
+  AddWallIndices(cycle, sketch, closed);
   AddWallIds(sketch, cycle);
   ComputeLength(sketch);
 }
@@ -75,14 +75,28 @@ uPerimeter2D::~uPerimeter2D() {
 
 void uPerimeter2D::AddCycle(const std::vector<std::int32_t>& cycle) { cycles_.push_back(OpenCycle(cycle)); }
 
-void uPerimeter2D::AddWallIndices(const std::vector<std::int32_t>& cycle, const uSetObj& sketch) {
+void uPerimeter2D::AddWallIndices(const std::vector<std::int32_t>& cycle, const uSetObj& sketch, bool closed) {
   const std::vector<std::int32_t> c = OpenCycle(cycle);
   std::vector<std::int32_t> indices;
   for (std::size_t k = 0; k < c.size(); ++k) {
     const std::int32_t a = c[k], b = c[(k + 1) % c.size()];
-    indices.push_back(ValidPoint(sketch, a) && ValidPoint(sketch, b) ? sketch.FindWallIndex(a, b) : -1);
+    // A walk that stopped where the walls changed height may end beside its
+    // start, across a wall that belongs to a room's face: not to this one.
+    const bool walled = closed || k + 1 < c.size();
+    indices.push_back(walled && ValidPoint(sketch, a) && ValidPoint(sketch, b) ? sketch.FindWallIndex(a, b) : -1);
   }
   wallIndices_.push_back(std::move(indices));
+}
+
+std::vector<std::int32_t> uPerimeter2D::GetChain(int i) const {
+  std::vector<std::int32_t> chain = cycles_[static_cast<std::size_t>(i)];
+  const std::size_t at = static_cast<std::size_t>(i);
+  // Without the closing edge's wall index (a short record) the cycle counts
+  // as closed, as every cycle once did.
+  const bool open = at < wallIndices_.size() && !chain.empty() && wallIndices_[at].size() == chain.size() &&
+                    wallIndices_[at].back() < 0;
+  if (!open && !chain.empty()) chain.push_back(chain.front());
+  return chain;
 }
 
 void uPerimeter2D::AddWallIds(const uSetObj& sketch, const std::vector<std::int32_t>& cycle) {
@@ -227,10 +241,11 @@ int BestMatch(const uPerimeter2D& perimeter, const PerimeterList& old) {
 
 // --- the set -----------------------------------------------------------------
 
-uSetPerimeter2D::uSetPerimeter2D(const std::vector<std::vector<std::int32_t>>& cycles, const uSetObj& sketch,
+uSetPerimeter2D::uSetPerimeter2D(const std::vector<std::vector<std::int32_t>>& walks, const uSetObj& sketch,
                                  uTexLib* cache, float wallHeightCm)
     : cache_(cache) {
-  for (const auto& c : cycles) items_.push_back(std::make_unique<uPerimeter2D>(c, 0, sketch, cache, wallHeightCm));
+  for (const auto& w : walks)
+    items_.push_back(std::make_unique<uPerimeter2D>(w, 0, sketch, cache, wallHeightCm, WalkGoesRound(w)));
 }
 
 bool uSetPerimeter2D::HitTest(float x, float y, const uSetWall2D& walls) {

@@ -32,9 +32,10 @@ class uPerimeter2D {
  public:
   explicit uPerimeter2D(float wallHeightCm = 220);
   // One cycle of sketch point indices (a closed walk may repeat its first
-  // point at the end), its wall indices and ids, and its length.
+  // point at the end), its wall indices and ids, and its length. A walk that
+  // did not go round (closed false) has no wall on its closing edge.
   uPerimeter2D(const std::vector<std::int32_t>& cycle, std::uint8_t flag, const uSetObj& sketch, uTexLib* cache,
-               float wallHeightCm);
+               float wallHeightCm, bool closed = true);
   ~uPerimeter2D();
   uPerimeter2D(const uPerimeter2D&) = delete;
   uPerimeter2D& operator=(const uPerimeter2D&) = delete;
@@ -42,8 +43,8 @@ class uPerimeter2D {
   void SetTextureCache(uTexLib* cache) { cache_ = cache; }
   void AddCycle(const std::vector<std::int32_t>& cycle);
   // The sketch wall of every edge, the closing one included (-1 where the
-  // sketch has none).
-  void AddWallIndices(const std::vector<std::int32_t>& cycle, const uSetObj& sketch);
+  // sketch has none, and on the closing edge of a walk that is not closed).
+  void AddWallIndices(const std::vector<std::int32_t>& cycle, const uSetObj& sketch, bool closed = true);
   // The sketch wall id of every edge but the closing one.
   void AddWallIds(const uSetObj& sketch, const std::vector<std::int32_t>& cycle);
   void ComputeLength(const uSetObj& sketch);
@@ -52,6 +53,9 @@ class uPerimeter2D {
   const std::vector<std::int32_t>& GetCycle(int i) const { return cycles_[static_cast<std::size_t>(i)]; }
   int GetWallIndexCount() const { return static_cast<int>(wallIndices_.size()); }
   const std::vector<std::int32_t>& GetWallIndices(int i) const { return wallIndices_[static_cast<std::size_t>(i)]; }
+  // The points of cycle i along the sides the perimeter walls, in order:
+  // back to its first point when a wall closes the cycle.
+  std::vector<std::int32_t> GetChain(int i) const;
   const std::vector<std::vector<std::int32_t>>& GetWallIds() const { return wallIds_; }
 
   // An empty path leaves the perimeter without texture.
@@ -95,6 +99,9 @@ class uPerimeter2D {
 
 using PerimeterList = OutlineList;
 
+// A walk of sketch points that ends at its first point again.
+inline bool WalkGoesRound(const std::vector<std::int32_t>& walk) { return walk.size() > 1 && walk.front() == walk.back(); }
+
 // The longest old perimeter sharing with the given one a pair of
 // consecutive wall ids in the same order; -1 when none does.
 int BestMatch(const uPerimeter2D& perimeter, const PerimeterList& old);
@@ -102,8 +109,9 @@ int BestMatch(const uPerimeter2D& perimeter, const PerimeterList& old);
 class uSetPerimeter2D {
  public:
   uSetPerimeter2D() = default;
-  // One perimeter per cycle, in order.
-  uSetPerimeter2D(const std::vector<std::vector<std::int32_t>>& cycles, const uSetObj& sketch, uTexLib* cache,
+  // One perimeter per walk, in order; a walk that ends where it started is
+  // a closed cycle.
+  uSetPerimeter2D(const std::vector<std::vector<std::int32_t>>& walks, const uSetObj& sketch, uTexLib* cache,
                   float wallHeightCm);
 
   void SetTextureCache(uTexLib* cache) { cache_ = cache; }

@@ -4,14 +4,7 @@
 namespace ryn::roomsmith {
 
 void uPerimeter2D::DrawWalls(int mode, const uSetWall2D& walls) const {
-  for (const auto& cycle : cycles_) {
-    if (cycle.empty()) continue;
-    // The walk goes round the outside of its walls; closing it draws the
-    // last side too.
-    std::vector<std::int32_t> chain = cycle;
-    chain.push_back(cycle.front());
-    walls.DrawChainHalves(chain, mode);
-  }
+  for (int c = 0; c < GetCycleCount(); ++c) walls.DrawChainHalves(GetChain(c), mode);
 }
 
 void uSetPerimeter2D::DrawWalls(const uSetWall2D& walls, bool selectionPass) const {

@@ -177,7 +177,8 @@ void uTextureMode::RebuildPerimeters(const uSetObj& sketch, const DecorationSett
   const std::string brick = settings.programFolder + kDefaultOuterTexture;
   PerimeterList outlines;
   for (const OutlineWalk& o : outlineWalks_) {
-    auto outline = std::make_unique<uPerimeter2D>(o.walk, 0, sketch, &roomTextures_, settings.wallHeightCm);
+    auto outline =
+        std::make_unique<uPerimeter2D>(o.walk, 0, sketch, &roomTextures_, settings.wallHeightCm, WalkGoesRound(o.walk));
     outline->SetTexture(brick);
     outline->SetHeight(o.height);
     for (std::int32_t r : o.rooms) rooms_->GetRoom(r)->AddPerimeterLink(static_cast<std::int32_t>(outlines.size()));

@@ -92,17 +92,24 @@ std::int32_t UWallDetector::NextVertex(std::int32_t prev, std::int32_t cur) cons
   const auto& around = neighbours_[static_cast<std::size_t>(cur)];
   if (around.size() == 1 && around[0] == prev) return Walked(cur, prev) ? -1 : prev;
   const float h = SideHeight(prev, cur);
+  // A walk stays on one face of the walls and ends where the wall going on
+  // along that face has another height. Passing over to the next wall of its
+  // own height would leave the face: round a taller room's outside, where a
+  // lower neighbour's face of the wall they share would go to the building's
+  // outline and be walled in brick. Walls of no height (a room hiding its
+  // walls) are no walls to a face of standing ones.
+  const auto onFace = [&](float height) { return h > 0 ? height > 0 : height == h; };
   std::int32_t best = -1;
   double bestAngle = kTwoPi;
   for (std::int32_t n : around) {
-    if (n == prev || SideHeight(cur, n) != h) continue;
+    if (n == prev || !onFace(SideHeight(cur, n))) continue;
     const double angle = TurnAngle(prev, cur, n);
     if (angle < bestAngle) {
       best = n;
       bestAngle = angle;
     }
   }
-  if (best < 0) return -1;
+  if (best < 0 || SideHeight(cur, best) != h) return -1;
   return Walked(cur, best) ? -1 : best;
 }
 

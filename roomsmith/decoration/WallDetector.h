@@ -31,7 +31,8 @@ class UWallDetector {
   double TurnAngle(std::int32_t p0, std::int32_t p1, std::int32_t p2) const;
   // The next point of a walk from prev to cur, -1 to stop.
   std::int32_t NextVertex(std::int32_t prev, std::int32_t cur) const;
-  // The same choice without the walked sides, with its turn angle.
+  // The wall of the same height an outline turns into at cur (-1 none),
+  // walked or not, with its turn angle: where the wall outlines meet.
   std::int32_t NextVertexAngle(std::int32_t prev, std::int32_t cur, float& angle) const;
   Walk DoWalk(std::int32_t a, std::int32_t b);
   std::vector<Walk> WalkAll();

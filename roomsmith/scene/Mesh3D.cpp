@@ -206,6 +206,40 @@ void CollectShadowGeometry(const uMesh3D& mesh, const Vec4& light, ShadowGeometr
   FindSilhouetteEdges(mesh, out.lit, out.edges);
 }
 
+int ShadowDepthAt(const uMesh3D& mesh, const Vec4& light, const Vec3& point) {
+  const auto& vertices = mesh.GetVertices();
+  const auto& normals = mesh.GetNormals();
+  // Aimed a hair beside the point: a segment along a symmetric mesh's axis
+  // would meet the edge two of its faces share and count both.
+  const double dx = point.x + 1.37e-4 - light.x, dy = point.y + 2.91e-4 - light.y, dz = point.z + 0.71e-4 - light.z;
+  int depth = 0;
+  for (const uFace3D& f : mesh.GetFaces()) {
+    const Vec3& a = vertices[static_cast<std::size_t>(f.v[0])];
+    Vec3 toFace{a.x - light.x, a.y - light.y, a.z - light.z};
+    NormalizeVec3(toFace);
+    const Vec3& n = normals[static_cast<std::size_t>(f.faceNormal)];
+    if (n.x * toFace.x + n.y * toFace.y + n.z * toFace.z > 0) continue;
+    // The segment against the triangle (Moller and Trumbore), strictly
+    // between its ends.
+    const Vec3& b = vertices[static_cast<std::size_t>(f.v[1])];
+    const Vec3& c = vertices[static_cast<std::size_t>(f.v[2])];
+    const double e1x = b.x - a.x, e1y = b.y - a.y, e1z = b.z - a.z;
+    const double e2x = c.x - a.x, e2y = c.y - a.y, e2z = c.z - a.z;
+    const double px = dy * e2z - dz * e2y, py = dz * e2x - dx * e2z, pz = dx * e2y - dy * e2x;
+    const double det = e1x * px + e1y * py + e1z * pz;
+    if (std::abs(det) < 1e-12) continue;
+    const double tx = light.x - a.x, ty = light.y - a.y, tz = light.z - a.z;
+    const double u = (tx * px + ty * py + tz * pz) / det;
+    if (u < 0 || u > 1) continue;
+    const double qx = ty * e1z - tz * e1y, qy = tz * e1x - tx * e1z, qz = tx * e1y - ty * e1x;
+    const double v = (dx * qx + dy * qy + dz * qz) / det;
+    if (v < 0 || u + v > 1) continue;
+    const double t = (e2x * qx + e2y * qy + e2z * qz) / det;
+    if (t > 0 && t < 1) ++depth;
+  }
+  return depth;
+}
+
 void FindSilhouetteEdges(const uMesh3D& mesh, const std::vector<std::uint8_t>& lit, std::vector<Edge3>& edges) {
   const auto& vertices = mesh.GetVertices();
   const auto& faces = mesh.GetFaces();

@@ -151,6 +151,10 @@ struct ShadowGeometry {
 };
 void CollectShadowGeometry(const uMesh3D& mesh, const Vec4& light, ShadowGeometry& out);
 void FindSilhouetteEdges(const uMesh3D& mesh, const std::vector<std::uint8_t>& lit, std::vector<Edge3>& edges);
+// How deep a point lies in the mesh's shadow volume from the light: the
+// faces the light sees (as CollectShadowGeometry tells them) that the
+// segment from the light to the point passes through.
+int ShadowDepthAt(const uMesh3D& mesh, const Vec4& light, const Vec3& point);
 
 // Whether every point lies beyond one and the same side of the clip volume
 // of clip (projection times modelview, column-major): then whatever they
@@ -161,6 +165,8 @@ bool WhollyOutsideClipVolume(const std::array<double, 16>& clip, const Vec4* poi
 // GL drawing into the current context: with the mesh colour, or without.
 void DrawMesh(const uMesh3D& mesh);
 void DrawMeshPlain(const uMesh3D& mesh);
+// Only the listed faces, without colour.
+void DrawMeshFacesPlain(const uMesh3D& mesh, const std::vector<std::int32_t>& faces);
 // While a clip matrix is set, DrawMeshPlain leaves out meshes wholly outside
 // its clip volume (they would draw nothing); null stops it. The meshes must
 // not change while it is set. Each thread has its own.

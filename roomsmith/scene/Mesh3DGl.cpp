@@ -10,20 +10,20 @@ namespace ryn::roomsmith {
 
 namespace {
 
+void EmitFace(const uMesh3D& mesh, const uFace3D& f) {
+  for (int k = 0; k < 3; ++k) {
+    const Vec3& n = mesh.GetNormals()[static_cast<std::size_t>(f.n[k])];
+    const uTexCoord& t = mesh.GetTexCoords()[static_cast<std::size_t>(f.t[k])];
+    const Vec3& v = mesh.GetVertices()[static_cast<std::size_t>(f.v[k])];
+    glNormal3f(n.x, n.y, n.z);
+    glTexCoord2f(t.u, t.v);
+    glVertex3f(v.x, v.y, v.z);
+  }
+}
+
 void EmitFaces(const uMesh3D& mesh) {
-  const auto& vertices = mesh.GetVertices();
-  const auto& normals = mesh.GetNormals();
-  const auto& texCoords = mesh.GetTexCoords();
   glBegin(GL_TRIANGLES);
-  for (const uFace3D& f : mesh.GetFaces())
-    for (int k = 0; k < 3; ++k) {
-      const Vec3& n = normals[static_cast<std::size_t>(f.n[k])];
-      const uTexCoord& t = texCoords[static_cast<std::size_t>(f.t[k])];
-      const Vec3& v = vertices[static_cast<std::size_t>(f.v[k])];
-      glNormal3f(n.x, n.y, n.z);
-      glTexCoord2f(t.u, t.v);
-      glVertex3f(v.x, v.y, v.z);
-    }
+  for (const uFace3D& f : mesh.GetFaces()) EmitFace(mesh, f);
   glEnd();
 }
 
@@ -84,6 +84,13 @@ void DrawMesh(const uMesh3D& mesh) {
 void DrawMeshPlain(const uMesh3D& mesh) {
   if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
   EmitFaces(mesh);
+}
+
+void DrawMeshFacesPlain(const uMesh3D& mesh, const std::vector<std::int32_t>& faces) {
+  if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
+  glBegin(GL_TRIANGLES);
+  for (const std::int32_t f : faces) EmitFace(mesh, mesh.GetFaces()[static_cast<std::size_t>(f)]);
+  glEnd();
 }
 
 }  // namespace ryn::roomsmith

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "decoration/Light2D.h"
 #include "decoration/TextureMode.h"
@@ -184,7 +185,7 @@ uScene3D::uScene3D(uTextureMode& model, const uSetObj& sketch, const SceneSettin
   std::vector<PerimeterWalls> perimeterWalls;
   auto addPerimeter = [&](const uPerimeter2D& p) {
     PerimeterWalls w;
-    for (int c = 0; c < p.GetCycleCount(); ++c) w.cycles.push_back(p.GetCycle(c));
+    for (int c = 0; c < p.GetCycleCount(); ++c) w.chains.push_back(p.GetChain(c));
     w.texturePath = p.GetTexturePath();
     w.tint = p.GetColor();
     w.heightCm = p.GetHeight();
@@ -219,6 +220,7 @@ uScene3D::uScene3D(uTextureMode& model, const uSetObj& sketch, const SceneSettin
   furniture_->BuildForFurniture(placements);
   openings_->BuildForOpenings(openingSet);
   BuildRoomLists(model, sketch);
+  SortOpeningFaces();
 }
 
 uScene3D::~uScene3D() {
@@ -309,6 +311,90 @@ void uScene3D::BuildRoomLists(uTextureMode& model, const uSetObj& sketch) {
   BuildOpeningFrames(model, sketch);
 }
 
+namespace {
+
+bool InsideFloor(const FloorMesh& floor, float x, float y) {
+  for (const auto& face : floor.faces) {
+    bool left = false, right = false;
+    for (std::size_t k = 0; k < face.size(); ++k) {
+      const PlanPoint& a = floor.vertices[static_cast<std::size_t>(face[k])];
+      const PlanPoint& b = floor.vertices[static_cast<std::size_t>(face[(k + 1) % face.size()])];
+      const float side = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+      left = left || side > 0;
+      right = right || side < 0;
+    }
+    if (!(left && right)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A door or window stands in a wall between two rooms, or between a room and
+// outdoors, and each of its two sides shows in one of them: a side takes
+// that room's shadows like the wall around it. Left to the ground, a pane
+// seen from indoors, its back to the sun and to every garden lamp, would be
+// darkened by all of them while the wall beside it keeps the room's light.
+void uScene3D::SortOpeningFaces() {
+  if (contents_.empty()) return;
+  std::vector<std::array<float, 4>> bounds;  // each room's floor: x0, y0, x1, y1
+  for (int r = 0; r < GetRoomCount(); ++r) {
+    std::array<float, 4> b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const PlanPoint& p : GetRoom(r).GetFloor().vertices)
+      b = {std::min(b[0], p.x), std::min(b[1], p.y), std::max(b[2], p.x), std::max(b[3], p.y)};
+    bounds.push_back(b);
+  }
+  // The room whose floor lies first on the way out from (x, y) along
+  // (dx, dy), past the wall the opening stands in; the ground when none.
+  auto roomAhead = [&](float x, float y, float dx, float dy) {
+    for (const float step : {1.0f, 3.0f, 6.0f, 12.0f, 24.0f, 48.0f})
+      for (int r = GetRoomCount() - 1; r >= 1; --r) {
+        const float px = x + dx * step, py = y + dy * step;
+        const auto& b = bounds[static_cast<std::size_t>(r)];
+        if (px >= b[0] && px <= b[2] && py >= b[1] && py <= b[3] && InsideFloor(GetRoom(r).GetFloor(), px, py)) return r;
+      }
+    return 0;
+  };
+  std::vector<std::vector<std::int32_t>> faced(contents_.size());
+  for (int i = 0; i < openings_->GetItemCount(); ++i) {
+    const std::vector<uMesh3D*>& meshes = openings_->GetItemMeshes(i);
+    // The opening's middle and its thinnest direction on the plan: across
+    // the wall, whatever the wall's angle.
+    double n = 0, mx = 0, my = 0;
+    for (const uMesh3D* mesh : meshes)
+      for (const Vec3& v : mesh->GetVertices()) n += 1, mx += v.x, my += v.y;
+    if (n == 0) continue;
+    mx /= n, my /= n;
+    double sxx = 0, sxy = 0, syy = 0;
+    for (const uMesh3D* mesh : meshes)
+      for (const Vec3& v : mesh->GetVertices()) {
+        sxx += (v.x - mx) * (v.x - mx), sxy += (v.x - mx) * (v.y - my), syy += (v.y - my) * (v.y - my);
+      }
+    const double along = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const float ax = static_cast<float>(-std::sin(along)), ay = static_cast<float>(std::cos(along));
+    const float cx = static_cast<float>(mx), cy = static_cast<float>(my);
+    const int side[2] = {roomAhead(cx, cy, -ax, -ay), roomAhead(cx, cy, ax, ay)};
+    for (const uMesh3D* mesh : meshes) {
+      for (std::int32_t f = 0; f < mesh->GetFaceCount(); ++f) {
+        const uFace3D& face = mesh->GetFaces()[static_cast<std::size_t>(f)];
+        const Vec3& a = mesh->GetVertices()[static_cast<std::size_t>(face.v[0])];
+        const Vec3& b = mesh->GetVertices()[static_cast<std::size_t>(face.v[1])];
+        const Vec3& c = mesh->GetVertices()[static_cast<std::size_t>(face.v[2])];
+        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const float across = nx * ax + ny * ay;
+        // A face turned to a side shows there; one turned along the wall,
+        // up or down (a jamb, a sill) shows on the side it stands on.
+        const bool turned = across * across > 0.25f * (nx * nx + ny * ny + nz * nz);
+        const float at = turned ? across : ((a.x + b.x + c.x) / 3 - cx) * ax + ((a.y + b.y + c.y) / 3 - cy) * ay;
+        faced[static_cast<std::size_t>(side[at > 0 ? 1 : 0])].push_back(f);
+      }
+      for (std::size_t r = 0; r < faced.size(); ++r)
+        if (!faced[r].empty()) contents_[r].openingFaces.push_back({mesh, std::exchange(faced[r], {})});
+    }
+  }
+}
+
 void uScene3D::AddFrames(int room, const uObjInWall& opening, int side, const std::string& texturePath) {
   RoomContents& c = contents_[static_cast<std::size_t>(room)];
   for (int level = 1; level <= 3; ++level) {
@@ -338,12 +424,10 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     const std::int32_t b = sketch.IndexOfPoint(wall->GetPointB());
     const std::string texture =
         OpeningModelTexture(settings_.programFolder, openings_->OpeningModelPath(opening.GetStylePath(), opening.IsWindow()));
-    // Side 1 when the loop runs a to b, 0 when it runs b to a.
-    auto sideIn = [&](const std::vector<std::int32_t>& loop, bool closed) {
-      const std::size_t n = loop.size();
-      const std::size_t edges = closed ? (n > 0 ? n - 1 : 0) : n;
-      for (std::size_t k = 0; k < edges; ++k) {
-        const std::int32_t p = loop[k], q = loop[(k + 1) % n];
+    // Side 1 when the run of points goes a to b, 0 when it goes b to a.
+    auto sideIn = [&](const std::vector<std::int32_t>& run) {
+      for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+        const std::int32_t p = run[k], q = run[k + 1];
         if (p == a && q == b) return 1;
         if (p == b && q == a) return 0;
       }
@@ -351,9 +435,7 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     };
     for (const uPerimeter2D* perimeter : perimeters)
       for (int c = 0; c < perimeter->GetCycleCount(); ++c) {
-        std::vector<std::int32_t> cycle = perimeter->GetCycle(c);
-        while (!cycle.empty() && cycle.back() < 0) cycle.pop_back();
-        if (const int side = sideIn(cycle, false); side >= 0) {
+        if (const int side = sideIn(perimeter->GetChain(c)); side >= 0) {
           AddFrames(0, opening, side, texture);
           break;
         }
@@ -361,7 +443,7 @@ void uScene3D::BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch) {
     uSetRoom2D* rooms = model.GetRooms();
     for (int j = 1; j < rooms->GetCount() && static_cast<std::size_t>(j) < contents_.size(); ++j)
       for (const auto& loop : rooms->GetRoom(j)->GetBoundaryLoops())
-        if (const int side = sideIn(loop, true); side >= 0) {
+        if (const int side = sideIn(loop); side >= 0) {
           AddFrames(j, opening, side, texture);
           break;
         }

@@ -96,6 +96,13 @@ struct RoomContents {
   std::vector<uTexLibRow*> stairTextures;
   std::array<std::vector<std::unique_ptr<uMesh3D>>, 3> frames;  // levels 1, 2, 3
   std::vector<uTexLibRow*> frameTextures;                       // per frame, none allowed
+  // The faces of the door and window models on this room's side of their
+  // wall (the ground's: the outdoor side), by mesh; every face is in one list.
+  struct OpeningFaces {
+    const uMesh3D* mesh = nullptr;
+    std::vector<std::int32_t> faces;
+  };
+  std::vector<OpeningFaces> openingFaces;
 };
 
 // What the build reads besides the decoration model.
@@ -133,6 +140,7 @@ class uScene3D {
   void BuildRoomLists(uTextureMode& model, const uSetObj& sketch);
   void BuildOpeningFrames(uTextureMode& model, const uSetObj& sketch);
   void AddFrames(int room, const uObjInWall& opening, int side, const std::string& texturePath);
+  void SortOpeningFaces();
 
   SceneSettings settings_;
   uTexLib* cache_;

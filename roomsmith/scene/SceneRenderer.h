@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,6 @@ inline constexpr float kSampleRadius = 18.312805f;             // 35 cm
 inline constexpr float kSampleClimb = 209.28919123204838f;     // 400 cm over all samples
 inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
 inline constexpr float kMinShadowWeight = 0.002f;
-// The room whose shadow passes darken the doors and windows.
-inline constexpr int kOpeningsRoom = 0;
-// The most the ambient light gives a surface: the rest is left to the sun's
-// diffuse light, so that sides turned from it still show in the live view.
-inline constexpr float kMostAmbient = 0.7f;
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {
@@ -43,6 +39,9 @@ struct RenderView {
   int wallLevel = 1;                     // 1, 2, 3
   bool sunCastIn = false;
   float outdoorLight = 0.8f;
+  // The green mark at the plan's corner (0, plan height) that shows the
+  // editor's user which way the view looks; no exported picture has it.
+  bool cornerMark = true;
 };
 
 // The sun and the two ambient colours shared by the view and the export.
@@ -197,17 +196,28 @@ class uSceneRenderer {
   int SideQuadCount() const { return static_cast<int>(quads_.size()); }
 
   // The pixels a shadow pass of the room with these quads can change, under
-  // the current matrices and viewport; empty when none.
-  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads);
+  // the current matrices and viewport; empty when none. With the eye inside
+  // the volume every surface of the room may stay in its shadow.
+  PixelRect ShadowPassRect(int room, int level, const ShadowQuads& quads, bool eyeInside = false);
+  // How deep the eye of the current modelview lies in the shadow volume the
+  // room's casters make from the light: the count a shadow pass starts its
+  // surfaces at (kept for the same eye until ForgetRoomBoxes).
+  int EyeDepth(int room, const Vec4& light, int level);
   // What the passes since the last call covered: their count, the passes
   // left out, and their pixels (the whole framebuffer for an unbounded one).
   struct PassCoverage {
     long long passes = 0, leftOut = 0, pixels = 0;
   };
   PassCoverage TakePassCoverage() { return std::exchange(coverage_, {}); }
-  // The rooms' boxes are measured again at the next pass (the scene's lists
-  // changed); every render and export starts with this.
-  void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // The rooms' boxes and the eye's depths are measured again at the next
+  // pass (the scene's lists or the camera changed); every render and export
+  // starts with this.
+  void ForgetRoomBoxes() {
+    roomBoxes_.clear();
+    casterBoxes_.clear();
+    eyeDepths_.clear();
+    eyeDepthNext_ = 0;
+  }
   // Everything the room's plain drawing draws at the wall level.
   const Box3& RoomBox(int room, int level);
   // With bounded passes the view's renders keep each light sample's volume
@@ -227,6 +237,10 @@ class uSceneRenderer {
   PassCells PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
                         const std::vector<PixelRect>* above);
   std::vector<PixelRect> quadRects_;
+  // Calls visit with every mesh that casts the room's shadows at the wall
+  // level; false when a running render was asked to stop on the way.
+  template <class Visit>
+  bool VisitCasters(int room, int level, Visit&& visit);
 
   uScene3D& scene_;
   std::atomic<bool> abort_ = false;
@@ -243,6 +257,16 @@ class uSceneRenderer {
   bool targetBound_ = false;
   std::vector<Box3> roomBoxes_;
   int roomBoxesLevel_ = 0;
+  struct EyeDepthKey {
+    int room, level;
+    Vec4 light;
+    Vec3 eye;
+  };
+  std::vector<std::pair<EyeDepthKey, int>> eyeDepths_;
+  std::size_t eyeDepthNext_ = 0;
+  // Each caster's box, for the eye's depth to pass over those the light's
+  // way to the eye misses.
+  std::unordered_map<const uMesh3D*, Box3> casterBoxes_;
   PassCoverage coverage_;
   struct KeptVolume {
     int room = 0, level = 0;

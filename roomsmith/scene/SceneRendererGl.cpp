@@ -258,10 +258,6 @@ void uSceneRenderer::EnableRoomLights(int room) {
       glEnable(static_cast<GLenum>(GL_LIGHT1 + k));
     }
   }
-  // A textured surface is white under its picture: lit to full by the
-  // ambient alone, it would show no side turned from the sun.
-  for (int c = 0; c < 3; ++c)
-    ambient[static_cast<std::size_t>(c)] = std::min(ambient[static_cast<std::size_t>(c)], kMostAmbient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient.data());
 }
 
@@ -333,11 +329,19 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
   for (std::size_t i = 0; i < c.furnitureMeshes.size(); ++i)
     if (!drawItem(*c.furnitureMeshes[i], *c.furnitureTextures[i])) return;
   // Every room's pass draws the doors and windows, but only the first
-  // (the ground's) colours them: the later ones meet equal depths. Their
-  // shadows are gathered in that pass alone too; marked in every room's
+  // (the ground's) colours them: the later ones meet equal depths. A side
+  // takes the shadows of the room it faces alone; marked in every room's
   // pass, each room's lamps and sun would add darkness to the same pixels
   // until a door or a pane is black.
-  if (!plain || room == kOpeningsRoom) {
+  if (plain) {
+    for (const RoomContents::OpeningFaces& o : c.openingFaces) {
+      if (running_) {
+        Pump();
+        if (!Check()) return;
+      }
+      DrawMeshFacesPlain(*o.mesh, o.faces);
+    }
+  } else {
     const uFur3DTable& openings = scene_.GetOpeningTable();
     for (int i = 0; i < openings.GetItemCount(); ++i)
       if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
@@ -368,6 +372,15 @@ void uSceneRenderer::DrawScene(const RenderView& v) {
   glVertex3f(w, h, 1);
   glVertex3f(0, h, 1);
   glEnd();
+  if (!running_ && v.cornerMark) {
+    glLineWidth(5);
+    glColor3f(0, 1, 0);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(w * 0.25f, h, 2);
+    glVertex3f(0, h, 2);
+    glVertex3f(0, h * 0.75f, 2);
+    glEnd();
+  }
   glLineWidth(1);
   glEnable(GL_LIGHTING);
   for (int i = 1; i < rooms; ++i) {
@@ -384,6 +397,27 @@ void uSceneRenderer::DrawScene(const RenderView& v) {
   if (rooms > 0) scene_.GetRoom(0).GetWalls().DrawWallTops(v.wallLevel);
 }
 
+template <class Visit>
+bool uSceneRenderer::VisitCasters(int room, int level, Visit&& visit) {
+  const RoomContents& c = scene_.GetContents(room);
+  for (const auto* meshes : c.furnitureMeshes) {
+    if (running_ && !Check()) return false;
+    for (const uMesh3D* m : *meshes) visit(*m);
+  }
+  for (const auto& prism : c.wallPrisms[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) {
+    if (running_ && !Check()) return false;
+    visit(*prism);
+  }
+  for (const auto& stair : c.stairs) {
+    if (running_ && !Check()) return false;
+    visit(*stair);
+  }
+  const uFur3DTable& openings = scene_.GetOpeningTable();
+  for (int i = 0; i < openings.GetItemCount(); ++i)
+    for (const uMesh3D* m : openings.GetItemMeshes(i)) visit(*m);
+  return true;
+}
+
 void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) {
   quads_.clear();
   litFaces_.clear();
@@ -391,27 +425,12 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
   if (running_ && !Check()) return;
   ShadowGeometry geometry;
   std::vector<Edge3> edges;
-  auto collect = [&](const uMesh3D& mesh) {
+  const bool built = VisitCasters(room, level, [&](const uMesh3D& mesh) {
     geometry.edges.clear();
     CollectShadowGeometry(mesh, light, geometry);
     edges.insert(edges.end(), geometry.edges.begin(), geometry.edges.end());
-  };
-  const RoomContents& c = scene_.GetContents(room);
-  for (const auto* meshes : c.furnitureMeshes) {
-    if (running_ && !Check()) return;
-    for (const uMesh3D* m : *meshes) collect(*m);
-  }
-  for (const auto& prism : c.wallPrisms[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) {
-    if (running_ && !Check()) return;
-    collect(*prism);
-  }
-  for (const auto& stair : c.stairs) {
-    if (running_ && !Check()) return;
-    collect(*stair);
-  }
-  const uFur3DTable& openings = scene_.GetOpeningTable();
-  for (int i = 0; i < openings.GetItemCount(); ++i)
-    for (const uMesh3D* m : openings.GetItemMeshes(i)) collect(*m);
+  });
+  if (!built) return;
   litFaces_ = std::move(geometry.litFaces);
   farCap_ = std::move(geometry.farCap);
   quads_ = BuildShadowVolumeQuads(edges, light.x, light.y, light.z, light.w);
@@ -569,18 +588,47 @@ const Box3& uSceneRenderer::RoomBox(int room, int level) {
       for (const auto& stair : c.stairs) grow(*stair);
       for (const auto* meshes : c.furnitureMeshes)
         for (const uMesh3D* m : *meshes) grow(*m);
-      if (i == kOpeningsRoom) {
-        const uFur3DTable& openings = scene_.GetOpeningTable();
-        for (int o = 0; o < openings.GetItemCount(); ++o)
-          for (const uMesh3D* m : openings.GetItemMeshes(o)) grow(*m);
-      }
+      for (const RoomContents::OpeningFaces& o : c.openingFaces) grow(*o.mesh);
       for (const auto& frame : c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)]) grow(*frame);
     }
   }
   return roomBoxes_[static_cast<std::size_t>(room)];
 }
 
-PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads& quads) {
+int uSceneRenderer::EyeDepth(int room, const Vec4& light, int level) {
+  GLdouble m[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, m);
+  // The camera only turns and moves: the eye is where the inverse takes the origin.
+  const Vec3 eye{static_cast<float>(-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14])),
+                 static_cast<float>(-(m[4] * m[12] + m[5] * m[13] + m[6] * m[14])),
+                 static_cast<float>(-(m[8] * m[12] + m[9] * m[13] + m[10] * m[14]))};
+  auto same = [&](const std::pair<EyeDepthKey, int>& e) {
+    return e.first.room == room && e.first.level == level && e.first.light == light && e.first.eye == eye;
+  };
+  // The passes ask in the same order tile after tile, a pass perhaps twice.
+  std::size_t at = eyeDepths_.size();
+  for (const std::size_t hint : {eyeDepthNext_, eyeDepthNext_ - 1})
+    if (at == eyeDepths_.size() && hint < eyeDepths_.size() && same(eyeDepths_[hint])) at = hint;
+  for (std::size_t i = 0; i < eyeDepths_.size() && at == eyeDepths_.size(); ++i)
+    if (same(eyeDepths_[i])) at = i;
+  if (at == eyeDepths_.size()) {
+    int depth = 0;
+    const Vec3 from{light.x, light.y, light.z};
+    auto count = [&](const uMesh3D& mesh) {
+      auto [box, added] = casterBoxes_.try_emplace(&mesh);
+      if (added)
+        for (const Vec3& p : mesh.GetVertices()) box->second.Grow(p.x, p.y, p.z);
+      if (box->second.MeetsSegment(from, eye, 0.01f)) depth += ShadowDepthAt(mesh, light, eye);
+    };
+    // A render stopped on the way keeps nothing half counted.
+    if (!VisitCasters(room, level, count)) return 0;
+    eyeDepths_.push_back({{room, level, light, eye}, depth});
+  }
+  eyeDepthNext_ = at + 1;
+  return eyeDepths_[at].second;
+}
+
+PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads& quads, bool eyeInside) {
   GLint vp[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, vp);
   const std::array<double, 16> clip = CurrentClipMatrix();
@@ -591,7 +639,7 @@ PixelRect uSceneRenderer::ShadowPassRect(int room, int level, const ShadowQuads&
   ScreenBounds surfaces(clip, viewport);
   surfaces.AddBox(box.lo, box.hi);
   const PixelRect marked = surfaces.Rect();
-  if (marked.Empty()) return {};
+  if (marked.Empty() || eyeInside) return marked;
   // ...and only a volume's faces change the count the mark carries.
   ScreenBounds volume(clip, viewport);
   for (const auto& q : quads) volume.AddPolygon(q.data(), q.size());
@@ -637,6 +685,12 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   if (!Check()) return;
   const ShadowQuads& quads = prebuilt ? *prebuilt : keep ? KeptOrBuiltVolume(room, sample_, v.wallLevel) : quads_;
   if (!Check()) return;
+  // The volume's faces count only between the eye and a surface: with the
+  // eye inside the volume, the surfaces beyond where the view leaves it
+  // would count one less than their depth, as if the shadow let go of them,
+  // and those inside it none. Each surface starts at the eye's own depth.
+  const int eyeDepth = EyeDepth(room, sample_, v.wallLevel);
+  const GLint mark = 128 + std::min(eyeDepth, 127);
   ++coverage_.passes;
   // Whatever the pass leaves outside the rectangle is as the pass would
   // leave it: no mark there meets a volume's face, so no count leaves zero.
@@ -648,8 +702,10 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   } scissor;
   PassCells cells;
   if (boundPasses) {
-    PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
-    if (!rect.Empty() && cellPasses) {
+    PixelRect rect = ShadowPassRect(room, v.wallLevel, quads, eyeDepth > 0);
+    // With the eye inside the volume every surface of the room starts with
+    // a count, not only those a face reaches: no square is left out then.
+    if (!rect.Empty() && cellPasses && eyeDepth == 0) {
       cells = PassCellsOf(room, v.wallLevel, quads, rect, above);
       rect = cells.bounds;
     }
@@ -674,7 +730,7 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glCullFace(GL_BACK);
   glDepthFunc(GL_EQUAL);
-  glStencilFunc(GL_ALWAYS, 128, 128);
+  glStencilFunc(GL_ALWAYS, mark, 128);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   scene_.GetRoom(room).DrawFloorPlain();
   glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ryn::roomsmith {
 
@@ -14,6 +15,28 @@ PixelRect IntersectRects(const PixelRect& a, const PixelRect& b) {
 void Box3::Grow(float x, float y, float z) {
   lo = {std::min(lo.x, x), std::min(lo.y, y), std::min(lo.z, z)};
   hi = {std::max(hi.x, x), std::max(hi.y, y), std::max(hi.z, z)};
+}
+
+bool Box3::MeetsSegment(const Vec3& a, const Vec3& b, float margin) const {
+  if (Empty()) return false;
+  // Clips the segment's parameter to each slab in turn.
+  double t0 = 0, t1 = 1;
+  const double from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+  const double low[3] = {lo.x - margin, lo.y - margin, lo.z - margin};
+  const double high[3] = {hi.x + margin, hi.y + margin, hi.z + margin};
+  for (int k = 0; k < 3; ++k) {
+    const double d = to[k] - from[k];
+    if (d == 0) {
+      if (from[k] < low[k] || from[k] > high[k]) return false;
+      continue;
+    }
+    double s0 = (low[k] - from[k]) / d, s1 = (high[k] - from[k]) / d;
+    if (s0 > s1) std::swap(s0, s1);
+    t0 = std::max(t0, s0);
+    t1 = std::min(t1, s1);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 ScreenBounds::ScreenBounds(const std::array<double, 16>& clip, const std::array<int, 4>& viewport)

@@ -48,6 +48,8 @@ struct Box3 {
   Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
   bool Empty() const { return lo.x > hi.x; }
   void Grow(float x, float y, float z);
+  // Whether the segment from a to b passes within margin of the box.
+  bool MeetsSegment(const Vec3& a, const Vec3& b, float margin) const;
 };
 
 }  // namespace ryn::roomsmith

@@ -119,7 +119,11 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   LoadExportModelview(camera);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   uSceneRenderer::SetSceneDrawState();
-  r.DrawScene(v);
+  // The corner mark guides the editor's user; the picture handed out shows
+  // the plan alone.
+  RenderView exported = v;
+  exported.cornerMark = false;
+  r.DrawScene(exported);
   uSceneRenderer::BeginGatheringShadow(v);
   // The passes draw in the camera's modelview; a tile sees only its slice
   // of each volume and of the room's contents.
@@ -130,10 +134,13 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
+    // With the eye inside the volume a tile that no face reaches may still
+    // lie wholly in its shadow.
+    const bool eyeInside = (measured || prebuilt) && r.EyeDepth(s.room, s.light, v.wallLevel) > 0;
     if (measured) {
       // A quad whose rectangle misses the tile draws nothing in it, and the
       // order the rest is drawn in does not matter to the counts.
-      if (IntersectRects(tile->rects->samples[i], tile->area).Empty()) continue;
+      if (!eyeInside && IntersectRects(tile->rects->samples[i], tile->area).Empty()) continue;
       const auto& quads = (*volumes)[i];
       const auto& rects = tile->rects->quads[i];
       inView.clear();
@@ -151,12 +158,12 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
                                                         a.x1 - tile->area.x0, a.y1 - tile->area.y0});
           }
         }
-      if (inView.empty()) continue;
+      if (inView.empty() && !eyeInside) continue;
     } else if (prebuilt) {
       KeepQuadsInView((*volumes)[i], clip, inView);
-      // Without a quad in the tile no pixel's count leaves zero, so the pass
-      // would add no darkness anywhere: it is left out.
-      if (inView.empty()) continue;
+      // Without a quad in the tile no pixel's count leaves the eye's depth:
+      // from outside the volume the pass would add no darkness anywhere.
+      if (inView.empty() && !eyeInside) continue;
     }
     r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr, measuredAbove ? &inViewAbove : nullptr);
   }

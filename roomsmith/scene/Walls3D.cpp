@@ -384,11 +384,8 @@ void uSetWall3D::Build(const uRoom2D& room, bool ground, const uSetWall2D& walls
     BuildChain(chain, wallTexture, room.GetWallTextureScale(), 0, room.GetEffectiveWallHeight(), room.GetWallTint());
   if (!ground) return;
   for (const PerimeterWalls& perimeter : perimeters)
-    for (const auto& cycle : perimeter.cycles) {
-      std::vector<std::int32_t> closed = cycle;
-      if (!closed.empty()) closed.push_back(closed.front());
-      BuildChain(closed, perimeter.texturePath, 1.0f, 0, perimeter.heightCm, perimeter.tint);
-    }
+    for (const auto& chain : perimeter.chains)
+      BuildChain(chain, perimeter.texturePath, 1.0f, 0, perimeter.heightCm, perimeter.tint);
 }
 
 void uSetWall3D::BuildChain(const std::vector<std::int32_t>& chain, const std::string& texture, float scale,

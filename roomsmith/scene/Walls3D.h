@@ -74,10 +74,11 @@ struct WallBand {
 };
 WallBand LevelBand(const uWall3D& piece, int level);
 
-// The walls a perimeter adds around the ground: its cycles of sketch point
-// indices (not closed) with texture, tint and height.
+// The walls a perimeter adds around the ground: the runs of sketch point
+// indices along its walled sides (a closed cycle ends at its first point
+// again) with texture, tint and height.
 struct PerimeterWalls {
-  std::vector<std::vector<std::int32_t>> cycles;
+  std::vector<std::vector<std::int32_t>> chains;
   std::string texturePath;
   TexTint tint;
   float heightCm = 0;

@@ -137,6 +137,34 @@ TEST_F(PlanRender, SelectedGroundHasTheOrangeFrameExceptInIlluminationMode) {
   EXPECT_FALSE(room[0] == 255 && room[1] == 152 && room[2] == 0) << "only the ground shows the frame";
 }
 
+// Two rooms sharing a wall, the right-hand one taller: whichever is
+// selected, the dark orange of its building's outline runs along the outside
+// of its walls and never along the wall between the rooms.
+TEST_F(PlanRender, ASelectedRoomsOutlineKeepsOffTheWallItShares) {
+  const uSetObj sketch = TwoRooms();
+  Build(sketch);
+  mode_.GetRooms()->GetRoom(mode_.GetRooms()->FindRoomAt(kRoom2X, kRoomY))->SetWallHeight(280);
+  Build(sketch);
+  PlanView view;
+  view.width = view.height = kSize;
+  auto outline = [&](int x, int y) {
+    const auto p = canvas_.Pixel(x, y);
+    return p[0] == 255 && std::abs(p[1] - 76) <= 1 && p[2] == 0;
+  };
+  for (const int x : {kRoom1X, kRoom2X}) {
+    SCOPED_TRACE(x);
+    mode_.GetRooms()->SelectOnly(x, kRoomY);
+    DrawPlan(mode_, view);
+    glFinish();
+    SaveShot(x == kRoom1X ? "plan-shorter-room-selected" : "plan-taller-room-selected");
+    // The shared wall stands at plan x 150, its faces 5 units either side.
+    for (int across = -6; across <= 6; ++across)
+      for (int y = 260; y <= 340; y += 10) EXPECT_FALSE(outline(150 + across, y)) << 150 + across << "," << y;
+    // The selected room's outer wall along its top (plan y 350) shows it.
+    EXPECT_TRUE(outline(x, 353) || outline(x, 354)) << "the outline along the selected room's outside";
+  }
+}
+
 TEST_F(PlanRender, DarknessMixesTheAmbientColourIntoThePlan) {
   Build(TwoRooms());
   GreyPlan();

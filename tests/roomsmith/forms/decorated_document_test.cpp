@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "PrefsFixture.h"
 #include "decoration/LampGroups.h"
@@ -21,6 +22,7 @@
 #include "io/FloorPlanFile.h"
 #include "model/NumberText.h"
 #include "model/SketchRules.h"
+#include "scene/SoftShadowExport.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -245,8 +247,9 @@ std::vector<std::array<double, 2>> OpeningMiddles(const uScene3D& scene, const V
 }
 
 // The sample's door and two windows seen from every side: in the finished
-// picture each shows the colours it has in the live one, darkened by the
-// shadows but never black.
+// picture each shows the colours it has in the live one, darkened at most by
+// the passes of one room (its lamps' and the sun's): each side of a door or
+// window gathers the shadows of the room or the garden it shows in.
 TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColours) {
   Open(sink);
   auto owned = std::make_unique<uVis3DMode>(frmMain);
@@ -260,6 +263,14 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
   ASSERT_EQ(view->GetScene()->GetOpeningTable().GetItemCount(), 3);
   TOpenGLControl* area = frmMain->WorkAreaView;
   const int w = area->Width(), h = area->Height();
+  // What the passes of each room add where they shadow, each in the alpha
+  // channel's steps; the darkest room's.
+  std::vector<double> passes(static_cast<std::size_t>(view->GetScene()->GetRoomCount()), 0.0);
+  for (const ExportShadowSample& s :
+       ExportShadowSamples(*view->GetScene(), view->GetLighting().sun, 3, frmMain->SunSlider->GetPosition()))
+    passes[static_cast<std::size_t>(s.room)] += std::round(std::max(s.darkness, 0.002f) * 255) / 255;
+  const double darkest = *std::max_element(passes.begin(), passes.end());
+  ASSERT_LT(darkest, 1) << "every room's passes leave some light";
   std::set<std::size_t> seen;
   for (const double heading : {0.0, 90.0, 180.0, 270.0}) {
     SCOPED_TRACE(heading);
@@ -290,9 +301,10 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
       if (r + g + b < 150 || std::max({r, g, b}) - std::min({r, g, b}) < 25) continue;
       seen.insert(k);
       const double fr = sum(finished, 0), fg = sum(finished, 1), fb = sum(finished, 2);
-      // The ground's lamps and the sun may darken it by much, never to black,
-      // and its colour keeps its leaning: the pane blue, the door brown.
-      EXPECT_GT(fr + fg + fb, 0.25 * (r + g + b))
+      // A room's lamps and the sun may darken it by much, no further (but
+      // for a step of the rounding per channel), and its colour keeps its
+      // leaning: the pane blue, the door brown.
+      EXPECT_GE(fr + fg + fb + 3, (1 - darkest) * (r + g + b))
           << "opening " << k << " at " << x << "," << y << ": " << r << "," << g << "," << b << " became " << fr << ","
           << fg << "," << fb;
       EXPECT_EQ(b > r, fb > fr) << "opening " << k;

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
 // After the canvas, which asks for the GL's prototypes.
 #include <GL/glu.h>
+#include "tests/roomsmith/scene/BoxMesh.h"
 #include "tests/roomsmith/scene/SamplePlan.h"
 #include "decoration/LampGroups.h"
 #include "decoration/TextureMode.h"
@@ -19,6 +21,7 @@
 #include "scene/SceneRenderer.h"
 #include "scene/SoftShadowExport.h"
 #include "scene/TileRenderer.h"
+#include "views/ExportRender.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -499,6 +502,76 @@ TEST_F(ExportFrame, DoorsAndWindowsKeepTheirColoursInTheShadowedPictures) {
   }
 }
 
+// Every face of the door between the rooms and of the window in the outer
+// wall is the shadow of exactly one room: the door's of the two rooms, the
+// window's of its room and the ground.
+TEST_F(ExportFrame, EachFaceOfADoorOrWindowTakesOneRoomsShadows) {
+  const uFur3DTable& openings = scene_->GetOpeningTable();
+  ASSERT_EQ(openings.GetItemCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "door" : "window");
+    std::set<int> rooms;
+    for (const uMesh3D* mesh : openings.GetItemMeshes(i)) {
+      std::vector<int> owners(static_cast<std::size_t>(mesh->GetFaceCount()), 0);
+      for (int r = 0; r < scene_->GetRoomCount(); ++r)
+        for (const RoomContents::OpeningFaces& o : scene_->GetContents(r).openingFaces)
+          if (o.mesh == mesh)
+            for (const std::int32_t f : o.faces) {
+              ++owners[static_cast<std::size_t>(f)];
+              rooms.insert(r);
+            }
+      EXPECT_TRUE(std::all_of(owners.begin(), owners.end(), [](int n) { return n == 1; }));
+    }
+    EXPECT_EQ(rooms.size(), 2u);
+    EXPECT_EQ(rooms.count(0), i == 0 ? 0u : 1u) << "outdoors";
+  }
+}
+
+// The window in the outer wall under the ground's passes alone (the sun's
+// samples), from the garden and from its room, with the sun on either side
+// of the house. Its side turned from the sun is in the house's shadow
+// outdoors; indoors that side belongs to the room, which the sun outside
+// does not shadow: the pane stays as bright as the wall around it.
+TEST_F(ExportFrame, AWindowTakesTheShadowsOfTheSideItFaces) {
+  struct Case {
+    const char* name;
+    double heading;
+    std::array<float, 4> sun;
+    bool darkened;
+  };
+  const Case cases[] = {
+      {"from the room, the sun in the garden", 180, {350, -3000, 300, 1}, false},
+      {"from the garden, the sun behind the house", 0, {350, 4000, 300, 1}, true},
+  };
+  view_.wallLevel = 3;  // low walls: the pane shows over the far wall
+  camera_.tilt = 60;
+  camera_.distance = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    camera_.heading = c.heading;
+    std::vector<ExportShadowSample> ground;
+    double darkness = 0;
+    for (const ExportShadowSample& s : ExportShadowSamples(*scene_, c.sun, 1, 0.8f))
+      if (s.room == 0) {
+        ground.push_back(s);
+        darkness += std::round(std::max(s.darkness, kMinShadowWeight) * 255) / 255;
+      }
+    ASSERT_FALSE(ground.empty());
+    const Picture plain = Render(kCanvasW, kCanvasH, {});
+    const auto middles = OpeningMiddles(*scene_, kCanvasW, kCanvasH);
+    const Picture shadowed = Render(kCanvasW, kCanvasH, ground);
+    ASSERT_EQ(middles.size(), 2u);
+    const auto& at = middles[1];  // the window
+    ASSERT_TRUE(at[0] > 3 && at[1] > 3 && at[0] < kCanvasW - 4 && at[1] < kCanvasH - 4);
+    const auto before = Patch(plain, kCanvasW, at), after = Patch(shadowed, kCanvasW, at);
+    const double lit = before[0] + before[1] + before[2];
+    ASSERT_GT(before[2], before[0] + 20) << "the blue pane shows";
+    EXPECT_NEAR(after[0] + after[1] + after[2], (c.darkened ? 1 - darkness : 1) * lit, 0.03 * lit)
+        << before[0] << "," << before[1] << "," << before[2] << " became " << after[0] << "," << after[1] << ","
+        << after[2];
+  }
+}
+
 // One long bare room (sketch 200..740 x 200..440 on a 1000 x 700 canvas)
 // without lamps, and the sun beyond its right-hand wall: the inside of that
 // wall is turned away from the sun and lies wholly in its shadow.
@@ -581,6 +654,82 @@ class LongRoomFrame : public ::testing::Test {
   RenderView view_;
   ExportCamera camera_;
 };
+
+// A shade hung above a lamp throws the lamp's shadow up into the sky, and
+// the eye looks down from inside that shadow onto the shade and the room
+// around it. Beside the shade the pictures are those without it: the floor
+// the lamp lights stays lit. On the shade's top, which the lamp below cannot
+// reach, the window's soft-shadowed picture and the export drawn tile by
+// tile as the dialog draws it agree, also in the tiles that see nothing
+// but the shade. A bare room: nothing else casts that lamp's shadows there.
+TEST_F(LongRoomFrame, AnEyeInsideAShadowVolumeSeesWhatTheLampLightsInTheWindowAndTheExport) {
+  constexpr int kPicture = 600;  // 3 x 4 tiles, the middle two on the shade alone
+  UGroupLight2D& bulb = AddGroup();
+  bulb.SetBulbCount(1);
+  bulb.MoveTo(470, 380);
+  bulb.SetIntensity(1);
+  SceneSettings sceneSettings;
+  sceneSettings.programFolder = ROOMSMITH_PROGRAM_DIR "/";
+  scene_ = std::make_unique<uScene3D>(mode_, sketch_, sceneSettings, &cache_);
+  const int room = 1;
+  ASSERT_EQ(scene_->GetContents(room).lights.size(), 1u);
+  const auto& p = scene_->GetContents(room).lights[0]->GetPosition();
+  const float lx = p[0], ly = p[1], lz = scene_->GetContents(room).lights[0]->GetShadowHeight();
+  // Straight down onto the lamp from 260 above its shadow sample.
+  RenderView view = view_;
+  view.width = view.height = kPicture;
+  view.tilt = view.heading = 0;
+  view.pan = {camera_.canvasWidth / 2 - lx, camera_.canvasHeight / 2 - ly, 0};
+  view.distance = lz + 260 + 11;
+  view.sunCastIn = true;  // as the export casts it
+  Export3DView exported;
+  exported.view = view;
+  exported.camera = camera_;
+  exported.camera.tilt = exported.camera.heading = 0;
+  exported.camera.panX = view.pan[0];
+  exported.camera.panY = view.pan[1];
+  exported.camera.distance = view.distance;
+  // The sun so high above the lamp that the shade hides its own shadow.
+  const std::array<float, 4> sun{lx, ly, 5000, 1};
+  auto render = [&](bool tiles) {
+    uSceneRenderer r(*scene_);
+    r.lighting.sun = sun;
+    r.samplesPerAxis = 1;
+    Picture picture(static_cast<std::size_t>(kPicture) * kPicture * 4, 0);
+    if (tiles) {
+      EXPECT_TRUE(Render3DTiles(r, exported, ExportShadowSamples(*scene_, sun, 1, view.outdoorLight), kPicture, kPicture,
+                                picture.data(), {}));
+    } else if (r.UseTarget(kPicture, kPicture)) {
+      r.InitGLState();
+      r.SetCamera(view);
+      EXPECT_TRUE(r.RenderShadowed(view));
+      picture = uSceneRenderer::ReadPicture(kPicture, kPicture);
+    }
+    r.FreeTarget();
+    return picture;
+  };
+  const Picture windowWithout = render(false), exportWithout = render(true);
+  // 100 x 100 and 20 above the sample: the middle of the picture.
+  scene_->GetContents(room).stairs.push_back(rtest::Box(lx - 50, ly - 50, lx + 50, ly + 50, lz + 30, lz + 20));
+  const Picture window = render(false), exportWith = render(true);
+  auto onShade = [&](int x, int y) { return std::abs(x - kPicture / 2) < 120 && std::abs(y - kPicture / 2) < 170; };
+  int darkerWindow = 0, darkerExport = 0, shade = 0, apart = 0;
+  for (int y = 0; y < kPicture; ++y)
+    for (int x = 0; x < kPicture; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * kPicture + x) * 4;
+      if (onShade(x, y)) {
+        ++shade;
+        apart += std::abs(window[i] - exportWith[i]) > 3;
+      } else if (std::abs(x - kPicture / 2) > 200 || std::abs(y - kPicture / 2) > 200) {
+        // The lamp's shadow would take half the light.
+        darkerWindow += window[i] + 8 < windowWithout[i];
+        darkerExport += exportWith[i] + 8 < exportWithout[i];
+      }
+    }
+  EXPECT_EQ(darkerWindow, 0) << "the window's picture darkened beside the shade";
+  EXPECT_EQ(darkerExport, 0) << "the export darkened beside the shade";
+  EXPECT_LT(apart, shade / 100) << "the window and the export disagree on the shade";
+}
 
 TEST_F(LongRoomFrame, AWallTurnedFromTheSunIsInShadowAllOver) {
   const auto samples = ExportShadowSamples(*scene_, {828, 408, 500, 1}, 1, 1.0f);

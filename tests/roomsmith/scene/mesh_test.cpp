@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/roomsmith/scene/BoxMesh.h"
 #include "decoration/ObjInWall.h"
 #include "scene/Mesh3D.h"
 
@@ -181,6 +182,27 @@ float MaxZ(const uMesh3D& m) {
   float z = -1e9f;
   for (const Vec3& v : m.GetVertices()) z = std::max(z, v.z);
   return z;
+}
+
+// A shade 20 to 30 above a light: a point counts as deep in its shadow as
+// the shade's faces turned to the light that stand between them.
+TEST(Shadows, APointLiesInTheShadowOfWhatTheLightSeesBetweenThem) {
+  const auto shade = rtest::Box(-10, -10, 10, 10, 30, 20);
+  const Vec4 light{0, 0, 0, 1};
+  struct Case {
+    const char* where;
+    Vec3 point;
+    int depth;
+  };
+  for (const Case& c : {Case{"straight above", {0, 0, 200}, 1}, Case{"above at a slant", {40, 30, 200}, 1},
+                        Case{"inside the shade", {0, 0, 25}, 1}, Case{"between light and shade", {0, 0, 10}, 0},
+                        Case{"beside", {300, 0, 200}, 0}, Case{"below the light", {0, 0, -100}, 0}}) {
+    SCOPED_TRACE(c.where);
+    EXPECT_EQ(ShadowDepthAt(*shade, light, c.point), c.depth);
+  }
+  // A second shade above the first: twice as deep.
+  const auto upper = rtest::Box(-10, -10, 10, 10, 60, 50);
+  EXPECT_EQ(ShadowDepthAt(*shade, light, {0, 0, 200}) + ShadowDepthAt(*upper, light, {0, 0, 200}), 2);
 }
 
 TEST(OpeningFrames, BoxesFollowSillJambsAndHeadUnderTheCap) {

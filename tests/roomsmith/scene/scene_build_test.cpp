@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,42 @@ TEST_F(SceneBuild, ADoorBetweenTwoRoomsHasAFrameOnEachSide) {
   for (const Vec3& v : a) ax += v.x / static_cast<float>(a.size());
   for (const Vec3& v : b) bx += v.x / static_cast<float>(b.size());
   EXPECT_NE(ax < 400, bx < 400);
+}
+
+// The wall pieces of a room standing on one face of the shared wall (sketch
+// x = 400): within the wall's half thickness on that side, along its length.
+int PiecesOnFace(const uSetWall3D& walls, bool right) {
+  int count = 0;
+  for (int k = 0; k < walls.GetCount(); ++k) {
+    const auto& v = walls.GetWall(k)->GetVertices();
+    const bool on = std::all_of(v.begin(), v.end(), [&](const Vec3& p) {
+      const float across = right ? p.x - 400 : 400 - p.x;
+      return across > -0.01f && across < kWallHalfThickness + 0.01f && p.y > kCanvas - 400 - 2 * kWallHalfThickness &&
+             p.y < kCanvas - 100 + 2 * kWallHalfThickness;
+    });
+    if (on && v.size() >= 3) ++count;
+  }
+  return count;
+}
+
+// Either room taller than its neighbour: each room keeps its own face of the
+// wall they share, in its own texture, and the outside walls of the
+// buildings, whatever their height, stay outside.
+TEST_F(SceneBuild, ARoomOfAnotherWallHeightLeavesItsNeighboursFaceOfTheSharedWallInside) {
+  for (const bool leftTaller : {true, false}) {
+    SCOPED_TRACE(leftTaller ? "left taller" : "right taller");
+    const int left = RoomAt(250, 250), right = RoomAt(550, 250);
+    mode_.GetRooms()->GetRoom(leftTaller ? left : right)->SetWallHeight(280);
+    mode_.GetRooms()->GetRoom(leftTaller ? right : left)->SetWallHeight(220);
+    mode_.BuildFromSketch(sketch_, settings_);
+    const uScene3D scene(mode_, sketch_, sceneSettings_, &cache_);
+    EXPECT_EQ(PiecesOnFace(scene.GetRoom(0).GetWalls(), true), 0) << "no outside wall on the right-hand face";
+    EXPECT_EQ(PiecesOnFace(scene.GetRoom(0).GetWalls(), false), 0) << "no outside wall on the left-hand face";
+    EXPECT_GE(PiecesOnFace(scene.GetRoom(RoomAt(550, 250)).GetWalls(), true), 1);
+    EXPECT_GE(PiecesOnFace(scene.GetRoom(RoomAt(250, 250)).GetWalls(), false), 1);
+    // The ground walls the six outer sides of the two rooms, once each.
+    EXPECT_EQ(scene.GetRoom(0).GetWalls().GetCount(), 6);
+  }
 }
 
 TEST_F(SceneBuild, BuildingAndFreeingOverAndOverLeavesNothingBehind) {

@@ -52,5 +52,25 @@ TEST(ScreenBounds, RectanglesMeetOnlyWhereBothAre) {
   EXPECT_TRUE(IntersectRects({0, 0, 10, 10}, {}).Empty());
 }
 
+TEST(Box, ASegmentMeetsItOnlyWhereItPassesThroughOrNearIt) {
+  Box3 box;
+  box.Grow(0, 0, 0);
+  box.Grow(10, 10, 10);
+  struct Case {
+    const char* what;
+    Vec3 a, b;
+    bool meets;
+  };
+  for (const Case& c : {Case{"through", {-5, 5, 5}, {15, 5, 5}, true}, Case{"ending inside", {5, 5, -20}, {5, 5, 5}, true},
+                        Case{"wholly inside", {2, 2, 2}, {3, 3, 3}, true}, Case{"beside", {-5, 12, 5}, {15, 12, 5}, false},
+                        Case{"stopping short", {5, 5, -20}, {5, 5, -1}, false},
+                        Case{"within the margin", {-5, 10.005f, 5}, {15, 10.005f, 5}, true},
+                        Case{"past a corner", {-5, 5, 15}, {5, 15, 15}, false}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(box.MeetsSegment(c.a, c.b, 0.01f), c.meets);
+  }
+  EXPECT_FALSE(Box3{}.MeetsSegment({0, 0, 0}, {1, 1, 1}, 1)) << "an empty box";
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith

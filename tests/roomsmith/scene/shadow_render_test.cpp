@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
+#include "tests/roomsmith/scene/BoxMesh.h"
 // After the canvas, which asks for the GL's prototypes.
 #include <GL/glu.h>
 #include "decoration/LampGroups.h"
 #include "decoration/TextureMode.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
+#include "scene/SoftShadowExport.h"
 
 namespace ryn::roomsmith {
 namespace {
@@ -18,24 +22,7 @@ namespace {
 constexpr int kWidth = 160, kHeight = 120;
 constexpr float kCanvas = 600;
 
-// A closed box with outward faces standing on the floor.
-std::unique_ptr<uMesh3D> Box(float x0, float y0, float x1, float y1, float height) {
-  auto m = std::make_unique<uMesh3D>();
-  const std::int32_t t = m->AddTexCoord(0, 0);
-  std::int32_t v[8];
-  for (int i = 0; i < 8; ++i)
-    v[i] = m->AddVertex(i & 1 ? x1 : x0, (i >> 1) & 1 ? y1 : y0, (i >> 2) & 1 ? height : 0);
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-  for (int q = 0; q < 6; ++q) {
-    const std::int32_t n = m->AddNormal(normals[q][0], normals[q][1], normals[q][2]);
-    m->AddFace(v[quads[q][0]], v[quads[q][1]], v[quads[q][2]], t, t, t, n);
-    m->AddFace(v[quads[q][0]], v[quads[q][2]], v[quads[q][3]], t, t, t, n);
-  }
-  m->BuildEdges();
-  m->Freeze();
-  return m;
-}
+using rtest::Box;
 
 using Picture = std::vector<std::uint8_t>;
 
@@ -262,36 +249,126 @@ TEST_F(ShadowRender, LampsBeyondTheContextsLightsStillCastShadows) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// The live picture under an ambient light strong enough to light a white
-// surface to full on its own (a dark plan ambient colour at the outdoor
-// slider's default does): the side of the box facing the sun is brighter
-// than its top, and the plan carries no marks of its own.
-TEST_F(ShadowRender, TheLivePictureShadesSidesByTheSunAndMarksNoEdge) {
+// The ambient light of a room is the view's indoor colour (the ground's the
+// outdoor one), 0.05 more once a room has a lamp and each lamp's diffuse
+// colour x 0.004 x its spread on top; nothing caps it, not even full light.
+TEST_F(ShadowRender, TheAmbientLightAddsUpTheRoomsLampsWithoutACap) {
+  AddLamp(200, 300);
+  AddLamp(400, 420);
   auto scene = Scene();
-  scene->GetContents(1).stairs.back()->SetColor(1, 1, 1);
+  ASSERT_EQ(scene->GetContents(1).lights.size(), 2u);
   uSceneRenderer r(*scene);
-  r.lighting.outdoorAmbient = r.lighting.indoorAmbient = {1.08f, 1.08f, 1.26f, 1};
-  r.lighting.sun = {300, -2000, 140, 1};  // straight out from the box's front
+  r.lighting.outdoorAmbient = {1.08f, 1.08f, 1.26f, 1};
+  r.lighting.indoorAmbient = {0.72f, 0.8f, 0.9f, 1};
   r.InitGLState();
-  view_.tilt = 60;
+  auto ambient = [&](int room) {
+    r.EnableRoomLights(room);
+    std::array<GLfloat, 4> a{};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, a.data());
+    r.DisableRoomLights(room);
+    return a;
+  };
+  std::array<float, 3> lamps{0.05f, 0.05f, 0.05f};
+  for (const auto& lamp : scene->GetContents(1).lights)
+    for (std::size_t c = 0; c < 3; ++c) lamps[c] += lamp->GetDiffuse()[c] * 0.004f * lamp->GetSpread();
+  const auto ground = ambient(0), room = ambient(1);
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_FLOAT_EQ(ground[c], r.lighting.outdoorAmbient[c]) << c;
+    EXPECT_FLOAT_EQ(room[c], r.lighting.indoorAmbient[c] + lamps[c]) << c;
+  }
+}
+
+// Pixels of the live view's green corner mark.
+int GreenPixels(const Picture& p) {
+  int green = 0;
+  for (std::size_t i = 0; i < p.size(); i += 4)
+    if (p[i + 1] > 150 && p[i] < 80 && p[i + 2] < 80) ++green;
+  return green;
+}
+
+// The green mark along the plan's corner (0, plan height) tells the
+// editor's user which way the live view looks; the idle render's finished
+// picture and the exported one show the plan alone.
+TEST_F(ShadowRender, TheCornerMarkShowsLiveAndInNoFinishedOrExportedPicture) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  view_.distance = 1300;
+  view_.heading = 20;
   r.PaintLive(view_);
   const Picture live = ReadPicture();
   GLdouble model[16], projection[16];
   glGetDoublev(GL_MODELVIEW_MATRIX, model);
   glGetDoublev(GL_PROJECTION_MATRIX, projection);
   const GLint viewport[4] = {0, 0, kWidth, kHeight};
-  auto brightness = [&](double x, double y, double z) {
-    double wx = 0, wy = 0, wz = 0;
-    gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
-    const std::size_t i = (static_cast<std::size_t>(std::lround(wy)) * kWidth + static_cast<std::size_t>(std::lround(wx))) * 4;
-    return live[i] + live[i + 1] + live[i + 2];
+  double cx = 0, cy = 0, cz = 0;
+  gluProject(0, kCanvas, 2, model, projection, viewport, &cx, &cy, &cz);
+  ASSERT_TRUE(cx > 5 && cy > 5 && cx < kWidth - 5 && cy < kHeight - 5) << "the corner is in the picture";
+  EXPECT_GT(GreenPixels(live), 20);
+
+  RenderView pilot = view_;
+  ASSERT_TRUE(r.RenderPilot(pilot));
+  EXPECT_EQ(GreenPixels(r.FinishedPicture()), 0);
+
+  ExportCamera camera;
+  camera.distance = view_.distance;
+  camera.tilt = view_.tilt;
+  camera.heading = view_.heading;
+  camera.canvasWidth = camera.canvasHeight = kCanvas;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(view_.fieldOfView, static_cast<double>(kWidth) / kHeight, 0.5, 30000);
+  RenderSoftShadowFrame(r, view_, camera, ExportShadowSamples(*scene, r.lighting.sun, 1, 0.8f));
+  EXPECT_EQ(GreenPixels(ReadPicture()), 0);
+}
+
+// A shade hung above a lamp's shadow sample throws its shadow up into the
+// sky, and the eye looks down from inside that shadow. The floor the lamp
+// lights stays lit: the picture is the one without the shade, but where the
+// shade itself stands in front.
+TEST_F(ShadowRender, AnEyeInsideAShadowVolumeSeesNoShadowWhereTheLightReaches) {
+  AddLamp(300, 360);
+  auto scene = Scene();
+  const ULight3D& lamp = *scene->GetContents(1).lights[0];
+  const float lx = lamp.GetPosition()[0], ly = lamp.GetPosition()[1], lz = lamp.GetShadowHeight();
+  view_.tilt = 0;  // straight down from above the room's middle
+  auto render = [&](uScene3D& s) {
+    uSceneRenderer r(s);
+    r.InitGLState();
+    r.SetCamera(view_);
+    EXPECT_TRUE(r.QuickRender(view_));
+    return ReadPicture();
   };
-  const int front = brightness(300, 280, 135), top = brightness(300, 300, 150);
-  EXPECT_GT(front, top + 60) << "the front faces the sun, the top does not";
-  int green = 0;
-  for (std::size_t i = 0; i < live.size(); i += 4)
-    if (live[i + 1] > 200 && live[i] < 80 && live[i + 2] < 80) ++green;
-  EXPECT_EQ(green, 0) << "a green line on the plan";
+  const Picture without = render(*scene);
+  scene->GetContents(1).stairs.push_back(Box(lx - 20, ly - 20, lx + 20, ly + 20, lz + 40, lz + 20));
+  // The eye stands above the plan's middle; on its way there from the
+  // lamp's sample the light passes the shade's underside.
+  const double eyeZ = view_.distance - 11, t = 20 / (eyeZ - lz);
+  ASSERT_LT(std::abs((kCanvas / 2 - lx) * t), 20);
+  ASSERT_LT(std::abs((kCanvas / 2 - ly) * t), 20);
+  // Where the shade lands in the picture.
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  const GLint viewport[4] = {0, 0, kWidth, kHeight};
+  double x0 = kWidth, y0 = kHeight, x1 = 0, y1 = 0;
+  for (int k = 0; k < 8; ++k) {
+    double wx = 0, wy = 0, wz = 0;
+    gluProject(lx + (k & 1 ? 20 : -20), ly + (k & 2 ? 20 : -20), lz + (k & 4 ? 40 : 20), model, projection, viewport, &wx,
+               &wy, &wz);
+    x0 = std::min(x0, wx - 2), y0 = std::min(y0, wy - 2), x1 = std::max(x1, wx + 2), y1 = std::max(y1, wy + 2);
+  }
+  ASSERT_TRUE(x1 > 0 && y1 > 0 && x0 < kWidth && y0 < kHeight) << "the shade is in the picture";
+  const Picture with = render(*scene);
+  int darker = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+      const std::size_t i = static_cast<std::size_t>((y * kWidth + x) * 4);
+      if (with[i] + 2 < without[i]) ++darker;
+    }
+  EXPECT_EQ(darker, 0) << "pixels beside the shade darkened";
 }
 
 TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {

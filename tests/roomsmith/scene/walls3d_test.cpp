@@ -242,11 +242,12 @@ TEST_F(WallPieces, EveryPieceCastsItsShadowFromAClosedPrismUnderTheLevel) {
 }
 
 TEST_F(WallPieces, TheGroundAlsoWallsThePerimeters) {
-  // The square's corners as one perimeter cycle (not closed).
-  std::vector<std::int32_t> cycle;
+  // The square's corners as one perimeter chain, closed.
+  std::vector<std::int32_t> chain;
   for (const auto& [x, y] : {std::pair{100, 100}, std::pair{100, 500}, std::pair{500, 500}, std::pair{500, 100}})
-    cycle.push_back(sketch_.IndexOfPoint(sketch_.FindPointNear(x, y, 1)));
-  const std::vector<PerimeterWalls> perimeters{{{cycle}, "", {1, 1, 1}, 300}};
+    chain.push_back(sketch_.IndexOfPoint(sketch_.FindPointNear(x, y, 1)));
+  chain.push_back(chain.front());
+  const std::vector<PerimeterWalls> perimeters{{{chain}, "", {1, 1, 1}, 300}};
   uSetWall3D without, with, room;
   without.Build(*mode_.GetRooms()->GetRoom(0), true, *mode_.GetWalls(), openings_, {}, &cache_);
   with.Build(*mode_.GetRooms()->GetRoom(0), true, *mode_.GetWalls(), openings_, perimeters, &cache_);
