@@ -163,14 +163,14 @@ void DrawMesh(const uMesh3D& mesh);
 void DrawMeshPlain(const uMesh3D& mesh);
 // While a clip matrix is set, DrawMeshPlain leaves out meshes wholly outside
 // its clip volume (they would draw nothing); null stops it. The meshes must
-// not change while it is set.
+// not change while it is set. Each thread has its own.
 void SetPlainDrawClip(const std::array<double, 16>* clip);
 // Whether a clip matrix is set; and whether plain drawing may leave out
 // what spans these points: one is set and they lie wholly outside its volume.
 bool PlainDrawClipSet();
-// Counts the clip matrices set so far: what was measured against one holds
-// while the count stays.
-std::uint64_t PlainDrawClipSerial();
 bool PlainDrawLeavesOut(const Vec4* points, std::size_t count);
+// A list kept with the clip matrix for the owner (a floor's faces that reach
+// it), empty the first time under that matrix; null without one.
+std::vector<std::uint8_t>* PlainDrawClipList(const void* owner);
 
 }  // namespace ryn::roomsmith

@@ -27,13 +27,15 @@ void EmitFaces(const uMesh3D& mesh) {
   glEnd();
 }
 
-// The clip volume plain drawing is held to, and which meshes reach it.
+// The clip volume plain drawing is held to, which meshes reach it, and the
+// lists kept for others (a floor's faces).
 struct PlainDrawClipState {
   std::array<double, 16> clip{};
   std::unordered_map<const uMesh3D*, bool> reaches;
+  std::unordered_map<const void*, std::vector<std::uint8_t>> lists;
 };
-std::unique_ptr<PlainDrawClipState> plainDrawClip;
-std::uint64_t plainDrawClipSerial = 0;
+// Threads drawing parts of a picture at once hold their drawing to their own part.
+thread_local std::unique_ptr<PlainDrawClipState> plainDrawClip;
 
 bool MeshReachesPlainClip(const uMesh3D& mesh) {
   auto [it, added] = plainDrawClip->reaches.try_emplace(&mesh, true);
@@ -61,12 +63,13 @@ void SetPlainDrawClip(const std::array<double, 16>* clip) {
   }
   plainDrawClip = std::make_unique<PlainDrawClipState>();
   plainDrawClip->clip = *clip;
-  ++plainDrawClipSerial;
 }
 
 bool PlainDrawClipSet() { return plainDrawClip != nullptr; }
 
-std::uint64_t PlainDrawClipSerial() { return plainDrawClipSerial; }
+std::vector<std::uint8_t>* PlainDrawClipList(const void* owner) {
+  return plainDrawClip ? &plainDrawClip->lists[owner] : nullptr;
+}
 
 bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
   return plainDrawClip && WhollyOutsideClipVolume(plainDrawClip->clip, points, count);

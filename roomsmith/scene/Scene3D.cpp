@@ -229,6 +229,28 @@ uScene3D::~uScene3D() {
   contents_.clear();
 }
 
+std::vector<unsigned> uScene3D::TextureNames() const {
+  std::vector<unsigned> names;
+  auto add = [&names](const uTexLibRow* row) {
+    if (row && row->GetGlTexture() != kNoGlTexture) names.push_back(row->GetGlTexture());
+  };
+  for (std::size_t i = 0; i < rooms_.size(); ++i) {
+    const uRoom3D& room = *rooms_[i];
+    add(room.GetFloorTexture());
+    for (int k = 0; k < room.GetWalls().GetCount(); ++k) add(room.GetWalls().GetWall(k)->GetTexture());
+    const RoomContents& c = contents_[i];
+    for (const auto& stair : c.stairs) add(stair->GetTexture());
+    for (const auto* rows : c.furnitureTextures)
+      for (const uTexLibRow* row : *rows) add(row);
+    for (const uTexLibRow* row : c.frameTextures) add(row);
+  }
+  for (int i = 0; i < openings_->GetItemCount(); ++i)
+    for (const uTexLibRow* row : openings_->GetItemTextures(i)) add(row);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
 int uScene3D::GetLampCount() const {
   int n = 0;
   for (const RoomContents& c : contents_) n += static_cast<int>(c.lights.size());

@@ -81,10 +81,6 @@ class uRoom3D {
  private:
   uSetWall3D walls_;
   FloorMesh floor_;
-  // Which faces reach the plain drawing's clip volume, for the clip of that
-  // serial: every shadow pass of an export tile draws the floor again.
-  mutable std::vector<std::uint8_t> plainFacesReaching_;
-  mutable std::uint64_t plainFacesSerial_ = 0;
   uTexLib* cache_;
   uTexLibRow* floorTexture_ = nullptr;
   TexTint tint_;
@@ -128,6 +124,8 @@ class uScene3D {
   uFur3DTable& GetFurnitureTable() { return *furniture_; }
   uFur3DTable& GetOpeningTable() { return *openings_; }
   int GetLampCount() const;
+  // The GL names of every texture the scene's drawing binds, ascending.
+  std::vector<unsigned> TextureNames() const;
   // Grows the box by every wall piece vertex of every room.
   void GetWallBounds(float& minX, float& maxX, float& minY, float& maxY) const;
 

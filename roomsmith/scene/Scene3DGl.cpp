@@ -28,21 +28,20 @@ void uRoom3D::DrawFloor() const {
 }
 
 void uRoom3D::DrawFloorPlain() const {
-  const bool mayLeaveOut = PlainDrawClipSet();
-  if (mayLeaveOut && (plainFacesSerial_ != PlainDrawClipSerial() || plainFacesReaching_.size() != floor_.faces.size())) {
+  std::vector<std::uint8_t>* reaching = PlainDrawClipList(this);
+  if (reaching && reaching->size() != floor_.faces.size()) {
     // A face the export's tile cannot see draws nothing.
-    plainFacesReaching_.assign(floor_.faces.size(), 1);
-    plainFacesSerial_ = PlainDrawClipSerial();
+    reaching->assign(floor_.faces.size(), 1);
     std::vector<Vec4> corners;
     for (std::size_t f = 0; f < floor_.faces.size(); ++f) {
       corners.clear();
       for (std::int32_t v : floor_.faces[f])
         corners.push_back({floor_.vertices[static_cast<std::size_t>(v)].x, floor_.vertices[static_cast<std::size_t>(v)].y, 0, 1});
-      if (PlainDrawLeavesOut(corners.data(), corners.size())) plainFacesReaching_[f] = 0;
+      if (PlainDrawLeavesOut(corners.data(), corners.size())) (*reaching)[f] = 0;
     }
   }
   for (std::size_t f = 0; f < floor_.faces.size(); ++f) {
-    if (mayLeaveOut && !plainFacesReaching_[f]) continue;
+    if (reaching && !(*reaching)[f]) continue;
     glBegin(GL_POLYGON);
     for (std::int32_t v : floor_.faces[f]) glVertex2f(floor_.vertices[static_cast<std::size_t>(v)].x, floor_.vertices[static_cast<std::size_t>(v)].y);
     glEnd();

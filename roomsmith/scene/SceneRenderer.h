@@ -7,12 +7,16 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "model/Helpers.h"
+#include "scene/GlWorkers.h"
+#include "scene/PassCells.h"
 #include "scene/Scene3D.h"
 #include "scene/ScreenBounds.h"
 
@@ -78,6 +82,29 @@ class uSceneRenderer {
   // nowhere on its room is left out. Off, every pass covers the whole
   // framebuffer as it first did: the pictures are the same bytes either way.
   bool boundPasses = true;
+  // With bounded passes, each pass's quads drawn square by square, only
+  // where their part above the marked surfaces reaches (scene/PassCells.h).
+  // The same bytes either way.
+  bool cellPasses = true;
+  // With workers (UseWorkers), the shadow passes of a picture are shared
+  // among them, each drawing its share in a context of its own; their
+  // gathered shadow is added up here. The same bytes either way: a pixel's
+  // gathered shadow is the sum of the passes' shares, capped, in any order.
+  bool parallelPasses = true;
+
+  // Workers for the pictures' passes (null: none). The pool must stay until
+  // the renderer goes or is given another; its contexts get copies of the
+  // scene's textures as they stand at the first picture drawn with it.
+  void UseWorkers(GlWorkerPool* pool);
+  bool HasWorkers() const { return pool_ != nullptr; }
+  // Runs job on every worker with the worker's own renderer of the scene
+  // (made at its first job), returning once all are done; tick runs on the
+  // calling thread meanwhile. The scene's textures are copied to the workers
+  // first when they were not yet, or when freshTextures asks for copies of
+  // them as they stand now. False without workers or when they failed.
+  bool OnWorkers(const std::function<void(uSceneRenderer& helper, int worker)>& job,
+                 const std::function<void()>& tick = {}, bool freshTextures = false);
+  int WorkerCount() const { return pool_ ? pool_->Count() : 0; }
 
   // Draws from now on into a framebuffer of the renderer's own (colour,
   // 24-bit depth, 8-bit stencil) of the size, whatever the window's
@@ -113,11 +140,16 @@ class uSceneRenderer {
   // The side quads BuildShadowVolumes made last, handed over to the caller.
   ShadowQuads TakeShadowQuads() { return std::move(quads_); }
   void DrawShadowQuads(const ShadowQuads& quads);
+  // The quads of those indices, in their order.
+  void DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which);
   // The light sample the next ShadowPass casts from.
   void SetLightSample(const Vec4& sample) { sample_ = sample; }
   // With prebuilt, the pass draws those quads (built for this room, sample
-  // and wall level) instead of building the volume again.
-  void ShadowPass(int room, float weight, const RenderView& view, const ShadowQuads* prebuilt = nullptr);
+  // and wall level) instead of building the volume again; with above, the
+  // pixels each of them reaches above the depth that can still count
+  // (scene/PassCells.h), measured beforehand.
+  void ShadowPass(int room, float weight, const RenderView& view, const ShadowQuads* prebuilt = nullptr,
+                  const std::vector<PixelRect>* above = nullptr);
   // Scene plus the soft shadows of every lamp and the sun; false when it
   // was asked to stop.
   bool RenderShadowed(const RenderView& view);
@@ -176,6 +208,8 @@ class uSceneRenderer {
   // The rooms' boxes are measured again at the next pass (the scene's lists
   // changed); every render and export starts with this.
   void ForgetRoomBoxes() { roomBoxes_.clear(); }
+  // Everything the room's plain drawing draws at the wall level.
+  const Box3& RoomBox(int room, int level);
   // With bounded passes the view's renders keep each light sample's volume
   // from one picture to the next (the idle render casts the same samples
   // five times, the quick redraw while the camera moves); a volume no pass
@@ -188,11 +222,15 @@ class uSceneRenderer {
   bool Check();
   void Pump();
   void Accumulate(const RenderView& view, float weight);
-  // Everything the room's plain drawing draws at the wall level.
-  const Box3& RoomBox(int room, int level);
+  // The squares of the rectangle a pass of the room with these quads is
+  // drawn in, under the current matrices and viewport.
+  PassCells PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
+                        const std::vector<PixelRect>* above);
+  std::vector<PixelRect> quadRects_;
 
   uScene3D& scene_;
-  bool abort_ = false, running_ = false;
+  std::atomic<bool> abort_ = false;
+  bool running_ = false;
   int maxLamps_ = 7;
   Vec4 sample_{0, 0, 0, 1};
   std::vector<std::array<Vec4, 4>> quads_;
@@ -219,6 +257,29 @@ class uSceneRenderer {
   std::size_t keptNext_ = 0;
   PixelRect darkened_;
   bool darkenedAny_ = false;
+  // One shadow pass of a picture, in the order of the picture's loops.
+  struct PassSpec {
+    int room = 0;
+    Vec4 light;
+    float weight = 0;
+    bool sun = false;
+  };
+  std::vector<PassSpec> PicturePasses(const RenderView& view) const;
+  // The passes of a picture drawn by the workers and their gathered shadow
+  // written to this framebuffer's alpha; false when the workers could not
+  // draw (nothing is changed then) or were asked to stop.
+  enum class Shared { kDone, kStopped, kNotShared };
+  Shared GatherOnWorkers(const RenderView& view, const std::vector<PassSpec>& passes);
+  // A worker's share: the scene, then every count-th pass from first, the
+  // gathered shadow read into gathered_.
+  void GatherShare(const RenderView& view, const std::vector<PassSpec>& passes, int first, int count,
+                   std::atomic<int>& done);
+  void ReleaseHelpers();
+  GlWorkerPool* pool_ = nullptr;
+  bool helperReady_ = false;  // a helper's GL state is set in its context
+  std::uint64_t mirrored_ = 0;
+  std::vector<std::unique_ptr<uSceneRenderer>> helpers_;
+  std::vector<std::uint8_t> gathered_;
   std::vector<float> accumulation_;
   std::vector<std::uint8_t> finished_;
   int finishedWidth_ = 0, finishedHeight_ = 0;

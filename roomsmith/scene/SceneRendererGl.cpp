@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <ranges>
 
 #include "scene/Camera.h"
+#include "scene/PassCells.h"
 #include "scene/SceneRenderer.h"
 
 namespace ryn::roomsmith {
@@ -65,9 +68,10 @@ void DropForeignState() {
 
 }  // namespace
 
-uSceneRenderer::~uSceneRenderer() = default;
+uSceneRenderer::~uSceneRenderer() { ReleaseHelpers(); }
 
 void uSceneRenderer::FreeTarget() {
+  ReleaseHelpers();
   ReleaseTarget();
   if (!target_) return;
   glDeleteFramebuffers(1, &target_);
@@ -413,20 +417,67 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
   quads_ = BuildShadowVolumeQuads(edges, light.x, light.y, light.z, light.w);
 }
 
-void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
+namespace {
+
+// The quads named; between two, while pumping() holds, pump() runs and
+// false from it stops the drawing.
+template <typename Indices, typename Pumping, typename Pump>
+void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, const Indices& which, Pumping pumping, Pump pump) {
   glColor3f(1, 0, 0);
   glBegin(GL_QUADS);
-  for (const auto& q : quads) {
-    for (const Vec4& v : q) glVertex4f(v.x, v.y, v.z, v.w);
-    if (running_) {
+  for (const auto i : which) {
+    for (const Vec4& v : quads[i]) glVertex4f(v.x, v.y, v.z, v.w);
+    if (pumping()) {
       // The pump may run GL work of its own: the quad list is closed first.
       glEnd();
-      Pump();
-      if (!Check()) return;
+      if (!pump()) return;
       glBegin(GL_QUADS);
     }
   }
   glEnd();
+}
+
+}  // namespace
+
+void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
+  EmitShadowQuads(quads, std::views::iota(std::size_t{0}, quads.size()), [this] { return running_; }, [this] {
+    Pump();
+    return Check();
+  });
+}
+
+void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which) {
+  EmitShadowQuads(quads, which, [this] { return running_; }, [this] {
+    Pump();
+    return Check();
+  });
+}
+
+PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
+                                      const std::vector<PixelRect>* above) {
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1]);
+  std::array<double, 16> projection{}, modelview{};
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  const Box3& box = RoomBox(room, level);
+  const double reach = SafeDepthReach(projection, modelview, box);
+  if (reach < 0) {
+    // Every quad everywhere: one square, the whole rectangle.
+    PassCells all;
+    all.bounds = rect;
+    all.cells.push_back(rect);
+    all.quads.emplace_back(quads.size());
+    for (std::size_t q = 0; q < quads.size(); ++q) all.quads.back()[q] = static_cast<std::uint32_t>(q);
+    return all;
+  }
+  const std::array<double, 16> clip = CurrentClipMatrix();
+  const std::array<int, 4> viewport{vp[0], vp[1], vp[2], vp[3]};
+  quadRects_.resize(quads.size());
+  const double floor = static_cast<double>(box.lo.z) - reach;
+  for (std::size_t q = 0; q < quads.size(); ++q) quadRects_[q] = QuadRectAbove(quads[q], floor, clip, viewport);
+  return CellsOfPass(quadRects_, rect, vp[0], vp[1]);
 }
 
 void uSceneRenderer::FullViewQuad(const RenderView& v) {
@@ -578,7 +629,8 @@ void uSceneRenderer::DarkenWhereShadowGathered(const RenderView& v) {
   glDisable(GL_SCISSOR_TEST);
 }
 
-void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt) {
+void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt,
+                                const std::vector<PixelRect>* above) {
   weight = std::max(weight, kMinShadowWeight);
   const bool keep = !prebuilt && boundPasses;
   if (!prebuilt && !keep) BuildShadowVolumes(room, sample_, v.wallLevel);
@@ -594,8 +646,13 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
       if (on) glDisable(GL_SCISSOR_TEST);
     }
   } scissor;
+  PassCells cells;
   if (boundPasses) {
-    const PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
+    PixelRect rect = ShadowPassRect(room, v.wallLevel, quads);
+    if (!rect.Empty() && cellPasses) {
+      cells = PassCellsOf(room, v.wallLevel, quads, rect, above);
+      rect = cells.bounds;
+    }
     if (rect.Empty()) {
       ++coverage_.leftOut;
       return;
@@ -629,12 +686,31 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   glStencilFunc(GL_EQUAL, 128, 128);
   glCullFace(GL_BACK);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  DrawShadowQuads(quads);
-  if (!Check()) return;
-  glCullFace(GL_FRONT);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-  DrawShadowQuads(quads);
-  if (!Check()) return;
+  if (cells.cells.empty()) {
+    DrawShadowQuads(quads);
+    if (!Check()) return;
+    glCullFace(GL_FRONT);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+    DrawShadowQuads(quads);
+    if (!Check()) return;
+  } else {
+    // Each square gets its quads' front faces before their back faces, as a
+    // pixel gets them in one draw; the quads left out of a square reach it
+    // only below the surfaces, where they change no count.
+    for (const bool back : {false, true}) {
+      if (back) {
+        glCullFace(GL_FRONT);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      }
+      for (std::size_t c = 0; c < cells.cells.size(); ++c) {
+        const PixelRect& cell = cells.cells[c];
+        glScissor(cell.x0, cell.y0, cell.x1 - cell.x0, cell.y1 - cell.y0);
+        DrawShadowQuads(quads, cells.quads[c]);
+        if (!Check()) return;
+      }
+    }
+    glScissor(cells.bounds.x0, cells.bounds.y0, cells.bounds.x1 - cells.bounds.x0, cells.bounds.y1 - cells.bounds.y0);
+  }
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glDisable(GL_DEPTH_TEST);
   glStencilFunc(GL_LESS, 0, 127);
@@ -647,10 +723,28 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   glDisable(GL_BLEND);
 }
 
-bool uSceneRenderer::RenderShadowed(const RenderView& v) {
+std::vector<uSceneRenderer::PassSpec> uSceneRenderer::PicturePasses(const RenderView& v) const {
   const int n = std::max(1, samplesPerAxis);
   const int s = n * n * n;
   const float w0 = 0.5f / static_cast<float>(s);
+  std::vector<PassSpec> passes;
+  for (int i = 0; i < scene_.GetRoomCount(); ++i) {
+    const auto& lights = scene_.GetContents(i).lights;
+    for (const auto& lamp : lights) {
+      const auto& p = lamp->GetPosition();
+      for (int j = 0; j < s; ++j)
+        passes.push_back({i, LightSample(p[0], p[1], lamp->GetShadowHeight(), j, n, 1),
+                          lamp->GetIntensity() * w0 / static_cast<float>(lights.size()), false});
+    }
+    if (i == 0 || v.sunCastIn)
+      for (int j = 0; j < s; ++j)
+        passes.push_back({i, LightSample(lighting.sun[0], lighting.sun[1], lighting.sun[2] * 2, j, n, 5),
+                          0.85f * w0 * v.outdoorLight, true});
+  }
+  return passes;
+}
+
+bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   DropForeignState();
   ForgetRoomBoxes();
   ForgetDarkenedArea();
@@ -663,27 +757,17 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   Pump();
   if (!Check()) return false;
   BeginGatheringShadow(v);
-  for (int i = 0; i < scene_.GetRoomCount(); ++i) {
-    const auto& lights = scene_.GetContents(i).lights;
-    for (const auto& lamp : lights) {
-      const auto& p = lamp->GetPosition();
-      for (int j = 0; j < s; ++j) {
-        sample_ = LightSample(p[0], p[1], lamp->GetShadowHeight(), j, n, 1);
-        if (running_) Pump();
-        ShadowPass(i, lamp->GetIntensity() * w0 / static_cast<float>(lights.size()), v);
-        if (!Check()) return false;
-        if (progress) progress(++progressPosition_, progressMaximum_);
-      }
+  const std::vector<PassSpec> passes = PicturePasses(v);
+  const Shared shared = GatherOnWorkers(v, passes);
+  if (shared == Shared::kStopped) return false;
+  if (shared == Shared::kNotShared)
+    for (const PassSpec& pass : passes) {
+      sample_ = pass.light;
+      if (running_ || pass.sun) Pump();
+      ShadowPass(pass.room, pass.weight, v);
+      if (!Check()) return false;
+      if (progress) progress(++progressPosition_, progressMaximum_);
     }
-    if (i == 0 || v.sunCastIn)
-      for (int j = 0; j < s; ++j) {
-        sample_ = LightSample(lighting.sun[0], lighting.sun[1], lighting.sun[2] * 2, j, n, 5);
-        Pump();
-        ShadowPass(i, 0.85f * w0 * v.outdoorLight, v);
-        if (!Check()) return false;
-        if (progress) progress(++progressPosition_, progressMaximum_);
-      }
-  }
   glDisable(GL_STENCIL_TEST);
   if (!Check()) return false;
   std::erase_if(kept_, [](const KeptVolume& k) { return !k.used; });
@@ -698,6 +782,162 @@ bool uSceneRenderer::RenderShadowed(const RenderView& v) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   return true;
+}
+
+void uSceneRenderer::UseWorkers(GlWorkerPool* pool) {
+  if (pool == pool_) return;
+  ReleaseHelpers();
+  pool_ = pool;
+  mirrored_ = 0;
+}
+
+void uSceneRenderer::ReleaseHelpers() {
+  if (helpers_.empty()) return;
+  // Each helper's framebuffer goes in the context that made it.
+  if (pool_)
+    pool_->Run([this](int w) {
+      if (static_cast<std::size_t>(w) < helpers_.size() && helpers_[static_cast<std::size_t>(w)]->helperReady_)
+        helpers_[static_cast<std::size_t>(w)]->FreeTarget();
+    });
+  helpers_.clear();
+}
+
+void uSceneRenderer::GatherShare(const RenderView& v, const std::vector<PassSpec>& passes, int first, int count,
+                                 std::atomic<int>& done) {
+  DropForeignState();
+  ForgetRoomBoxes();
+  ForgetDarkenedArea();
+  for (KeptVolume& k : kept_) k.used = false;
+  keptNext_ = 0;
+  gathered_.clear();
+  SetCamera(v);
+  SetSceneDrawState();
+  // Only the depths count here: the colours are the window's.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  DrawScene(v);
+  BeginGatheringShadow(v);
+  for (std::size_t k = static_cast<std::size_t>(first); k < passes.size(); k += static_cast<std::size_t>(count)) {
+    sample_ = passes[k].light;
+    ShadowPass(passes[k].room, passes[k].weight, v);
+    if (!Check()) return;
+    ++done;
+  }
+  glDisable(GL_STENCIL_TEST);
+  std::erase_if(kept_, [](const KeptVolume& k) { return !k.used; });
+  if (!darkenedAny_ || darkened_.Empty()) return;
+  const PixelRect& r = darkened_;
+  gathered_.resize(static_cast<std::size_t>(r.x1 - r.x0) * static_cast<std::size_t>(r.y1 - r.y0));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_ALPHA, GL_UNSIGNED_BYTE, gathered_.data());
+}
+
+bool uSceneRenderer::OnWorkers(const std::function<void(uSceneRenderer&, int)>& job, const std::function<void()>& tick,
+                               bool freshTextures) {
+  if (!pool_) return false;
+  if (freshTextures || mirrored_ == 0 || mirrored_ != pool_->MirrorCount()) {
+    pool_->MirrorTextures(scene_.TextureNames());
+    mirrored_ = pool_->MirrorCount();
+  }
+  // Made here, set up in their own contexts: the caller's ticks read them
+  // while the workers run.
+  helpers_.resize(static_cast<std::size_t>(pool_->Count()));
+  for (auto& h : helpers_) {
+    if (!h) h = std::make_unique<uSceneRenderer>(scene_);
+    h->abort_ = abort_.load();
+  }
+  return pool_->Run(
+      [&](int w) {
+        auto& h = helpers_[static_cast<std::size_t>(w)];
+        if (!h->helperReady_) {
+          // A context of its own: no texture of the scene is bound yet, so
+          // the state's texture settings touch none of them.
+          h->InitGLState();
+          h->helperReady_ = true;
+        }
+        h->lighting = lighting;
+        h->samplesPerAxis = samplesPerAxis;
+        h->boundPasses = boundPasses;
+        h->cellPasses = cellPasses;
+        job(*h, w);
+        glFinish();
+      },
+      [&] {
+        if (tick) tick();
+        if (abort_)
+          for (auto& h : helpers_) h->abort_ = true;
+      });
+}
+
+uSceneRenderer::Shared uSceneRenderer::GatherOnWorkers(const RenderView& v, const std::vector<PassSpec>& passes) {
+  if (!pool_ || !parallelPasses || passes.empty()) return Shared::kNotShared;
+  const int count = std::min(pool_->Count(), static_cast<int>(passes.size()));
+  std::atomic<int> done = 0;
+  std::atomic<bool> ready = true;
+  const int base = progressPosition_;
+  const bool ran = OnWorkers(
+      [&](uSceneRenderer& h, int w) {
+        if (w >= count) return;
+        if (!h.UseTarget(v.width, v.height)) {
+          ready = false;
+          return;
+        }
+        h.GatherShare(v, passes, w, count, done);
+      },
+      [&] {
+        Pump();
+        if (progress) progress(base + done, progressMaximum_);
+      });
+  if (!ran || !ready) {
+    // Whatever a helper drew stays in its own framebuffer.
+    return Check() ? Shared::kNotShared : Shared::kStopped;
+  }
+  if (!Check()) return Shared::kStopped;
+  progressPosition_ = base + done;
+  if (progress) progress(progressPosition_, progressMaximum_);
+  // The helpers' shares added up, capped as the GL caps its sums.
+  PixelRect all;
+  bool any = false;
+  for (int w = 0; w < count; ++w) {
+    const uSceneRenderer& h = *helpers_[static_cast<std::size_t>(w)];
+    coverage_.passes += h.coverage_.passes;
+    coverage_.leftOut += h.coverage_.leftOut;
+    coverage_.pixels += h.coverage_.pixels;
+    helpers_[static_cast<std::size_t>(w)]->coverage_ = {};
+    if (h.gathered_.empty()) continue;
+    const PixelRect& r = h.darkened_;
+    all = any ? PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)}
+              : r;
+    any = true;
+  }
+  if (!any) return Shared::kDone;
+  const int width = all.x1 - all.x0, height = all.y1 - all.y0;
+  std::vector<std::uint8_t> sum(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  for (int w = 0; w < count; ++w) {
+    const uSceneRenderer& h = *helpers_[static_cast<std::size_t>(w)];
+    if (h.gathered_.empty()) continue;
+    const PixelRect& r = h.darkened_;
+    const int rw = r.x1 - r.x0;
+    for (int y = r.y0; y < r.y1; ++y) {
+      const std::uint8_t* from = h.gathered_.data() + static_cast<std::size_t>(y - r.y0) * static_cast<std::size_t>(rw);
+      std::uint8_t* to = sum.data() + static_cast<std::size_t>(y - all.y0) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(r.x0 - all.x0);
+      for (int x = 0; x < rw; ++x) to[x] = static_cast<std::uint8_t>(std::min(255, to[x] + from[x]));
+    }
+  }
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glWindowPos2i(all.x0, all.y0);
+  glDrawPixels(width, height, GL_ALPHA, GL_UNSIGNED_BYTE, sum.data());
+  glPopAttrib();
+  darkened_ = all;
+  darkenedAny_ = true;
+  return Shared::kDone;
 }
 
 bool uSceneRenderer::QuickRender(const RenderView& v) {

@@ -53,9 +53,18 @@ std::vector<uSceneRenderer::ShadowQuads> BuildExportShadowVolumes(uSceneRenderer
 struct ExportVolumeRects {
   std::vector<std::vector<PixelRect>> quads;  // per sample, per quad
   std::vector<PixelRect> samples;             // all quads of a sample
+  // Per sample, per quad: its part above the depth that can still count
+  // (scene/PassCells.h); none measured: the passes find it tile by tile.
+  std::vector<std::vector<PixelRect>> above;
 };
 ExportVolumeRects MeasureExportShadowVolumes(const std::vector<uSceneRenderer::ShadowQuads>& volumes,
                                              const std::array<double, 16>& clip, int width, int height);
+// Measures rects.above, the picture's matrices current (the whole picture's
+// projection, the camera's modelview).
+void MeasureExportQuadsAbove(ExportVolumeRects& rects, uSceneRenderer& renderer,
+                             const std::vector<ExportShadowSample>& samples,
+                             const std::vector<uSceneRenderer::ShadowQuads>& volumes, int wallLevel, int width,
+                             int height);
 
 // The tile a frame draws: its place in the whole picture, in pixels from the
 // picture's bottom left, and the volumes' rectangles measured there.

@@ -5,6 +5,7 @@
 
 #include "scene/Camera.h"
 #include "scene/Mesh3D.h"
+#include "scene/PassCells.h"
 #include "scene/SoftShadowExport.h"
 
 namespace ryn::roomsmith {
@@ -76,12 +77,41 @@ ExportVolumeRects MeasureExportShadowVolumes(const std::vector<uSceneRenderer::S
   return out;
 }
 
+void MeasureExportQuadsAbove(ExportVolumeRects& rects, uSceneRenderer& r, const std::vector<ExportShadowSample>& samples,
+                             const std::vector<uSceneRenderer::ShadowQuads>& volumes, int wallLevel, int width,
+                             int height) {
+  std::array<double, 16> projection{}, modelview{};
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  const std::array<double, 16> clip = CurrentClipMatrix();
+  const std::array<int, 4> picture{0, 0, width, height};
+  rects.above.assign(volumes.size(), {});
+  for (std::size_t i = 0; i < volumes.size() && i < samples.size(); ++i) {
+    const Box3& box = r.RoomBox(samples[i].room, wallLevel);
+    const double reach = SafeDepthReach(projection, modelview, box);
+    // Without a safe depth the whole quad counts.
+    const double floor = reach < 0 ? -1e300 : static_cast<double>(box.lo.z) - reach;
+    auto& above = rects.above[i];
+    above.reserve(volumes[i].size());
+    for (const auto& q : volumes[i]) {
+      if (reach < 0) {
+        ScreenBounds whole(clip, picture);
+        whole.AddPolygon(q.data(), q.size());
+        above.push_back(whole.Rect());
+      } else {
+        above.push_back(QuadRectAbove(q, floor, clip, picture));
+      }
+    }
+  }
+}
+
 void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportCamera& camera,
                            const std::vector<ExportShadowSample>& samples,
                            const std::vector<uSceneRenderer::ShadowQuads>* volumes, const ExportTile* tile) {
   const bool prebuilt = volumes && volumes->size() == samples.size();
   const bool measured = prebuilt && tile && tile->rects && tile->rects->quads.size() == samples.size() &&
                         tile->rects->samples.size() == samples.size();
+  const bool measuredAbove = measured && tile->rects->above.size() == samples.size();
   // Prebuilt volumes come with the boxes measured for the whole picture.
   if (!prebuilt) r.ForgetRoomBoxes();
   r.ForgetDarkenedArea();
@@ -96,6 +126,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   const std::array<double, 16> clip = CurrentClipMatrix();
   const ScopedPlainDrawClip heldToTile(prebuilt ? &clip : nullptr);
   uSceneRenderer::ShadowQuads inView;
+  std::vector<PixelRect> inViewAbove;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
@@ -106,11 +137,20 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
       const auto& quads = (*volumes)[i];
       const auto& rects = tile->rects->quads[i];
       inView.clear();
+      inViewAbove.clear();
       // The rectangles leave a few quads that still miss the tile's clip
       // volume: those the exact test drops.
       for (std::size_t q = 0; q < quads.size() && q < rects.size(); ++q)
-        if (!IntersectRects(rects[q], tile->area).Empty() && !WhollyOutsideClipVolume(clip, quads[q].data(), quads[q].size()))
+        if (!IntersectRects(rects[q], tile->area).Empty() && !WhollyOutsideClipVolume(clip, quads[q].data(), quads[q].size())) {
           inView.push_back(quads[q]);
+          if (measuredAbove) {
+            // In the tile's own pixels.
+            const PixelRect a = tile->rects->above[i][q];
+            inViewAbove.push_back(a.Empty() ? PixelRect{}
+                                            : PixelRect{a.x0 - tile->area.x0, a.y0 - tile->area.y0,
+                                                        a.x1 - tile->area.x0, a.y1 - tile->area.y0});
+          }
+        }
       if (inView.empty()) continue;
     } else if (prebuilt) {
       KeepQuadsInView((*volumes)[i], clip, inView);
@@ -118,7 +158,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
       // would add no darkness anywhere: it is left out.
       if (inView.empty()) continue;
     }
-    r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr);
+    r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr, measuredAbove ? &inViewAbove : nullptr);
   }
 
   r.DarkenWhereShadowGathered(v);

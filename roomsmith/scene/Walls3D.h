@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,8 +144,10 @@ class uSetWall3D {
   std::vector<std::unique_ptr<uWall3D>> pieces_;
   std::vector<int> pieceOpening_;
   std::vector<std::array<std::int32_t, 2>> wallEnds_;
-  // The wall tops of each level, worked out on their first drawing.
+  // The wall tops of each level, worked out on their first drawing (by
+  // whichever thread draws first: pictures are drawn in parts at once).
   mutable std::array<std::optional<std::vector<WallTopStrip>>, 4> tops_;
+  mutable std::array<std::once_flag, 4> topsOnce_;
 };
 
 }  // namespace ryn::roomsmith

@@ -88,8 +88,9 @@ void uSetWall3D::DrawWallTops(int level) const {
   glDisable(GL_TEXTURE_2D);
   const TexTint& c = walls_->GetColor();
   glColor3f(c.r, c.g, c.b);
-  auto& tops = tops_[static_cast<std::size_t>(level >= 1 && level <= 3 ? level : 1)];
-  if (!tops) tops = WallTopStrips(*walls_, level);
+  const std::size_t at = static_cast<std::size_t>(level >= 1 && level <= 3 ? level : 1);
+  auto& tops = tops_[at];
+  std::call_once(topsOnce_[at], [&] { tops = WallTopStrips(*walls_, level); });
   for (const WallTopStrip& strip : *tops) {
     glBegin(GL_QUAD_STRIP);
     for (const PlanPoint& p : strip.points) glVertex3f(p.x, p.y, strip.z);

@@ -2,6 +2,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "decoration/Light2D.h"
@@ -188,21 +189,76 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
       glOrtho(tr->Left, tr->Right, tr->Bottom, tr->Top, tr->Near, tr->Far);
     LoadExportModelview(v.camera);
     rects = MeasureExportShadowVolumes(volumes, CurrentClipMatrix(), width, height);
+    if (r.cellPasses) MeasureExportQuadsAbove(rects, r, samples, volumes, frame.wallLevel, width, height);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
   }
-  do {
-    BeginTile(tr);
+  // The tile a renderer record stands at, in pixels of the whole picture.
+  auto tileOf = [&rects](const TileRenderer& t) {
     ExportTile tile;
     tile.rects = &rects;
-    tile.area.x0 = tr->CurrentColumn * tr->TileWidthNB - tr->TileBorder;
-    tile.area.y0 = tr->CurrentRow * tr->TileHeightNB - tr->TileBorder;
-    tile.area.x1 = tile.area.x0 + tr->CurrentTileWidth;
-    tile.area.y1 = tile.area.y0 + tr->CurrentTileHeight;
+    tile.area.x0 = t.CurrentColumn * t.TileWidthNB - t.TileBorder;
+    tile.area.y0 = t.CurrentRow * t.TileHeightNB - t.TileBorder;
+    tile.area.x1 = tile.area.x0 + t.CurrentTileWidth;
+    tile.area.y1 = tile.area.y0 + t.CurrentTileHeight;
+    return tile;
+  };
+  const bool shared = r.parallelPasses && r.HasWorkers() && !volumesPerTile && count > 1;
+  int drawn = 0;
+  bool more = true;
+  do {
+    BeginTile(tr);
+    const ExportTile tile = tileOf(*tr);
     RenderSoftShadowFrame(r, frame, v.camera, samples, volumesPerTile ? nullptr : &volumes, &tile);
     if (progress) progress(GetCurrentTile(tr), count);
-  } while (EndTile(tr));
+    more = EndTile(tr) != 0;
+    ++drawn;
+  } while (more && !shared);
+  if (more) {
+    // The rest shared among the workers, each taking the next tile left.
+    // The frame's state setting touches the texture bound at the time: the
+    // one the first tile's scene drew last, as the next tile would find it
+    // here; the workers' copies are made after that, and each worker binds
+    // none before its own frames.
+    r.InitGLState();
+    std::atomic<int> next = drawn, finished = drawn;
+    int shown = drawn;
+    const TileRenderer start = *tr;
+    const bool ran = r.OnWorkers(
+        [&](uSceneRenderer& h, int) {
+          if (!h.UseTarget(kExportTileWidth, kExportTileHeight)) return;
+          TileRenderer own = start;
+          for (int k = next++; k < count; k = next++) {
+            own.CurrentTile = k;
+            BeginTile(&own);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            const ExportTile tile = tileOf(own);
+            RenderSoftShadowFrame(h, frame, v.camera, samples, &volumes, &tile);
+            EndTile(&own);
+            ++finished;
+          }
+          h.ReleaseTarget();
+        },
+        [&] {
+          for (; progress && shown < finished; ++shown) progress(shown, count);
+        },
+        true);
+    if (!ran || finished != count) {
+      // Workers that failed leave their tiles unknown: all of theirs drawn
+      // again here.
+      for (int k = drawn; k < count; ++k) {
+        tr->CurrentTile = k;
+        BeginTile(tr);
+        const ExportTile tile = tileOf(*tr);
+        RenderSoftShadowFrame(r, frame, v.camera, samples, &volumes, &tile);
+        EndTile(tr);
+      }
+    }
+    for (; progress && shown < count; ++shown) progress(shown, count);
+    // The record as the last tile leaves it: the viewport before the first.
+    glViewport(tr->ViewportSave[0], tr->ViewportSave[1], tr->ViewportSave[2], tr->ViewportSave[3]);
+  }
   DeleteTileRenderer(tr);
   r.ReleaseTarget();
   return true;

@@ -65,7 +65,7 @@ void TFamilyForm::FormHide(TObject*) {
   frmStitchingSelection->Show();
 }
 
-bool TFamilyForm::StartFisheyeProject(const String& folderSetting, int count, int target,
+bool TFamilyForm::StartFisheyeProject(const String& folderSetting, int count, int target, bool searched,
                                       const std::function<StitchingProject*()>& create,
                                       const std::function<void(StitchingProject*)>& open) {
   if (count == 1) OpenPictureDialog->SetOptions(OpenPictureDialog->Options() & ~ofAllowMultiSelect);
@@ -84,7 +84,7 @@ bool TFamilyForm::StartFisheyeProject(const String& folderSetting, int count, in
   if (files.Count() == 0) files.Add(OpenPictureDialog->FileName());
 
   int width = 0, height = 0;
-  if (!frmResize->Execute(files[0], target, width, height)) return false;
+  if (!frmResize->Execute(files[0], target, width, height, searched)) return false;
   StitchingProject* project = create();
   if (!frmLoadingImages->Execute(project, &files, width, height)) {
     DeleteStitchingProject(project);

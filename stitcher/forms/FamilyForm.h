@@ -36,9 +36,10 @@ class TFamilyForm : public TSkinnedFormRyn {
   virtual bool LedOn() const = 0;
 
   // The fisheye road: the dialog for count shots under folderSetting, the
-  // resize offer for target, a new project loaded with the files, and the
+  // resize offer for target (searched: the run may search the shots'
+  // parameters by itself), a new project loaded with the files, and the
   // source window. True when the source window took the project.
-  bool StartFisheyeProject(const String& folderSetting, int count, int target,
+  bool StartFisheyeProject(const String& folderSetting, int count, int target, bool searched,
                            const std::function<ryn::stitcher::StitchingProject*()>& create,
                            const std::function<void(ryn::stitcher::StitchingProject*)>& open);
 };

@@ -30,18 +30,18 @@ bool TfrmHFEStitchingSelection::LedOn() const {
 
 void TfrmHFEStitchingSelection::ButtonOneHFEClick(TObject*) {
   StartFisheyeProject(
-      "FE1InitialDir", 1, kTarget, [] { return new OneFEStitchingProject(false); },
+      "FE1InitialDir", 1, kTarget, false, [] { return new OneFEStitchingProject(false); },
       [](StitchingProject* p) { frmOneFEMain->Execute(p); });
 }
 
 void TfrmHFEStitchingSelection::ButtonTwoHFEClick(TObject*) {
   StartFisheyeProject(
-      "FE2InitialDir", 2, kTarget, [] { return new TwoFEStitchingProject(); },
+      "FE2InitialDir", 2, kTarget, true, [] { return new TwoFEStitchingProject(); },
       [](StitchingProject* p) { frmTwoFEMain->Execute(p); });
 }
 
 void TfrmHFEStitchingSelection::ButtonThreeHFEClick(TObject*) {
   StartFisheyeProject(
-      "FE3InitialDir", 3, kTarget, [] { return new ThreeFEStitchingProject(false); },
+      "FE3InitialDir", 3, kTarget, true, [] { return new ThreeFEStitchingProject(false); },
       [](StitchingProject* p) { frmThreeFEMain->Execute(p); });
 }

@@ -803,6 +803,7 @@ void TfrmPointsSelection::Stitch() {
     auto* row = static_cast<ORStitchingProject*>(project_);
     row->ClearMatches();
     for (int s = 0; s < steps; ++s) row->SetMatches(s, left[s].data(), n, right[s].data(), n);
+    row->SetMatchesPlacedByHand();
   }
 
   if (frmStitchingProgress && frmStitchingProgress->Execute(project_, true, true)) {

@@ -29,12 +29,12 @@ bool TfrmRaynoxFEStitchingSelection::LedOn() const {
 
 void TfrmRaynoxFEStitchingSelection::ButtonOneFEClick(TObject*) {
   StartFisheyeProject(
-      "FER1InitialDir", 1, kTarget, [] { return new OneFEStitchingProject(true); },
+      "FER1InitialDir", 1, kTarget, false, [] { return new OneFEStitchingProject(true); },
       [](StitchingProject* p) { frmOneFEMain->Execute(p); });
 }
 
 void TfrmRaynoxFEStitchingSelection::ButtonThreeFEClick(TObject*) {
   StartFisheyeProject(
-      "FER3InitialDir", 3, kTarget, [] { return new ThreeFEStitchingProject(true); },
+      "FER3InitialDir", 3, kTarget, false, [] { return new ThreeFEStitchingProject(true); },
       [](StitchingProject* p) { frmThreeFEMain->Execute(p); });
 }

@@ -32,6 +32,15 @@ TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int 
 
 int ScaledSide(double side, double factor) { return static_cast<int>(side * factor + 0.5); }
 
+String ResizeWarning(int width, int height, int recommended, double factor) {
+  const double preset = kResizeFactors[recommended];
+  // A size typed by hand that rounds to the recommended one is that size.
+  if (ScaledSide(std::max(width, height), factor) <= ScaledSide(std::max(width, height), preset)) return String();
+  return "At this size the automatic search may not find the pictures' parameters; " +
+         String(kPresetNames[recommended]) + " (" + IntToStr(ScaledSide(width, preset)) + " x " +
+         IntToStr(ScaledSide(height, preset)) + " pixels) is recommended.";
+}
+
 int RecommendedResizePreset(int width, int height, int target) {
   const double longer = std::max(width, height);
   int best = 0;
@@ -59,9 +68,16 @@ void TfrmResize::BuildChoice() {
   intro->SetWordWrap(true);
   intro->Font()->SetStyle(fsBold);
   intro->Font()->SetColor(clWhite);
-  auto* picture = Make<TImage>(this, c, "ImageResize", 12, 48, 353, 130);
+  // The picture's drawing fills the middle 80 of its 120 rows: 100 rows
+  // leave room for the size warning under it.
+  auto* picture = Make<TImage>(this, c, "ImageResize", 12, 46, 353, 100);
   picture->Picture()->Assign(skins::picture("illustration/resize").get());
   picture->SetCenter(true);
+  LabelSizeWarning = AddText(this, c, "", 12, 148, 353, 38);
+  LabelSizeWarning->SetName("LabelSizeWarning");
+  LabelSizeWarning->SetWordWrap(true);
+  LabelSizeWarning->Font()->SetColor(skins::colour::kAccent);
+  LabelSizeWarning->SetVisible(false);
 
   AddText(this, c, "Resize to", 40, 194, 90);
   ComboBoxResize = Make<TComboBox>(this, c, "ComboBoxResize", 140, 190, 180, 24);
@@ -120,7 +136,7 @@ void TfrmResize::BuildButtons() {
   ButtonHelp->OnClick = Method(this, &TfrmResize::ButtonHelpClick);
 }
 
-bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height) {
+bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height, bool searched) {
   try {
     auto player = CreateImagePlayer(fileName);
     width_ = player->Width();
@@ -130,6 +146,8 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
     return false;
   }
   const int best = RecommendedResizePreset(static_cast<int>(width_), static_cast<int>(height_), target);
+  recommended_ = best;
+  searched_ = searched;
   TStringList* items = ComboBoxResize->Items();
   items->Clear();
   for (int preset = 0; preset < 4; ++preset)
@@ -147,6 +165,13 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
 void TfrmResize::ShowFactor() {
   EditWidth->SetText(IntToStr(ScaledSide(width_, factor_)));
   EditHeight->SetText(IntToStr(ScaledSide(height_, factor_)));
+  // Said before the run, not as a bare "no parameters" after it: the
+  // automatic stages look at the pictures through a few hundred pixels,
+  // which the recommended size suits.
+  const String warning =
+      searched_ ? ResizeWarning(static_cast<int>(width_), static_cast<int>(height_), recommended_, factor_) : String();
+  LabelSizeWarning->SetCaption(warning);
+  LabelSizeWarning->SetVisible(!warning.empty());
 }
 
 void TfrmResize::ComboBoxResizeChange(TObject*) {

@@ -14,7 +14,10 @@ class TfrmResize : public TSkinnedFormRyn {
 
   // Shows the choice for the picture in fileName; true with the chosen size
   // on OK, false on Cancel or when the picture cannot be read (message 50001).
-  bool Execute(const String& fileName, int target, int& width, int& height);
+  // searched: the run will look for the pictures' parameters by itself (rows,
+  // two and three fisheye shots), so a size above the recommended one is
+  // said to put that search at risk.
+  bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false);
 
   double CurrentFactor() const { return factor_; }
 
@@ -29,6 +32,7 @@ class TfrmResize : public TSkinnedFormRyn {
   TComboBox* ComboBoxResize = nullptr;
   TEdit* EditWidth = nullptr;
   TEdit* EditHeight = nullptr;
+  TLabel* LabelSizeWarning = nullptr;
   TImageButtonRyn* ButtonOk = nullptr;
   TImageButtonRyn* ButtonCancel = nullptr;
   TImageButtonRyn* ButtonHelp = nullptr;
@@ -44,6 +48,8 @@ class TfrmResize : public TSkinnedFormRyn {
   double width_ = 0.0;
   double height_ = 0.0;
   double factor_ = 1.0;
+  int recommended_ = 0;
+  bool searched_ = false;
 };
 
 extern TfrmResize* frmResize;
@@ -55,3 +61,7 @@ inline constexpr double kResizeFactors[4] = {1.0, 0.75, 0.5, 0.25};
 int RecommendedResizePreset(int width, int height, int target);
 // side × factor rounded half up to a whole pixel, as every size here is.
 int ScaledSide(double side, double factor);
+// What the window says of a size whose factor lies above the recommended
+// preset's, for a run that searches the pictures' parameters by itself;
+// empty for any other size.
+String ResizeWarning(int width, int height, int recommended, double factor);

@@ -223,7 +223,9 @@ void TfrmStitchingSelection::StartOneRowProject(const String& folderSetting,
   if (files.Count() == 0) return;
 
   int width = 0, height = 0;
-  if (!frmResize->Execute(files[0], kSourceTarget, width, height)) return;
+  // Every row is matched and searched by the run unless the user places
+  // control points, which the mode window offers only later.
+  if (!frmResize->Execute(files[0], kSourceTarget, width, height, true)) return;
   StitchingProject* project = create();
   if (frmLoadingImages->Execute(project, &files, width, height)) {
     frmORMain->Execute(project);

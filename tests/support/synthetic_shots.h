@@ -46,6 +46,22 @@ inline Image LoadJpeg(const std::filesystem::path& path) {
   return image;
 }
 
+// Writes the picture as a camera hands it over, a JPEG of the given quality;
+// false when it cannot be encoded or written.
+inline bool SaveJpeg(const std::filesystem::path& path, const Image& image, int quality) {
+  struct Rows : JpegRowSource {
+    const Image* image = nullptr;
+    const std::uint8_t* Row(int y) override { return image->at(0, y); }
+  } rows;
+  rows.image = &image;
+  JpegStream stream;
+  if (!EncodeJpeg(image.width, image.height, quality, rows, stream)) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(stream.data.get(), 1, stream.size, file) == stream.size;
+  return std::fclose(file) == 0 && written;
+}
+
 // The moon panorama of tests/data (1024 x 512, grey in three bytes).
 inline const Image& MoonPanorama() {
   static const Image pano = LoadJpeg(TestDataFolder() / "moon_panorama.jpg");

@@ -21,13 +21,9 @@ namespace {
 constexpr int kWorkAreaWidth = 1024 - 48;
 constexpr int kWorkAreaHeight = 768 - 120;
 
-// What decoration mode builds from a plan's sketch each time the user looks
-// at it (and the 3D view before it draws): the rooms, walls and outlines of
-// the current sketch, with everything the user set carried over.
-void RebuildAsTheEditorShowsIt(roomsmith::FloorPlanDocument& plan, const std::string& programFolder) {
+// What BuildFromSketch needs of the plan.
+roomsmith::DecorationSettings SettingsOf(const roomsmith::FloorPlanDocument& plan, const std::string& programFolder) {
   namespace rs = roomsmith;
-  if (!plan.decoration.content) plan.decoration.content = std::make_shared<rs::DecorationContent>(programFolder);
-  rs::DecorationContent& content = *plan.decoration.content;
   rs::DecorationSettings settings;
   settings.canvasWidth = plan.canvas.canvasWidth;
   settings.canvasHeight = plan.canvas.canvasHeight;
@@ -37,9 +33,19 @@ void RebuildAsTheEditorShowsIt(roomsmith::FloorPlanDocument& plan, const std::st
   const rs::Vec3 colour = rs::ColorToVec3(plan.decoration.properties.wallColor);
   settings.wallColour = {colour.x, colour.y, colour.z};
   settings.programFolder = programFolder;
+  return settings;
+}
+
+// What decoration mode builds from a plan's sketch each time the user looks
+// at it (and the 3D view before it draws): the rooms, walls and outlines of
+// the current sketch, with everything the user set carried over.
+void RebuildAsTheEditorShowsIt(roomsmith::FloorPlanDocument& plan, const std::string& programFolder) {
+  namespace rs = roomsmith;
+  if (!plan.decoration.content) plan.decoration.content = std::make_shared<rs::DecorationContent>(programFolder);
+  rs::DecorationContent& content = *plan.decoration.content;
   content.WithLists([&] {
     rs::uTextureMode& m = content.Model();
-    m.BuildFromSketch(plan.sketch, settings);
+    m.BuildFromSketch(plan.sketch, SettingsOf(plan, programFolder));
     m.ResetSelection();
   });
 }
@@ -68,6 +74,18 @@ void Write(const std::string& path, const roomsmith::FloorPlanDocument& document
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+// A furniture item of the library entry ("category/sub-category/item") at
+// (x, y) of the plan.
+roomsmith::uFurniture& Place(roomsmith::uTextureMode& m, const std::string& programFolder, const std::string& entry,
+                             float x, float y) {
+  namespace rs = roomsmith;
+  auto item = std::make_unique<rs::uFurniture>();
+  const std::string folder = rs::FurnitureEntryFolder(programFolder, entry).value_or(std::string());
+  item->SetLibraryRow(std::make_unique<rs::uFurniLibRow>(m.GetFurnitureTextures(), folder, programFolder));
+  item->SetPosition(x, y);
+  return m.GetFurniture()->Add(std::move(item));
 }
 
 void AddTwoRooms(roomsmith::uSetObj& sketch) {
@@ -100,15 +118,7 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
   plan.decoration.scrollY = 0.75f;
   content->WithLists([&] {
     rs::uTextureMode& m = content->Model();
-    rs::DecorationSettings settings;
-    settings.canvasWidth = plan.canvas.canvasWidth;
-    settings.canvasHeight = plan.canvas.canvasHeight;
-    settings.drawingScale = plan.canvas.scale;
-    settings.wallHeightCm = static_cast<float>(plan.decoration.properties.wallHeightCm);
-    const rs::Vec3 colour = rs::ColorToVec3(plan.decoration.properties.wallColor);
-    settings.wallColour = {colour.x, colour.y, colour.z};
-    settings.programFolder = programFolder;
-    m.BuildFromSketch(plan.sketch, settings);
+    m.BuildFromSketch(plan.sketch, SettingsOf(plan, programFolder));
     const std::string data = programFolder + "data/";
 
     rs::uSetRoom2D& rooms = *m.GetRooms();
@@ -156,11 +166,7 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
 
     // Furniture: a lamp with two bulbs, and a bed turned and mirrored.
     const auto place = [&](const std::string& entry, float x, float y) -> rs::uFurniture& {
-      auto item = std::make_unique<rs::uFurniture>();
-      const std::string folder = rs::FurnitureEntryFolder(programFolder, entry).value_or(std::string());
-      item->SetLibraryRow(std::make_unique<rs::uFurniLibRow>(m.GetFurnitureTextures(), folder, programFolder));
-      item->SetPosition(x, y);
-      return m.GetFurniture()->Add(std::move(item));
+      return Place(m, programFolder, entry, x, y);
     };
     place("Lighting/Floor lamps/Twin floor lamp", 760, 950);
     rs::uFurniture& bed = place("Bedroom/Beds/Double bed", 1100, 900);
@@ -192,6 +198,166 @@ roomsmith::FloorPlanDocument KitchenSinkPlan(const std::string& programFolder) {
   return plan;
 }
 
+roomsmith::FloorPlanDocument FurnishedFlatPlan(const std::string& programFolder) {
+  namespace rs = roomsmith;
+  rs::FloorPlanDocument plan;
+  rs::NewDocument(plan, kWorkAreaWidth, kWorkAreaHeight);
+  // 12 x 8 m: the living room takes the left 6 m; on the right the bedroom
+  // and the bathroom (4 and 2 m wide) lie north of the kitchen. Sketch
+  // coordinates run down the canvas.
+  const double u = rs::kUnitsPerCentimetre;
+  const double x0 = 600, x1 = x0 + 600 * u, x2 = x0 + 1000 * u, x3 = x0 + 1200 * u;
+  const double y0 = 450, ym = y0 + 400 * u, y1 = y0 + 800 * u;
+  rs::uSetObj& sketch = plan.sketch;
+  sketch.AddSegment(x0, y0, x3, y0);
+  sketch.AddSegment(x3, y0, x3, y1);
+  sketch.AddSegment(x3, y1, x0, y1);
+  sketch.AddSegment(x0, y1, x0, y0);
+  sketch.AddSegment(x1, y0, x1, y1);
+  sketch.AddSegment(x1, ym, x3, ym);
+  sketch.AddSegment(x2, y0, x2, ym);
+
+  auto content = std::make_shared<rs::DecorationContent>(programFolder);
+  plan.decoration.content = content;
+  plan.decoration.showIllumination = 1;
+  content->WithLists([&] {
+    rs::uTextureMode& m = content->Model();
+    m.BuildFromSketch(plan.sketch, SettingsOf(plan, programFolder));
+    const std::string data = programFolder + "data/";
+    // Plan coordinates run up the canvas.
+    const float top = plan.canvas.canvasHeight;
+    const auto planY = [&](double sketchY) { return static_cast<float>(top - sketchY); };
+
+    rs::uSetRoom2D& rooms = *m.GetRooms();
+    const struct {
+      float x, y;
+      const char* floor;
+      const char* walls;
+    } decor[] = {
+        {static_cast<float>(x0 + 40), planY(y0 + 40), "Floors/Textures/Wood-Parquet/Parquet01.jpg",
+         "Walls/Textures/Plaster/Plaster02.jpg"},
+        {static_cast<float>(x1 + 40), planY(y0 + 40), "Floors/Textures/Carpet/Carpet03.jpg",
+         "Walls/Textures/Plaster/Plaster03.jpg"},
+        {static_cast<float>(x2 + 20), planY(y0 + 40), "Floors/Textures/Tiles/Tiles04.jpg",
+         "Walls/Textures/Tiles/Bath Tiles02.jpg"},
+        {static_cast<float>(x1 + 40), planY(ym + 40), "Floors/Textures/Tiles/Tiles01.jpg",
+         "Walls/Textures/Tiles/Kitchen Tiles01.jpg"},
+    };
+    for (const auto& d : decor) {
+      const int r = rooms.FindRoomAt(d.x, d.y);
+      if (r < 1) continue;
+      rs::uRoom2D& room = *rooms.GetRoom(r);
+      room.SetFloorTexture(data + d.floor);
+      room.SetWallTexture(data + d.walls);
+      room.ComputeTexCoords();
+    }
+    if (rooms.GetCount() > 0) {
+      rooms.GetRoom(0)->SetFloorTexture(data + "Floors/Textures/Garden-Out/Grass01.jpg");
+      rooms.GetRoom(0)->ComputeTexCoords();
+    }
+    m.RefreshRoomState();
+
+    // Doors between the rooms and from the garden, windows in the outer walls.
+    const rs::uSetWall2D& walls = *m.GetWalls();
+    const auto bind = [&](std::int32_t kind, const char* style, double sx, double sy) {
+      float x = static_cast<float>(sx), y = planY(sy);
+      for (int i = 0; i < walls.GetWallCount(); ++i) {
+        const rs::uWall2D& wall = walls.GetWall(i);
+        float px = x, py = y, t = 0;
+        if (!wall.ProjectPoint(px, py, 2, t)) continue;
+        auto opening = std::make_unique<rs::uObjInWall>();
+        opening->SetKind(kind);
+        opening->SetStylePath(data + style);
+        opening->SetFlipRight(kind == rs::kWindowTwoWings);
+        m.GetOpenings()->BindNew(std::move(opening), px, py, t, i, wall);
+        return;
+      }
+    };
+    const char* door = "Doors/Textures/Inner/Inner01A.jpg";
+    const char* panelled = "Doors/Textures/Inner/Inner02A.jpg";
+    const char* window = "Windows/Textures/All/Window01A.jpg";
+    const char* wide = "Windows/Textures/All/Window02A.jpg";
+    bind(rs::kDoorOneWing, panelled, x0, y0 + 500 * u);
+    bind(rs::kDoorOneWing, door, x1, y0 + 300 * u);
+    bind(rs::kDoorOneWing, door, x1, y0 + 600 * u);
+    bind(rs::kDoorOneWing, door, x2, y0 + 300 * u);
+    bind(rs::kWindowTwoWings, wide, x0 + 200 * u, y0);
+    bind(rs::kWindowOneWing, window, x0 + 450 * u, y0);
+    bind(rs::kWindowTwoWings, wide, x0 + 300 * u, y1);
+    bind(rs::kWindowOneWing, window, x1 + 200 * u, y0);
+    bind(rs::kWindowOneWing, window, x3, y0 + 200 * u);
+    bind(rs::kWindowTwoWings, wide, x1 + 300 * u, y1);
+
+    // Furniture in plan coordinates from the rooms' corners, in centimetres.
+    const auto at = [&](const std::string& entry, double sx, double sy, double cmRight, double cmDown,
+                        std::int32_t quarterTurns = 0) -> rs::uFurniture& {
+      rs::uFurniture& item = Place(m, programFolder, entry, static_cast<float>(sx + cmRight * u),
+                                   planY(sy + cmDown * u));
+      if (quarterTurns != 0) item.SetOrientation(quarterTurns, 0, false, false);
+      return item;
+    };
+    // The living room with its dining corner.
+    at("Living room/Sofas/Sofa 3 seats", x0, y0, 300, 60);
+    at("Living room/Sofas/Armchair", x0, y0, 90, 230, 1);
+    at("Living room/Sofas/Footstool", x0, y0, 190, 220);
+    at("Living room/Tables/Coffee table", x0, y0, 300, 220);
+    at("Living room/Storage/TV unit", x0, y0, 300, 370, 2);
+    at("Living room/Storage/Bookcase", x0, y0, 570, 180, 3);
+    at("Living room/Storage/Sideboard", x0, y0, 570, 720, 3);
+    at("Lighting/Ceiling lamps/Chandelier", x0, y0, 300, 220);
+    at("Lighting/Floor lamps/Arc lamp", x0, y0, 520, 60);
+    at("Lighting/Floor lamps/Floor lamp", x0, y0, 60, 60);
+    at("Dining/Tables/Dining table for 6", x0, y0, 330, 620);
+    at("Lighting/Ceiling lamps/Ceiling lamp", x0, y0, 330, 620);
+    at("Garden/Plants/Ficus", x0, y0, 540, 450);
+    // The bedroom with a desk corner.
+    at("Bedroom/Beds/Double bed", x1, y0, 200, 110);
+    at("Bedroom/Bedside/Nightstand with lamp", x1, y0, 90, 30);
+    at("Bedroom/Bedside/Nightstand with lamp", x1, y0, 310, 30);
+    at("Bedroom/Wardrobes/Wardrobe 3 doors", x1, y0, 360, 300, 3);
+    at("Office/Desks/Desk", x1, y0, 90, 360, 2);
+    at("Office/Desks/Office chair", x1, y0, 90, 320);
+    // The bathroom.
+    at("Bathroom/Baths/Bathtub", x2, y0, 100, 50);
+    at("Bathroom/Basins/Washbasin", x2, y0, 170, 230, 3);
+    at("Bathroom/Toilets/Toilet", x2, y0, 170, 340, 3);
+    at("Lighting/Ceiling lamps/Ceiling lamp", x2, y0, 100, 200);
+    // The kitchen.
+    at("Kitchen/Units/Fridge", x1, ym, 40, 360, 2);
+    at("Kitchen/Units/Sink unit", x1, ym, 130, 365, 2);
+    at("Kitchen/Units/Cooker", x1, ym, 210, 365, 2);
+    at("Kitchen/Units/Base unit 90", x1, ym, 290, 365, 2);
+    at("Kitchen/Units/Kitchen island", x1, ym, 300, 170);
+    at("Dining/Chairs/Bar stool", x1, ym, 260, 100);
+    at("Dining/Chairs/Bar stool", x1, ym, 340, 100);
+    // The garden south of the house.
+    at("Garden/Outdoor/Garden table", x0, y1, 200, 250);
+    at("Garden/Outdoor/Sun lounger", x0, y1, 500, 200);
+    at("Garden/Outdoor/Parasol", x0, y1, 200, 250);
+    at("Garden/Plants/Palm", x0, y1, 700, 120);
+    at("Garden/Plants/Bush", x0, y1, -120, 100);
+
+    // Two bulbs over the garden table.
+    rs::UGroupLight2D::SetProgramFolder(programFolder);
+    rs::UGroupLight2D& group = rs::AddGroup();
+    group.SetBulbCount(2);
+    group.MoveTo(static_cast<float>(x0 + 200 * u), planY(y1 + 250 * u));
+
+    // A stair along the living room's west wall, climbing north.
+    auto stair = std::make_unique<rs::uStair2D>();
+    stair->AddPoint(static_cast<float>(x0 + 50 * u), planY(y0 + 780 * u));
+    stair->AddPoint(static_cast<float>(x0 + 50 * u), planY(y0 + 380 * u));
+    stair->SetWidthCm(90);
+    stair->SetTexturePath(data + "Floors/Textures/Wood-Parquet/Wood03.jpg");
+    stair->BuildStepLines();
+    m.GetStairs()->Add(std::move(stair));
+
+    rs::SetAmbientColor({0.3f, 0.3f, 0.33f});
+    rs::SetAmbientDarkness(0.75f);
+  });
+  return plan;
+}
+
 void WriteSamplePlans(const std::string& folder, const std::string& programFolder) {
   roomsmith::FloorPlanDocument empty;
   roomsmith::NewDocument(empty, kWorkAreaWidth, kWorkAreaHeight);
@@ -204,7 +370,9 @@ void WriteSamplePlans(const std::string& folder, const std::string& programFolde
   AddTwoRooms(plan.sketch);
   Write(folder + "/TwoRooms.rsm", plan, programFolder);
 
-  if (!programFolder.empty()) Write(folder + "/KitchenSink.rsm", KitchenSinkPlan(programFolder), programFolder);
+  if (programFolder.empty()) return;
+  Write(folder + "/KitchenSink.rsm", KitchenSinkPlan(programFolder), programFolder);
+  Write(folder + "/FurnishedFlat.rsm", FurnishedFlatPlan(programFolder), programFolder);
 }
 
 }  // namespace ryn::datagen

@@ -150,6 +150,7 @@ void ORStitchingProject::SetMatches(int n, const MatchPoint* points, int count, 
   if (pictures_.empty()) return;
   Picture(n)->SetRightMatches(points, count);
   Picture(n + 1)->SetLeftMatches(nextPoints, nextCount);
+  matchesPlacedByHand_ = false;
 }
 
 int ORStitchingProject::GetMatches(int n, MatchPointList* points, MatchPointList* nextPoints) const {
@@ -164,6 +165,7 @@ void ORStitchingProject::ClearMatches() {
     picture->ClearLeftMatches();
     picture->ClearRightMatches();
   }
+  matchesPlacedByHand_ = false;
   ClearLensHFOV();
 }
 

@@ -61,6 +61,10 @@ class ORStitchingProject : public StitchingProject {
   // the first list was missing).
   virtual int GetMatches(int n, MatchPointList* points, MatchPointList* nextPoints) const;
   virtual void ClearMatches();
+  // The matches are the control points the user placed, every overlap's;
+  // a match set afterwards, or none, makes them the run's own again.
+  void SetMatchesPlacedByHand() { matchesPlacedByHand_ = true; }
+  bool MatchesPlacedByHand() const { return matchesPlacedByHand_; }
   virtual bool HasAllImageParameters() const;
   virtual void SetImageParameters(int n, double yaw, double pitch, double roll);
   virtual bool GetImageParameters(int n, Orientation* orientation) const;
@@ -112,6 +116,7 @@ class ORStitchingProject : public StitchingProject {
   int subkind_;
   bool loopClosingYawSet_ = false;
   double loopClosingYaw_ = 0.0;
+  bool matchesPlacedByHand_ = false;
 };
 
 // A circular, semi-circular or full-frame diagonal fisheye used in a row,

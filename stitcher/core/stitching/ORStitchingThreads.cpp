@@ -69,6 +69,31 @@ bool ClosesTurn(const ORStitchingProject* project, double closingYaw, double yaw
   return std::abs(closingYaw - 360.0) <= tolerance;
 }
 
+// How often a full row whose lens is the run's to choose is placed again
+// with the lens its last chain asks for.
+constexpr int kTurnClosingSearches = 3;
+
+// A full row whose chain closes its turn at `closingYaw` with the lens
+// `lens`, placed again with the lens that would close it at 360. Each pair's
+// yaw step is the angle between its points in the two pictures, which grows
+// with the lens they are read with, so the turn grows in proportion: where
+// a few pairs cannot tell one lens from another (three or four points a
+// step, all near the pictures' edges), the turn still can. `search` places
+// the row with a forced lens and updates both values. Returns whether the
+// turn closes; the lens stays within the search's own range.
+bool PlaceWithTurnClosingLens(const ORStitchingProject* project, double yawStep, double lowest, double highest,
+                              double& lens, double& closingYaw, const std::function<void(double)>& search,
+                              const std::function<bool()>& terminated) {
+  for (int attempt = 0; attempt < kTurnClosingSearches; ++attempt) {
+    if (terminated() || closingYaw <= 0) return false;
+    const double turnLens = std::clamp(lens * 360.0 / closingYaw, lowest, highest);
+    if (turnLens == lens) return false;
+    search(turnLens);
+    if (!terminated() && ClosesTurn(project, closingYaw, yawStep)) return true;
+  }
+  return false;
+}
+
 std::vector<Orientation> ProjectOrientations(const ORStitchingProject* project, int n) {
   std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
   for (int i = 0; i < n; ++i) project->GetImageParameters(i, &o[i]);
@@ -381,19 +406,27 @@ void SigmaORStitchingThread::FindParameters() {
   SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
 
   double fov = 0, closingYaw = 0;
-  auto search = [&](bool findPitch) {
+  auto search = [&](bool forceLens, double lens) {
     lib_.getBestParametersFEOneSense(cx, cy, r, W, H, records.data(), n, project_->IsFull360(), &fov, o.data(),
-                                     project_->GetForceLens(), project_->GetLensValue(), findPitch,
-                                     project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
+                                     forceLens, lens, project_->GetFindPitch(), project_->GetFindRoll(), &closingYaw,
+                                     &ProgressRelay, this, CancelFlag());
   };
-  search(project_->GetFindPitch());
+  search(project_->GetForceLens(), project_->GetLensValue());
   // The fisheye row's yaw candidates lie one grid step, 0.25 degrees, apart.
   constexpr double kYawStep = 0.25;
-  // The lens is already free in this search and the pitch and the roll are
-  // the user's to choose: there is nothing left to search again with, so a
-  // row that misses its turn keeps no parameters and the user is offered
-  // control points.
-  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+  if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
+    // The lens is already free in this search and the pitch and the roll
+    // are the user's to choose: a row the run matched itself that misses its
+    // turn keeps no parameters and the user is offered control points.
+    // Control points are the user's word for where the pictures meet, so
+    // their row is placed with the lens its turn asks for, within the 130
+    // to 190 degrees the search tries, unless the user forced one.
+    if (project_->GetForceLens() || !project_->MatchesPlacedByHand()) return;
+    if (!PlaceWithTurnClosingLens(
+            project_, kYawStep, 130, 190, fov, closingYaw, [&](double lens) { search(true, lens); },
+            [&] { return Terminated(); }))
+      return;
+  }
   o[n] = Orientation{closingYaw, 0, 0};
 
   if (tuning) {
@@ -679,13 +712,24 @@ void StandardORStitchingThread::FindParameters() {
     // Judged by their best pairs alone, narrow lenses score well, and the
     // chain of a lens that is off misses the turn. When the lens was left to
     // the run, the one it matched with was measured on whole pictures: the
-    // row is placed once more with that lens. A lens the user forced, and
-    // the pitch and roll searches the user chose, are never overridden, or
-    // the settings would make no difference to what the run finds.
+    // row is placed once more with that lens. Control points come without
+    // one, and are the user's word for where the pictures meet: their row is
+    // placed with the lens its turn asks for, within the 25 to 110 degrees
+    // the search tries. A lens the user forced, and the pitch and roll
+    // searches the user chose, are never overridden, or the settings would
+    // make no difference to what the run finds.
+    if (project_->GetForceLens()) return;
     double detected = 0;
-    if (project_->GetForceLens() || !project_->GetLensHFOV(&detected)) return;
-    search(true, detected, project_->GetFindPitch());
-    if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) return;
+    bool closed = false;
+    if (project_->GetLensHFOV(&detected)) {
+      search(true, detected, project_->GetFindPitch());
+      closed = !Terminated() && ClosesTurn(project_, closingYaw, kYawStep);
+    }
+    if (!closed && project_->MatchesPlacedByHand())
+      closed = PlaceWithTurnClosingLens(
+          project_, kYawStep, 25, 110, hfov, closingYaw,
+          [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); });
+    if (!closed) return;
   }
   o[n] = Orientation{closingYaw, 0, 0};
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -219,3 +221,248 @@ TEST(RectilinearRotateToLink, RisingRowEndsLevelWithItsFirstPicture) {
 }
 
 }  // namespace
+
+// ---- the search as its rules read, on matches of a real run ----
+
+namespace literal {
+
+// The search written out as its rules read, loop by loop, with nothing of
+// the library's own: the rays, the rotation, the grid and its table, the
+// windows, the three passes.
+struct Result {
+  double fov, closingYaw, score;
+  std::vector<RynOrientation> orientations;
+};
+
+constexpr double kPi = 3.14159265358979323846;
+double rad(double deg) { return deg * kPi / 180.0; }
+const double g = rad(0.25);
+int index(double a) { return static_cast<int>(std::floor(a / g + 0.5)); }
+int steps(double a) { return static_cast<int>(a / g >= 0 ? a / g + 0.5 : a / g - 0.5); }
+// One table of a full turn, as the rules ask.
+struct Table {
+  double c[1440], s[1440];
+  Table() {
+    for (int k = 0; k < 1440; ++k) {
+      c[k] = std::cos(k * g);
+      s[k] = std::sin(k * g);
+    }
+  }
+};
+const Table& table() {
+  static const Table t;
+  return t;
+}
+double cosOf(int k) { return table().c[((k % 1440) + 1440) % 1440]; }
+double sinOf(int k) { return table().s[((k % 1440) + 1440) % 1440]; }
+
+struct Entry {
+  int yaw = 0, pitch = 0, roll = 0;  // grid indices
+  double roll0 = 0;                  // picture 0's roll, radians, off the grid
+  bool first = false;
+  double y() const { return yaw * g; }
+  double p() const { return pitch * g; }
+  double r() const { return first ? roll0 : roll * g; }
+};
+
+struct V3 {
+  double x, y, z;
+};
+
+V3 place(V3 c, double cy, double sy, double cp, double sp, double cr, double sr) {
+  const double t1 = c.x * cr + c.y * sr, t2 = c.y * cr - c.x * sr;
+  const double u = t2 * cp + c.z * sp, v = c.z * cp - t2 * sp;
+  return {t1 * cy - v * sy, u, v * cy + t1 * sy};
+}
+
+V3 ray(double x, double y, int W, int H, double f) {
+  const double a = W / 2.0 - x, b = H / 2.0 - y, n = std::sqrt(a * a + b * b + f * f);
+  return {a / n, b / n, f / n};
+}
+
+std::vector<double> chain(const std::vector<RynPicturePairPoints>& pairs, int W, int H, int n, bool full,
+                          bool findPitch, bool findRoll, double hf, double roll0, std::vector<Entry>& e) {
+  const double f = W / (2 * std::tan(hf / 2));
+  e.assign(n + 1, Entry{});
+  e[0].first = true;
+  e[0].roll0 = roll0;
+  const int pairsN = full ? n : n - 1;
+  std::vector<double> bests;
+  for (int i = 0; i < pairsN; ++i) {
+    const Entry& from = e[i];
+    std::vector<V3> target, cand;
+    for (int k = 0; k < pairs[i].count; ++k) {
+      const V3 r = ray(pairs[i].points[2 * k], pairs[i].points[2 * k + 1], W, H, f);
+      target.push_back(i == 0 ? place(r, 1, 0, 1, 0, std::cos(from.r()), std::sin(from.r()))
+                              : place(r, cosOf(from.yaw), sinOf(from.yaw), cosOf(from.pitch), sinOf(from.pitch),
+                                      cosOf(from.roll), sinOf(from.roll)));
+      cand.push_back(ray(pairs[i].nextPoints[2 * k], pairs[i].nextPoints[2 * k + 1], W, H, f));
+    }
+    const bool closing = full && i == pairsN - 1;
+    auto window = [&](double around, bool searched, int* a, int* b, int* s) {
+      if (closing) {
+        *a = *b = 0;
+        *s = 1;
+      } else if (searched) {
+        *a = index(around - rad(3.0));
+        *b = index(around + rad(3.0));
+        *s = steps(rad(0.5));
+      } else {
+        *a = index(around);
+        *b = index(around + rad(0.01));
+        *s = 1;
+      }
+    };
+    int r0, r1, rs, p0, p1, ps;
+    window(from.r(), findRoll, &r0, &r1, &rs);
+    window(from.p(), findPitch, &p0, &p1, &ps);
+    const int y0 = index(from.y() + 0.2 * hf), y1 = index(from.y() + 0.9 * hf), ys = steps(rad(0.5));
+    double best = 10000.0;
+    Entry found;
+    for (int kr = r0; kr <= r1; kr += rs)
+      for (int kp = p0; kp <= p1; kp += ps)
+        for (int ky = y0; ky <= y1; ky += ys) {
+          double err = 0;
+          for (size_t k = 0; k < cand.size(); ++k) {
+            const V3 c = place(cand[k], cosOf(ky), sinOf(ky), cosOf(kp), sinOf(kp), cosOf(kr), sinOf(kr));
+            const double dx = c.x - target[k].x, dy = c.y - target[k].y, dz = c.z - target[k].z;
+            err = err + ((dx * dx + dy * dy) + dz * dz);
+          }
+          if (err < best) {
+            best = err;
+            found.yaw = ky;
+            found.pitch = kp;
+            found.roll = kr;
+          }
+        }
+    e[i + 1] = found;
+    bests.push_back(best);
+  }
+  return bests;
+}
+
+// lens: the forced field of view in degrees, or 0 to search it.
+Result search(const std::vector<RynPicturePairPoints>& pairs, int W, int H, int n, bool full, bool findPitch,
+              bool findRoll, double lens) {
+  const int pairsN = full ? n : n - 1;
+  const int dropped = pairsN > 1 ? static_cast<int>(0.6 * pairsN + 0.5) : 0;
+  std::vector<Entry> e;
+  const double first = lens ? rad(lens) : rad(25.0), last = lens ? rad(lens + 0.125) : rad(110.0);
+  double bestScore = 10000.0, bestFov = first;
+  for (double hf = first; hf <= last; hf += rad(0.25)) {
+    std::vector<double> bests = chain(pairs, W, H, n, full, findPitch, findRoll, hf, 0, e);
+    double total = 0;
+    for (double b : bests) total += b;
+    std::sort(bests.begin(), bests.end(), std::greater<double>());
+    for (int i = 0; i < dropped; ++i) total -= bests[i];
+    if (total / (hf * hf) < bestScore) {
+      bestScore = total / (hf * hf);
+      bestFov = hf;
+    }
+  }
+  std::vector<double> bests = chain(pairs, W, H, n, full, findPitch, findRoll, bestFov, 0, e);
+  if (!full) {
+    const double yaw = e[n - 1].y() < 0 ? e[n - 1].y() + 2 * kPi : e[n - 1].y();
+    bests = chain(pairs, W, H, n, full, findPitch, findRoll, bestFov, -std::atan2(e[n - 1].p(), yaw), e);
+  }
+  Result r;
+  double total = 0;
+  for (double b : bests) total += b;
+  r.score = total / (bestFov * bestFov);
+  r.fov = bestFov * 180 / kPi;
+  for (int i = 0; i < n; ++i)
+    r.orientations.push_back({e[i].y() * 180 / kPi, e[i].p() * 180 / kPi, e[i].r() * 180 / kPi});
+  r.closingYaw = (full ? e[n].y() : e[n - 1].y()) * 180 / kPi;
+  return r;
+}
+
+}  // namespace literal
+
+// The six pairs per overlap the one-row run kept from a level row of eight
+// 2400 x 1800 pictures of a 60 degree lens, 45 degrees apart, cut from the
+// moon panorama (matched on 500-pixel copies, so each pixel of theirs is
+// 4.8 of these). Searched with the pitch, this row climbs and falls by
+// degrees from picture to picture although it was shot level: one pair's
+// few points hardly tell a pitch from a roll, a tilt found there carries on
+// down the chain, and the closing pair, searched in yaw alone, cannot pull
+// it back. The rules themselves do that; the library must do no more and no
+// less than they do, on this row and on exact matches of a level one.
+TEST(RectilinearSearch, SearchesAsItsRulesReadOnMatchesOfARealRow) {
+  const std::vector<std::vector<double>> matched[8] = {
+      {{1924, 1238, 2203, 1190, 1982, 1536, 2078, 1531, 1848, 1152, 1819, 1473},
+       {196, 1252, 475, 1176, 259, 1555, 355, 1526, 110, 1171, 76, 1526}},
+      {{1996, 916, 1992, 1094, 2020, 1252, 2169, 1056, 2193, 1195, 2006, 364},
+       {273, 916, 268, 1099, 297, 1257, 441, 1051, 465, 1180, 312, 350}},
+      {{2006, 921, 2251, 1056, 2016, 1238, 2241, 1147, 1992, 1108, 1896, 1555},
+       {283, 921, 518, 1046, 292, 1243, 508, 1132, 268, 1113, 163, 1593}},
+      {{1848, 657, 2102, 1176, 2284, 1094, 2126, 1080, 2088, 897, 2001, 945},
+       {110, 638, 379, 1171, 547, 1080, 403, 1075, 364, 897, 278, 945}},
+      {{2126, 1147, 2064, 1315, 2140, 600, 1924, 1300, 2030, 1425, 1896, 1377},
+       {403, 1142, 340, 1315, 393, 600, 196, 1320, 307, 1430, 163, 1406}},
+      {{1905, 465, 1982, 936, 1977, 1065, 2064, 1632, 2126, 1540, 2289, 849},
+       {172, 441, 259, 936, 254, 1070, 345, 1632, 403, 1526, 552, 854}},
+      {{2116, 849, 2131, 672, 2136, 912, 1944, 897, 2011, 1473, 2241, 638},
+       {393, 849, 408, 676, 412, 912, 216, 897, 288, 1483, 537, 648}},
+      {{2011, 1454, 2131, 1296, 2107, 1147, 2256, 1075, 1944, 1137, 2371, 950},
+       {288, 1464, 408, 1286, 384, 1142, 523, 1065, 216, 1147, 619, 945}},
+  };
+  std::vector<RynPicturePairPoints> real;
+  for (const auto& m : matched) real.push_back({m[0].data(), 6, m[1].data(), 6});
+  Row level(60, {{0, 0, 0}, {45, 0, 0}, {90, 0, 0}, {135, 0, 0}, {180, 0, 0}, {225, 0, 0}, {270, 0, 0}, {315, 0, 0}},
+            true);
+  level.W = 2400;
+  level.H = 1800;
+  level.points.clear();
+  for (int i = 0; i < 8; ++i) {
+    RynOrientation next = level.truth[(i + 1) % 8];
+    if (i == 7) next.yaw += 360;
+    level.points.push_back(rtest::makePairPoints(2400, 1800, 60, level.truth[i], next));
+  }
+  level.link();
+
+  // The lens is searched in the first case only: the others look at the
+  // chain, at the lens of the shots.
+  struct Case {
+    const char* matches;
+    const std::vector<RynPicturePairPoints>* pairs;
+    bool full, findPitch, findRoll;
+    double lens;
+  };
+  const Case cases[] = {
+      {"real, full row", &real, true, false, true, 0},   {"real, full row", &real, true, true, true, 60},
+      {"real, full row", &real, true, true, false, 60},  {"real, open row", &real, false, true, true, 60},
+      {"exact, level row", &level.pairs, true, true, true, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.matches) + (c.findPitch ? ", pitch searched" : "") +
+                 (c.findRoll ? ", roll searched" : "") + (c.lens ? ", lens forced" : ""));
+    const int n = 8;
+    const literal::Result want = literal::search(*c.pairs, 2400, 1800, n, c.full, c.findPitch, c.findRoll, c.lens);
+    std::vector<RynOrientation> got(n + 1);
+    double fov = 0, closing = 0;
+    const double score =
+        getBestParametersOR_STCRyn(2400, 1800, c.pairs->data(), n, c.full, &fov, got.data(), c.lens != 0, c.lens,
+                                   c.findPitch, c.findRoll, &closing, nullptr, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(fov, want.fov);
+    EXPECT_DOUBLE_EQ(closing, want.closingYaw);
+    EXPECT_NEAR(score, want.score, 1e-12 * std::max(1.0, want.score));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_DOUBLE_EQ(got[i].yaw, want.orientations[i].yaw) << "picture " << i;
+      EXPECT_DOUBLE_EQ(got[i].pitch, want.orientations[i].pitch) << "picture " << i;
+      EXPECT_DOUBLE_EQ(got[i].roll, want.orientations[i].roll) << "picture " << i;
+    }
+    if (c.pairs == &real && c.full && c.findPitch && c.findRoll) {
+      // The row these matches came from was shot level.
+      double worst = 0;
+      for (const RynOrientation& o : want.orientations) worst = std::max(worst, std::abs(o.pitch));
+      EXPECT_GT(worst, 1.0) << "the rules place this row level: it no longer shows their drift";
+    }
+    if (c.pairs == &level.pairs) {
+      // Exact matches of a level row: level it stays, the pitch searched or not.
+      for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(got[i].pitch, 0) << "picture " << i;
+        EXPECT_EQ(got[i].roll, 0) << "picture " << i;
+      }
+    }
+  }
+}

@@ -527,7 +527,7 @@ void DecoratedDocument::VisitEverySample() {
   for (const auto& entry : fs::directory_iterator(samples))
     if (entry.path().extension() == ".rsm") found.push_back(entry.path());
   std::sort(found.begin(), found.end());
-  for (const char* name : {"Empty.rsm", "KitchenSink.rsm", "TwoRooms.rsm"})
+  for (const char* name : {"Empty.rsm", "FurnishedFlat.rsm", "KitchenSink.rsm", "TwoRooms.rsm"})
     EXPECT_NE(std::find(found.begin(), found.end(), samples / name), found.end()) << name;
   auto owned = std::make_unique<uVis3DMode>(frmMain);
   uVis3DMode* view = owned.get();

@@ -132,6 +132,44 @@ TEST_F(FamilyWindowsTest, ConverterLensRecommendsThePresetNearest2048) {
   EXPECT_TRUE(frmRaynoxFEStitchingSelection->Visible());
 }
 
+// The resize window warns of a size above its recommendation where the run
+// will search the shots' parameters itself: two and three shots. One shot
+// has no parameters to search, and the converter lens's three shots are
+// stitched from control points.
+TEST_F(FamilyWindowsTest, ResizeWarnsOfLargeSizesWhereTheRunSearches) {
+  WriteBmp(PathOf("wide.bmp"), 4000, 3000);
+  const struct {
+    TFamilyForm* family;
+    TControl* button;
+    const char* name;
+    bool warned;
+  } cases[] = {
+      {frmHFEStitchingSelection, frmHFEStitchingSelection->ButtonOneHFE, "one shot", false},
+      {frmHFEStitchingSelection, frmHFEStitchingSelection->ButtonTwoHFE, "two shots", true},
+      {frmHFEStitchingSelection, frmHFEStitchingSelection->ButtonThreeHFE, "three shots", true},
+      {frmRaynoxFEStitchingSelection, frmRaynoxFEStitchingSelection->ButtonOneFE, "converter lens, one shot", false},
+      {frmRaynoxFEStitchingSelection, frmRaynoxFEStitchingSelection->ButtonThreeFE, "converter lens, three shots",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.family->Execute();
+    MultiFileDialogs dialogs;
+    dialogs.Choose({PathOf("wide.bmp")});
+    bool warned = !c.warned;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      combo->SetItemIndex(0);
+      combo->OnChange(combo);
+      warned = Find<TLabel>(form, "LabelSizeWarning")->Visible();
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    Click(c.button);
+    EXPECT_EQ(warned, c.warned);
+    c.family->Hide();
+  }
+}
+
 TEST_F(FamilyWindowsTest, OpticButtonsGiveTheirOpticTypes) {
   auto* w = frmOSStitchingSelection;
   const struct {

@@ -166,17 +166,22 @@ TEST_F(PointsWindowTest, BackKeepsThePointsAndTheSmallestCountIsHandedOver) {
   PlacePairs(4);
 
   std::vector<int> handed;
-  frmStitchingProgress->ThreadFactory = [&handed](StitchingProject* p, int) -> StitchingThread* {
+  bool byHand = false;
+  frmStitchingProgress->ThreadFactory = [&handed, &byHand](StitchingProject* p, int) -> StitchingThread* {
+    auto* row = static_cast<ORStitchingProject*>(p);
     for (int step = 0; step < 3; ++step) {
       MatchPointList left, right;
-      static_cast<ORStitchingProject*>(p)->GetMatches(step, &left, &right);
+      row->GetMatches(step, &left, &right);
       handed.push_back(static_cast<int>(left.size()));
       handed.push_back(static_cast<int>(right.size()));
     }
+    byHand = row->MatchesPlacedByHand();
     return nullptr;  // no run: the window stays on its last step
   };
   Click(frmPointsSelection->ButtonNext);
   EXPECT_EQ(handed, std::vector<int>({3, 3, 3, 3, 3, 3}));
+  // The run knows the pairs for the user's own.
+  EXPECT_TRUE(byHand);
   EXPECT_TRUE(frmPointsSelection->Visible());
   EXPECT_EQ(frmPointsSelection->Step(), 2);
   EXPECT_EQ(PairCount(), 4);

@@ -2,6 +2,9 @@
 // and a picture that cannot be read.
 #include "frmResize.h"
 
+#include <string>
+#include <vector>
+
 #include "frmMessageBox.h"
 #include "stitcher_fixture.h"
 
@@ -29,7 +32,79 @@ TEST(ResizePresets, RecommendsThePresetNearestTheTarget) {
   EXPECT_EQ(ScaledSide(1366, 0.75), 1025);
 }
 
+// Above the recommended size, a run that searches by itself is warned of;
+// the warning names the recommended preset and its size.
+TEST(ResizePresets, WarnsAboveTheRecommendedSize) {
+  const struct {
+    int width, height, recommended;
+    double factor;
+    const char* recommends;  // empty: no warning
+  } cases[] = {
+      {2400, 1800, 2, 1.0, "50% (1200 x 900 pixels)"},
+      {2400, 1800, 2, 0.75, "50% (1200 x 900 pixels)"},
+      {2400, 1800, 2, 0.5, ""},
+      {2400, 1800, 2, 0.25, ""},
+      // Custom: the fisheyes' 99 %, and a side typed one pixel off 50 %.
+      {4000, 2667, 3, 0.99, "25% (1000 x 667 pixels)"},
+      {2400, 1800, 2, 1200.4 / 2400, ""},
+      {2400, 1800, 2, 1201.0 / 2400, "50% (1200 x 900 pixels)"},
+      // Enlarged past the picture's own size.
+      {800, 600, 0, 1.5, "100% (800 x 600 pixels)"},
+  };
+  for (const auto& c : cases) {
+    const String warning = ResizeWarning(c.width, c.height, c.recommended, c.factor);
+    SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.factor) + ": " + warning);
+    if (!*c.recommends) {
+      EXPECT_TRUE(warning.empty());
+      continue;
+    }
+    EXPECT_NE(warning.find("At this size the automatic search may not find the pictures' parameters"), String::npos);
+    EXPECT_NE(warning.find(String(c.recommends) + " is recommended."), String::npos);
+  }
+}
+
 class ResizeTest : public StitcherWindows {};
+
+// A run that searches the pictures' parameters by itself hears of the risk
+// while the size is chosen: each preset and a typed size show or hide the
+// warning at once. A run that searches nothing (cube faces) never shows it.
+TEST_F(ResizeTest, LargeSizeIsWarnedOfOnlyWhenTheRunSearches) {
+  WriteBmp(PathOf("row.bmp"), 2400, 1800);
+  for (const bool searched : {true, false}) {
+    SCOPED_TRACE(searched ? "searched" : "not searched");
+    std::vector<bool> shown;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      auto* warning = Find<TLabel>(form, "LabelSizeWarning");
+      EXPECT_EQ(combo->ItemIndex(), 2);
+      shown.push_back(warning->Visible());
+      for (int preset : {0, 1, 3, 2}) {
+        combo->SetItemIndex(preset);
+        combo->OnChange(combo);
+        shown.push_back(warning->Visible());
+        if (preset == 0 && searched) {
+          EXPECT_EQ(warning->Caption(),
+                    "At this size the automatic search may not find the pictures' parameters; 50% (1200 x 900 "
+                    "pixels) is recommended.");
+          Screenshot(form, "warned");
+        }
+      }
+      auto* width = Find<TEdit>(form, "EditWidth");
+      width->SetText("2000");
+      Key(width, VK_RETURN);
+      shown.push_back(warning->Visible());
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(frmResize->Execute(PathOf("row.bmp"), 1024, width, height, searched));
+    EXPECT_EQ(width, 2000);
+    if (searched) {
+      EXPECT_EQ(shown, (std::vector<bool>{false, true, true, false, false, true}));
+    } else {
+      EXPECT_EQ(shown, std::vector<bool>(6, false));
+    }
+  }
+}
 
 TEST_F(ResizeTest, OkGivesTheRecommendedSize) {
   WriteBmp(PathOf("wide.bmp"), 2048, 1536);

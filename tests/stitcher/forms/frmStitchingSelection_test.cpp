@@ -227,6 +227,39 @@ TEST_F(StartTest, SixCubeFacesMakeACubeProject) {
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "CubicInitialDir", ""), Folder());
 }
 
+// 1200 pixels: 75 % is recommended, and 100 % is warned of where the run
+// searches the pictures' parameters itself (every row); cube faces are
+// only unwrapped.
+TEST_F(StartTest, ResizeWarnsOfLargeSizesForRowsButNotForCubeFaces) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  WriteBmp(PathOf("large.bmp"), 1200, 900);
+  const struct {
+    TControl* button;
+    int files;
+    bool warned;
+  } cases[] = {{frmStitchingSelection->ButtonOneRow, 1, true},
+               {frmStitchingSelection->ButtonNoHemisphericalFisheye, 1, true},
+               {frmStitchingSelection->ButtonRectangularFisheye, 1, true},
+               {frmStitchingSelection->ButtonCubic, 6, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->Name());
+    MultiFileDialogs dialogs;
+    for (int i = 0; i < c.files; ++i) dialogs.Choose({PathOf("large.bmp")});
+    bool warned = !c.warned;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      EXPECT_EQ(combo->ItemIndex(), 1);
+      combo->SetItemIndex(0);
+      combo->OnChange(combo);
+      warned = Find<TLabel>(form, "LabelSizeWarning")->Visible();
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    Click(c.button);
+    EXPECT_EQ(warned, c.warned);
+  }
+}
+
 TEST(FolderOfFile, KeepsNoTrailingSeparatorButTheRoot) {
   EXPECT_EQ(FolderOfFile("/home/user/pictures/a.jpg"), "/home/user/pictures");
   EXPECT_EQ(FolderOfFile("/a.jpg"), "/");

@@ -115,7 +115,7 @@ TEST(KitchenSink, EverySampleLoads) {
     const ReadResult read = ReadDocument(entry.path().string(), kProgram);
     EXPECT_TRUE(read.document) << entry.path() << ": " << read.error;
   }
-  EXPECT_EQ(samples, 3);
+  EXPECT_EQ(samples, 4);
   const ReadResult sink = ReadDocument(kProgram + "Samples/KitchenSink.rsm", kProgram);
   ASSERT_TRUE(sink.document);
   EXPECT_EQ(Count(*sink.document->decoration.content).bulbs, 3);

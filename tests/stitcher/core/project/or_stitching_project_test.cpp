@@ -262,6 +262,32 @@ TEST_F(OneRow, MatchesLiveInTheOverlapsPictures) {
   EXPECT_EQ(a.size(), 0u);  // picture 2 has no right list: nothing copied
 }
 
+// The control points window's pairs stay the user's until a match of the
+// run's own replaces one, or the matches are forgotten with the pictures.
+TEST_F(OneRow, ControlPointsStayTheUsersUntilTheMatchesChange) {
+  const MatchPoint points[3] = {};
+  const std::function<void(ORStitchingProject&)> changes[] = {
+      [&](ORStitchingProject& p) { p.SetMatches(1, points, 3, points, 3); },
+      [](ORStitchingProject& p) { p.ClearMatches(); },
+      [](ORStitchingProject& p) { p.RotateQuarterTurn(); },
+      [](ORStitchingProject& p) { p.SetFullPanorama(true); },
+  };
+  for (const auto& change : changes) {
+    StandardORStitchingProject project;
+    Fill(project);
+    EXPECT_FALSE(project.MatchesPlacedByHand());
+    for (int n = 0; n < 2; ++n) project.SetMatches(n, points, 3, points, 3);
+    project.SetMatchesPlacedByHand();
+    // Lens, orientations and result come and go without touching the pairs.
+    project.SetLensHFOV(50);
+    project.SetImageParameters(0, 0, 0, 0);
+    project.SetFindPitch(true);
+    EXPECT_TRUE(project.MatchesPlacedByHand());
+    change(project);
+    EXPECT_FALSE(project.MatchesPlacedByHand());
+  }
+}
+
 TEST_F(OneRow, EnoughMatchesMeansThreePointsOnEachSide) {
   const struct {
     bool full;

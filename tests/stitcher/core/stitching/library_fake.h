@@ -312,7 +312,8 @@ class FakeLibraries {
     const size_t search = f.rowSearchFlags.size();
     f.rowSearchFlags.emplace_back(findPitch, findRoll);
     Record(call);
-    *fovOut = f.foundFov;
+    // A forced lens is the one lens searched, and the one reported.
+    *fovOut = forceLens ? lensFov : f.foundFov;
     Orientations(orientations, n);
     const double closing = search < f.closingYaws.size() ? f.closingYaws[search] : f.closingYaw;
     *closingYawOut = full360 ? closing : (n - 1) * f.rowYawStep;

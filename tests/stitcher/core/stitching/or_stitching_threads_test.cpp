@@ -203,12 +203,15 @@ TEST_F(RowThreadTest, OrdinaryRowWithAForcedLensMatchesSearchesTunesAndBlends) {
   expected.push_back(Call("getBestParametersOR", {3, 1, 1, rounded, 5, 5, 5}, true, true));
   // Picture 1's tuning moves picture 2 and the closing slot by 1°, picture
   // 2's tuning the closing slot once more.
-  expected.push_back(Call("tuneOR", {90, 180, 0.5, 0.5, 1, 190}, true, true));
-  expected.push_back(Call("tuneOR", {181, 361, 0.5, 0.5, 1, 190}, true, true));
+  expected.push_back(Call("tuneOR", {90, 180, 0.5, 0.5, 1, rounded}, true, true));
+  expected.push_back(Call("tuneOR", {181, 361, 0.5, 0.5, 1, rounded}, true, true));
   for (double yaw : {0, 90, 181}) expected.push_back(Call("getUnwrapYRange", {yaw}));
-  expected.push_back(Call("unwrapOR size", {190, 0, 0}));
+  expected.push_back(Call("unwrapOR size", {rounded, 0, 0}));
+  // The working width holds the closing turn and one more lens: (362 + lens)
+  // of the 360 columns a turn has.
+  const int width = static_cast<int>((362 + lens) * 360 / 360);
   for (double yaw : {0, 90, 181, 362})
-    expected.push_back(Call("blendOR", {yaw, double(int(552 * 360 / 360)), 180, 50, 129, 1}, true, true));
+    expected.push_back(Call("blendOR", {yaw, double(width), 180, 50, 129, 1}, true, true));
   EXPECT_EQ(fake_.Texts(), expected);
 
   // Every overlap keeps the smallest count, 5.
@@ -228,8 +231,8 @@ TEST_F(RowThreadTest, OrdinaryRowWithAForcedLensMatchesSearchesTunesAndBlends) {
   project.GetImageParameters(2, &o);
   EXPECT_EQ(o.yaw, 181);
   ASSERT_TRUE(run.hadResult);
-  // A full row: one turn of 362° out of 362 + 190.
-  EXPECT_EQ(run.width, static_cast<int>(552 * 362.0 / 552 + 0.5));
+  // A full row: one turn of 362° out of 362 + lens.
+  EXPECT_EQ(run.width, static_cast<int>(width * 362.0 / (362 + lens) + 0.5));
   EXPECT_EQ(run.hfov, 360);
 }
 
@@ -307,10 +310,13 @@ TEST_F(RowThreadTest, OrdinaryBandOverHalfATurnHighKeepsItsMiddleAndStaysOnTheSp
   fake_.rowRangeFirst = 0;
   fake_.rowRangeLast = 100;
   fake_.blendEndColumn = 100;
+  // Two steps of 161° and the lens span more than a turn.
+  fake_.rowYawStep = 161;
   const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
   // Rows 0 to 178 (the band's end stops at 99 hundredths) over 100 columns
   // of 360°: 50 rows kept, 64 cut off at the top.
-  EXPECT_EQ(Only(fake_, "blendOR")[0], Call("blendOR", {0, 370, 180, 0, 178, 1}, true, true));
+  const int width = static_cast<int>(322 + project.FocalLengthToHFOV(50));
+  EXPECT_EQ(Only(fake_, "blendOR")[0], Call("blendOR", {0, double(width), 180, 0, 178, 1}, true, true));
   ASSERT_TRUE(run.hadResult);
   EXPECT_EQ(run.height, 50);
   EXPECT_EQ(run.vfov, 180);
@@ -467,6 +473,78 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     EXPECT_EQ(project->GetLensHFOV(&kept), !c.fisheye);
     if (!c.fisheye) {
       EXPECT_EQ(kept, lens);
+    }
+  }
+}
+
+// A full row of control points whose pairs alone favour a lens that misses
+// the turn: there is no lens measured on whole pictures to fall back on, so
+// it is placed again with the lens that scales its turn to 360 degrees, and
+// goes on as any row. The lens the turn asks for is tried while it lies
+// within the search's own range (25 to 110 degrees for the ordinary lens)
+// and differs from the last one tried, at most three times; a row that
+// still misses ends without parameters.
+TEST_F(RowThreadTest, FullRowOfControlPointsMissingItsTurnIsPlacedWithTheLensItsTurnAsksFor) {
+  struct Case {
+    const char* name;
+    bool fisheye;
+    double found;                  // the lens the first search reports
+    std::vector<double> closings;  // what each search reports; the last one for any later search
+    std::vector<double> forced;    // the lens of every search after the first, rounded
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"ordinary row", false, 64, {386, 358}, {std::round(64 * 360 / 386.0)}, true},
+      {"fisheye row", true, 170, {380, 358}, {std::round(170 * 360 / 380.0)}, true},
+      // 64 x 1.44, then 110, which asks for 110 once more.
+      {"ordinary row whose turn never closes", false, 64, {250}, {92, 110}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
+    fake_.pairs = [](int) { return Pairs(5); };
+    fake_.foundFov = c.found;
+    fake_.closingYaws = c.closings;
+    fake_.closingYaw = c.closings.back();
+    std::unique_ptr<ORStitchingProject> project;
+    double userLens = 0;
+    if (c.fisheye) {
+      auto sigma = std::make_unique<SigmaORStitchingProject>(false);
+      Load(*sigma, 4);
+      sigma->SetFullPanorama(true);
+      sigma->SetCircle(50, 40, 35);
+      userLens = sigma->GetLensValue();
+      project = std::move(sigma);
+    } else {
+      auto standard = std::make_unique<StandardORStitchingProject>();
+      Load(*standard, 4);
+      standard->SetFullPanorama(true);
+      userLens = standard->FocalLengthToHFOV(standard->GetLensValue());
+      project = std::move(standard);
+    }
+    project->SetApplyFineTuning(false);
+    // The pairs the control points window hands over, one list per overlap.
+    const MatchPoint points[3] = {{10, 20}, {30, 40}, {50, 60}};
+    for (int overlap = 0; overlap < 4; ++overlap) project->SetMatches(overlap, points, 3, points, 3);
+    project->SetMatchesPlacedByHand();
+    ASSERT_FALSE(project->HasLensHFOV());
+    const RunOutcome run = RunThread(CreateStitchingThread(project.get(), StitchStepCreate));
+
+    const std::string search = c.fisheye ? "getBestParametersFEOneSense" : "getBestParametersOR";
+    std::vector<std::string> searches = {Call(search, {4, 1, 0, std::round(userLens), 3, 3, 3, 3}, true, true)};
+    for (double lens : c.forced) searches.push_back(Call(search, {4, 1, 1, lens, 3, 3, 3, 3}, true, true));
+    EXPECT_EQ(Only(fake_, search), searches);
+    // The pitch stays as the user left it: off.
+    for (const auto& flags : fake_.rowSearchFlags) EXPECT_EQ(flags, (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(run.hadResult, c.delivered);
+    EXPECT_EQ(project->HasAllImageParameters(), c.delivered);
+    double lens = 0, closing = 0;
+    EXPECT_EQ(project->GetLensHFOV(&lens), c.delivered);
+    EXPECT_EQ(project->GetLoopClosingYaw(&closing), c.delivered);
+    if (c.delivered) {
+      EXPECT_DOUBLE_EQ(lens, c.found * 360 / c.closings[0]);
+      EXPECT_EQ(closing, c.closings[1]);
     }
   }
 }

@@ -69,6 +69,7 @@ void ExpectResizeAndLoading(const RoadPlan& plan) {
       combo->SetItemIndex(plan.resizePreset);
       combo->OnChange(combo);
     }
+    if (plan.onResize) plan.onResize(form);
     Shot(plan, form);
     Click(Find<TControl>(form, "ButtonOk"));
   });

@@ -10,6 +10,8 @@
 #include "CropGeometry.h"
 #include "vcl/SysUtils.h"
 
+class TForm;
+
 namespace ryn::stitcher {
 class StitchingProject;
 }
@@ -27,6 +29,8 @@ struct RoadPlan {
   // The preset taken in the resize window (0 is 100 %); -1 keeps the
   // recommended one.
   int resizePreset = -1;
+  // Looks at the resize window once the preset is taken, before its Ok.
+  std::function<void(TForm* resize)> onResize;
   // Hand-held shots: the source window's settings are opened and the pitch
   // of the shots is searched too.
   bool findPitch = false;

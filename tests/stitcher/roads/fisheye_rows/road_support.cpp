@@ -73,17 +73,7 @@ void Road::SavePanorama(const String& path) {
 }
 
 void WriteJpeg(const String& path, const rtest::Image& picture) {
-  struct Rows : ryn::imagefiles::JpegRowSource {
-    const rtest::Image* image = nullptr;
-    const std::uint8_t* Row(int y) override { return image->at(0, y); }
-  } rows;
-  rows.image = &picture;
-  ryn::imagefiles::JpegStream stream;
-  ASSERT_TRUE(ryn::imagefiles::EncodeJpeg(picture.width, picture.height, 92, rows, stream));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(stream.data.get(), 1, stream.size, f);
-  std::fclose(f);
+  ASSERT_TRUE(rtest::SaveJpeg(path, picture, 92)) << path;
 }
 
 void WriteBmp(const String& path, const rtest::Image& picture) {

@@ -1,0 +1,262 @@
+// The 3D view of the furnished flat (Samples/FurnishedFlat.rsm) at the size
+// of the maximized window on a 1600 x 1200 screen, on the software renderer
+// without a window: entering the view to its first shadowed picture, one
+// step of a rotating camera, the finished picture of the idle render, and
+// the export at 3000 x 3000. Each row draws the same pictures the old way
+// (every pass over its whole rectangle, one context) and the new way in one
+// run and gives both times, their ratio and whether the bytes agree. The
+// camera is the one the view opens with (arg 0) or one nearer, the flat
+// filling the window (arg 1).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/roomsmith/decoration/egl_canvas.h"
+#include "tests/roomsmith/scene/FurnishedFlat.h"
+#include "picture/PictureFiles.h"
+#include "views/ExportRender.h"
+
+namespace {
+
+using rtest::FurnishedFlat;
+namespace rs = ryn::roomsmith;
+
+using Picture = std::vector<std::uint8_t>;
+
+double ProcessCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// With RYN_BENCH_PICTURES naming a folder, the pictures are written there
+// as BMP files to look at.
+void Keep(const std::string& name, const Picture& rgba, int width, int height) {
+  const char* folder = std::getenv("RYN_BENCH_PICTURES");
+  if (!folder || rgba.empty()) return;
+  rs::SaveRgbaAsBmp(rgba.data(), width, height, std::string(folder) + "/" + name + ".bmp");
+}
+
+// The two ways of drawing.
+enum Way { kOld = 0, kNew = 1 };
+
+void UseWay(rs::uSceneRenderer& r, Way way) {
+  r.cellPasses = way == kNew;
+  r.parallelPasses = way == kNew;
+}
+
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Took {
+  double wall = 0, cpu = 0, caller = 0;
+};
+
+// Draws the picture both ways once per iteration (the old first), after a
+// round of each that is not timed (the GL compiles its shaders then).
+void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::string& name,
+                  const std::function<Picture(Way)>& draw) {
+  Picture pictures[2];
+  for (Way way : {kOld, kNew}) pictures[way] = draw(way);
+  Took took[2];
+  bool same = pictures[0] == pictures[1];
+  for (auto _ : state)
+    for (Way way : {kOld, kNew}) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ProcessCpu(), t0c = ThreadCpu();
+      pictures[way] = draw(way);
+      took[way].cpu += ProcessCpu() - c0;
+      took[way].caller += ThreadCpu() - t0c;
+      took[way].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  same = same && pictures[0] == pictures[1];
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_ms"] = took[kOld].wall / n * 1000;
+  state.counters["new_ms"] = took[kNew].wall / n * 1000;
+  state.counters["old_cpu_ms"] = took[kOld].cpu / n * 1000;
+  state.counters["new_cpu_ms"] = took[kNew].cpu / n * 1000;
+  // The calling thread's share: the GL's geometry work runs there.
+  state.counters["old_caller_cpu_ms"] = took[kOld].caller / n * 1000;
+  state.counters["new_caller_cpu_ms"] = took[kNew].caller / n * 1000;
+  state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
+  state.counters["same_bytes"] = same ? 1 : 0;
+  state.counters["workers"] = flat.workers ? flat.workers->Count() : 0;
+  Keep(name + "-old", pictures[kOld], flat.view.width, flat.view.height);
+  Keep(name + "-new", pictures[kNew], flat.view.width, flat.view.height);
+}
+
+// A context of the size given, the worker contexts and the flat read.
+struct Setting {
+  Setting(int width, int height) : canvas(width, height), workers(rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount())) {
+    flat.workers = workers.get();
+  }
+  bool Ready(benchmark::State& state) const {
+    if (!canvas.ok()) state.SkipWithError("no surfaceless OpenGL context");
+    else if (!flat.ok) state.SkipWithError(flat.error.c_str());
+    return canvas.ok() && flat.ok;
+  }
+  // Ready, and the view entered with the camera of the benchmark's argument.
+  bool Entered(benchmark::State& state) {
+    if (!Ready(state)) return false;
+    flat.Enter();
+    if (state.range(0) != 0) flat.LookCloser();
+    return true;
+  }
+
+  rtest::EglCanvas canvas;
+  std::unique_ptr<rs::GlWorkerPool> workers;
+  FurnishedFlat flat;
+};
+
+// Entering the view: the model rebuilt, the scene built, the textures
+// uploaded, then the first shadowed picture (the quick one).
+void FlatEnter(benchmark::State& state) {
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Ready(state)) return;
+  OldVersusNew(state, flat, "enter", [&](Way way) {
+    flat.Enter();
+    if (state.range(0) != 0) flat.LookCloser();
+    UseWay(*flat.renderer, way);
+    flat.renderer->SetCamera(flat.view);
+    flat.renderer->QuickRender(flat.view);
+    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+  });
+  state.counters["lamps"] = flat.scene->GetLampCount();
+  state.counters["rooms"] = flat.scene->GetRoomCount();
+  state.counters["furniture"] = flat.scene->GetFurnitureTable().GetItemCount();
+}
+BENCHMARK(FlatEnter)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
+
+// One step of a rotating camera: the live picture, two degrees further. It
+// is drawn in one context both ways: shared among the workers a stretch of
+// rows each it took more than twice the processor time and was slower on
+// this machine whenever others were busy.
+void FlatRotate(benchmark::State& state) {
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
+  const double heading = flat.view.heading;
+  int step = 0;
+  OldVersusNew(state, flat, "rotate", [&](Way way) {
+    // Both ways draw the same step.
+    flat.view.heading = heading + 2 * (way == kOld ? ++step : step);
+    UseWay(*flat.renderer, way);
+    flat.renderer->PaintLive(flat.view);
+    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+  });
+}
+BENCHMARK(FlatRotate)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The quick shadowed picture alone (a redraw), the scene built.
+void FlatQuick(benchmark::State& state) {
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
+  OldVersusNew(state, flat, "quick", [&](Way way) {
+    UseWay(*flat.renderer, way);
+    flat.renderer->SetCamera(flat.view);
+    flat.renderer->QuickRender(flat.view);
+    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+  });
+}
+BENCHMARK(FlatQuick)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// One soft-shadowed picture of the idle render (27 samples per light).
+void FlatSoft(benchmark::State& state) {
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
+  flat.renderer->samplesPerAxis = 3;
+  OldVersusNew(state, flat, "soft", [&](Way way) {
+    UseWay(*flat.renderer, way);
+    flat.renderer->SetCamera(flat.view);
+    flat.renderer->RenderShadowed(flat.view);
+    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+  });
+}
+BENCHMARK(FlatSoft)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The finished picture of the idle render (without the idle wait).
+void FlatFinished(benchmark::State& state) {
+  Setting setting(rtest::kViewWidth, rtest::kViewHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
+  OldVersusNew(state, flat, "finished", [&](Way way) {
+    UseWay(*flat.renderer, way);
+    rs::RenderView v = flat.view;
+    if (!flat.renderer->RenderPilot(v)) return Picture{};
+    return flat.renderer->FinishedPicture();
+  });
+}
+BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows: the
+// export dialog's opening camera (arg 0: the whole canvas in view), or its
+// custom view of the nearer camera (arg 1).
+void FlatExport(benchmark::State& state) {
+  constexpr int kSide = 3000;
+  Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
+  FurnishedFlat& flat = setting.flat;
+  if (!setting.Entered(state)) return;
+  const rs::ViewValues& values = flat.Document().view;
+  rs::Export3DView v;
+  v.view = flat.view;
+  v.camera.panX = flat.view.pan[0];
+  v.camera.panY = flat.view.pan[1];
+  v.camera.panZ = flat.view.pan[2];
+  v.camera.distance = flat.view.distance + (state.range(0) != 0 ? 0 : 1800);
+  v.camera.tilt = flat.view.tilt;
+  v.camera.heading = flat.view.heading;
+  v.camera.canvasWidth = flat.scene->GetPlanWidth();
+  v.camera.canvasHeight = flat.scene->GetPlanHeight();
+  v.fieldOfView = values.fieldOfView;
+  v.nearClip = values.nearClip;
+  v.farClip = values.farClip;
+  const auto samples = rs::ExportShadowSamples(*flat.scene, flat.renderer->lighting.sun, 3, values.sunSlider);
+  Picture picture;
+  Took took[2];
+  Picture pictures[2];
+  for (auto _ : state)
+    for (Way way : {kOld, kNew}) {
+      UseWay(*flat.renderer, way);
+      picture.assign(static_cast<std::size_t>(kSide) * kSide * 4, 0);
+      const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = ProcessCpu(), t0c = ThreadCpu();
+      if (!rs::Render3DTiles(*flat.renderer, v, samples, kSide, kSide, picture.data(), {})) {
+        state.SkipWithError("no framebuffer for the tiles");
+        return;
+      }
+      glFinish();
+      took[way].cpu += ProcessCpu() - c0;
+      took[way].caller += ThreadCpu() - t0c;
+      took[way].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      pictures[way].swap(picture);
+    }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_s"] = took[kOld].wall / n;
+  state.counters["new_s"] = took[kNew].wall / n;
+  state.counters["old_cpu_s"] = took[kOld].cpu / n;
+  state.counters["new_cpu_s"] = took[kNew].cpu / n;
+  state.counters["old_caller_cpu_s"] = took[kOld].caller / n;
+  state.counters["new_caller_cpu_s"] = took[kNew].caller / n;
+  state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
+  state.counters["same_bytes"] = pictures[kOld] == pictures[kNew] ? 1 : 0;
+  state.counters["workers"] = flat.workers ? flat.workers->Count() : 0;
+  Keep("export-old", pictures[kOld], kSide, kSide);
+  Keep("export-new", pictures[kNew], kSide, kSide);
+}
+BENCHMARK(FlatExport)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

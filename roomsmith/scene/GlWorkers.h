@@ -1,0 +1,55 @@
+// A few threads, each with an OpenGL context of its own, for drawing the
+// parts of one picture at once. The software renderer does a draw's
+// geometry on the thread that makes the draw, so one context keeps one core
+// busy with it however many its rasteriser uses; the 3D view's shadow
+// passes and the export's tiles are mostly that work.
+//
+// The contexts come from Mesa's windowless EGL platform and share their
+// objects with each other but not with the window's context: the textures a
+// picture samples are copied to them under the same names (MirrorTextures).
+// A machine without that platform gets no pool, and everything is drawn in
+// the window's context as before.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ryn::roomsmith {
+
+class GlWorkerPool {
+ public:
+  // Null when the contexts cannot be made. Made on the window thread.
+  static std::unique_ptr<GlWorkerPool> Create(int count);
+  // The cores worth a worker each: all but the one the window thread keeps.
+  static int DefaultCount();
+  ~GlWorkerPool();
+  GlWorkerPool(const GlWorkerPool&) = delete;
+  GlWorkerPool& operator=(const GlWorkerPool&) = delete;
+
+  int Count() const;
+
+  // Copies these 2D textures of the context current on the calling thread,
+  // every level as it stands with its filters and wrapping, to the workers'
+  // contexts under the same names; textures copied before and not named now
+  // are deleted there. Run on the window thread.
+  void MirrorTextures(const std::vector<unsigned>& names);
+  // Counts the mirrorings: a caller whose copies were made at this count
+  // finds them still in place.
+  std::uint64_t MirrorCount() const;
+
+  // Runs job(worker) on every worker, each with its context current, and
+  // returns once all have finished; meanwhile tick runs on the calling
+  // thread every few milliseconds (the window's messages, progress). False
+  // without running anything when called from inside a job or a tick of
+  // this pool, or when a job threw.
+  bool Run(const std::function<void(int worker)>& job, const std::function<void()>& tick = {});
+
+ private:
+  struct Impl;
+  explicit GlWorkerPool(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ryn::roomsmith
