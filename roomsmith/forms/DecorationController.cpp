@@ -68,14 +68,6 @@ PropertyPanel PanelOf(TDecorationPanel* panel) {
   return p;
 }
 
-float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction) {
-  return -(planWidth - viewWidth / zoom) * fraction;
-}
-
-float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fraction) {
-  return (fraction - 1) * (planHeight - viewHeight / zoom);
-}
-
 DecorationModeController::DecorationModeController(TfrmMain* main, TfrmProperties* preferences)
     : main_(main), prefs_(preferences), holder_(std::make_unique<TComponent>(nullptr)) {
   SpinTimer = MakeTimer(holder_.get(), Method(this, &DecorationModeController::OnSpinTimer));
@@ -86,9 +78,9 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
   tools_->OnCopyRoom = [this](const uRoom2D& room) { clipboard_.CopyRoom(room); };
   tools_->OnPaste = [this] { tools_->Paste(clipboard_); };
   winDoorPanel_ = new TfrmPropertiesWinDoor(main);
-  winDoorPanel_->SetController(this);
+  winDoorPanel_->SetDecoration(this);
   stairPanel_ = new TfrmPropertiesStair(main);
-  stairPanel_->SetController(this);
+  stairPanel_->SetDecoration(this);
   // Made with the other stair window and never shown: there are no kinds of stair.
   new TfrmKindStair(main);
   SetPropertyPanel(kSelectWindows, PanelOf(winDoorPanel_));
@@ -101,8 +93,8 @@ DecorationModeController::DecorationModeController(TfrmMain* main, TfrmPropertie
 DecorationModeController::~DecorationModeController() {
   Deactivate();
   // The panels are the main window's and may outlive the model they edit.
-  winDoorPanel_->SetController(nullptr);
-  stairPanel_->SetController(nullptr);
+  winDoorPanel_->SetDecoration(nullptr);
+  stairPanel_->SetDecoration(nullptr);
   // Textures are freed while the context that made them is current.
   WorkAreaGL gl(main_->WorkAreaView);
   tools_.reset();
@@ -196,15 +188,17 @@ void DecorationModeController::BuildFromSketch(SketchController* sketch) {
 
 void DecorationModeController::AfterRebuild(SketchController* sketch) {
   const DecorationSettings s = Settings(sketch);
-  planWidth_ = s.canvasWidth * s.drawingScale;
-  planHeight_ = s.canvasHeight * s.drawingScale;
+  scroll_.planWidth = s.canvasWidth * s.drawingScale;
+  scroll_.planHeight = s.canvasHeight * s.drawingScale;
   const float zoom = mode_.GetZoom();
-  offsetX_ = PlanScrollOffsetX(planWidth_, static_cast<float>(ViewWidth()), zoom, fractionX_);
-  offsetY_ = PlanScrollOffsetY(planHeight_, static_cast<float>(ViewHeight()), zoom, fractionY_);
+  scroll_.offsetX =
+      PlanScrollOffsetX(scroll_.planWidth, static_cast<float>(ViewWidth()), zoom, scroll_.fractionX);
+  scroll_.offsetY =
+      PlanScrollOffsetY(scroll_.planHeight, static_cast<float>(ViewHeight()), zoom, scroll_.fractionY);
   // The main window hands the sliders to the mode after activation; the
   // offsets above are what their callbacks would give.
-  if (main_->HorizontalSlider) main_->HorizontalSlider->SetPositionQuiet(fractionX_);
-  if (main_->VerticalSlider) main_->VerticalSlider->SetPositionQuiet(fractionY_);
+  if (main_->HorizontalSlider) main_->HorizontalSlider->SetPositionQuiet(scroll_.fractionX);
+  if (main_->VerticalSlider) main_->VerticalSlider->SetPositionQuiet(scroll_.fractionY);
 }
 
 void DecorationModeController::Clear() {
@@ -215,7 +209,7 @@ void DecorationModeController::Clear() {
   // A list read present but empty would otherwise outlive its document.
   ClearLampList();
   ApplyShadowPreferences();
-  fractionX_ = fractionY_ = 0.5f;
+  scroll_.fractionX = scroll_.fractionY = 0.5f;
   showIllumination_ = false;
 }
 
@@ -224,8 +218,8 @@ PlanView DecorationModeController::CurrentView() const {
   v.width = ViewWidth();
   v.height = ViewHeight();
   v.zoom = mode_.GetZoom();
-  v.offsetX = offsetX_;
-  v.offsetY = offsetY_;
+  v.offsetX = scroll_.offsetX;
+  v.offsetY = scroll_.offsetY;
   v.showIllumination = showIllumination_;
   v.showWallLengths = showWallLengths_;
   v.programFolder = ProgramFolderPath();
@@ -271,14 +265,16 @@ void DecorationModeController::OnResize(TObject*) {
 }
 
 void DecorationModeController::ScrollHorizontal(float fraction) {
-  offsetX_ = PlanScrollOffsetX(planWidth_, static_cast<float>(ViewWidth()), mode_.GetZoom(), fraction);
-  fractionX_ = fraction;
+  scroll_.offsetX =
+      PlanScrollOffsetX(scroll_.planWidth, static_cast<float>(ViewWidth()), mode_.GetZoom(), fraction);
+  scroll_.fractionX = fraction;
   Redraw();
 }
 
 void DecorationModeController::ScrollVertical(float fraction) {
-  offsetY_ = PlanScrollOffsetY(planHeight_, static_cast<float>(ViewHeight()), mode_.GetZoom(), fraction);
-  fractionY_ = fraction;
+  scroll_.offsetY =
+      PlanScrollOffsetY(scroll_.planHeight, static_cast<float>(ViewHeight()), mode_.GetZoom(), fraction);
+  scroll_.fractionY = fraction;
   Redraw();
 }
 
@@ -348,8 +344,8 @@ void DecorationModeController::OffsetContent(int dx, int dy, float drawingScale,
 
 bool DecorationModeController::DocumentBlock(DecorationBlock& block) {
   block.showIllumination = showIllumination_ ? 1 : 0;
-  block.scrollX = fractionX_;
-  block.scrollY = fractionY_;
+  block.scrollX = scroll_.fractionX;
+  block.scrollY = scroll_.fractionY;
   // A view of the model, not a copy: writing leaves the model as it is.
   block.content = DecorationContent::Live(mode_, ProgramFolderPath());
   return true;
@@ -367,8 +363,8 @@ bool DecorationModeController::TakeDocumentBlock(const DecorationBlock& block, c
     ClearLampList();
   }
   ApplyShadowPreferences();
-  fractionX_ = block.scrollX;
-  fractionY_ = block.scrollY;
+  scroll_.fractionX = block.scrollX;
+  scroll_.fractionY = block.scrollY;
   showIllumination_ = block.showIllumination != 0;
   // The toolbar's switch shows the document's, as the plan draws it.
   if (toolbar_) toolbar_->SetShowIlluminationButton(showIllumination_);
@@ -495,6 +491,10 @@ void DecorationModeController::ShowOpeningSelection() {
 
 void DecorationModeController::ShowStairSelection(uStair2D* stair) { stairPanel_->ShowSelection(stair); }
 
+void DecorationModeController::StairGoes(const uStair2D* stair) {
+  if (stair && stairPanel_->EditedStair() == stair) stairPanel_->ForgetStair();
+}
+
 bool DecorationModeController::HoldsStair(const uStair2D* stair) const {
   if (!stair) return false;
   if (tools_ && tools_->CarriedStair() == stair) return true;
@@ -510,6 +510,12 @@ void DecorationModeController::SetStairTexturePath(const std::string& path) {
   for (int s = 0; s < stairs.GetCount(); ++s)
     if (stairs.GetItem(s)->IsSelected()) stairs.GetItem(s)->SetTexturePath(path);
   stairPanel_->ShowTexture();
+}
+
+void DecorationModeController::Spin(bool on) {
+  // An inactive mode has no plan on screen to turn anything in.
+  if (on && !active_) return;
+  SpinTimer->SetEnabled(on);
 }
 
 void DecorationModeController::SetShowIllumination(bool on) {

@@ -16,6 +16,7 @@
 #include "decoration/PlanDrawing.h"
 #include "decoration/Stairs2D.h"
 #include "decoration/TextureMode.h"
+#include "forms/EditedDecoration.h"
 #include "forms/ModeControllers.h"
 #include "vcl/ExtCtrls.h"
 
@@ -31,16 +32,6 @@ namespace ryn::roomsmith {
 
 class DecorationTools;
 
-// The plan's scroll offsets (plan units) from the sliders' fractions: the
-// plan canvas in plan units, the view in pixels.
-float PlanScrollOffsetX(float planWidth, float viewWidth, float zoom, float fraction);
-float PlanScrollOffsetY(float planHeight, float viewHeight, float zoom, float fraction);
-
-// Texture paths, under the program folder, of what the mode makes itself.
-inline constexpr const char* kNewStairTexture = "data/Floors/Textures/Marble-Granite/Marble04.jpg";
-inline constexpr const char* kNewDoorTexture = "data/Doors/Textures/Inner/Inner01A.jpg";
-inline constexpr const char* kNewWindowTexture = "data/Windows/Textures/All/Window01A.jpg";
-
 // A window standing as the property panel of a selection kind. The
 // decoration panels collapse to their header, the furniture library in its
 // own way; the mode hands the state on from one panel to the next.
@@ -51,7 +42,8 @@ struct PropertyPanel {
 };
 PropertyPanel PanelOf(TDecorationPanel* panel);
 
-class DecorationModeController : public DecorationController {
+// The panels and the tools reach the plan through the work area it offers.
+class DecorationModeController : public DecorationController, public DecorationWorkArea {
  public:
   // The panels are made on the main window, like the sketch toolbar; the
   // preferences (unit, wall height and colour, shadows) may be absent, and
@@ -82,7 +74,7 @@ class DecorationModeController : public DecorationController {
   // the model.
   void BuildFromSketch(SketchController* sketch);
   // The whole plan again in the work area.
-  void Redraw();
+  void Redraw() override;
   // The unit, the shadows or the wall colour changed: the panels show the
   // new unit and the plan is drawn again.
   void PreferencesChanged();
@@ -91,9 +83,9 @@ class DecorationModeController : public DecorationController {
 
   // What the user works on, and the property panel that belongs to it.
   int GetSelectionKind() const { return mode_.GetSelectionKind(); }
-  void SetSelectionKind(int kind);
+  void SetSelectionKind(int kind) override;
   void SwitchPropertyPanel();
-  void DeselectAll();
+  void DeselectAll() override;
   TDecorationPanel* CurrentPanel() const;
   TDecorationPanel* PanelFor(int kind) const;
   TForm* CurrentPanelForm() const { return current_ ? current_->form : nullptr; }
@@ -110,39 +102,38 @@ class DecorationModeController : public DecorationController {
   // walls again from the sketch, and the plan.
   void RebuildWalls();
   // Shows the door and window panel or the stair panel on the selection.
-  void ShowOpeningSelection();
-  void ShowStairSelection(uStair2D* stair = nullptr);
-  // Whether the stair is still in the plan or on the pointer: the stair
-  // panel edits nothing else, however its stair went.
-  bool HoldsStair(const uStair2D* stair) const;
+  void ShowOpeningSelection() override;
+  void ShowStairSelection(uStair2D* stair = nullptr) override;
+  bool HoldsStair(const uStair2D* stair) const override;
+  void StairGoes(const uStair2D* stair) override;
   // A texture picked in the library for the selected stairs.
   void SetStairTexturePath(const std::string& path);
-  void SetShowIllumination(bool on);
-  void SetShowWallLengths(bool on);
+  void SetShowIllumination(bool on) override;
+  void SetShowWallLengths(bool on) override;
   bool ShowWallLengths() const { return showWallLengths_; }
 
   bool IsActive() const { return active_; }
-  uTextureMode& Model() { return mode_; }
+  uTextureMode& Model() override { return mode_; }
   const uTextureMode& Model() const { return mode_; }
   // The model's sets; a new document replaces them.
   uSetObjInWall& Openings() { return *mode_.GetOpenings(); }
   uSetStair2D& Stairs() { return *mode_.GetStairs(); }
   TfrmPropertiesWinDoor* WinDoorPanel() const { return winDoorPanel_; }
   TfrmPropertiesStair* StairPanel() const { return stairPanel_; }
-  // The unit the panels show (units per centimetre) and its name.
-  double UnitFactor() const;
-  String UnitName() const;
-  String ProgramFolderPath() const;
-  // A texture of the room cache as a panel's preview picture; null when
-  // the picture cannot be had.
-  std::unique_ptr<TBitmap> Thumbnail(const std::string& path, int width, int height);
+  double UnitFactor() const override;
+  String UnitName() const override;
+  String ProgramFolderPath() const override;
+  // A texture of the room cache.
+  std::unique_ptr<TBitmap> Thumbnail(const std::string& path, int width, int height) override;
 
-  float ScrollFractionX() const { return fractionX_; }
-  float ScrollFractionY() const { return fractionY_; }
-  float OffsetX() const { return offsetX_; }
-  float OffsetY() const { return offsetY_; }
-  float PlanCanvasWidth() const { return planWidth_; }
-  float PlanCanvasHeight() const { return planHeight_; }
+  PlanScroll& Scroll() override { return scroll_; }
+  void Spin(bool on) override;
+  float ScrollFractionX() const { return scroll_.fractionX; }
+  float ScrollFractionY() const { return scroll_.fractionY; }
+  float OffsetX() const { return scroll_.offsetX; }
+  float OffsetY() const { return scroll_.offsetY; }
+  float PlanCanvasWidth() const { return scroll_.planWidth; }
+  float PlanCanvasHeight() const { return scroll_.planHeight; }
 
   // The mouse, keys and tools of the mode.
   DecorationTools& Tools() { return *tools_; }
@@ -154,8 +145,6 @@ class DecorationModeController : public DecorationController {
   TTimer* EdgeScrollTimer = nullptr;
 
  private:
-  // The tools move the view (pan, zoom and edge scrolling) through these.
-  friend class DecorationTools;
   DecorationSettings Settings(SketchController* sketch) const;
   const PropertyPanel* SlotFor(int kind) const;
   void AfterRebuild(SketchController* sketch);
@@ -194,9 +183,7 @@ class DecorationModeController : public DecorationController {
   bool showWallLengths_ = false;
   bool showIllumination_ = false;
   bool doublePress_ = false;
-  float fractionX_ = 0.5f, fractionY_ = 0.5f;
-  float offsetX_ = 0, offsetY_ = 0;
-  float planWidth_ = 0, planHeight_ = 0;
+  PlanScroll scroll_;
 };
 
 }  // namespace ryn::roomsmith

@@ -4,11 +4,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "forms/DecorationController.h"
 #include "forms/EditorLook.h"
 #include "forms/frmMain.h"
-#include "forms/frmPropertiesStair.h"
-#include "forms/frmPropertiesWinDoor.h"
 #include "forms/frmToolbarTexture.h"
 #include "model/Helpers.h"
 #include "views/PlanGLState.h"
@@ -98,8 +95,8 @@ const uFurniture* FurnitureToCopy(const uFurniture* carried, const uSetFurniture
   return only;
 }
 
-DecorationTools::DecorationTools(DecorationModeController& controller, TfrmMain* main)
-    : Clock(SteadyMilliseconds), c_(controller), main_(main) {}
+DecorationTools::DecorationTools(DecorationWorkArea& plan, TfrmMain* main)
+    : Clock(SteadyMilliseconds), plan_(plan), main_(main) {}
 
 DecorationTools::~DecorationTools() { ReleaseCarried(); }
 
@@ -107,12 +104,12 @@ PlanPoint DecorationTools::ScreenToPlan(int x, int y) const {
   // The work area reports the pointer over its frame; the plan is drawn in
   // the view inside it.
   const TOpenGLControl* view = main_->WorkAreaView;
-  const float zoom = c_.Model().GetZoom();
-  return {static_cast<float>(x - view->Left()) / zoom - c_.OffsetX(),
-          static_cast<float>(view->Height() - (y - view->Top())) / zoom - c_.OffsetY()};
+  const float zoom = plan_.Model().GetZoom();
+  return {static_cast<float>(x - view->Left()) / zoom - plan_.Scroll().offsetX,
+          static_cast<float>(view->Height() - (y - view->Top())) / zoom - plan_.Scroll().offsetY};
 }
 
-void DecorationTools::Redraw() { c_.Redraw(); }
+void DecorationTools::Redraw() { plan_.Redraw(); }
 
 // --- mouse -------------------------------------------------------------------
 
@@ -123,7 +120,7 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
   const std::uint32_t now = Clock();
   doublePress_ = IsDoublePress(lastPress_, now);
   lastPress_ = now;
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   const int kind = mode.GetSelectionKind();
 
   if (kind == kSelectTwoPointWindow && button == mbRight) {
@@ -209,14 +206,14 @@ void DecorationTools::StairPress(TMouseButton button) {
   } else if (button == mbRight) {
     std::unique_ptr<uStair2D> stair = std::move(stair_);
     stair->SetInConstruction(false);
-    if (!stair->IsValid()) StairGoes(stair.get());
+    if (!stair->IsValid()) plan_.StairGoes(stair.get());
     if (stair->IsValid()) {
-      c_.DeselectAll();
+      plan_.DeselectAll();
       stair->BuildStepLines();
       stair->SetSelected(true);
       uStair2D* placed = stair.get();
-      c_.Model().GetStairs()->Add(std::move(stair));
-      c_.ShowStairSelection(placed);
+      plan_.Model().GetStairs()->Add(std::move(stair));
+      plan_.ShowStairSelection(placed);
     }
     HighlightTool(kToolSelect);
     ShowPropertyPanel();
@@ -224,7 +221,7 @@ void DecorationTools::StairPress(TMouseButton button) {
 }
 
 void DecorationTools::Click(TShiftState shift) {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   const int kind = mode.GetSelectionKind();
   const float x = mouse_.x, y = mouse_.y;
   if (kind == kSelectTwoPointWindow) {
@@ -244,14 +241,14 @@ void DecorationTools::Click(TShiftState shift) {
       case kSelectWindows:
       case kSelectDoors:
         mode.GetOpenings()->ToggleSelectAt(x, y, kind == kSelectWindows);
-        c_.ShowOpeningSelection();
+        plan_.ShowOpeningSelection();
         break;
       default: break;
     }
     UpdateToolbarButtons();
     return;
   }
-  c_.DeselectAll();
+  plan_.DeselectAll();
   if (IsCarrying()) return;
   uSetFurniture& furniture = *mode.GetFurniture();
   uSetObjInWall& openings = *mode.GetOpenings();
@@ -275,13 +272,13 @@ void DecorationTools::Click(TShiftState shift) {
     grabX_ = opening_->GetX() - x;
     grabY_ = opening_->GetY() - y;
     opening_->Unbind();
-    c_.ShowOpeningSelection();
+    plan_.ShowOpeningSelection();
   } else if (stairs.HitTest(x, y)) {
     SetSelectionKind(kSelectStairs);
     stairs.SelectAt(x, y);
     stair_ = stairs.Take(stairs.GetHitIndex());
     stair_->SetSelected(true);
-    c_.ShowStairSelection(stair_.get());
+    plan_.ShowStairSelection(stair_.get());
     lastStairPoint_ = {x, y};  // a stair moves by the pointer's travel from here
   } else if (mode.GetPerimeters() && mode.GetWalls() && mode.GetPerimeters()->HitTest(x, y, *mode.GetWalls())) {
     SetSelectionKind(kSelectPerimeters);
@@ -295,7 +292,7 @@ void DecorationTools::Click(TShiftState shift) {
 }
 
 void DecorationTools::SelectRoomAt(float x, float y) {
-  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SelectOnly(x, y);
+  if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->SelectOnly(x, y);
   if (OnRoomSelected) OnRoomSelected();
 }
 
@@ -338,7 +335,7 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
   mouse_ = ScreenToPlan(x, y);
   pixelX_ = x - main_->WorkAreaView->Left();
   pixelY_ = y - main_->WorkAreaView->Top();
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   if (mode.GetSelectionKind() == kSelectTwoPointWindow) {
     windowEnd_ = mouse_;
     uSetWall2D* walls = mode.GetWalls();
@@ -387,7 +384,7 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
         lastStairPoint_ = {px, py};
         stair_->AddPoint(px, py);
         stair_->BuildStepLines();
-        c_.ShowStairSelection(stair_.get());
+        plan_.ShowStairSelection(stair_.get());
         stair_->RemoveLastPoint();
       }
     } else {
@@ -403,33 +400,35 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
 }
 
 void DecorationTools::PanDrag(int x, int y) {
-  const float zoom = c_.Model().GetZoom();
-  c_.offsetX_ += static_cast<float>(x - dragX_) / zoom;
-  c_.offsetY_ -= static_cast<float>(y - dragY_) / zoom;
+  const float zoom = plan_.Model().GetZoom();
+  PlanScroll& view = plan_.Scroll();
+  view.offsetX += static_cast<float>(x - dragX_) / zoom;
+  view.offsetY -= static_cast<float>(y - dragY_) / zoom;
   dragX_ = x;
   dragY_ = y;
   const float vw = static_cast<float>(main_->WorkAreaView->Width()), vh = static_cast<float>(main_->WorkAreaView->Height());
-  const float spanX = c_.planWidth_ - vw / zoom, spanY = c_.planHeight_ - vh / zoom;
-  float fx = spanX != 0 ? -c_.offsetX_ / spanX : 0;
-  float fy = spanY != 0 ? c_.offsetY_ / spanY + 1 : 0;
+  const float spanX = view.planWidth - vw / zoom, spanY = view.planHeight - vh / zoom;
+  float fx = spanX != 0 ? -view.offsetX / spanX : 0;
+  float fy = spanY != 0 ? view.offsetY / spanY + 1 : 0;
   if (main_->HorizontalSlider) fx = main_->HorizontalSlider->SetPositionQuiet(fx);
   if (main_->VerticalSlider) fy = main_->VerticalSlider->SetPositionQuiet(fy);
   fx = std::clamp(fx, 0.0f, 1.0f);
   fy = std::clamp(fy, 0.0f, 1.0f);
-  c_.offsetX_ = PlanScrollOffsetX(c_.planWidth_, vw, zoom, fx);
-  c_.offsetY_ = PlanScrollOffsetY(c_.planHeight_, vh, zoom, fy);
+  view.offsetX = PlanScrollOffsetX(view.planWidth, vw, zoom, fx);
+  view.offsetY = PlanScrollOffsetY(view.planHeight, vh, zoom, fy);
   Redraw();
 }
 
 void DecorationTools::ZoomDrag(int y) {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
+  PlanScroll& view = plan_.Scroll();
   mode.SetZoom(std::clamp(mode.GetZoom() + static_cast<float>(dragY_ - y) * 0.004f, kMinZoom, kMaxZoom));
   dragY_ = y;
   const float vw = static_cast<float>(main_->WorkAreaView->Width()), vh = static_cast<float>(main_->WorkAreaView->Height());
-  const float fx = main_->HorizontalSlider ? main_->HorizontalSlider->GetPosition() : c_.fractionX_;
-  const float fy = main_->VerticalSlider ? main_->VerticalSlider->GetPosition() : c_.fractionY_;
-  c_.offsetX_ = PlanScrollOffsetX(c_.planWidth_, vw, mode.GetZoom(), fx);
-  c_.offsetY_ = PlanScrollOffsetY(c_.planHeight_, vh, mode.GetZoom(), fy);
+  const float fx = main_->HorizontalSlider ? main_->HorizontalSlider->GetPosition() : view.fractionX;
+  const float fy = main_->VerticalSlider ? main_->VerticalSlider->GetPosition() : view.fractionY;
+  view.offsetX = PlanScrollOffsetX(view.planWidth, vw, mode.GetZoom(), fx);
+  view.offsetY = PlanScrollOffsetY(view.planHeight, vh, mode.GetZoom(), fy);
   Redraw();
 }
 
@@ -440,14 +439,14 @@ void DecorationTools::MouseUp(TObject*, TMouseButton, TShiftState, int x, int y)
     panDrag_ = zoomDrag_ = false;
     return;
   }
-  if (!InsideDropMargin(mouse_.x, mouse_.y, c_.PlanCanvasWidth(), c_.PlanCanvasHeight())) return;
+  if (!InsideDropMargin(mouse_.x, mouse_.y, plan_.Scroll().planWidth, plan_.Scroll().planHeight)) return;
   Drop();
   Redraw();
   rotatingFurniture_ = rotatingGroups_ = false;
 }
 
 void DecorationTools::Drop() {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   if (group_) {
     group_ = nullptr;
     return;
@@ -472,13 +471,13 @@ void DecorationTools::Drop() {
     float px = mouse_.x + grabX_, py = mouse_.y + grabY_, t = 0;
     if (mode.GetWalls()->FindWallAt(px, py, kWallTolerance, t) < 0) return;
     DropOpening();
-    c_.ShowOpeningSelection();
+    plan_.ShowOpeningSelection();
     if (!opening_) HighlightTool(kToolSelect);
   }
 }
 
 void DecorationTools::DropOpening() {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   uSetWall2D& walls = *mode.GetWalls();
   float px = mouse_.x + grabX_, py = mouse_.y + grabY_, t = 0;
   const int w = walls.FindWallAt(px, py, kWallTolerance, t);
@@ -511,7 +510,7 @@ void DecorationTools::DropOpening() {
 
 PlanCarried DecorationTools::Carried() {
   PlanCarried carried;
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   if (furniture_) {
     mode.GetFurniture()->PlaceCarried(*furniture_, mode.GetWalls(), mouse_.x + grabX_, mouse_.y + grabY_, origin_,
                                       furnitureNew_);
@@ -520,13 +519,12 @@ PlanCarried DecorationTools::Carried() {
   // Off every wall the carried opening turns on its own, so that the user
   // sees it has no wall yet; on a wall it lies along it and the turning
   // goes on from there once it leaves.
-  TTimer* spin = c_.SpinTimer;
   if (opening_) {
     float px = mouse_.x + grabX_, py = mouse_.y + grabY_, t = 0;
     uSetWall2D* walls = mode.GetWalls();
     const int w = walls ? walls->FindWallAt(px, py, kWallTolerance, t) : -1;
     if (w >= 0) {
-      if (spin) spin->SetEnabled(false);
+      plan_.Spin(false);
       const uWall2D& wall = walls->GetWall(w);
       spinAngle_ = wall.GetAngleDegrees();
       opening_->Bind(px, py, t, w, wall.wallId, spinAngle_, wall);
@@ -534,14 +532,14 @@ PlanCarried DecorationTools::Carried() {
       opening_->SetPlacingColour(fits ? 0.0f : 1.0f, fits ? 1.0f : 0.0f, 0);
       opening_->Unbind();
     } else {
-      if (spin && c_.IsActive()) spin->SetEnabled(true);
+      plan_.Spin(true);
       opening_->SetPosition(px, py);
       opening_->SetPlacingColour(1, 0, 0);
     }
     opening_->SetAngle(spinAngle_);
     carried.opening = opening_.get();
-  } else if (spin) {
-    spin->SetEnabled(false);
+  } else {
+    plan_.Spin(false);
   }
   if (stair_) carried.stair = stair_.get();
   if (mode.GetSelectionKind() == kSelectTwoPointWindow && PointSet(windowStart_) && PointSet(windowEnd_)) {
@@ -556,7 +554,7 @@ PlanCarried DecorationTools::Carried() {
 // --- two-point windows ---------------------------------------------------------
 
 bool DecorationTools::CanPlaceWindow(PlanPoint start, PlanPoint end, int wall) const {
-  const uSetWall2D* walls = c_.Model().GetWalls();
+  const uSetWall2D* walls = plan_.Model().GetWalls();
   if (!walls || wall < 0 || wall >= walls->GetWallCount()) return false;
   const uWall2D& w = walls->GetWall(wall);
   for (PlanPoint p : {start, end}) {
@@ -565,11 +563,11 @@ bool DecorationTools::CanPlaceWindow(PlanPoint start, PlanPoint end, int wall) c
     const float along = t * w.length;
     if (along < kOpeningEndMargin || w.length - along < kOpeningEndMargin) return false;
   }
-  return c_.Model().GetOpenings()->NoOverlap(start, end);
+  return plan_.Model().GetOpenings()->NoOverlap(start, end);
 }
 
 void DecorationTools::PlaceTwoPointWindow() {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   uSetWall2D* walls = mode.GetWalls();
   if (!walls || !CanPlaceWindow(windowStart_, windowEnd_, windowWall_)) return;
   float mx = (windowStart_.x + windowEnd_.x) / 2, my = (windowStart_.y + windowEnd_.y) / 2, t = 0;
@@ -579,7 +577,7 @@ void DecorationTools::PlaceTwoPointWindow() {
   window->SetKind(kWindowOneWing);
   const float dx = windowEnd_.x - windowStart_.x, dy = windowEnd_.y - windowStart_.y;
   window->SetHalfWidth(std::sqrt(dx * dx + dy * dy) / 2);
-  window->SetStylePath(c_.ProgramFolderPath() + kNewWindowTexture);
+  window->SetStylePath(plan_.ProgramFolderPath() + kNewWindowTexture);
   window->SetSelected(false);
   mode.GetOpenings()->BindNew(std::move(window), mx, my, t, w, walls->GetWall(w));
   windowStart_ = NextWindowStart(windowStart_, windowEnd_);
@@ -595,7 +593,7 @@ void DecorationTools::KeyPress(TObject*, char& key) {
 }
 
 void DecorationTools::KeyDown(TObject*, WORD& key, TShiftState shift) {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   const float zoom = mode.GetZoom();
   const bool ctrl = shift.Contains(ssCtrl), shifted = shift.Contains(ssShift);
   if (ctrl && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN)) {
@@ -647,18 +645,18 @@ void DecorationTools::ReapplySliders() {
 }
 
 void DecorationTools::ZoomIn() {
-  c_.Model().SetZoom(std::min(c_.Model().GetZoom() * 1.5f, kMaxZoom));
+  plan_.Model().SetZoom(std::min(plan_.Model().GetZoom() * 1.5f, kMaxZoom));
   ReapplySliders();
 }
 
 void DecorationTools::ZoomOut() {
-  c_.Model().SetZoom(std::max(c_.Model().GetZoom() * (2.0f / 3.0f), kMinZoom));
+  plan_.Model().SetZoom(std::max(plan_.Model().GetZoom() * (2.0f / 3.0f), kMinZoom));
   ReapplySliders();
 }
 
 void DecorationTools::ZoomReset() {
-  if (c_.Model().GetZoom() == 1.0f) return;
-  c_.Model().SetZoom(1.0f);
+  if (plan_.Model().GetZoom() == 1.0f) return;
+  plan_.Model().SetZoom(1.0f);
   ReapplySliders();
 }
 
@@ -691,16 +689,16 @@ void DecorationTools::EdgeScrollTick() {
   if (ToolWindowAt(main_->WorkAreaView, Mouse->CursorPos())) return;
   auto direction = [](int p, int size) { return p < kEdgeScrollPixels ? -1 : p >= size - kEdgeScrollPixels ? 1 : 0; };
   bool moved = false;
-  const float zoom = c_.Model().GetZoom();
+  const float zoom = plan_.Model().GetZoom();
   auto scroll = [&](uScrollBar* slider, int dir, bool horizontal) {
     if (!slider || dir == 0) return;
     const float f = slider->GetPosition();
     if ((dir > 0 && f >= 1) || (dir < 0 && f <= 0)) return;
     const float next = slider->SetPositionQuiet(std::clamp(f + 2.0f * static_cast<float>(dir) * 0.05f, 0.0f, 1.0f));
     if (horizontal)
-      c_.offsetX_ = PlanScrollOffsetX(c_.planWidth_, static_cast<float>(w), zoom, next);
+      plan_.Scroll().offsetX = PlanScrollOffsetX(plan_.Scroll().planWidth, static_cast<float>(w), zoom, next);
     else
-      c_.offsetY_ = PlanScrollOffsetY(c_.planHeight_, static_cast<float>(h), zoom, next);
+      plan_.Scroll().offsetY = PlanScrollOffsetY(plan_.Scroll().planHeight, static_cast<float>(h), zoom, next);
     moved = true;
   };
   scroll(main_->HorizontalSlider.get(), direction(pixelX_, w), true);
@@ -728,13 +726,8 @@ void DecorationTools::DiscardPending() {
   placingDoors_ = false;
   furniture_.reset();
   furnitureNew_ = false;
-  StairGoes(stair_.get());
+  plan_.StairGoes(stair_.get());
   stair_.reset();
-}
-
-void DecorationTools::StairGoes(const uStair2D* stair) {
-  TfrmPropertiesStair* panel = c_.StairPanel();
-  if (stair && panel && panel->EditedStair() == stair) panel->ForgetStair();
 }
 
 void DecorationTools::SetTool(int tool) {
@@ -759,8 +752,8 @@ void DecorationTools::ConnectToolbar(TfrmToolbarTexture& bar) {
   a.ZoomOut = [this] { ZoomOut(); };
   a.ZoomReset = [this] { ZoomReset(); };
   a.SetIlluminationMode = [this](bool on) { SetIlluminationMode(on); };
-  a.SetShowIllumination = [this](bool on) { c_.SetShowIllumination(on); };
-  a.SetShowWallLengths = [this](bool on) { c_.SetShowWallLengths(on); };
+  a.SetShowIllumination = [this](bool on) { plan_.SetShowIllumination(on); };
+  a.SetShowWallLengths = [this](bool on) { plan_.SetShowWallLengths(on); };
   TfrmToolbarTexture* b = &bar;
   OnToolChanged = [b](int tool) { b->HighlightTool(tool); };
   OnSelectionKind = [b](int kind) {
@@ -779,19 +772,19 @@ void DecorationTools::ConnectToolbar(TfrmToolbarTexture& bar) {
   };
 }
 
-void DecorationTools::ShowPropertyPanel() { c_.ShowPropertyPanel(); }
+void DecorationTools::ShowPropertyPanel() { plan_.ShowPropertyPanel(); }
 
 void DecorationTools::SetSelectionKind(int kind) {
   placingDoors_ = false;
-  if (kind == c_.GetSelectionKind()) return;
-  c_.SetSelectionKind(kind);
+  if (kind == plan_.Model().GetSelectionKind()) return;
+  plan_.SetSelectionKind(kind);
   UpdateToolbarButtons();
   UpdateCursor();
 }
 
 void DecorationTools::ResetSelection() {
   ReleaseCarried();
-  c_.DeselectAll();
+  plan_.DeselectAll();
   DeselectAllLampsAndGroups();
   windowStart_ = windowEnd_ = {-1, -1};
   windowWall_ = -1;
@@ -801,7 +794,7 @@ void DecorationTools::ResetSelection() {
 }
 
 void DecorationTools::UpdateToolbarButtons() {
-  const uTextureMode& mode = c_.Model();
+  const uTextureMode& mode = plan_.Model();
   SelectionFacts s;
   s.furniture = mode.GetFurniture()->AnySelected() || (furniture_ && furniture_->IsSelected());
   s.opening = mode.GetOpenings()->AnySelected() || (opening_ && opening_->IsSelected() && !placingDoors_);
@@ -821,39 +814,39 @@ void DecorationTools::OnWindowsButton() {
 
 void DecorationTools::OnDoorsButton() {
   SetTool(kToolAddDoor);
-  c_.DeselectAll();
+  plan_.DeselectAll();
   auto door = std::make_unique<uObjInWall>();
   door->SetSelected(true);
   door->SetKind(kDoorOneWing);
   door->SetHeight(195);
   door->SetRaising(0);
-  door->SetStylePath(c_.ProgramFolderPath() + kNewDoorTexture);
+  door->SetStylePath(plan_.ProgramFolderPath() + kNewDoorTexture);
   SetSelectionKind(kSelectDoors);
   opening_ = std::move(door);
   grabX_ = grabY_ = 0;
   placingDoors_ = true;
-  c_.ShowOpeningSelection();
+  plan_.ShowOpeningSelection();
 }
 
 void DecorationTools::OnStairsButton() {
-  c_.DeselectAll();
+  plan_.DeselectAll();
   SetTool(kToolAddStair);
   SetSelectionKind(kSelectStairs);
   stair_ = std::make_unique<uStair2D>();
-  stair_->SetTexturePath(c_.ProgramFolderPath() + kNewStairTexture);
+  stair_->SetTexturePath(plan_.ProgramFolderPath() + kNewStairTexture);
   stair_->SetInConstruction(true);
   lastStairPoint_ = mouse_;
 }
 
 void DecorationTools::OnFurnituresButton() {
   SetTool(kToolAddFurniture);
-  c_.DeselectAll();
+  plan_.DeselectAll();
   SetSelectionKind(kSelectFurniture);
   ShowPropertyPanel();
 }
 
 void DecorationTools::OnToolbarAction() {
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   const int kind = mode.GetSelectionKind();
   switch (kind) {
     case kSelectFurniture:
@@ -876,14 +869,14 @@ void DecorationTools::OnToolbarAction() {
         mode.GetOpenings()->DeleteSelected();
       } else if (tool_ == kToolMirrorH || tool_ == kToolMirrorV) {
         mode.GetOpenings()->FlipSelected(tool_ == kToolMirrorH, tool_ == kToolMirrorV);
-        c_.ShowOpeningSelection();
+        plan_.ShowOpeningSelection();
       }
       break;
     case kSelectStairs:
       if (tool_ == kToolDelete) {
         uSetStair2D& stairs = *mode.GetStairs();
         for (int i = 0; i < stairs.GetCount(); ++i)
-          if (stairs.GetItem(i)->IsSelected()) StairGoes(stairs.GetItem(i));
+          if (stairs.GetItem(i)->IsSelected()) plan_.StairGoes(stairs.GetItem(i));
         stairs.DeleteSelected();
       }
       break;
@@ -923,9 +916,9 @@ void DecorationTools::SetIlluminationMode(bool on) {
 
 void DecorationTools::AddLibraryFurniture(const std::string& folder) {
   CurrentGL gl(main_->WorkAreaView);
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   uSetFurniture& set = *mode.GetFurniture();
-  const std::string program = c_.ProgramFolderPath();
+  const std::string program = plan_.ProgramFolderPath();
   if (set.AnySelected()) {
     set.SetLibraryRowSelected(
         [&] { return std::make_unique<uFurniLibRow>(mode.GetFurnitureTextures(), folder, program); });
@@ -939,7 +932,7 @@ void DecorationTools::AddLibraryFurniture(const std::string& folder) {
 
 // A new item follows the pointer, selected, and is placed by the next click.
 void DecorationTools::CarryNewFurniture(std::unique_ptr<uFurniture> item) {
-  c_.DeselectAll();
+  plan_.DeselectAll();
   furniture_.reset();
   item->SetPosition(mouse_.x, mouse_.y);
   item->SetSelected(true);
@@ -952,10 +945,10 @@ void DecorationTools::CarryNewFurniture(std::unique_ptr<uFurniture> item) {
 
 void DecorationTools::Paste(UDecorationClipboard& clipboard) {
   CurrentGL gl(main_->WorkAreaView);
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   if (clipboard.GetContent() == UDecorationClipboard::kFurnitureItem) {
     auto item = std::make_unique<uFurniture>();
-    if (!clipboard.PasteFurniture(*item, mode.GetFurnitureTextures(), c_.ProgramFolderPath())) return;
+    if (!clipboard.PasteFurniture(*item, mode.GetFurnitureTextures(), plan_.ProgramFolderPath())) return;
     CarryNewFurniture(std::move(item));
   } else if (clipboard.GetContent() == UDecorationClipboard::kRoomAppearance && mode.GetRooms()) {
     clipboard.PasteRoom(*mode.GetRooms());
@@ -965,19 +958,19 @@ void DecorationTools::Paste(UDecorationClipboard& clipboard) {
 void DecorationTools::SetFloorTexturePath(const std::string& path) {
   {
     CurrentGL gl(main_->WorkAreaView);
-    if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetFloorTextureSelected(path);
+    if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->SetFloorTextureSelected(path);
   }
   Redraw();
 }
 
 void DecorationTools::SetWallTexturePath(const std::string& path) {
   CurrentGL gl(main_->WorkAreaView);
-  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetWallTextureSelected(path);
+  if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->SetWallTextureSelected(path);
 }
 
 void DecorationTools::SetOuterTexturePath(const std::string& path) {
   CurrentGL gl(main_->WorkAreaView);
-  uTextureMode& mode = c_.Model();
+  uTextureMode& mode = plan_.Model();
   mode.SetOutlineTextureOfSelectedRooms(path);
   if (uSetPerimeter2D* perimeters = mode.GetPerimeters())
     for (int i = 0; i < perimeters->GetCount(); ++i)
@@ -985,17 +978,17 @@ void DecorationTools::SetOuterTexturePath(const std::string& path) {
 }
 
 void DecorationTools::ScaleFloorTextures(float factor) {
-  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->ScaleFloorTextureSelected(factor);
+  if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->ScaleFloorTextureSelected(factor);
   Redraw();
 }
 
 void DecorationTools::MoveFloorTextures(float a, float b) {
-  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->OffsetFloorTextureSelected(b, -a);
+  if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->OffsetFloorTextureSelected(b, -a);
   Redraw();
 }
 
 void DecorationTools::SetWallTextureScale(float scale) {
-  if (uSetRoom2D* rooms = c_.Model().GetRooms()) rooms->SetWallTextureScaleSelected(scale);
+  if (uSetRoom2D* rooms = plan_.Model().GetRooms()) rooms->SetWallTextureScaleSelected(scale);
 }
 
 void DecorationTools::UpdateCursor() {
@@ -1006,7 +999,7 @@ void DecorationTools::UpdateCursor() {
     case kToolAddFurniture:
     case kToolAddStair: cursor = crCross; break;
     case kToolRotate: {
-      const int kind = c_.GetSelectionKind();
+      const int kind = plan_.Model().GetSelectionKind();
       if (kind == kSelectFurniture || kind == kSelectLights) cursor = kPlacingCursor;
       break;
     }
@@ -1025,7 +1018,7 @@ void DecorationTools::NewLampGroup() {
   // The bulbs' light maps and the icon come from the program folder; the
   // icon is loaded with the first lamp the user adds.
   CurrentGL gl(main_->WorkAreaView);
-  const std::string program = c_.ProgramFolderPath();
+  const std::string program = plan_.ProgramFolderPath();
   UGroupLight2D::SetProgramFolder(program);
   if (!GetLampIcon()) LoadLampIcon(program);
   UGroupLight2D& g = AddGroup();
@@ -1042,7 +1035,7 @@ void DecorationTools::ReleaseCarried() {
   furnitureNew_ = false;
   opening_.reset();
   placingDoors_ = false;
-  StairGoes(stair_.get());
+  plan_.StairGoes(stair_.get());
   stair_.reset();
   if (group_) {
     DeselectAllGroups();

@@ -18,6 +18,7 @@
 #include "decoration/ObjInWall.h"
 #include "decoration/PlanDrawing.h"
 #include "decoration/Stairs2D.h"
+#include "forms/EditedDecoration.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 
@@ -25,8 +26,6 @@ class TfrmMain;
 class TfrmToolbarTexture;
 
 namespace ryn::roomsmith {
-
-class DecorationModeController;
 
 // The toolbar's tool buttons by their index.
 enum DecorationTool : int {
@@ -93,7 +92,7 @@ TForm* ToolWindowAt(TControl* plan, TPoint screen);
 
 class DecorationTools {
  public:
-  DecorationTools(DecorationModeController& controller, TfrmMain* main);
+  DecorationTools(DecorationWorkArea& plan, TfrmMain* main);
   ~DecorationTools();
   DecorationTools(const DecorationTools&) = delete;
   DecorationTools& operator=(const DecorationTools&) = delete;
@@ -199,10 +198,8 @@ class DecorationTools {
   void PlaceTwoPointWindow();
   void HighlightTool(int tool);
   void ShowPropertyPanel();
-  // The stair panel lets go of a stair that is about to be destroyed.
-  void StairGoes(const uStair2D* stair);
 
-  DecorationModeController& c_;
+  DecorationWorkArea& plan_;
   TfrmMain* main_;
   int tool_ = kToolSelect;
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "forms/DecorationController.h"
 #include "forms/SketchLook.h"
 #include "model/Helpers.h"
 #include "vcl/Method.h"
@@ -62,8 +61,8 @@ void TfrmPropertiesStair::BuildControls() {
   AddLabel("LabelReversed", "Reversed", 324, 92)->OnClick = Method(this, &TfrmPropertiesStair::RadioEndBeginClick);
 }
 
-void TfrmPropertiesStair::SetController(DecorationModeController* controller) {
-  controller_ = controller;
+void TfrmPropertiesStair::SetDecoration(EditedDecoration* decoration) {
+  decoration_ = decoration;
   stair_ = nullptr;
 }
 
@@ -71,14 +70,14 @@ uStair2D* TfrmPropertiesStair::EditedStair() const {
   // The panel may outlive its stair (deleted, thrown away while built or
   // carried, a new document): the pointer is only followed while the plan
   // or the pointer still holds that stair.
-  return controller_ && controller_->HoldsStair(stair_) ? stair_ : nullptr;
+  return decoration_ && decoration_->HoldsStair(stair_) ? stair_ : nullptr;
 }
 
-double TfrmPropertiesStair::Unit() const { return controller_ ? controller_->UnitFactor() : 1.0; }
+double TfrmPropertiesStair::Unit() const { return decoration_ ? decoration_->UnitFactor() : 1.0; }
 
 void TfrmPropertiesStair::ShowSelection(uStair2D* stair) {
-  if (!stair && controller_) {
-    uSetStair2D& set = controller_->Stairs();
+  if (!stair && decoration_) {
+    uSetStair2D& set = *decoration_->Model().GetStairs();
     const int hit = set.GetHitIndex();
     if (hit >= 0 && hit < set.GetCount()) stair = set.GetItem(hit);
   }
@@ -105,7 +104,7 @@ void TfrmPropertiesStair::ShowValues() {
   RadioDownwards->SetState(upwards_ ? BSNormal : BSSelected);
   RadioBeginEnd->SetState(beginToEnd_ ? BSSelected : BSNormal);
   RadioEndBegin->SetState(beginToEnd_ ? BSNormal : BSSelected);
-  const String name = controller_ ? controller_->UnitName() : String();
+  const String name = decoration_ ? decoration_->UnitName() : String();
   for (TLabel* l : {LabelUnitWidth, LabelUnitDepth, LabelUnitHeight, LabelUnitStepHeight}) l->SetCaption(name);
 }
 
@@ -113,7 +112,7 @@ void TfrmPropertiesStair::ShowTexture() {
   std::unique_ptr<TBitmap> thumb;
   const uStair2D* stair = EditedStair();
   if (stair && !stair->GetTexturePath().empty())
-    thumb = controller_->Thumbnail(stair->GetTexturePath(), ImageTexture->Width(), ImageTexture->Height());
+    thumb = decoration_->Thumbnail(stair->GetTexturePath(), ImageTexture->Width(), ImageTexture->Height());
   if (!thumb) thumb = std::make_unique<TBitmap>();
   ImageTexture->Picture()->Assign(thumb.get());
 }
@@ -127,7 +126,7 @@ void TfrmPropertiesStair::ApplyValues() {
   stair->SetUpwards(RadioUpwards->GetState() == BSSelected);
   stair->SetBeginToEnd(RadioBeginEnd->GetState() == BSSelected);
   stair->BuildStepLines();
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesStair::TakeLength(TEdit* edit, float& value) {
@@ -168,9 +167,9 @@ void TfrmPropertiesStair::RadioEndBeginClick(TObject*) {
 
 void TfrmPropertiesStair::ImageTextureClick(TObject*) {
   // The library takes the panel's place; without one the panel stays.
-  if (!OpenTextureLibrary || !controller_) return;
+  if (!OpenTextureLibrary || !decoration_) return;
   Hide();
-  OpenTextureLibrary(controller_->ProgramFolderPath() + "data/Floors/thumbs", Left(), Top());
+  OpenTextureLibrary(decoration_->ProgramFolderPath() + "data/Floors/thumbs", Left(), Top());
 }
 
 TfrmKindStair::TfrmKindStair(TComponent* AOwner)

@@ -8,16 +8,14 @@
 
 #include "decoration/Stairs2D.h"
 #include "forms/DecorationPanel.h"
-
-namespace ryn::roomsmith {
-class DecorationModeController;
-}
+#include "forms/EditedDecoration.h"
 
 class TfrmPropertiesStair : public TDecorationPanel {
  public:
   explicit TfrmPropertiesStair(TComponent* AOwner);
 
-  void SetController(ryn::roomsmith::DecorationModeController* controller);
+  // The plan whose stairs the panel edits; none while there is no plan.
+  void SetDecoration(ryn::roomsmith::EditedDecoration* decoration);
   // The given stair, or the plan's hit stair when none is given; nothing
   // when there is neither.
   void ShowSelection(ryn::roomsmith::uStair2D* stair = nullptr);
@@ -68,7 +66,7 @@ class TfrmPropertiesStair : public TDecorationPanel {
   void TakeLength(TEdit* edit, float& value);
   double Unit() const;
 
-  ryn::roomsmith::DecorationModeController* controller_ = nullptr;
+  ryn::roomsmith::EditedDecoration* decoration_ = nullptr;
   ryn::roomsmith::uStair2D* stair_ = nullptr;
   float width_ = 120, depth_ = 35, height_ = 250;
   bool upwards_ = true, beginToEnd_ = true;

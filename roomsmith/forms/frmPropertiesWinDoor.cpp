@@ -1,6 +1,5 @@
 #include "forms/frmPropertiesWinDoor.h"
 
-#include "forms/DecorationController.h"
 #include "forms/SketchLook.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -187,12 +186,14 @@ void TfrmPropertiesWinDoor::SetWindowMode(bool window) {
     c->SetLeft(editLeft + 66);
 }
 
-uSetObjInWall* TfrmPropertiesWinDoor::Openings() const { return controller_ ? &controller_->Openings() : nullptr; }
+uSetObjInWall* TfrmPropertiesWinDoor::Openings() const {
+  return decoration_ ? decoration_->Model().GetOpenings() : nullptr;
+}
 
-double TfrmPropertiesWinDoor::Unit() const { return controller_ ? controller_->UnitFactor() : 1.0; }
+double TfrmPropertiesWinDoor::Unit() const { return decoration_ ? decoration_->UnitFactor() : 1.0; }
 
 std::vector<float> TfrmPropertiesWinDoor::WallHeights() const {
-  const uSetWall2D* walls = controller_ ? controller_->Model().GetWalls() : nullptr;
+  const uSetWall2D* walls = decoration_ ? decoration_->Model().GetWalls() : nullptr;
   return walls ? walls->GetWallHeights() : std::vector<float>{};
 }
 
@@ -205,7 +206,7 @@ void TfrmPropertiesWinDoor::ShowPair(TImageButtonRyn* first, TImageButtonRyn* se
 void TfrmPropertiesWinDoor::ShowStyle(const std::string& path) {
   style_ = path;
   std::unique_ptr<TBitmap> thumb;
-  if (controller_ && !path.empty()) thumb = controller_->Thumbnail(path, ImageStyle->Width(), ImageStyle->Height());
+  if (decoration_ && !path.empty()) thumb = decoration_->Thumbnail(path, ImageStyle->Width(), ImageStyle->Height());
   if (!thumb) thumb = std::make_unique<TBitmap>();
   ImageStyle->Picture()->Assign(thumb.get());
 }
@@ -213,7 +214,7 @@ void TfrmPropertiesWinDoor::ShowStyle(const std::string& path) {
 void TfrmPropertiesWinDoor::ShowSelection() {
   uSetObjInWall* set = Openings();
   if (!set) return;
-  const OpeningPanelValues v = ReadOpeningSelection(*set, controller_->GetSelectionKind());
+  const OpeningPanelValues v = ReadOpeningSelection(*set, decoration_->Model().GetSelectionKind());
   SetWindowMode(v.windowMode);
   ShowPair(RadioTwoWings, RadioOneWing, v.twoWings);
   ShowPair(RadioFlipRight, RadioFlipLeft, v.flipRight);
@@ -225,50 +226,50 @@ void TfrmPropertiesWinDoor::ShowSelection() {
   EditHeight->SetText(shownHeight_ > 0 ? PanelNumber(shownHeight_, unit) : String());
   EditWidth->SetText(shownWidth_ > 0 ? PanelNumber(shownWidth_, unit) : String());
   EditRaising->SetText(shownRaising_ >= 0 ? PanelNumber(shownRaising_, unit) : String());
-  const String unitName = controller_->UnitName();
+  const String unitName = decoration_->UnitName();
   for (TLabel* l : {LabelUnitHeight, LabelUnitWidth, LabelUnitRaising}) l->SetCaption(unitName);
   ShowStyle(v.style);
 }
 
 void TfrmPropertiesWinDoor::AfterEdit() {
   ShowSelection();
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioFlipRightClick(TObject*) {
   ShowPair(RadioFlipRight, RadioFlipLeft, true);
   if (uSetObjInWall* set = Openings()) set->SetFlipRightSelected(true);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioFlipLeftClick(TObject*) {
   ShowPair(RadioFlipRight, RadioFlipLeft, false);
   if (uSetObjInWall* set = Openings()) set->SetFlipRightSelected(false);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioFlipUpClick(TObject*) {
   ShowPair(RadioFlipUp, RadioFlipDown, true);
   if (uSetObjInWall* set = Openings()) set->SetFlipUpSelected(true);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioFlipDownClick(TObject*) {
   ShowPair(RadioFlipUp, RadioFlipDown, false);
   if (uSetObjInWall* set = Openings()) set->SetFlipUpSelected(false);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioOneWingClick(TObject*) {
   ShowPair(RadioTwoWings, RadioOneWing, false);
   if (uSetObjInWall* set = Openings()) set->SetKindSelected(windowMode_ ? kWindowOneWing : kDoorOneWing);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::RadioTwoWingsClick(TObject*) {
   ShowPair(RadioTwoWings, RadioOneWing, true);
   if (uSetObjInWall* set = Openings()) set->SetKindSelected(windowMode_ ? kWindowTwoWings : kDoorTwoWings);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }
 
 void TfrmPropertiesWinDoor::EditHeightExit(TObject*) {
@@ -300,9 +301,9 @@ void TfrmPropertiesWinDoor::EditRaisingExit(TObject*) {
 
 void TfrmPropertiesWinDoor::ImageStyleClick(TObject*) {
   // The library takes the panel's place; without one the panel stays.
-  if (!OpenStyleLibrary || !controller_) return;
+  if (!OpenStyleLibrary || !decoration_) return;
   Hide();
-  OpenStyleLibrary(controller_->ProgramFolderPath() + "data/" + (windowMode_ ? "Windows" : "Doors") + "/thumbs",
+  OpenStyleLibrary(decoration_->ProgramFolderPath() + "data/" + (windowMode_ ? "Windows" : "Doors") + "/thumbs",
                    Left(), Top());
 }
 
@@ -312,5 +313,5 @@ void TfrmPropertiesWinDoor::StylePicked(const String& path) {
       if (set->GetItem(i)->IsSelected()) set->GetItem(i)->SetStylePath(path);
   }
   ShowStyle(path);
-  if (controller_) controller_->Redraw();
+  if (decoration_) decoration_->Redraw();
 }

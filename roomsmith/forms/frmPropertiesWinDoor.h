@@ -10,9 +10,9 @@
 
 #include "decoration/ObjInWall.h"
 #include "forms/DecorationPanel.h"
+#include "forms/EditedDecoration.h"
 
 namespace ryn::roomsmith {
-class DecorationModeController;
 
 // What the panel shows of a selection of openings. Absent values differ
 // among the selected openings (or nothing is selected).
@@ -33,7 +33,8 @@ class TfrmPropertiesWinDoor : public TDecorationPanel {
  public:
   explicit TfrmPropertiesWinDoor(TComponent* AOwner);
 
-  void SetController(ryn::roomsmith::DecorationModeController* controller) { controller_ = controller; }
+  // The plan whose openings the panel edits; none while there is no plan.
+  void SetDecoration(ryn::roomsmith::EditedDecoration* decoration) { decoration_ = decoration; }
   // Reads the selected openings of the plan into the controls.
   void ShowSelection();
   // A style picked in the texture library for the selected openings.
@@ -85,7 +86,7 @@ class TfrmPropertiesWinDoor : public TDecorationPanel {
   ryn::roomsmith::uSetObjInWall* Openings() const;
   double Unit() const;
 
-  ryn::roomsmith::DecorationModeController* controller_ = nullptr;
+  ryn::roomsmith::EditedDecoration* decoration_ = nullptr;
   bool windowMode_ = true;
   // What the edits show, in cm (negative: nothing shown).
   float shownHeight_ = -1, shownWidth_ = -1, shownRaising_ = -1;

@@ -1,5 +1,5 @@
-// The lights, wall and room texture panels and the decoration toolbar on
-// their own, driven as the decoration controller drives them.
+// The lights, wall, room texture and stair panels and the decoration toolbar
+// on their own, driven as the decoration controller drives them.
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "decoration/TexturePaths.h"
 #include "forms/frmLibraryTextures.h"
 #include "forms/frmPropertiesLights.h"
+#include "forms/frmPropertiesStair.h"
 #include "forms/frmLibraryFurnitures.h"
 #include "forms/frmPropertiesTexture.h"
 #include "forms/frmPropertiesWall.h"
@@ -294,6 +295,74 @@ TEST_F(WallPanel, TexturePreviewOpensTheWallLibraryAndHandsOnThePick) {
   Click(library->Grid()->CellFrame(0));
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_NE(picked[0].find("/data/Walls/Textures/"), std::string::npos);
+}
+
+// The plan as the stair panel sees it, with no decoration mode behind it:
+// lengths in metres, and a record of what the panel asked of it.
+class FakeDecoration : public EditedDecoration {
+ public:
+  uTextureMode& Model() override { return model; }
+  bool HoldsStair(const uStair2D* stair) const override {
+    const uSetStair2D& set = *model.GetStairs();
+    for (int i = 0; i < set.GetCount(); ++i)
+      if (set.GetItem(i) == stair) return true;
+    return false;
+  }
+  double UnitFactor() const override { return 0.01; }
+  String UnitName() const override { return "m."; }
+  String ProgramFolderPath() const override { return "/program/"; }
+  std::unique_ptr<TBitmap> Thumbnail(const std::string& path, int width, int height) override {
+    thumbnails.push_back(path);
+    return std::make_unique<TBitmap>(width, height);
+  }
+  void Redraw() override { ++redraws; }
+
+  uTextureMode model;
+  std::vector<std::string> thumbnails;
+  int redraws = 0;
+};
+
+class StairPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    panel = new TfrmPropertiesStair(Application);
+    panel->SetDecoration(&plan);
+    ASSERT_TRUE(ShowAndWait(panel));
+  }
+  void TearDown() override { panel->SetDecoration(nullptr); }
+  void Enter(TEdit* edit, const String& text) {
+    edit->SetText(text);
+    Key(edit, VK_RETURN);
+  }
+  FakeDecoration plan;
+  TfrmPropertiesStair* panel = nullptr;
+};
+
+TEST_F(StairPanel, EditsTheStairItsPlanHoldsInThePlansUnit) {
+  auto made = std::make_unique<uStair2D>();
+  made->SetTexturePath("/program/data/Floors/Textures/stone.jpg");
+  made->AddPoint(0, 0);
+  made->AddPoint(300, 0);
+  made->BuildStepLines();
+  uStair2D& stair = *made;
+  plan.model.GetStairs()->Add(std::move(made));
+
+  panel->ShowSelection(&stair);
+  EXPECT_EQ(panel->EditWidth->Text(), "1.20");
+  EXPECT_EQ(panel->LabelUnitWidth->Caption(), "m.");
+  EXPECT_EQ(plan.thumbnails, std::vector<std::string>{"/program/data/Floors/Textures/stone.jpg"});
+  EXPECT_EQ(panel->ImageTexture->Picture()->Graphic()->Width(), panel->ImageTexture->Width());
+  Enter(panel->EditWidth, "1.5");
+  EXPECT_NEAR(stair.GetWidthCm(), 150, 0.01);
+  EXPECT_GT(plan.redraws, 0);
+
+  // The plan lets the stair go; the panel must not write to it any more.
+  std::unique_ptr<uStair2D> gone = plan.model.GetStairs()->Take(0);
+  const int redraws = plan.redraws;
+  EXPECT_EQ(panel->EditedStair(), nullptr);
+  Enter(panel->EditWidth, "2");
+  EXPECT_NEAR(gone->GetWidthCm(), 150, 0.01);
+  EXPECT_EQ(plan.redraws, redraws);
 }
 
 class ToolbarTest : public ::testing::Test {
