@@ -1,11 +1,13 @@
 #include "vcl/Dialogs.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 #include <memory>
 
 #include "vcl/Forms.h"
+#include "vcl/internal/GLContextHold.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -59,7 +61,10 @@ void SetDialogService(TDialogService* service) {
   SetMessageBoxService(service);
 }
 
-void ShowMessage(const String& text) { DialogService()->MessageBox(text, Application->Title(), MB_OK); }
+void ShowMessage(const String& text) {
+  const TGLContextHold hold;
+  DialogService()->MessageBox(text, Application->Title(), MB_OK);
+}
 
 String QtFilterFromVclFilter(const String& filter) {
   String out;
@@ -120,6 +125,13 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TOpenDialog::TOpenDialog(TComponent* AOwner, bool save, bool picture) : TComponent(AOwner), save_(save), picture_(picture) {}
 TOpenDialog::~TOpenDialog() = default;
 
-bool TOpenDialog::Execute() { return DialogService()->ExecuteFileDialog(*this); }
+// Dialogs, like modal windows, give back the GL context of whoever opened them.
+bool TOpenDialog::Execute() {
+  const TGLContextHold hold;
+  return DialogService()->ExecuteFileDialog(*this);
+}
 
-bool TColorDialog::Execute() { return DialogService()->ExecuteColorDialog(*this); }
+bool TColorDialog::Execute() {
+  const TGLContextHold hold;
+  return DialogService()->ExecuteColorDialog(*this);
+}

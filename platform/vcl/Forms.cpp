@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vcl/internal/GLContextHold.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -320,6 +321,9 @@ void TForm::CloseModal() {
 
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  // Shown in the middle of GL work (a missing texture's notice during an
+  // upload), the window hands the context back as it was.
+  const TGLContextHold hold;
   // The window it belongs to: the one the user was working in.
   TForm* opener = Screen->ActiveForm();
   if (!opener || opener == this || !opener->Visible()) {
@@ -568,6 +572,7 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
+  const TGLContextHold hold;
   return MessageBoxService()->MessageBox(Text, Caption, Flags);
 }
 
