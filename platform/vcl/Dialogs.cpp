@@ -113,10 +113,16 @@ QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& d) {
   const QStringList filters = q(QtFilterFromVclFilter(d.Filter())).split(";;", Qt::SkipEmptyParts);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   if (d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size()) dialog->selectNameFilter(filters[d.FilterIndex() - 1]);
-  if (!d.InitialDir().empty()) dialog->setDirectory(q(d.InitialDir()));
-  if (!d.FileName().empty()) {
-    if (d.InitialDir().empty()) dialog->selectFile(q(d.FileName()));
-    else dialog->selectFile(q(ExtractFileName(d.FileName())));
+  // As the desktop's own dialogs do: a file name with a folder opens in that
+  // folder (saving an opened document proposes the document itself), the
+  // initial folder serves a bare name.
+  const String nameFolder = ExtractFilePath(d.FileName());
+  if (!nameFolder.empty() && QDir(q(nameFolder)).exists()) {
+    dialog->setDirectory(q(nameFolder));
+    dialog->selectFile(q(ExtractFileName(d.FileName())));
+  } else {
+    if (!d.InitialDir().empty()) dialog->setDirectory(q(d.InitialDir()));
+    if (!d.FileName().empty()) dialog->selectFile(q(ExtractFileName(d.FileName())));
   }
   return dialog;
 }

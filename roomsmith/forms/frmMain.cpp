@@ -760,6 +760,13 @@ bool TfrmMain::HeldBackBy3D(int action) {
   return mode_ == em3D && view3D_ && view3D_->HoldBack(action);
 }
 
+void TfrmMain::NameDocument(const String& path) {
+  DocumentName = path;
+  // The save dialog proposes the document itself; what else it saves (an
+  // exported picture) goes beside the document too, not into Projects.
+  if (const String folder = ExtractFilePath(path); !folder.empty()) SaveDialog->SetInitialDir(folder);
+}
+
 bool TfrmMain::SaveThroughDialog() {
   SaveDialog->SetFileName(DocumentName);
   if (!SaveDialog->Execute()) return false;
@@ -768,7 +775,7 @@ bool TfrmMain::SaveThroughDialog() {
   // still differs from every file on disk.
   const String chosen = SaveDialog->FileName();
   const bool written = WriteDocument(chosen);
-  if (written) DocumentName = chosen;
+  if (written) NameDocument(chosen);
   Screen->SetCursor(crDefault);
   return written;
 }
@@ -780,7 +787,7 @@ bool TfrmMain::OpenThroughDialog() {
   // The name follows only a successful read: a refused file leaves the open
   // plan, and its name, as they were.
   const String chosen = OpenDialog->FileName();
-  if (ReadDocument(chosen)) DocumentName = chosen;
+  if (ReadDocument(chosen)) NameDocument(chosen);
   Screen->SetCursor(crDefault);
   return true;
 }

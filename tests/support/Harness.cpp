@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -33,6 +34,7 @@ struct Script {
   String name;
   ModalScript modal;
   String fileName;
+  bool acceptProposal = false;
   std::function<void(TOpenDialog&)> fileCheck;
   TColor colour = clNone;
   int answer = IDOK;
@@ -101,6 +103,7 @@ class ScriptedDialogs : public TDialogService {
     Script s;
     if (!Next(k, "\"" + d.Title() + "\" (" + d.Filter() + ")", s)) return false;
     if (s.fileCheck) s.fileCheck(d);
+    if (s.acceptProposal) s.fileName = ProposedFile(d);
     if (s.fileName.empty()) return false;
     d.Files()->Clear();
     d.Files()->Add(s.fileName);
@@ -340,6 +343,21 @@ void ExpectSaveDialog(const String& fileName, std::function<void(TOpenDialog&)> 
   s.fileName = fileName;
   s.fileCheck = std::move(check);
   gScripts.push_back(std::move(s));
+}
+
+void ExpectSaveDialogAsProposed(std::function<void(TOpenDialog&)> check) {
+  Script s;
+  s.kind = Kind::SaveDialog;
+  s.acceptProposal = true;
+  s.fileCheck = std::move(check);
+  gScripts.push_back(std::move(s));
+}
+
+String ProposedFile(const TOpenDialog& d) {
+  std::unique_ptr<QFileDialog> dialog(NewQtFileDialog(nullptr, d));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  const QStringList chosen = dialog->selectedFiles();
+  return chosen.isEmpty() ? String() : chosen.front().toStdString();
 }
 
 void ExpectColorDialog(TColor colour) {

@@ -3,6 +3,8 @@
 // each filter's text as the program wrote it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/file_dialog_listing.h"
 #include "support/temp_folder.h"
 #include "vcl/Dialogs.h"
@@ -48,4 +50,32 @@ TEST(FileDialogFilters, PatternsGoBehindTheTextsOwnParentheses) {
   EXPECT_EQ(QtFilterFromVclFilter("All files (*.bmp; *.jpg)|*.bmp; *.jpg"), "All files (*.bmp; *.jpg) (*.bmp *.jpg)");
   // A text without patterns stays as it is.
   EXPECT_EQ(QtFilterFromVclFilter("Everything"), "Everything");
+}
+
+// As the desktop's own dialogs: a file name with a folder opens the dialog
+// in that folder, whatever the initial folder says; the initial folder
+// serves a bare name. So saving an opened document proposes the document
+// itself, not a copy in the program's default folder.
+TEST(FileDialogFolders, ANameWithAFolderOpensInThatFolder) {
+  rtest::TempFolder root;
+  for (const char* d : {"Projects", "elsewhere"}) std::filesystem::create_directories(root / d);
+  const std::string projects = root / "Projects", elsewhere = root / "elsewhere";
+  const struct {
+    const char* what;
+    std::string initialDir, fileName, proposed;
+  } cases[] = {
+      {"an opened document", projects, elsewhere + "/flat.rsm", elsewhere + "/flat.rsm"},
+      {"a bare name", projects, "export", projects + "/export"},
+      {"no initial folder", "", elsewhere + "/flat.rsm", elsewhere + "/flat.rsm"},
+      {"a folder that is gone", projects, root / "gone/flat.rsm", projects + "/flat.rsm"},
+  };
+  for (const auto& c : cases) {
+    TSaveDialog save(nullptr);
+    TOpenDialog open(nullptr);
+    for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(&save), &open}) {
+      dialog->SetInitialDir(c.initialDir);
+      dialog->SetFileName(c.fileName);
+      EXPECT_EQ(ProposedFile(*dialog), c.proposed) << c.what << (dialog == &save ? ", save" : ", open");
+    }
+  }
 }
