@@ -610,6 +610,23 @@ TRect TScreen::WorkAreaRect() const {
   return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 
+TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
+  const QRect wanted(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  QScreen* best = nullptr;
+  long long bestArea = 0;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect common = s->geometry().intersected(wanted);
+    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+    if (area > bestArea) {
+      best = s;
+      bestArea = area;
+    }
+  }
+  if (!best) return WorkAreaRect();
+  const QRect r = best->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
 void TScreen::SetCursor(TCursor value) {
   if (value == cursor_) return;
   if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();

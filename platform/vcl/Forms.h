@@ -192,6 +192,9 @@ class TScreen : public TComponent {
   int Width() const;
   int Height() const;
   TRect WorkAreaRect() const;
+  // The work area of the monitor that shows most of bounds; the primary
+  // one's when no monitor shows any of it.
+  TRect WorkAreaRectFor(const TRect& bounds) const;
   int WorkAreaLeft() const { return WorkAreaRect().Left; }
   int WorkAreaTop() const { return WorkAreaRect().Top; }
   int WorkAreaWidth() const { return WorkAreaRect().Width(); }

@@ -1,6 +1,6 @@
 #include "forms/frmToolbarSketch.h"
 
-
+#include "controls/FrameGeometry.h"
 #include "forms/SketchLook.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmMain.h"
@@ -257,7 +257,9 @@ void KeepSketchToolbarPlace(TfrmMain* main, ToolWindowPlaces& places, TfrmToolba
   auto load = main->LoadSettings;
   main->LoadSettings = [load, &places, toolbar] {
     if (load) load();
-    toolbar->SetBounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height());
+    // Kept from a session on another screen, it comes back onto this one.
+    frameryn::PlaceKeptOnScreen(
+        *toolbar, Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, &places, toolbar] {

@@ -428,3 +428,28 @@ TEST_F(DecorationWindowsInMain, AReadDocumentSetsTheToolbarsShowIlluminationSwit
     EXPECT_EQ(frmToolbarTexture->BtnViewLights->GetState(), shown ? BSSelected : BSNormal);
   }
 }
+
+// Tool window places and library sizes kept from a larger screen bring the
+// windows back onto this one, within its bounds.
+TEST_F(DecorationWindowsInMain, ToolWindowsKeptOffThisScreenComeBackOntoIt) {
+  for (const char* name : {"decoration toolbar X", "properties window X", "furnitures window width",
+                           "textures window width"})
+    WriteProductInt("common", name, 3000);
+  for (const char* name : {"decoration toolbar Y", "properties window Y", "furnitures window height",
+                           "textures window height"})
+    WriteProductInt("common", name, 2200);
+  frmMain->LoadSettings();
+  Click(frmMain->ImageButtonTexture);
+  const TRect area = Screen->WorkAreaRect();
+  for (TForm* f : std::initializer_list<TForm*>{frmToolbarTexture, frmPropertiesTexture, frmLibraryFurnitures,
+                                                frmLibraryTextures}) {
+    SCOPED_TRACE(f->Name());
+    EXPECT_LE(f->Left() + 48, area.Right);
+    EXPECT_GE(f->Left() + f->Width(), area.Left + 48);
+    EXPECT_GE(f->Top(), area.Top);
+    EXPECT_LE(f->Top() + 48, area.Bottom);
+    EXPECT_LE(f->Width(), area.Width());
+    EXPECT_LE(f->Height(), area.Height());
+  }
+  Screenshot(frmMain, "tool-windows-back-on-screen");
+}
