@@ -158,6 +158,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   InitVisible(false);
   WidgetOf(this)->setWindowFlags(Qt::Window);
   WidgetOf(this)->setFocusPolicy(Qt::NoFocus);
+  // The toolkit shows hints over the active window only; a tool window's
+  // hints are wanted while the user works in the main window.
+  WidgetOf(this)->setAttribute(Qt::WA_AlwaysShowToolTips);
   ApplyWindowFlags();
   Screen->AddForm(this);
 }
@@ -241,6 +244,8 @@ void TForm::SetVisible(bool value) {
     InitVisible(true);
     ApplyWindowFlags();
     BelongToStackingOwner(this);
+    const bool activate = activateOnShow_ || modal_;
+    WidgetOf(this)->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
     switch (windowState_) {
       case wsMinimized: WidgetOf(this)->showMinimized(); break;
@@ -263,7 +268,7 @@ void TForm::SetVisible(bool value) {
       BelongToStackingOwner(f);
       w->show();
     }
-    WidgetOf(this)->activateWindow();
+    if (activate) WidgetOf(this)->activateWindow();
     KeepWindowsStacked(this);
   } else {
     InitVisible(false);

@@ -55,6 +55,8 @@ int ToolbarHeight() {
 TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmToolbarSketch", "Tools", Bounds(40, 120, ToolbarWidth(), ToolbarHeight()), 0) {
   SetFormStyle(fsStayOnTop);
+  // Shown with the mode: the sketch keeps the keyboard.
+  SetActivateOnShow(false);
   SetColor(sketchlook::kWindow);
   BuildFrame();
   BuildToolButtons();

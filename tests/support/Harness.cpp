@@ -292,9 +292,11 @@ void Wheel(TControl* control, int delta, TPoint at) {
   QApplication::sendEvent(w, &e);
 }
 
-void Key(TWinControl* control, WORD key, TShiftState shift) {
-  QWidget* w = Showing(control);
-  if (!w) return;
+namespace {
+
+// A virtual key pressed and released on a widget or a window.
+template <class Target>
+void KeyClick(Target* w, WORD key, TShiftState shift) {
   const Qt::KeyboardModifiers m = QtModifiers(shift);
   if (key >= 'A' && key <= 'Z') {
     const char ch = shift.Contains(ssShift) ? static_cast<char>(key) : static_cast<char>(key - 'A' + 'a');
@@ -311,6 +313,21 @@ void Key(TWinControl* control, WORD key, TShiftState shift) {
     }
     QTest::keyClick(w, static_cast<Qt::Key>(k), m);
   }
+}
+
+}  // namespace
+
+void Key(TWinControl* control, WORD key, TShiftState shift) {
+  if (QWidget* w = Showing(control)) KeyClick(w, key, shift);
+}
+
+void KeyToActiveWindow(WORD key, TShiftState shift) {
+  QWindow* w = QGuiApplication::focusWindow();
+  if (!w) {
+    ADD_FAILURE() << "No window has the keyboard";
+    return;
+  }
+  KeyClick(w, key, shift);
 }
 
 void Type(TWinControl* control, const String& text) {

@@ -65,6 +65,14 @@ class XStacking {
     return value;
   }
 
+  // The window the server gives the keys to.
+  xcb_window_t InputFocus() {
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const xcb_window_t focus = r ? r->focus : static_cast<xcb_window_t>(XCB_NONE);
+    std::free(r);
+    return focus;
+  }
+
   static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
   // After a change of window kind the widget's own id can still name the
   // window the toolkit replaced; the window handle's names the one shown.
@@ -191,4 +199,24 @@ TEST(Stacking, AToolWindowShownBeforeTheMainWindowBelongsToItOnceItShows) {
   EXPECT_TRUE(tools->Visible());
   EXPECT_EQ(tools->Left(), 40);
   delete tools;
+}
+
+// A tool window shown beside the work (the editor's property panel showing a
+// selection) leaves the keyboard with the window the user works in; a form
+// shown as usual takes it.
+TEST(Stacking, AToolWindowShownWithoutActivationLeavesTheKeyboardWhereItWas) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* panel = StackedForm(Application, "frmPanel", Bounds(40, 120, 200, 300), fsStayOnTop);
+  panel->SetActivateOnShow(false);
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main && x.InputFocus() == XStacking::Id(main); }, 2000));
+  ASSERT_TRUE(ShowAndWait(panel));
+  Pump(200);
+  EXPECT_EQ(Screen->ActiveForm(), main);
+  EXPECT_EQ(x.InputFocus(), XStacking::Id(main));
+  EXPECT_TRUE(StackedSoon(x, panel, main)) << "shown without the keyboard, still above";
+  TForm* other = StackedForm(Application, "frmOther", Bounds(300, 200, 200, 150));
+  ASSERT_TRUE(ShowAndWait(other));
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == other; }, 2000));
 }

@@ -453,3 +453,44 @@ TEST_F(DecorationWindowsInMain, ToolWindowsKeptOffThisScreenComeBackOntoIt) {
   }
   Screenshot(frmMain, "tool-windows-back-on-screen");
 }
+
+// Selecting shows the selection's panel beside the plan, and the plan keeps
+// the keys: the arrows, Ctrl+C and Ctrl+V, "+" and Delete reach it as the
+// user types them, without a click into the main window first.
+TEST_F(DecorationWindowsInMain, ThePlanKeepsTheKeysWhileAPanelShowsTheSelection) {
+  SketchTwoRooms();
+  EnterDecoration();
+  uTextureMode& model = decoration->Model();
+  const TPoint right = Pixel(middles[1]);
+  Click(frmToolbarTexture->BtnFurnitures);
+  tools->AddLibraryFurniture(decoration->ProgramFolderPath() + "data/Furnitures/Dining/Tables/Dining table for 4/");
+  Tap(right);
+  ASSERT_EQ(model.GetFurniture()->GetCount(), 1);
+  Tap(Pixel(middles[0]));
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectRooms);
+  // The user clicks into the plan, which makes the main window active, and
+  // selects the table there; its panel shows in the room panel's place.
+  frmMain->BringToFront();
+  ASSERT_TRUE(WaitUntil([] { return Screen->ActiveForm() == frmMain; }));
+  Tap(right);
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectFurniture);
+  ASSERT_TRUE(frmLibraryFurnitures->Visible());
+  EXPECT_FALSE(WaitUntil([] { return Screen->ActiveForm() != frmMain; }, 500)) << "the panel took the keyboard";
+
+  const uFurniture* table = model.GetFurniture()->GetItem(0);
+  const float x = table->GetX();
+  KeyToActiveWindow(VK_RIGHT);
+  EXPECT_GT(table->GetX(), x) << "the arrow moves the selected table";
+  const float zoom = model.GetZoom();
+  KeyToActiveWindow(VK_ADD);
+  EXPECT_GT(model.GetZoom(), zoom) << "+ zooms in";
+  KeyToActiveWindow('C', TShiftState(ssCtrl));
+  KeyToActiveWindow('V', TShiftState(ssCtrl));
+  EXPECT_NE(tools->CarriedFurniture(), nullptr) << "the pasted copy rides on the pointer";
+  Tap(Pixel(middles[0]));
+  ASSERT_EQ(model.GetFurniture()->GetCount(), 2);
+  Tap(Pixel({table->GetX(), table->GetY()}));  // where the zoom put it
+  ASSERT_TRUE(table->IsSelected());
+  KeyToActiveWindow(VK_DELETE);
+  EXPECT_EQ(model.GetFurniture()->GetCount(), 1) << "Delete removes the selected table";
+}
