@@ -573,7 +573,10 @@ void TfrmMain::SetMode(int mode) {
         HorizontalSlider->OnChange = [this](float v) { sketch_->ScrollHorizontal(v); };
         VerticalSlider->OnChange = [this](float v) { sketch_->ScrollVertical(v); };
       }
-      RewireToolbarButton([this](TObject*) { ImageButtonToolbarUnhide->SetState(BSDisabled); });
+      RewireToolbarButton([this](TObject*) {
+        ImageButtonToolbarUnhide->SetState(BSDisabled);
+        if (sketch_) sketch_->ShowToolbar();
+      });
       PanelButtonToolbarUnhide->SetVisible(true);
       break;
     case emDecoration: {

@@ -162,6 +162,13 @@ TEST_F(EditorSketch, TheToolbarComesBackUncollapsed) {
   Start();
   TfrmToolbarSketch* toolbar = controller->Toolbar();
   const int whole = toolbar->Height();
+  // Collapsed but showing, the "Toolbar" button opens it whole.
+  Click(toolbar->ImageButtonCollapse);
+  ASSERT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSNormal);
+  Click(frmMain->ImageButtonToolbarUnhide);
+  EXPECT_EQ(toolbar->Height(), whole);
+  EXPECT_FALSE(toolbar->PanelCollapsed->Visible());
+  EXPECT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSDisabled);
   Click(toolbar->ImageButtonCollapse);
   ASSERT_EQ(toolbar->Height(), TfrmToolbarSketch::kCollapsedHeight);
   frmMain->SetMode(emDecoration);
