@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "vcl/Forms.h"
-#include "vcl/internal/GLContextHold.h"
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -62,7 +62,7 @@ void SetDialogService(TDialogService* service) {
 }
 
 void ShowMessage(const String& text) {
-  const TGLContextHold hold;
+  const TModalScope scope;
   DialogService()->MessageBox(text, Application->Title(), MB_OK);
 }
 
@@ -131,13 +131,14 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TOpenDialog::TOpenDialog(TComponent* AOwner, bool save, bool picture) : TComponent(AOwner), save_(save), picture_(picture) {}
 TOpenDialog::~TOpenDialog() = default;
 
-// Dialogs, like modal windows, give back the GL context of whoever opened them.
+// Dialogs, like modal windows, give back the GL context of whoever opened
+// them, and the keys to the window the user worked in.
 bool TOpenDialog::Execute() {
-  const TGLContextHold hold;
+  const TModalScope scope;
   return DialogService()->ExecuteFileDialog(*this);
 }
 
 bool TColorDialog::Execute() {
-  const TGLContextHold hold;
+  const TModalScope scope;
   return DialogService()->ExecuteColorDialog(*this);
 }

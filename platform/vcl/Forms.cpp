@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vcl/internal/GLContextHold.h"
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -147,6 +147,24 @@ void KeepWindowsStacked(TForm* form) {
 
 }  // namespace
 
+struct TActiveWindowHold::State {
+  QPointer<QWidget> window;
+};
+
+TActiveWindowHold::TActiveWindowHold() : state_(std::make_unique<State>()) {
+  state_->window = QApplication::activeWindow();
+}
+
+TActiveWindowHold::~TActiveWindowHold() {
+  QWidget* w = state_->window;
+  if (!w || !w->isVisible() || w->isActiveWindow()) return;
+  // A window shown meanwhile keeps the keys; none, or a tool window that the
+  // display or a window manager picked by its own rules, gives them back.
+  const QWidget* now = QApplication::activeWindow();
+  if (now && !now->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+  w->activateWindow();
+}
+
 TApplication* Application = &gApplication;
 TScreen* Screen = &gScreen;
 
@@ -242,10 +260,13 @@ void TForm::SetVisible(bool value) {
       SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
     }
     InitVisible(true);
-    ApplyWindowFlags();
-    BelongToStackingOwner(this);
     const bool activate = activateOnShow_ || modal_;
     WidgetOf(this)->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    ApplyWindowFlags();
+    BelongToStackingOwner(this);
+    // The toolkit hands the attribute to the window system only when it makes
+    // the native window; a window manager needs it at every showing.
+    if (QWindow* window = WidgetOf(this)->windowHandle()) window->setProperty("_q_showWithoutActivating", !activate);
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
     switch (windowState_) {
       case wsMinimized: WidgetOf(this)->showMinimized(); break;
@@ -327,8 +348,9 @@ void TForm::CloseModal() {
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   // Shown in the middle of GL work (a missing texture's notice during an
-  // upload), the window hands the context back as it was.
-  const TGLContextHold hold;
+  // upload), the window hands the context back as it was, and the keys to
+  // the window the user worked in.
+  const TModalScope scope;
   // The window it belongs to: the one the user was working in.
   TForm* opener = Screen->ActiveForm();
   if (!opener || opener == this || !opener->Visible()) {
@@ -577,7 +599,7 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
-  const TGLContextHold hold;
+  const TModalScope scope;
   return MessageBoxService()->MessageBox(Text, Caption, Flags);
 }
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "vcl/internal/GLContextHold.h"
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {

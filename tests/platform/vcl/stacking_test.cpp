@@ -65,6 +65,19 @@ class XStacking {
     return value;
   }
 
+  // _NET_WM_USER_TIME of the window: 0 tells a window manager not to give it
+  // the keyboard when it maps it.
+  std::optional<std::uint32_t> UserTime(TForm* form) {
+    const xcb_atom_t atom = Atom("_NET_WM_USER_TIME");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, HandleId(form), atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      value = *static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return value;
+  }
+
   // The window the server gives the keys to.
   xcb_window_t InputFocus() {
     xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
@@ -215,8 +228,35 @@ TEST(Stacking, AToolWindowShownWithoutActivationLeavesTheKeyboardWhereItWas) {
   Pump(200);
   EXPECT_EQ(Screen->ActiveForm(), main);
   EXPECT_EQ(x.InputFocus(), XStacking::Id(main));
+  EXPECT_EQ(x.UserTime(panel), std::optional<std::uint32_t>(0)) << "a window manager would give it the keyboard";
   EXPECT_TRUE(StackedSoon(x, panel, main)) << "shown without the keyboard, still above";
+  // Shown again, as the editor's panels are with every selection.
+  panel->Hide();
+  ASSERT_TRUE(ShowAndWait(panel));
+  EXPECT_EQ(x.UserTime(panel), std::optional<std::uint32_t>(0));
+  EXPECT_EQ(Screen->ActiveForm(), main);
   TForm* other = StackedForm(Application, "frmOther", Bounds(300, 200, 200, 150));
   ASSERT_TRUE(ShowAndWait(other));
   EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == other; }, 2000));
+}
+
+// When a modal window closes, the keys go back to the window the user worked
+// in, not to whichever window the display or a window manager picks next
+// (the editor's toolbar, after the save dialog of the main window).
+TEST(Stacking, AClosedModalWindowGivesTheKeyboardBackToItsOpener) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* tools = StackedForm(Application, "frmTools", Bounds(40, 120, 110, 380), fsStayOnTop);
+  tools->SetActivateOnShow(false);
+  TForm* question = StackedForm(Application, "frmQuestion", Bounds(250, 200, 300, 150));
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(ShowAndWait(tools));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main; }, 2000));
+  ExpectModal("frmQuestion", [&](TForm* f) {
+    EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == f; }, 2000));
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(question->ShowModal(), mrOk);
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main && x.InputFocus() == XStacking::Id(main); }, 2000))
+      << "the keys went elsewhere";
 }
