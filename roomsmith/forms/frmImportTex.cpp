@@ -6,6 +6,7 @@
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
 #include "forms/SmallWindow.h"
+#include "forms/frmSaveFileError.h"
 #include "picture/TextureImport.h"
 #include "vcl/MessageBox.h"
 #include "vcl/Method.h"
@@ -89,9 +90,16 @@ bool TfrmImportTex::ImportImage(const String& file) {
   std::error_code ec;
   if ((fs::exists(target->texture, ec) || fs::exists(target->thumbnail, ec)) && !(AskOverwrite && AskOverwrite(*name)))
     return false;
+  ryn::imagefiles::ReadOnlyReplaceConsent consent;
+  if (!AgreeToReplaceReadOnly(consent, {target->texture, target->thumbnail}, "Add image file as...")) return false;
   Screen->SetCursor(crHourGlass);
-  const ImportResult result = ImportCustomTexture(file, *target);
+  ryn::imagefiles::WriteFailure why = ryn::imagefiles::WriteFailure::None;
+  const ImportResult result = ImportCustomTexture(file, *target, &why);
   Screen->SetCursor(crDefault);
+  // A picture that does not read is the readers' to tell; one that cannot
+  // be stored is a failed save (texture and thumbnail share the file's name).
+  if (result == ImportResult::NotWritten && frmSaveFileError)
+    frmSaveFileError->ShowWithReason(target->texture, ryn::imagefiles::WriteFailureText(why));
   return result == ImportResult::Imported;
 }
 
