@@ -53,6 +53,8 @@ TEST_F(EditorWithDialogs, NoticesShowTheirTextsAndAnswer) {
   }
 }
 
+// The driver notice names the driver in its three labels and warns only of
+// one that draws in software.
 TEST_F(EditorWithDialogs, TheDriverNoticeNamesTheDriverAndWarnsOfSoftwareDrawing) {
   MakeAll();
   EXPECT_EQ(frmNeedOpenGL->LabelVendor->Caption(), "Vendor");
@@ -105,8 +107,6 @@ TEST_F(EditorWithDialogs, TheMessageBoxCarriesItsTitleToTheWindowManager) {
   }
 }
 
-// The driver notice names the driver in its three labels and warns only of
-// one that draws in software.
 TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
   MakeAll();
   ExpectModal("frmFileNotFound", [](TForm* f) {
