@@ -321,13 +321,14 @@ void Key(TWinControl* control, WORD key, TShiftState shift) {
   if (QWidget* w = Showing(control)) KeyClick(w, key, shift);
 }
 
-void KeyToActiveWindow(WORD key, TShiftState shift) {
-  QWindow* w = QGuiApplication::focusWindow();
-  if (!w) {
-    ADD_FAILURE() << "No window has the keyboard";
+void KeyToWindow(TForm* form, WORD key, TShiftState shift) {
+  QWidget* w = Showing(form);
+  QWindow* window = w ? w->windowHandle() : nullptr;
+  if (!window) {
+    ADD_FAILURE() << form->Name() << " is not showing";
     return;
   }
-  KeyClick(w, key, shift);
+  KeyClick(window, key, shift);
 }
 
 void Type(TWinControl* control, const String& text) {

@@ -68,9 +68,9 @@ void Wheel(TControl* control, int delta, TPoint at = kCentre);
 // --- keys ------------------------------------------------------------------
 // Press and release of a virtual key on the control (an edit, a form).
 void Key(TWinControl* control, WORD key, TShiftState shift = {});
-// The same as the keyboard delivers it: to the window that has the keyboard
-// focus, and there to its focused control. Fails when no window has it.
-void KeyToActiveWindow(WORD key, TShiftState shift = {});
+// The same as the keyboard delivers it to form's window while that window
+// has the keys: to its focused control.
+void KeyToWindow(TForm* form, WORD key, TShiftState shift = {});
 void Type(TWinControl* control, const String& text);
 
 // --- modal windows and dialogs --------------------------------------------

@@ -470,27 +470,30 @@ TEST_F(DecorationWindowsInMain, ThePlanKeepsTheKeysWhileAPanelShowsTheSelection)
   ASSERT_EQ(decoration->GetSelectionKind(), kSelectRooms);
   // The user clicks into the plan, which makes the main window active, and
   // selects the table there; its panel shows in the room panel's place.
+  // (Test programs share one display: another one may take the keys from
+  // every window of this one meanwhile, but never give them to a panel.)
   frmMain->BringToFront();
-  ASSERT_TRUE(WaitUntil([] { return Screen->ActiveForm() == frmMain; }));
+  WaitUntil([] { return Screen->ActiveForm() == frmMain; });
   Tap(right);
   ASSERT_EQ(decoration->GetSelectionKind(), kSelectFurniture);
   ASSERT_TRUE(frmLibraryFurnitures->Visible());
-  EXPECT_FALSE(WaitUntil([] { return Screen->ActiveForm() != frmMain; }, 500)) << "the panel took the keyboard";
+  EXPECT_FALSE(WaitUntil([] { return Screen->ActiveForm() && Screen->ActiveForm() != frmMain; }, 500))
+      << "the panel took the keyboard";
 
   const uFurniture* table = model.GetFurniture()->GetItem(0);
   const float x = table->GetX();
-  KeyToActiveWindow(VK_RIGHT);
+  KeyToWindow(frmMain, VK_RIGHT);
   EXPECT_GT(table->GetX(), x) << "the arrow moves the selected table";
   const float zoom = model.GetZoom();
-  KeyToActiveWindow(VK_ADD);
+  KeyToWindow(frmMain, VK_ADD);
   EXPECT_GT(model.GetZoom(), zoom) << "+ zooms in";
-  KeyToActiveWindow('C', TShiftState(ssCtrl));
-  KeyToActiveWindow('V', TShiftState(ssCtrl));
+  KeyToWindow(frmMain, 'C', TShiftState(ssCtrl));
+  KeyToWindow(frmMain, 'V', TShiftState(ssCtrl));
   EXPECT_NE(tools->CarriedFurniture(), nullptr) << "the pasted copy rides on the pointer";
   Tap(Pixel(middles[0]));
   ASSERT_EQ(model.GetFurniture()->GetCount(), 2);
   Tap(Pixel({table->GetX(), table->GetY()}));  // where the zoom put it
   ASSERT_TRUE(table->IsSelected());
-  KeyToActiveWindow(VK_DELETE);
+  KeyToWindow(frmMain, VK_DELETE);
   EXPECT_EQ(model.GetFurniture()->GetCount(), 1) << "Delete removes the selected table";
 }
