@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "libs/common/include/large_pages.h"
+#include "large_pages.h"
 #include "vcl/internal/QtGraphics.h"
 
 namespace {
