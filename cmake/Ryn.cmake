@@ -44,13 +44,33 @@ endfunction()
 # then scripts/test -L pure. (CI builds and runs everything.)
 add_custom_target(ryn_pure_tests)
 
+# RYN_TEST_LOCALE, set in a tests folder before its subfolders (e.g.
+# de_DE.UTF-8): the test programs made there run in the environment's
+# locale, as the programs do, and CTest runs each once more, whole, in that
+# locale (named <program>.<locale>, label "locale"). A locale that writes a
+# decimal comma finds every number read or written through the C library's
+# locale-bound conversions.
+function(ryn_locale_test name)
+  if(NOT RYN_TEST_LOCALE)
+    return()
+  endif()
+  add_test(NAME ${name}.${RYN_TEST_LOCALE} COMMAND ${name} ${ARGN})
+  set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY ENVIRONMENT
+    "LANG=${RYN_TEST_LOCALE}" "LC_ALL=${RYN_TEST_LOCALE}" "LANGUAGE=")
+  set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY LABELS locale)
+endfunction()
+
 # ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
 # A plain GoogleTest binary whose cases CTest discovers one by one.
 function(ryn_gtest)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   ryn_unity_build(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(RYN_TEST_LOCALE)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ryn_locale_gtest_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
   add_dependencies(ryn_pure_tests ${T_NAME})
   set(labels pure ${T_LABELS})
   # Cases are named by their suite's name generator; CMake's pretty values
@@ -61,6 +81,11 @@ function(ryn_gtest)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}")
+  ryn_locale_test(${T_NAME})
+  if(TEST ${T_NAME}.${RYN_TEST_LOCALE})
+    set_property(TEST ${T_NAME}.${RYN_TEST_LOCALE} APPEND PROPERTY LABELS pure ${T_LABELS})
+    set_property(TEST ${T_NAME}.${RYN_TEST_LOCALE} PROPERTY WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()
 
 if(RYN_SANITIZE)
@@ -68,11 +93,13 @@ if(RYN_SANITIZE)
     NO_DEFAULT_PATH DOC "Mesa's software OpenGL driver, kept loaded through the window tests' leak check")
 endif()
 
-# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL])
+# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
+# LOCALE_FILTER narrows the second run in RYN_TEST_LOCALE to the cases that
+# read or write numbers, where the rest only render again at length.
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
@@ -80,23 +107,36 @@ function(ryn_gui_test)
   ryn_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  if(T_OPENGL)
-    # Exit code 77: no display to open a GL context on, reported as skipped.
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui;opengl" ENVIRONMENT "QT_QPA_PLATFORM=xcb"
-      SKIP_RETURN_CODE 77)
+  set(names ${T_NAME})
+  if(T_LOCALE_FILTER)
+    ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER})
   else()
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "gui" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    ryn_locale_test(${T_NAME})
   endif()
-  if(RYN_SANITIZE AND RYN_GL_DRIVER)
-    # Mesa unloads its software driver (and LLVM with it) when a display
-    # closes; what the driver keeps until exit then shows as leaks from an
-    # unknown module that no suppression can name. Loaded up front, the
-    # driver stays, and its memory stays reachable. ASan must be told that
-    # a preloaded library before its own runtime is meant.
-    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${RYN_GL_DRIVER}")
-    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-      "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  if(TEST ${T_NAME}.${RYN_TEST_LOCALE})
+    list(APPEND names ${T_NAME}.${RYN_TEST_LOCALE})
   endif()
+  foreach(name IN LISTS names)
+    if(T_OPENGL)
+      # Exit code 77: no display to open a GL context on, reported as skipped.
+      set_property(TEST ${name} APPEND PROPERTY LABELS gui opengl)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+      set_property(TEST ${name} PROPERTY SKIP_RETURN_CODE 77)
+    else()
+      set_property(TEST ${name} APPEND PROPERTY LABELS gui)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(RYN_SANITIZE AND RYN_GL_DRIVER)
+      # Mesa unloads its software driver (and LLVM with it) when a display
+      # closes; what the driver keeps until exit then shows as leaks from an
+      # unknown module that no suppression can name. Loaded up front, the
+      # driver stays, and its memory stays reachable. ASan must be told that
+      # a preloaded library before its own runtime is meant.
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${RYN_GL_DRIVER}")
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+    endif()
+  endforeach()
 endfunction()
 
 # ryn_benchmark(NAME name SOURCES ... LIBS ...)

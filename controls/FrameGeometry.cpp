@@ -1,5 +1,7 @@
 #include "controls/FrameGeometry.h"
 
+#include <algorithm>
+
 #include "vcl/Forms.h"
 
 namespace frameryn {
@@ -68,6 +70,19 @@ TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight) {
   if (r.Width() < minWidth) r.Right = r.Left + minWidth;
   if (r.Height() < minHeight) r.Bottom = r.Top + minHeight;
   return r;
+}
+
+TRect KeptOnScreen(const TRect& bounds, const TRect& workArea, int kept) {
+  const int width = std::min(bounds.Width(), workArea.Width());
+  const int height = std::min(bounds.Height(), workArea.Height());
+  const int visibleAcross = std::min(kept, width), visibleDown = std::min(kept, height);
+  const int left = std::clamp(bounds.Left, workArea.Left - (width - visibleAcross), workArea.Right - visibleAcross);
+  const int top = std::clamp(bounds.Top, workArea.Top, workArea.Bottom - visibleDown);
+  return Bounds(left, top, width, height);
+}
+
+void PlaceKeptOnScreen(TForm& form, const TRect& bounds) {
+  form.SetBoundsRect(KeptOnScreen(bounds, Screen->WorkAreaRectFor(bounds)));
 }
 
 void DrawVirtualBox(const TRect& oldBox, const TRect& newBox) {

@@ -6,6 +6,8 @@
 #include "vcl/Controls.h"
 #include "vcl/Types.h"
 
+class TForm;
+
 namespace frameryn {
 
 // How far from the frame's border a point still grabs an edge.
@@ -26,6 +28,20 @@ bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop,
 // The work area, widened and heightened from its left and top edge to the
 // least size where it is smaller (right and bottom exclusive).
 TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight);
+
+// How much of a window placed from the settings must lie on the screen:
+// enough to see it and to take its caption bar with the mouse.
+constexpr int kKeptOnScreen = 48;
+
+// Bounds kept from a session on another screen (a larger one, or one more
+// to the side), brought back onto this work area: no larger than it, the
+// caption bar's top not above it, and at least kept pixels of the window
+// inside it across and down. Bounds already that far on it stay as they are.
+TRect KeptOnScreen(const TRect& bounds, const TRect& workArea, int kept = kKeptOnScreen);
+
+// Gives form the bounds kept in the settings, kept on the work area of the
+// monitor that shows most of them.
+void PlaceKeptOnScreen(TForm& form, const TRect& bounds);
 
 // Erases the old box and draws the new one on the desktop; a box whose left is
 // kNoBox is left out.

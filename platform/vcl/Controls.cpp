@@ -1,5 +1,6 @@
 #include "vcl/Controls.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -500,6 +501,15 @@ bool TControl::HandleWidgetEvent(TWidgetEvent& we) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
       if (IsWinControl()) return static_cast<TWinControl*>(this)->HandleKeyEvent(we);
+      return base(e);
+    case QEvent::ToolTip:
+      // Hints show over every window of the program while one of them is
+      // active (forms ask the toolkit for hints when they are not), and over
+      // none while the user works in another program.
+      if (!QApplication::activeWindow()) {
+        e->ignore();
+        return true;
+      }
       return base(e);
     default:
       return base(e);

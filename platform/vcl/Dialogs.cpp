@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -179,7 +181,10 @@ void SetDialogService(TDialogService* service) {
   SetMessageBoxService(service);
 }
 
-void ShowMessage(const String& text) { DialogService()->MessageBox(text, Application->Title(), MB_OK); }
+void ShowMessage(const String& text) {
+  const TModalScope scope;
+  DialogService()->MessageBox(text, Application->Title(), MB_OK);
+}
 
 String OfferedFileName(const String& name, const String& filter, int filterIndex, const String& defaultExt) {
   const std::vector<FilterEntry> entries = FilterEntries(filter);
@@ -234,10 +239,16 @@ QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& d) {
   const QStringList filters = q(QtFilterFromVclFilter(d.Filter())).split(";;", Qt::SkipEmptyParts);
   if (!filters.isEmpty()) dialog->setNameFilters(filters);
   if (d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size()) dialog->selectNameFilter(filters[d.FilterIndex() - 1]);
-  if (!d.InitialDir().empty()) dialog->setDirectory(q(d.InitialDir()));
-  if (!d.FileName().empty()) {
-    if (d.InitialDir().empty()) dialog->selectFile(q(d.FileName()));
-    else dialog->selectFile(q(ExtractFileName(d.FileName())));
+  // As the desktop's own dialogs do: a file name with a folder opens in that
+  // folder (saving an opened document proposes the document itself), the
+  // initial folder serves a bare name.
+  const String nameFolder = ExtractFilePath(d.FileName());
+  if (!nameFolder.empty() && QDir(q(nameFolder)).exists()) {
+    dialog->setDirectory(q(nameFolder));
+    dialog->selectFile(q(ExtractFileName(d.FileName())));
+  } else {
+    if (!d.InitialDir().empty()) dialog->setDirectory(q(d.InitialDir()));
+    if (!d.FileName().empty()) dialog->selectFile(q(ExtractFileName(d.FileName())));
   }
   return dialog;
 }
@@ -246,7 +257,10 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TOpenDialog::TOpenDialog(TComponent* AOwner, bool save, bool picture) : TComponent(AOwner), save_(save), picture_(picture) {}
 TOpenDialog::~TOpenDialog() = default;
 
+// Dialogs, like modal windows, give back the GL context of whoever opened
+// them, and the keys to the window the user worked in.
 bool TOpenDialog::Execute() {
+  const TModalScope scope;
   if (!save_) return DialogService()->ExecuteFileDialog(*this);
   const String before = fileName_;
   fileName_ = OfferedFileName(fileName_, filter_, filterIndex_, defaultExt_);
@@ -260,4 +274,7 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
-bool TColorDialog::Execute() { return DialogService()->ExecuteColorDialog(*this); }
+bool TColorDialog::Execute() {
+  const TModalScope scope;
+  return DialogService()->ExecuteColorDialog(*this);
+}

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -154,6 +155,24 @@ void KeepWindowsStacked(TForm* form) {
 
 }  // namespace
 
+struct TActiveWindowHold::State {
+  QPointer<QWidget> window;
+};
+
+TActiveWindowHold::TActiveWindowHold() : state_(std::make_unique<State>()) {
+  state_->window = QApplication::activeWindow();
+}
+
+TActiveWindowHold::~TActiveWindowHold() {
+  QWidget* w = state_->window;
+  if (!w || !w->isVisible() || w->isActiveWindow()) return;
+  // A window shown meanwhile keeps the keys; none, or a tool window that the
+  // display or a window manager picked by its own rules, gives them back.
+  const QWidget* now = QApplication::activeWindow();
+  if (now && !now->testAttribute(Qt::WA_ShowWithoutActivating)) return;
+  w->activateWindow();
+}
+
 TApplication* Application = &gApplication;
 TScreen* Screen = &gScreen;
 
@@ -165,6 +184,9 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   InitVisible(false);
   WidgetOf(this)->setWindowFlags(Qt::Window);
   WidgetOf(this)->setFocusPolicy(Qt::NoFocus);
+  // The toolkit shows hints over the active window only; a tool window's
+  // hints are wanted while the user works in the main window.
+  WidgetOf(this)->setAttribute(Qt::WA_AlwaysShowToolTips);
   ApplyWindowFlags();
   Screen->AddForm(this);
 }
@@ -246,8 +268,13 @@ void TForm::SetVisible(bool value) {
       SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
     }
     InitVisible(true);
+    const bool activate = activateOnShow_ || modal_;
+    WidgetOf(this)->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
     ApplyWindowFlags();
     BelongToStackingOwner(this);
+    // The toolkit hands the attribute to the window system only when it makes
+    // the native window; a window manager needs it at every showing.
+    if (QWindow* window = WidgetOf(this)->windowHandle()) window->setProperty("_q_showWithoutActivating", !activate);
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
     switch (windowState_) {
       case wsMinimized: WidgetOf(this)->showMinimized(); break;
@@ -270,7 +297,7 @@ void TForm::SetVisible(bool value) {
       BelongToStackingOwner(f);
       w->show();
     }
-    WidgetOf(this)->activateWindow();
+    if (activate) WidgetOf(this)->activateWindow();
     KeepWindowsStacked(this);
   } else {
     InitVisible(false);
@@ -328,6 +355,10 @@ void TForm::CloseModal() {
 
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  // Shown in the middle of GL work (a missing texture's notice during an
+  // upload), the window hands the context back as it was, and the keys to
+  // the window the user worked in.
+  const TModalScope scope;
   // The window it belongs to: the one the user was working in.
   TForm* opener = Screen->ActiveForm();
   if (!opener || opener == this || !opener->Visible()) {
@@ -576,6 +607,7 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
+  const TModalScope scope;
   return MessageBoxService()->MessageBox(Text, Caption, Flags);
 }
 
@@ -610,6 +642,23 @@ TRect TScreen::WorkAreaRect() const {
   QScreen* s = QGuiApplication::primaryScreen();
   if (!s) return {};
   const QRect r = s->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
+  const QRect wanted(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  QScreen* best = nullptr;
+  long long bestArea = 0;
+  for (QScreen* s : QGuiApplication::screens()) {
+    const QRect common = s->geometry().intersected(wanted);
+    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+    if (area > bestArea) {
+      best = s;
+      bestArea = area;
+    }
+  }
+  if (!best) return WorkAreaRect();
+  const QRect r = best->availableGeometry();
   return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 

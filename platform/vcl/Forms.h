@@ -54,6 +54,12 @@ class TForm : public TWinControl {
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool value) { keyPreview_ = value; }
   bool PreviewsKeys() const override { return keyPreview_; }
+  // Whether showing the form makes it the active window that hears the
+  // keys (true, as usual). A tool window shown beside the work it serves
+  // clears it, and the window the user works in keeps the keyboard; a click
+  // into the tool window still makes it active. Modal forms always activate.
+  bool ActivateOnShow() const { return activateOnShow_; }
+  void SetActivateOnShow(bool value) { activateOnShow_ = value; }
 
   void SetVisible(bool value) override;
   void Close();
@@ -103,6 +109,7 @@ class TForm : public TWinControl {
   TWindowState windowState_ = wsNormal;
   TPosition position_ = poDesigned;
   bool keyPreview_ = false;
+  bool activateOnShow_ = true;
   bool modal_ = false;
   bool endModalQuietly_ = false;
   bool destroyed_ = false;
@@ -192,6 +199,9 @@ class TScreen : public TComponent {
   int Width() const;
   int Height() const;
   TRect WorkAreaRect() const;
+  // The work area of the monitor that shows most of bounds; the primary
+  // one's when no monitor shows any of it.
+  TRect WorkAreaRectFor(const TRect& bounds) const;
   int WorkAreaLeft() const { return WorkAreaRect().Left; }
   int WorkAreaTop() const { return WorkAreaRect().Top; }
   int WorkAreaWidth() const { return WorkAreaRect().Width(); }

@@ -5,10 +5,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLVersionFunctionsFactory>
 #include <QPointer>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <utility>
 
+#include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -160,4 +164,79 @@ void TOpenGLControl::PaintWidget(TPaintTarget& target) {
     return;
   }
   target.painter.drawImage(0, 0, state_->picture);
+}
+
+struct TGLContextHold::State {
+  QPointer<QOpenGLContext> context;
+  QSurface* surface = nullptr;
+  GLint drawFramebuffer = 0, readFramebuffer = 0;
+  GLint matrixMode = GL_MODELVIEW;
+  GLfloat modelview[16], projection[16], texture[16];
+  bool attribPushed = false, clientAttribPushed = false;
+};
+
+namespace {
+
+QOpenGLFunctions_2_1* LegacyCalls(QOpenGLContext* context) {
+  return context->isOpenGLES() ? nullptr : QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(context);
+}
+
+}  // namespace
+
+TGLContextHold::TGLContextHold() {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context || !context->surface()) return;
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.context = context;
+  s.surface = context->surface();
+  QOpenGLFunctions* f = context->functions();
+  f->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
+  f->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
+  QOpenGLFunctions_2_1* legacy = LegacyCalls(context);
+  if (!legacy) return;
+  // The state rides on the context's own attribute stacks, which the views'
+  // renders leave as they found them; a full stack is left alone.
+  GLint depth = 0, most = 0;
+  legacy->glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+  legacy->glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most);
+  if (depth < most) {
+    legacy->glPushAttrib(GL_ALL_ATTRIB_BITS);
+    s.attribPushed = true;
+  }
+  legacy->glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+  legacy->glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &most);
+  if (depth < most) {
+    legacy->glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    s.clientAttribPushed = true;
+  }
+  legacy->glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+  legacy->glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+  legacy->glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+  legacy->glGetFloatv(GL_TEXTURE_MATRIX, s.texture);
+}
+
+TGLContextHold::~TGLContextHold() {
+  if (!state_ || !state_->context) return;
+  State& s = *state_;
+  QOpenGLContext* context = s.context;
+  if ((QOpenGLContext::currentContext() != context || context->surface() != s.surface) &&
+      !context->makeCurrent(s.surface))
+    return;
+  QOpenGLFunctions* f = context->functions();
+  // A view that went away meanwhile took its framebuffer with it.
+  const auto bindable = [f](GLint name) { return name == 0 || f->glIsFramebuffer(static_cast<GLuint>(name)); };
+  f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, bindable(s.drawFramebuffer) ? static_cast<GLuint>(s.drawFramebuffer) : 0);
+  f->glBindFramebuffer(GL_READ_FRAMEBUFFER, bindable(s.readFramebuffer) ? static_cast<GLuint>(s.readFramebuffer) : 0);
+  QOpenGLFunctions_2_1* legacy = LegacyCalls(context);
+  if (!legacy) return;
+  if (s.clientAttribPushed) legacy->glPopClientAttrib();
+  if (s.attribPushed) legacy->glPopAttrib();
+  const std::pair<GLenum, const GLfloat*> matrices[] = {
+      {GL_MODELVIEW, s.modelview}, {GL_PROJECTION, s.projection}, {GL_TEXTURE, s.texture}};
+  for (const auto& [mode, values] : matrices) {
+    legacy->glMatrixMode(mode);
+    legacy->glLoadMatrixf(values);
+  }
+  legacy->glMatrixMode(static_cast<GLenum>(s.matrixMode));
 }

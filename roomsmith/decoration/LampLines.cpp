@@ -1,11 +1,11 @@
 #include "decoration/LampLines.h"
 
 #include "files/InputFile.h"
+#include "text/Ascii.h"
+#include "text/Numbers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace ryn::roomsmith {
@@ -16,7 +16,7 @@ class Fields {
  public:
   explicit Fields(std::string_view s) : s_(s) {}
   void SkipBlanks() {
-    while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    while (pos_ < s_.size() && text::IsSpace(s_[pos_])) ++pos_;
   }
   bool Literal(char c) {
     SkipBlanks();
@@ -37,17 +37,14 @@ class Fields {
   }
   bool Float(float& out) {
     SkipBlanks();
-    std::size_t p = pos_;
-    if (p < s_.size() && s_[p] == '+') ++p;
-    const auto r = std::from_chars(s_.data() + p, s_.data() + s_.size(), out);
-    if (r.ec != std::errc() || !std::isfinite(out)) return false;
-    pos_ = static_cast<std::size_t>(r.ptr - s_.data());
-    return true;
+    const std::size_t used = text::ReadLeadingNumber(s_.substr(pos_), out);
+    pos_ += used;
+    return used > 0;
   }
   bool Word(std::string& out) {
     SkipBlanks();
     std::size_t end = pos_;
-    while (end < s_.size() && !std::isspace(static_cast<unsigned char>(s_[end]))) ++end;
+    while (end < s_.size() && !text::IsSpace(s_[end])) ++end;
     const std::string_view w = s_.substr(pos_, end - pos_);
     // Map names become file names below the light-map folder: nothing that
     // could lead elsewhere.

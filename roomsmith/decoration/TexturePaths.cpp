@@ -1,7 +1,8 @@
 #include "decoration/TexturePaths.h"
 
-#include <cctype>
 #include <vector>
+
+#include "text/Ascii.h"
 
 namespace ryn::roomsmith {
 
@@ -10,7 +11,7 @@ namespace {
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (text::ToLower(a[i]) != text::ToLower(b[i])) return false;
   return true;
 }
 

@@ -24,6 +24,8 @@ TDecorationPanel::TDecorationPanel(TComponent* AOwner, const String& name, const
                                    int height)
     : TSkinnedFormRyn2(AOwner, name, caption, Bounds(0, 145, width, height), 0), caption_(caption) {
   SetFormStyle(fsStayOnTop);
+  // Shown with the selection it edits: the plan keeps the keyboard.
+  SetActivateOnShow(false);
   SetColor(sketchlook::kWindow);
   PanelProperties = Client();
   PanelProperties->SetColor(sketchlook::kWindow);

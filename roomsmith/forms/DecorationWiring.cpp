@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/FrameGeometry.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
 #include "forms/frmImportTex.h"
@@ -230,10 +231,14 @@ void KeepPlaces(TfrmMain* main, TfrmProperties* preferences, const DecorationWin
   main->LoadSettings = [load, preferences, w] {
     if (load) load();
     const ToolWindowPlaces& p = preferences->Places;
-    w.toolbar->SetBounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(), w.toolbar->Height());
-    w.rooms->SetBounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height());
-    w.furniture->SetBounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight);
-    w.textures->SetBounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight);
+    // Kept from a session on another screen, they come back onto this one.
+    using frameryn::PlaceKeptOnScreen;
+    PlaceKeptOnScreen(*w.toolbar, Bounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(),
+                                         w.toolbar->Height()));
+    PlaceKeptOnScreen(*w.rooms, Bounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height()));
+    PlaceKeptOnScreen(*w.furniture,
+                      Bounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight));
+    PlaceKeptOnScreen(*w.textures, Bounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight));
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, preferences, w] {

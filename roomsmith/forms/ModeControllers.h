@@ -27,6 +27,9 @@ class SketchController {
   virtual void Redraw() = 0;
   virtual void ScrollHorizontal(float fraction) = 0;
   virtual void ScrollVertical(float fraction) = 0;
+  // The main window's "Toolbar" button: the mode's tool window, shown and
+  // uncollapsed.
+  virtual void ShowToolbar() {}
   virtual float CanvasWidth() const = 0;
   virtual float CanvasHeight() const = 0;
   // For a canvas change: the sketch, its drawing scale, moving its points

@@ -19,16 +19,8 @@ SketchModeController::SketchModeController(TfrmMain* main)
     if (DecorationController* decoration = main_->Decoration()) decoration->ScaleContent(factor);
   };
   // Hidden by its own button, the toolbar comes back through the main
-  // window's "Toolbar" button.
-  toolbar_->OnToolbarHidden = [this] {
-    toolbarHidden_ = true;
-    main_->ImageButtonToolbarUnhide->SetState(BSSelected);
-    main_->ImageButtonToolbarUnhide->OnClick = [this](TObject*) {
-      toolbarHidden_ = false;
-      main_->ImageButtonToolbarUnhide->SetState(BSDisabled);
-      toolbar_->Show();
-    };
-  };
+  // window's "Toolbar" button (ShowToolbar).
+  toolbar_->OnToolbarHidden = [this] { main_->ImageButtonToolbarUnhide->SetState(BSSelected); };
 }
 
 SketchModeController::~SketchModeController() {
@@ -40,10 +32,14 @@ SketchModeController::~SketchModeController() {
 
 void SketchModeController::Activate() {
   sketch_->Activate();
-  // Entering the mode shows the toolbar again: the main window gives its
-  // "Toolbar" button a new action on every mode switch.
-  toolbarHidden_ = false;
+  // Entering the mode shows the toolbar again, uncollapsed (its showing
+  // uncollapses it).
   toolbar_->Show();
+}
+
+void SketchModeController::ShowToolbar() {
+  toolbar_->Show();
+  toolbar_->ImageButtonUncollapseClick(toolbar_);
 }
 
 void SketchModeController::Deactivate() {

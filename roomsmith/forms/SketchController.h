@@ -26,6 +26,7 @@ class SketchModeController : public SketchController {
   void Redraw() override;
   void ScrollHorizontal(float fraction) override { sketch_->OnHorizontalScroll(fraction); }
   void ScrollVertical(float fraction) override { sketch_->OnVerticalScroll(fraction); }
+  void ShowToolbar() override;
   float CanvasWidth() const override { return sketch_->CanvasWidth(); }
   float CanvasHeight() const override { return sketch_->CanvasHeight(); }
   const uSetObj* Model() const override { return &sketch_->Model(); }
@@ -47,7 +48,6 @@ class SketchModeController : public SketchController {
   std::unique_ptr<uSketchMode> sketch_;
   TfrmToolbarSketch* toolbar_;
   TfrmSetScale* scale_;
-  bool toolbarHidden_ = false;
 };
 
 }  // namespace ryn::roomsmith

@@ -29,6 +29,7 @@ int TfrmFileNotFound::ShowUnreadableFile(const String& fileName) {
 
 int TfrmFileNotFound::ShowNotice(const String& caption, const String& text, const String& fileName) {
   Frame()->SetCaptionRyn(caption);
+  SetCaption(caption);
   LabelText->SetCaption(text);
   LabelFile->SetCaption(fileName);
   return ShowModal();

@@ -35,6 +35,8 @@ TfrmLibraryFurnitures::TfrmLibraryFurnitures(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmLibraryFurnitures", "Furnitures library", Bounds(0, 0, kWidth, kHeight),
                        sfResizeable) {
   SetFormStyle(fsStayOnTop);
+  // Shown with the furniture tool: the plan keeps the keyboard.
+  SetActivateOnShow(false);
   PanelBack = Make<TPanel>(this, Client(), "PanelBack", 0, 0, Client()->Width(), Client()->Height());
   PanelBack->SetBevelOuter(bvNone);
   PanelBack->SetColor(clWhite);

@@ -40,6 +40,8 @@ TfrmLibraryTextures::TfrmLibraryTextures(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmLibraryTextures", "Textures library", Bounds(0, 0, kWidth, kHeight),
                        sfResizeable) {
   SetFormStyle(fsStayOnTop);
+  // Shown beside the room panel: the plan keeps the keyboard.
+  SetActivateOnShow(false);
   Client()->SetColor(clWhite);
   PanelCategory = Make<TPanel>(this, Client(), "PanelCategory", 0, 0, Client()->Width(), 100);
   PanelCategory->SetBevelOuter(bvNone);

@@ -574,7 +574,10 @@ void TfrmMain::SetMode(int mode) {
         HorizontalSlider->OnChange = [this](float v) { sketch_->ScrollHorizontal(v); };
         VerticalSlider->OnChange = [this](float v) { sketch_->ScrollVertical(v); };
       }
-      RewireToolbarButton([this](TObject*) { ImageButtonToolbarUnhide->SetState(BSDisabled); });
+      RewireToolbarButton([this](TObject*) {
+        ImageButtonToolbarUnhide->SetState(BSDisabled);
+        if (sketch_) sketch_->ShowToolbar();
+      });
       PanelButtonToolbarUnhide->SetVisible(true);
       break;
     case emDecoration: {
@@ -761,6 +764,13 @@ bool TfrmMain::HeldBackBy3D(int action) {
   return mode_ == em3D && view3D_ && view3D_->HoldBack(action);
 }
 
+void TfrmMain::NameDocument(const String& path) {
+  DocumentName = path;
+  // The save dialog proposes the document itself; what else it saves (an
+  // exported picture) goes beside the document too, not into Projects.
+  if (const String folder = ExtractFilePath(path); !folder.empty()) SaveDialog->SetInitialDir(folder);
+}
+
 bool TfrmMain::SaveThroughDialog() {
   SaveDialog->SetFileName(DocumentName);
   if (!SaveDialog->Execute()) return false;
@@ -772,7 +782,7 @@ bool TfrmMain::SaveThroughDialog() {
   // A file that could not be written does not name the document: the plan
   // still differs from every file on disk.
   const bool written = WriteDocument(chosen);
-  if (written) DocumentName = chosen;
+  if (written) NameDocument(chosen);
   Screen->SetCursor(crDefault);
   return written;
 }
@@ -784,7 +794,7 @@ bool TfrmMain::OpenThroughDialog() {
   // The name follows only a successful read: a refused file leaves the open
   // plan, and its name, as they were.
   const String chosen = OpenDialog->FileName();
-  if (ReadDocument(chosen)) DocumentName = chosen;
+  if (ReadDocument(chosen)) NameDocument(chosen);
   Screen->SetCursor(crDefault);
   return true;
 }

@@ -208,6 +208,8 @@ class TfrmMain : public TForm {
   void RewireToolbarButton(const std::function<void(TObject*)>& action);
   // Save and open through the dialogs; true when the user confirmed.
   bool SaveThroughDialog();
+  // The document now read from or written to that file.
+  void NameDocument(const String& path);
   bool OpenThroughDialog();
   // Before the document is replaced or the window closes: no changes, saved,
   // dropped by the user, or kept because the user cancelled or the save failed.

@@ -18,5 +18,8 @@ TfrmMessage::TfrmMessage(TComponent* AOwner) : TForm(AOwner) {
 void TfrmMessage::ShowMessage(const String& title, const String& text) {
   LabelText->SetCaption(text);
   frmMessageFormRyn->SetCaptionRyn(title);
+  // The frame copied its design caption to the window once; the window
+  // manager's title bar and task list show this one's own.
+  SetCaption(title);
   ShowModal();
 }

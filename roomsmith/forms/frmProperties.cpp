@@ -333,21 +333,22 @@ void TfrmProperties::MetricComboUnitChange(TObject*) {
 void TfrmProperties::CanvasWidthExit(TObject*) {
   // The text shown for the present side, untouched, is that side: read back
   // from its two decimals it would move the canvas by the rounding.
-  if (EditCanvasWidth->Text() == TwoDecimals(CanvasSideForDisplay(CanvasWidth, DrawingScale, UnitFactor))) return;
+  const String shown = TwoDecimals(CanvasSideForDisplay(CanvasWidth, DrawingScale, UnitFactor));
+  if (EditCanvasWidth->Text() == shown) return;
   if (const auto side = CanvasSideFromEdit(EditCanvasWidth->Text(), UnitFactor, DrawingScale, CanvasWidth,
-                                           ContentMinWidth)) {
+                                           ContentMinWidth))
     CanvasWidth = *side;
-    EditCanvasWidth->SetText(TwoDecimals(CanvasSideForDisplay(CanvasWidth, DrawingScale, UnitFactor)));
-  }
+  // Text that is no number, or no other size, gives way to the size in force.
+  EditCanvasWidth->SetText(TwoDecimals(CanvasSideForDisplay(CanvasWidth, DrawingScale, UnitFactor)));
 }
 
 void TfrmProperties::CanvasHeightExit(TObject*) {
-  if (EditCanvasHeight->Text() == TwoDecimals(CanvasSideForDisplay(CanvasHeight, DrawingScale, UnitFactor))) return;
+  const String shown = TwoDecimals(CanvasSideForDisplay(CanvasHeight, DrawingScale, UnitFactor));
+  if (EditCanvasHeight->Text() == shown) return;
   if (const auto side = CanvasSideFromEdit(EditCanvasHeight->Text(), UnitFactor, DrawingScale, CanvasHeight,
-                                           ContentMinHeight)) {
+                                           ContentMinHeight))
     CanvasHeight = *side;
-    EditCanvasHeight->SetText(TwoDecimals(CanvasSideForDisplay(CanvasHeight, DrawingScale, UnitFactor)));
-  }
+  EditCanvasHeight->SetText(TwoDecimals(CanvasSideForDisplay(CanvasHeight, DrawingScale, UnitFactor)));
 }
 
 void TfrmProperties::CanvasKeyDown(TObject* Sender, WORD& Key, TShiftState) {

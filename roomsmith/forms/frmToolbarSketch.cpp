@@ -1,6 +1,6 @@
 #include "forms/frmToolbarSketch.h"
 
-
+#include "controls/FrameGeometry.h"
 #include "forms/SketchLook.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmMain.h"
@@ -55,6 +55,8 @@ int ToolbarHeight() {
 TfrmToolbarSketch::TfrmToolbarSketch(TComponent* AOwner)
     : TSkinnedFormRyn2(AOwner, "frmToolbarSketch", "Tools", Bounds(40, 120, ToolbarWidth(), ToolbarHeight()), 0) {
   SetFormStyle(fsStayOnTop);
+  // Shown with the mode: the sketch keeps the keyboard.
+  SetActivateOnShow(false);
   SetColor(sketchlook::kWindow);
   BuildFrame();
   BuildToolButtons();
@@ -257,7 +259,9 @@ void KeepSketchToolbarPlace(TfrmMain* main, ToolWindowPlaces& places, TfrmToolba
   auto load = main->LoadSettings;
   main->LoadSettings = [load, &places, toolbar] {
     if (load) load();
-    toolbar->SetBounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height());
+    // Kept from a session on another screen, it comes back onto this one.
+    frameryn::PlaceKeptOnScreen(
+        *toolbar, Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, &places, toolbar] {

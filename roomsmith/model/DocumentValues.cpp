@@ -234,18 +234,9 @@ bool ReadBoolSetting(std::string_view text, bool fallback) {
   return fallback;
 }
 
-double ReadDoubleSetting(std::string_view text, double fallback) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value) ? value : fallback;
-}
+double ReadDoubleSetting(std::string_view text, double fallback) { return text::ReadNumber(text).value_or(fallback); }
 
-std::string WriteDoubleSetting(double value) {
-  char buffer[64];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
-}
+std::string WriteDoubleSetting(double value) { return text::RoundTripNumber(value); }
 
 double ClampWallHeight(double cm) { return std::clamp(cm, 100.0, 250.0); }
 

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+#include "text/Ascii.h"
 
 namespace ryn::roomsmith {
 
@@ -41,7 +42,7 @@ int RoundToPowerOfTwo(int n) {
 std::string ReplaceNoCase(std::string_view text, std::string_view pattern, std::string_view replacement) {
   std::string result(text);
   if (pattern.empty() || pattern.size() > text.size()) return result;
-  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  auto lower = [](char c) { return text::ToLower(c); };
   for (std::size_t i = 0; i + pattern.size() <= text.size(); ++i) {
     bool same = true;
     for (std::size_t k = 0; k < pattern.size() && same; ++k) same = lower(text[i + k]) == lower(pattern[k]);

@@ -42,9 +42,13 @@ std::uint32_t GridLineColor(const CanvasValues& canvas, int i) {
   return major ? 0xDDDDDD : 0xEEEEEE;
 }
 
+double LengthInUnit(double x1, double y1, double x2, double y2, double scale, int unitIndex) {
+  return std::hypot(x2 - x1, y2 - y1) * scale * kCentimetresPerUnit * UnitAt(unitIndex).factor;
+}
+
 std::string LengthLabelText(double x1, double y1, double x2, double y2, double scale, int unitIndex) {
   const LengthUnit& unit = UnitAt(unitIndex);
-  const double length = std::hypot(x2 - x1, y2 - y1) * scale * kCentimetresPerUnit * unit.factor;
+  const double length = LengthInUnit(x1, y1, x2, y2, scale, unitIndex);
   const auto hundredths = [](double v) { return RoundToInt(static_cast<float>(v * 100)) * 0.01; };
   return FixedNumber(hundredths(hundredths(length)), 2) + unit.name;
 }
@@ -114,9 +118,12 @@ bool WallMoveStaysOnCanvas(const uWall& wall, PointF offset, const CanvasValues&
 }
 
 double WallLengthShown(const uWall& wall, double scale, int unitIndex) {
-  const double dx = std::trunc(wall.GetPointA()->GetX() - wall.GetPointB()->GetX());
-  const double dy = std::trunc(wall.GetPointA()->GetY() - wall.GetPointB()->GetY());
-  return std::sqrt(dx * dx + dy * dy) * kCentimetresPerUnit * scale * UnitAt(unitIndex).factor;
+  // The wall's label measures between its ends truncated to whole units;
+  // truncating the differences instead would offer a length up to a unit
+  // per axis off the label's, and a typed length would then scale the label
+  // to another one.
+  return LengthInUnit(std::trunc(wall.GetPointA()->GetX()), std::trunc(wall.GetPointA()->GetY()),
+                      std::trunc(wall.GetPointB()->GetX()), std::trunc(wall.GetPointB()->GetY()), scale, unitIndex);
 }
 
 ScaleChange ScaleFromWallLength(double g, double m, const CanvasValues& canvas) {

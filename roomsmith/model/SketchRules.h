@@ -31,6 +31,8 @@ bool IsMajorGridLine(const CanvasValues& canvas, int i);
 // 0x00BBGGRR colours of a grid line at the canvas's zoom.
 std::uint32_t GridLineColor(const CanvasValues& canvas, int i);
 
+// The distance between two canvas points in the unit, not rounded.
+double LengthInUnit(double x1, double y1, double x2, double y2, double scale, int unitIndex);
 // "3.25m.": the length of a wall in the current unit, to hundredths.
 std::string LengthLabelText(double x1, double y1, double x2, double y2, double scale, int unitIndex);
 int LengthLabelFontSize(double zoom);
@@ -71,7 +73,7 @@ PointF DragOffset(double currentX, double currentY, double pressX, double pressY
 // Whether a wall moved by the offset keeps both ends on the canvas.
 bool WallMoveStaysOnCanvas(const uWall& wall, PointF offset, const CanvasValues& canvas);
 
-// The wall's length as the scale dialog shows it (truncated differences).
+// The wall's length as the scale dialog offers it: what its label shows.
 double WallLengthShown(const uWall& wall, double scale, int unitIndex);
 // The scale a wall of shown length g gets when the user says it is m long:
 // nothing when m is not positive; an error when either canvas side would

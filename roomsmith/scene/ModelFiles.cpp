@@ -1,9 +1,6 @@
 #include "scene/ModelFiles.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -11,6 +8,8 @@
 
 #include "decoration/ObjInWall.h"
 #include "files/InputFile.h"
+#include "text/Ascii.h"
+#include "text/Numbers.h"
 
 namespace ryn::roomsmith {
 
@@ -124,16 +123,17 @@ void PutF32(std::vector<std::uint8_t>& out, float f) {
   PutI32(out, static_cast<std::int32_t>(u));
 }
 
-// The model description's reads, as the modeller's C formats read them: a
-// blank in a format takes any run of white space, numbers skip white space
-// before them, and a text line is taken whole up to its line end.
+// The model description's reads, as the modeller's C formats read them in
+// the "C" locale, whatever the user's: a blank in a format takes any run of
+// white space, numbers skip white space before them and are written with a
+// decimal point, and a text line is taken whole up to its line end.
 class TextReader {
  public:
   explicit TextReader(std::string_view text) : text_(text) {}
   bool AtEnd() const { return at_ >= text_.size(); }
   std::size_t Left() const { return text_.size() - at_; }
   void SkipSpace() {
-    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    while (at_ < text_.size() && text::IsSpace(text_[at_])) ++at_;
   }
   bool Literal(char c) {
     if (at_ >= text_.size() || text_[at_] != c) return false;
@@ -147,7 +147,7 @@ class TextReader {
     if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) negative = text_[i++] == '-';
     const std::size_t digits = i;
     std::int64_t value = 0;
-    while (i < text_.size() && std::isdigit(static_cast<unsigned char>(text_[i]))) {
+    while (i < text_.size() && text::IsDigit(text_[i])) {
       value = value * 10 + (text_[i++] - '0');
       if (value > std::numeric_limits<std::int32_t>::max()) return false;
     }
@@ -158,22 +158,9 @@ class TextReader {
   }
   bool Float(float& v) {
     SkipSpace();
-    // A number is short: copy a bounded run so the conversion never reads
-    // past the text, which need not end in a NUL.
-    std::size_t end = at_;
-    while (end < text_.size() && end - at_ < 64 &&
-           (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '+' || text_[end] == '-' ||
-            text_[end] == '.'))
-      ++end;
-    const std::string token(text_.substr(at_, end - at_));
-    if (token.empty()) return false;
-    char* stop = nullptr;
-    errno = 0;
-    const float f = std::strtof(token.c_str(), &stop);
-    if (stop == token.c_str() || !std::isfinite(f)) return false;
-    v = f;
-    at_ += static_cast<std::size_t>(stop - token.c_str());
-    return true;
+    const std::size_t used = text::ReadLeadingNumber(text_.substr(at_), v);
+    at_ += used;
+    return used > 0;
   }
   // One line without its line end (a CR before the LF goes too); lines over
   // 254 characters were never written by the modeller and are refused.
@@ -446,7 +433,7 @@ void uFur3DTable::LoadModel(const std::string& path, const Matrix4* placement, b
   }
   const bool flipY = opening ? false : mirrorY;
   for (const ModelPartLines& part : *parts) {
-    const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(part.name[0])));
+    const char first = text::ToLower(part.name[0]);
     const std::string groupPath = folder_ + "data/3D/grp/" + first + "/" + part.name + ".grp";
     MeshList group =
         ReadMeshGroup(groupPath, [this, &groupPath](const std::string&, ModelProblem why) { Notify(groupPath, why); });

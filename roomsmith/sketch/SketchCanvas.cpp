@@ -310,10 +310,9 @@ void uDrawing::DrawLengthLabel(int x1, int y1, int x2, int y2, bool onPicture) {
 }
 
 void uDrawing::DrawHover(double x, double y, const uSetObj& model) {
-  if (const uPoint* p = model.FindPointNear(x, y, kPointReuseDistance)) {
+  // A point and a wall both under the mouse both show.
+  if (const uPoint* p = model.FindPointNear(x, y, kPointReuseDistance))
     DrawPointMarker(TruncToInt(p->GetX()), TruncToInt(p->GetY()), true, kindHover);
-    return;
-  }
   if (const uWall* w = model.FindWallNear(x, y, kWallPickDistance)) {
     DrawWall(*w, true, kindHover);
     DrawPointMarker(TruncToInt(w->GetPointA()->GetX()), TruncToInt(w->GetPointA()->GetY()), true, kindNormal);

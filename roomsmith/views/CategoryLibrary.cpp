@@ -1,12 +1,12 @@
 #include "views/CategoryLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "vcl/Method.h"
 #include "views/ImgLib.h"
+#include "text/Ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ TPanel* FlatPanel(TWinControl* parent, TColor colour) {
 
 bool LessNoCase(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    return ryn::text::ToLower(x) < ryn::text::ToLower(y);
   });
 }
 

@@ -1,13 +1,13 @@
 #include "views/ImgLib.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "model/Helpers.h"
 #include "vcl/Graphics.h"
+#include "text/Ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,7 @@ namespace ryn::roomsmith {
 namespace {
 
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = ryn::text::ToLower(c);
   return s;
 }
 
@@ -51,10 +51,7 @@ bool uImgLib::ScanFolder(const std::string& folder, const char* filter) {
 void uImgLib::SortByPath() {
   std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) {
     return std::lexicographical_compare(a->path.begin(), a->path.end(), b->path.begin(), b->path.end(),
-                                        [](char x, char y) {
-                                          return std::tolower(static_cast<unsigned char>(x)) <
-                                                 std::tolower(static_cast<unsigned char>(y));
-                                        });
+                                        [](char x, char y) { return ryn::text::ToLower(x) < ryn::text::ToLower(y); });
   });
 }
 

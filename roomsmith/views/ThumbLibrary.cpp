@@ -1,7 +1,6 @@
 #include "views/ThumbLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "decoration/TexturePaths.h"
 #include "files/InputFile.h"
@@ -9,6 +8,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
 #include "views/ImgLib.h"
+#include "text/Ascii.h"
 
 namespace ryn::roomsmith {
 
@@ -22,7 +22,7 @@ constexpr TColor kKeyColour = 0xFFFF00;
 constexpr int kLabelHeight = 16;
 
 std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = ryn::text::ToLower(c);
   return s;
 }
 

@@ -97,6 +97,26 @@ TEST(FrameGeometry, MaximizedBoundsGrowFromTheWorkAreasTopLeftToTheLeastSize) {
   EXPECT_EQ(frameryn::MaximizedBounds(Rect(50, 30, 690, 400), 800, 580), Rect(50, 30, 850, 610));
 }
 
+// A tool window kept in the settings from a larger screen, or from one more
+// to the side, comes back with its caption bar on this one.
+TEST(FrameGeometry, BoundsKeptFromAnotherScreenComeBackOntoThisOne) {
+  const TRect area = Rect(0, 30, 1280, 1000);
+  const struct {
+    const char* what;
+    TRect kept, placed;
+  } cases[] = {
+      {"on the screen", Bounds(874, 162, 110, 380), Bounds(874, 162, 110, 380)},
+      {"partly off to the right", Bounds(1250, 162, 110, 380), Bounds(1232, 162, 110, 380)},
+      {"off to the right", Bounds(2500, 162, 110, 380), Bounds(1232, 162, 110, 380)},
+      {"off to the left", Bounds(-900, 162, 110, 380), Bounds(-62, 162, 110, 380)},
+      {"below", Bounds(874, 1500, 110, 380), Bounds(874, 952, 110, 380)},
+      {"caption above the work area", Bounds(874, -200, 110, 380), Bounds(874, 30, 110, 380)},
+      {"larger than the work area", Bounds(-50, 0, 3000, 2000), Bounds(-50, 30, 1280, 970)},
+      {"a sliver smaller than the margin", Bounds(1400, 162, 20, 20), Bounds(1260, 162, 20, 20)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frameryn::KeptOnScreen(c.kept, area), c.placed) << c.what;
+}
+
 TEST(FormRyn, BuiltWithItsDefaultsAndParts) {
   TFormRyn f(nullptr);
   EXPECT_EQ(f.Color(), 9269842);

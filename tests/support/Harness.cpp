@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPixmap>
 #include <QPointer>
 #include <QTest>
@@ -33,6 +34,7 @@ struct Script {
   String name;
   ModalScript modal;
   String fileName;
+  bool acceptProposal = false;
   std::function<void(TOpenDialog&)> fileCheck;
   TColor colour = clNone;
   int answer = IDOK;
@@ -101,6 +103,7 @@ class ScriptedDialogs : public TDialogService {
     Script s;
     if (!Next(k, "\"" + d.Title() + "\" (" + d.Filter() + ")", s)) return false;
     if (s.fileCheck) s.fileCheck(d);
+    if (s.acceptProposal) s.fileName = ProposedFile(d);
     if (s.fileName.empty()) return false;
     d.Files()->Clear();
     d.Files()->Add(s.fileName);
@@ -289,9 +292,11 @@ void Wheel(TControl* control, int delta, TPoint at) {
   QApplication::sendEvent(w, &e);
 }
 
-void Key(TWinControl* control, WORD key, TShiftState shift) {
-  QWidget* w = Showing(control);
-  if (!w) return;
+namespace {
+
+// A virtual key pressed and released on a widget or a window.
+template <class Target>
+void KeyClick(Target* w, WORD key, TShiftState shift) {
   const Qt::KeyboardModifiers m = QtModifiers(shift);
   if (key >= 'A' && key <= 'Z') {
     const char ch = shift.Contains(ssShift) ? static_cast<char>(key) : static_cast<char>(key - 'A' + 'a');
@@ -308,6 +313,22 @@ void Key(TWinControl* control, WORD key, TShiftState shift) {
     }
     QTest::keyClick(w, static_cast<Qt::Key>(k), m);
   }
+}
+
+}  // namespace
+
+void Key(TWinControl* control, WORD key, TShiftState shift) {
+  if (QWidget* w = Showing(control)) KeyClick(w, key, shift);
+}
+
+void KeyToWindow(TForm* form, WORD key, TShiftState shift) {
+  QWidget* w = Showing(form);
+  QWindow* window = w ? w->windowHandle() : nullptr;
+  if (!window) {
+    ADD_FAILURE() << form->Name() << " is not showing";
+    return;
+  }
+  KeyClick(window, key, shift);
 }
 
 void Type(TWinControl* control, const String& text) {
@@ -340,6 +361,21 @@ void ExpectSaveDialog(const String& fileName, std::function<void(TOpenDialog&)> 
   s.fileName = fileName;
   s.fileCheck = std::move(check);
   gScripts.push_back(std::move(s));
+}
+
+void ExpectSaveDialogAsProposed(std::function<void(TOpenDialog&)> check) {
+  Script s;
+  s.kind = Kind::SaveDialog;
+  s.acceptProposal = true;
+  s.fileCheck = std::move(check);
+  gScripts.push_back(std::move(s));
+}
+
+String ProposedFile(const TOpenDialog& d) {
+  std::unique_ptr<QFileDialog> dialog(NewQtFileDialog(nullptr, d));
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  const QStringList chosen = dialog->selectedFiles();
+  return chosen.isEmpty() ? String() : chosen.front().toStdString();
 }
 
 void ExpectColorDialog(TColor colour) {

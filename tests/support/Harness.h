@@ -68,6 +68,9 @@ void Wheel(TControl* control, int delta, TPoint at = kCentre);
 // --- keys ------------------------------------------------------------------
 // Press and release of a virtual key on the control (an edit, a form).
 void Key(TWinControl* control, WORD key, TShiftState shift = {});
+// The same as the keyboard delivers it to form's window while that window
+// has the keys: to its focused control.
+void KeyToWindow(TForm* form, WORD key, TShiftState shift = {});
 void Type(TWinControl* control, const String& text);
 
 // --- modal windows and dialogs --------------------------------------------
@@ -80,6 +83,12 @@ void ExpectModal(const String& formName, TModalResult answer);
 // file, an empty one cancels. check, when given, sees the dialog first.
 void ExpectOpenDialog(const String& fileName, std::function<void(TOpenDialog&)> check = {});
 void ExpectSaveDialog(const String& fileName, std::function<void(TOpenDialog&)> check = {});
+// The next save dialog is confirmed as it opens: the user presses Save on the
+// file it proposes (ProposedFile).
+void ExpectSaveDialogAsProposed(std::function<void(TOpenDialog&)> check = {});
+// The file the toolkit's dialog proposes for d: the folder it opens in with
+// the name it offers.
+String ProposedFile(const TOpenDialog& d);
 // Chooses colour, or cancels with clNone.
 void ExpectColorDialog(TColor colour);
 // The next message box is answered with answer (IDOK, IDYES, ...); check sees

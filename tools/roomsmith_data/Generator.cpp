@@ -16,6 +16,8 @@
 #include "Render.h"
 #include "Textures.h"
 #include "Tutorial.h"
+#include "text/Ascii.h"
+#include "text/Numbers.h"
 
 namespace ryn::datagen {
 
@@ -75,13 +77,15 @@ std::string LampLines(const FurnitureItem& item, const Image& alpha) {
   const int cx = left + (right - left) / 2, cy = top + (bottom - top) / 2;
   std::string s = "# Lamps of " + item.folder.substr(item.folder.rfind('/') + 1) +
                   ": x y height | intensity light-radius dark-strength dark-radius | red green blue | maps\n";
-  char line[260];
   for (const LampSpec& l : item.lamps) {
     const int px = cx + static_cast<int>(std::lround(l.x * kPlanUnitsPerCm * kPixelsPerPlanUnit));
     const int py = cy - static_cast<int>(std::lround(l.y * kPlanUnitsPerCm * kPixelsPerPlanUnit));
-    std::snprintf(line, sizeof line, "L: %d %d %.1f | %d %d %d %d | %d %d %d | %s %s\n", px, py, l.z, l.intensity,
-                  l.lightRadiusCm, l.darkStrength, l.darkRadiusCm, l.r, l.g, l.b, l.lightMap.c_str(), l.darkMap.c_str());
-    s += line;
+    const auto n = [](int v) { return std::to_string(v); };
+    // "L: %d %d %.1f | %d %d %d %d | %d %d %d | %s %s", the height with a
+    // decimal point whatever the locale.
+    s += "L: " + n(px) + " " + n(py) + " " + text::FixedNumber(l.z, 1) + " | " + n(l.intensity) + " " +
+         n(l.lightRadiusCm) + " " + n(l.darkStrength) + " " + n(l.darkRadiusCm) + " | " + n(l.r) + " " + n(l.g) + " " +
+         n(l.b) + " | " + l.lightMap + " " + l.darkMap + "\n";
   }
   return s;
 }
@@ -95,7 +99,7 @@ void WriteModel(const std::string& furPath, const Model& model, std::map<std::st
       if (it->second != bytes) throw GenerationError("two different mesh groups named " + part.name);
       continue;
     }
-    const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(part.name[0])));
+    const char first = text::ToLower(part.name[0]);
     WriteBytes(dataFolder + "/3D/grp/" + first + "/" + part.name + ".grp", bytes);
     groups.emplace(part.name, std::move(bytes));
   }

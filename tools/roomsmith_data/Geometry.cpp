@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <string>
+
+#include "text/Numbers.h"
 
 namespace ryn::datagen {
 
@@ -567,10 +569,10 @@ std::vector<std::uint8_t> MeshGroupBytes(const std::vector<Mesh>& meshes) {
 }
 
 std::string ModelDescription(const Model& model) {
-  std::string s;
-  char line[256];
-  std::snprintf(line, sizeof line, "%d\n", static_cast<int>(model.parts.size()));
-  s += line;
+  using text::FixedNumber;
+  // "%f" as the modeller wrote it, with a decimal point whatever the locale.
+  const auto f = [](double v) { return FixedNumber(v + 0.0, 6); };
+  std::string s = std::to_string(model.parts.size()) + "\n";
   for (const Part& part : model.parts) {
     if (!((part.angle >= -90 && part.angle <= 90) || part.angle == 180))
       throw std::runtime_error("part turn the model file cannot keep: " + part.name);
@@ -584,16 +586,12 @@ std::string ModelDescription(const Model& model) {
                             {0, 0, 1, part.dz * kPlanUnitsPerCm},
                             {0, 0, 0, 1}};
     s += part.name + "\n";
-    for (const auto& row : m) {
-      std::snprintf(line, sizeof line, "%f %f %f %f\n", row[0] + 0.0, row[1] + 0.0, row[2] + 0.0, row[3] + 0.0);
-      s += line;
-    }
-    std::snprintf(line, sizeof line, "   #[%d]\n", static_cast<int>(part.meshes.size()));
-    s += line;
+    for (const auto& row : m) s += f(row[0]) + " " + f(row[1]) + " " + f(row[2]) + " " + f(row[3]) + "\n";
+    s += "   #[" + std::to_string(part.meshes.size()) + "]\n";
     for (std::size_t j = 0; j < part.meshes.size(); ++j) {
       const Material& mat = part.meshes[j].material;
-      std::snprintf(line, sizeof line, "%d: %f, %f, %f\n", static_cast<int>(j), mat.colour.r, mat.colour.g, mat.colour.b);
-      s += line;
+      s += std::to_string(j) + ": " + FixedNumber(mat.colour.r, 6) + ", " + FixedNumber(mat.colour.g, 6) + ", " +
+           FixedNumber(mat.colour.b, 6) + "\n";
       s += (mat.texture.empty() ? std::string("(null)") : mat.texture) + "\n";
     }
   }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "text/Numbers.h"
+
 namespace ryn::datagen {
 
 namespace {
@@ -72,11 +74,11 @@ std::vector<std::uint8_t> TutorialPdf() {
        "Decoration and 3D View, renders the plan or the view into a BMP or JPEG picture at the size you choose."},
   };
   std::string content;
-  char buf[512];
   double y = 780;
   auto text = [&](const char* font, double size, double x, const std::string& s) {
-    std::snprintf(buf, sizeof buf, "BT /%s %.1f Tf %.1f %.1f Td (%s) Tj ET\n", font, size, x, y, Escape(s).c_str());
-    content += buf;
+    // PDF numbers take a decimal point whatever the locale.
+    const auto n = [](double v) { return ryn::text::FixedNumber(v, 1); };
+    content += std::string("BT /") + font + " " + n(size) + " Tf " + n(x) + " " + n(y) + " Td (" + Escape(s) + ") Tj ET\n";
   };
   text("F2", 20, 56, "Kelvora Roomsmith: your first floor plan");
   y -= 22;
@@ -126,6 +128,7 @@ std::vector<std::uint8_t> TutorialPdf() {
   const std::size_t xref = pdf.size();
   pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (std::size_t off : offsets) {
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%010zu 00000 n \n", off);
     pdf += buf;
   }

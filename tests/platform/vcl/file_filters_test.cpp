@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -245,4 +246,32 @@ TEST(FileDialogFilters, TheToolkitsReplaceQuestionNamesTheFileThatWillBeWritten)
   ASSERT_TRUE(dialog.Execute());
   EXPECT_TRUE(asked.contains("pano.jpg.bmp")) << asked.toStdString();
   EXPECT_EQ(dialog.FileName(), folder.path() + "/pano.jpg.bmp");
+}
+
+// As the desktop's own dialogs: a file name with a folder opens the dialog
+// in that folder, whatever the initial folder says; the initial folder
+// serves a bare name. So saving an opened document proposes the document
+// itself, not a copy in the program's default folder.
+TEST(FileDialogFolders, ANameWithAFolderOpensInThatFolder) {
+  rtest::TempFolder root;
+  for (const char* d : {"Projects", "elsewhere"}) std::filesystem::create_directories(root / d);
+  const std::string projects = root / "Projects", elsewhere = root / "elsewhere";
+  const struct {
+    const char* what;
+    std::string initialDir, fileName, proposed;
+  } cases[] = {
+      {"an opened document", projects, elsewhere + "/flat.rsm", elsewhere + "/flat.rsm"},
+      {"a bare name", projects, "export", projects + "/export"},
+      {"no initial folder", "", elsewhere + "/flat.rsm", elsewhere + "/flat.rsm"},
+      {"a folder that is gone", projects, root / "gone/flat.rsm", projects + "/flat.rsm"},
+  };
+  for (const auto& c : cases) {
+    TSaveDialog save(nullptr);
+    TOpenDialog open(nullptr);
+    for (TOpenDialog* dialog : {static_cast<TOpenDialog*>(&save), &open}) {
+      dialog->SetInitialDir(c.initialDir);
+      dialog->SetFileName(c.fileName);
+      EXPECT_EQ(ProposedFile(*dialog), c.proposed) << c.what << (dialog == &save ? ", save" : ", open");
+    }
+  }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolTip>
 #include <QWidget>
 #include <atomic>
 #include <thread>
@@ -461,4 +462,23 @@ TEST(Application, MinimizeMinimizesEveryVisibleForm) {
   EXPECT_TRUE(WaitUntil([&] { return main->WindowState() == wsMinimized; }));
   EXPECT_EQ(minimized, 1);
   Application->OnMinimize = nullptr;
+}
+
+// Hints show over every window of the program while one of them is active:
+// a tool window's buttons tell what they do while the user works in the
+// main window (the toolkit alone shows hints over the active window only).
+TEST(Forms, HintsShowOverAToolWindowWhileAnotherWindowIsActive) {
+  TestDialog* tools = new TestDialog(Application, "frmTools");
+  tools->SetBounds(900, 100, 200, 100);
+  tools->ButtonOk->SetHint("Rotate");
+  tools->ButtonOk->SetShowHint(true);
+  ASSERT_TRUE(ShowAndWait(tools));
+  TestDialog* main = new TestDialog(Application, "frmWork");
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main; }));
+  Hover(tools->ButtonOk);
+  EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 3000)) << "no hint over the tool window";
+  EXPECT_EQ(QToolTip::text().toStdString(), "Rotate");
+  Leave(tools->ButtonOk);
+  QToolTip::hideText();
 }

@@ -4,6 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/Harness.h"
 #include "vcl/Vcl.h"
 
@@ -155,4 +158,87 @@ TEST(OpenGLControl, AllViewsShareOneContext) {
   second->ReadPixels(&read);
   EXPECT_TRUE(Near(read.Canvas()->Pixels(16, 16), RGB(0, 0, 255)));
   Screenshot(g.form, "shared-texture");
+}
+
+// A modal window, a dialog or a message box shown in the middle of GL work
+// (a missing texture's notice during an upload) lets every view render
+// while it is open, and each gives the shared context up when done: the work
+// goes on afterwards with the context, framebuffer, viewport, state and
+// matrices it had.
+TEST(OpenGLControl, ModalWindowsGiveTheContextBackAsItWas) {
+  GLForm g = ShowView(64, 48, {});
+  auto* other = Place(new TOpenGLControl(g.form), g.form, 0, 0, 32, 32);
+  other->OnPaint = [](TObject*) {
+    glViewport(0, 0, 8, 8);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  TForm* notice = nullptr;
+  Application->CreateForm(notice);
+  notice->SetName("frmNotice");
+  notice->SetBounds(100, 100, 200, 100);
+  const struct {
+    const char* how;
+    std::function<void()> open;
+  } ways[] = {
+      {"modal window",
+       [&] {
+         ExpectModal("frmNotice", [&](TForm* f) {
+           other->Render();
+           f->SetModalResult(mrOk);
+         });
+         notice->ShowModal();
+       }},
+      {"file dialog",
+       [&] {
+         ExpectOpenDialog("", [&](TOpenDialog&) { other->Render(); });
+         TOpenDialog dialog(nullptr);
+         dialog.Execute();
+       }},
+      {"message box",
+       [&] {
+         ExpectMessageBox(IDOK, [&](const String&, const String&, int) { other->Render(); });
+         Application->MessageBox("Missing", "File not found", MB_OK);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    ASSERT_TRUE(g.view->MakeCurrent()) << "no OpenGL context";
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    glViewport(3, 4, 20, 30);
+    glEnable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 64, 0, 48, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(5, 6, 0);
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+
+    way.open();
+
+    ASSERT_NE(glGetString(GL_VERSION), nullptr) << "no context current after the window closed";
+    GLint after = -1, viewport[4] = {}, mode = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(after, framebuffer);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{3, 4, 20, 30}));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    GLfloat p[16], m[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(std::vector<GLfloat>(p, p + 16), std::vector<GLfloat>(projection, projection + 16));
+    EXPECT_EQ(std::vector<GLfloat>(m, m + 16), std::vector<GLfloat>(modelview, modelview + 16));
+    glDisable(GL_BLEND);
+    g.view->DoneCurrent();
+  }
 }

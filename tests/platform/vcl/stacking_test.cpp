@@ -66,6 +66,27 @@ class XStacking {
     return value;
   }
 
+  // _NET_WM_USER_TIME of the window: 0 tells a window manager not to give it
+  // the keyboard when it maps it.
+  std::optional<std::uint32_t> UserTime(TForm* form) {
+    const xcb_atom_t atom = Atom("_NET_WM_USER_TIME");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, HandleId(form), atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
+      value = *static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return value;
+  }
+
+  // The window the server gives the keys to.
+  xcb_window_t InputFocus() {
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    const xcb_window_t focus = r ? r->focus : static_cast<xcb_window_t>(XCB_NONE);
+    std::free(r);
+    return focus;
+  }
+
   static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
   // After a change of window kind the widget's own id can still name the
   // window the toolkit replaced; the window handle's names the one shown.
@@ -232,4 +253,50 @@ TEST(ActiveWindow, TrackBarTicksKeepTheirShadeWhenTheWindowComesForward) {
       }
   EXPECT_EQ(marked, 3);
   SaveScreenshot(active, "ticks-active");
+
+// A tool window shown beside the work (the editor's property panel showing a
+// selection) leaves the keyboard with the window the user works in; a form
+// shown as usual takes it.
+TEST(Stacking, AToolWindowShownWithoutActivationLeavesTheKeyboardWhereItWas) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* panel = StackedForm(Application, "frmPanel", Bounds(40, 120, 200, 300), fsStayOnTop);
+  panel->SetActivateOnShow(false);
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main && x.InputFocus() == XStacking::Id(main); }, 2000));
+  ASSERT_TRUE(ShowAndWait(panel));
+  Pump(200);
+  EXPECT_EQ(Screen->ActiveForm(), main);
+  EXPECT_EQ(x.InputFocus(), XStacking::Id(main));
+  EXPECT_EQ(x.UserTime(panel), std::optional<std::uint32_t>(0)) << "a window manager would give it the keyboard";
+  EXPECT_TRUE(StackedSoon(x, panel, main)) << "shown without the keyboard, still above";
+  // Shown again, as the editor's panels are with every selection.
+  panel->Hide();
+  ASSERT_TRUE(ShowAndWait(panel));
+  EXPECT_EQ(x.UserTime(panel), std::optional<std::uint32_t>(0));
+  EXPECT_EQ(Screen->ActiveForm(), main);
+  TForm* other = StackedForm(Application, "frmOther", Bounds(300, 200, 200, 150));
+  ASSERT_TRUE(ShowAndWait(other));
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == other; }, 2000));
+}
+
+// When a modal window closes, the keys go back to the window the user worked
+// in, not to whichever window the display or a window manager picks next
+// (the editor's toolbar, after the save dialog of the main window).
+TEST(Stacking, AClosedModalWindowGivesTheKeyboardBackToItsOpener) {
+  XStacking x;
+  TForm* main = StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  TForm* tools = StackedForm(Application, "frmTools", Bounds(40, 120, 110, 380), fsStayOnTop);
+  tools->SetActivateOnShow(false);
+  TForm* question = StackedForm(Application, "frmQuestion", Bounds(250, 200, 300, 150));
+  ASSERT_TRUE(ShowAndWait(main));
+  ASSERT_TRUE(ShowAndWait(tools));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main; }, 2000));
+  ExpectModal("frmQuestion", [&](TForm* f) {
+    EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == f; }, 2000));
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(question->ShowModal(), mrOk);
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main && x.InputFocus() == XStacking::Id(main); }, 2000))
+      << "the keys went elsewhere";
 }

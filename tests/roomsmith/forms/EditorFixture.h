@@ -17,8 +17,13 @@
 #include "forms/frmMessage.h"
 #include "forms/EditorLook.h"
 #include "forms/frmSplashScreen.h"
+#include "model/NumberText.h"
 
 namespace rtest {
+
+// A slider value in the log, as "%f" writes it in the "C" locale: the tests
+// run in German too.
+inline std::string Number(float v) { return ryn::roomsmith::FixedNumber(v, 6); }
 
 // Records what the main window asks of its controllers, in order.
 struct Calls {
@@ -34,8 +39,8 @@ class FakeSketch : public ryn::roomsmith::SketchController {
   void Deactivate() override { c_.Add("sketch.Deactivate"); }
   void Clear() override { c_.Add("sketch.Clear"); }
   void Redraw() override { c_.Add("sketch.Redraw"); }
-  void ScrollHorizontal(float v) override { c_.Add("sketch.ScrollH " + std::to_string(v)); }
-  void ScrollVertical(float v) override { c_.Add("sketch.ScrollV " + std::to_string(v)); }
+  void ScrollHorizontal(float v) override { c_.Add("sketch.ScrollH " + Number(v)); }
+  void ScrollVertical(float v) override { c_.Add("sketch.ScrollV " + Number(v)); }
   float CanvasWidth() const override { return width; }
   float CanvasHeight() const override { return height; }
   const ryn::roomsmith::uSetObj* Model() const override { return &model; }
@@ -59,8 +64,8 @@ class FakeDecoration : public ryn::roomsmith::DecorationController {
   void Activate(ryn::roomsmith::SketchController* s) override { c_.Add(s ? "decoration.Activate" : "decoration.Activate without sketch"); }
   void Deactivate() override { c_.Add("decoration.Deactivate"); }
   void Clear() override { c_.Add("decoration.Clear"); }
-  void ScrollHorizontal(float v) override { c_.Add("decoration.ScrollH " + std::to_string(v)); }
-  void ScrollVertical(float v) override { c_.Add("decoration.ScrollV " + std::to_string(v)); }
+  void ScrollHorizontal(float v) override { c_.Add("decoration.ScrollH " + Number(v)); }
+  void ScrollVertical(float v) override { c_.Add("decoration.ScrollV " + Number(v)); }
   void ShowPropertyPanel() override { c_.Add("decoration.ShowPropertyPanel"); }
   void HidePropertyPanel() override { c_.Add("decoration.HidePropertyPanel"); }
   void HideToolWindows() override { c_.Add("decoration.HideToolWindows"); }
@@ -99,9 +104,9 @@ class Fake3D : public ryn::roomsmith::View3DController {
   explicit Fake3D(Calls& calls) : c_(calls) {}
   void Activate(ryn::roomsmith::SketchController*, ryn::roomsmith::DecorationController*) override { c_.Add("3d.Activate"); }
   void Deactivate() override { c_.Add("3d.Deactivate"); }
-  void FieldOfViewChanged(float v) override { c_.Add("3d.Fov " + std::to_string(v)); }
-  void OutdoorLightChanged(float v) override { c_.Add("3d.Outdoor " + std::to_string(v)); }
-  void IndoorLightChanged(float v) override { c_.Add("3d.Indoor " + std::to_string(v)); }
+  void FieldOfViewChanged(float v) override { c_.Add("3d.Fov " + Number(v)); }
+  void OutdoorLightChanged(float v) override { c_.Add("3d.Outdoor " + Number(v)); }
+  void IndoorLightChanged(float v) override { c_.Add("3d.Indoor " + Number(v)); }
   void UpdateToolButtons() override { c_.Add("3d.UpdateToolButtons"); }
   void StopRenderPilot() override { c_.Add("3d.StopRenderPilot"); }
   void SetAutoRender(bool on) override { c_.Add(on ? "3d.AutoRender on" : "3d.AutoRender off"); }

@@ -136,6 +136,44 @@ TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
   EXPECT_TRUE(frmMain->Visible());
 }
 
+// A plan opened from another folder and saved again goes back where it came
+// from: the dialog proposes the opened file itself, and pressing Save
+// writes over it, not a copy into the program's Projects folder. Whatever
+// else the dialog saves for the plan (an exported picture) is offered
+// beside it too.
+TEST_F(DocumentThroughTheWindow, SavingAnOpenedPlanProposesTheOpenedFile) {
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  const fs::path projects = root / "program" / "Projects", elsewhere = root / "elsewhere";
+  fs::create_directories(projects);
+  fs::create_directories(elsewhere);
+  const fs::path plan = elsewhere / "flat.rsm";
+  Save(plan);
+  Click(frmMain->ImageButtonNew);
+  Open(plan);
+  store_->Kept().sketch.AddSegment(100, 100, 250, 300);
+  const int walls = store_->Kept().sketch.GetWallCount();
+  ASSERT_TRUE(frmMain->DocumentChanged());
+  ExpectSaveDialogAsProposed();
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_EQ(frmMain->DocumentName, plan.string());
+  EXPECT_FALSE(fs::exists(projects / "flat.rsm"));
+  EXPECT_FALSE(frmMain->DocumentChanged()) << "the opened file was written over";
+  TSaveDialog picture(nullptr);
+  picture.SetInitialDir(frmMain->SaveDialog->InitialDir());
+  picture.SetFileName("export");
+  EXPECT_EQ(ProposedFile(picture), (elsewhere / "export").string());
+  // Reopened, it is the plan as saved.
+  const std::string saved = Bytes(plan);
+  Click(frmMain->ImageButtonNew);
+  Open(plan);
+  EXPECT_EQ(store_->Kept().sketch.GetWallCount(), walls);
+  Save(root / "again.rsm");
+  EXPECT_EQ(Bytes(root / "again.rsm"), saved);
+}
+
 // A plan the user made read-only is kept unless the user says yes to
 // replacing it; a yes replaces it, names the document and keeps the mark.
 TEST_F(DocumentThroughTheWindow, AReadOnlyPlanIsReplacedOnlyWhenTheUserSaysYes) {

@@ -428,3 +428,72 @@ TEST_F(DecorationWindowsInMain, AReadDocumentSetsTheToolbarsShowIlluminationSwit
     EXPECT_EQ(frmToolbarTexture->BtnViewLights->GetState(), shown ? BSSelected : BSNormal);
   }
 }
+
+// Tool window places and library sizes kept from a larger screen bring the
+// windows back onto this one, within its bounds.
+TEST_F(DecorationWindowsInMain, ToolWindowsKeptOffThisScreenComeBackOntoIt) {
+  for (const char* name : {"decoration toolbar X", "properties window X", "furnitures window width",
+                           "textures window width"})
+    WriteProductInt("common", name, 3000);
+  for (const char* name : {"decoration toolbar Y", "properties window Y", "furnitures window height",
+                           "textures window height"})
+    WriteProductInt("common", name, 2200);
+  frmMain->LoadSettings();
+  Click(frmMain->ImageButtonTexture);
+  const TRect area = Screen->WorkAreaRect();
+  for (TForm* f : std::initializer_list<TForm*>{frmToolbarTexture, frmPropertiesTexture, frmLibraryFurnitures,
+                                                frmLibraryTextures}) {
+    SCOPED_TRACE(f->Name());
+    EXPECT_LE(f->Left() + 48, area.Right);
+    EXPECT_GE(f->Left() + f->Width(), area.Left + 48);
+    EXPECT_GE(f->Top(), area.Top);
+    EXPECT_LE(f->Top() + 48, area.Bottom);
+    EXPECT_LE(f->Width(), area.Width());
+    EXPECT_LE(f->Height(), area.Height());
+  }
+  Screenshot(frmMain, "tool-windows-back-on-screen");
+}
+
+// Selecting shows the selection's panel beside the plan, and the plan keeps
+// the keys: the arrows, Ctrl+C and Ctrl+V, "+" and Delete reach it as the
+// user types them, without a click into the main window first.
+TEST_F(DecorationWindowsInMain, ThePlanKeepsTheKeysWhileAPanelShowsTheSelection) {
+  SketchTwoRooms();
+  EnterDecoration();
+  uTextureMode& model = decoration->Model();
+  const TPoint right = Pixel(middles[1]);
+  Click(frmToolbarTexture->BtnFurnitures);
+  tools->AddLibraryFurniture(decoration->ProgramFolderPath() + "data/Furnitures/Dining/Tables/Dining table for 4/");
+  Tap(right);
+  ASSERT_EQ(model.GetFurniture()->GetCount(), 1);
+  Tap(Pixel(middles[0]));
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectRooms);
+  // The user clicks into the plan, which makes the main window active, and
+  // selects the table there; its panel shows in the room panel's place.
+  // (Test programs share one display: another one may take the keys from
+  // every window of this one meanwhile, but never give them to a panel.)
+  frmMain->BringToFront();
+  WaitUntil([] { return Screen->ActiveForm() == frmMain; });
+  Tap(right);
+  ASSERT_EQ(decoration->GetSelectionKind(), kSelectFurniture);
+  ASSERT_TRUE(frmLibraryFurnitures->Visible());
+  EXPECT_FALSE(WaitUntil([] { return Screen->ActiveForm() && Screen->ActiveForm() != frmMain; }, 500))
+      << "the panel took the keyboard";
+
+  const uFurniture* table = model.GetFurniture()->GetItem(0);
+  const float x = table->GetX();
+  KeyToWindow(frmMain, VK_RIGHT);
+  EXPECT_GT(table->GetX(), x) << "the arrow moves the selected table";
+  const float zoom = model.GetZoom();
+  KeyToWindow(frmMain, VK_ADD);
+  EXPECT_GT(model.GetZoom(), zoom) << "+ zooms in";
+  KeyToWindow(frmMain, 'C', TShiftState(ssCtrl));
+  KeyToWindow(frmMain, 'V', TShiftState(ssCtrl));
+  EXPECT_NE(tools->CarriedFurniture(), nullptr) << "the pasted copy rides on the pointer";
+  Tap(Pixel(middles[0]));
+  ASSERT_EQ(model.GetFurniture()->GetCount(), 2);
+  Tap(Pixel({table->GetX(), table->GetY()}));  // where the zoom put it
+  ASSERT_TRUE(table->IsSelected());
+  KeyToWindow(frmMain, VK_DELETE);
+  EXPECT_EQ(model.GetFurniture()->GetCount(), 1) << "Delete removes the selected table";
+}

@@ -15,11 +15,15 @@ namespace {
 
 class EditorSketch : public rtest::Editor {
  protected:
-  void Start() {
+  // The windows with the real sketch mode, not shown yet.
+  void MakeSketch() {
     MakeWindows(false);
     auto c = std::make_unique<SketchModeController>(frmMain);
     controller = c.get();
     frmMain->SetSketchController(std::move(c));
+  }
+  void Start() {
+    MakeSketch();
     ShowMain();
   }
   TControl* View() { return controller->Sketch().Canvas().View(); }
@@ -158,6 +162,13 @@ TEST_F(EditorSketch, TheToolbarComesBackUncollapsed) {
   Start();
   TfrmToolbarSketch* toolbar = controller->Toolbar();
   const int whole = toolbar->Height();
+  // Collapsed but showing, the "Toolbar" button opens it whole.
+  Click(toolbar->ImageButtonCollapse);
+  ASSERT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSNormal);
+  Click(frmMain->ImageButtonToolbarUnhide);
+  EXPECT_EQ(toolbar->Height(), whole);
+  EXPECT_FALSE(toolbar->PanelCollapsed->Visible());
+  EXPECT_EQ(frmMain->ImageButtonToolbarUnhide->GetState(), BSDisabled);
   Click(toolbar->ImageButtonCollapse);
   ASSERT_EQ(toolbar->Height(), TfrmToolbarSketch::kCollapsedHeight);
   frmMain->SetMode(emDecoration);
@@ -175,10 +186,7 @@ TEST_F(EditorSketch, TheToolbarComesBackUncollapsed) {
 // The preferences' place is where the toolbar stands after they are loaded,
 // and where it was moved is what they save.
 TEST_F(EditorSketch, TheToolbarStandsWhereThePreferencesKeepIt) {
-  MakeWindows(false);
-  auto c = std::make_unique<SketchModeController>(frmMain);
-  controller = c.get();
-  frmMain->SetSketchController(std::move(c));
+  MakeSketch();
   ToolWindowPlaces places;
   places.sketchToolbarX = 600;
   places.sketchToolbarY = 210;
@@ -195,6 +203,24 @@ TEST_F(EditorSketch, TheToolbarStandsWhereThePreferencesKeepIt) {
   frmMain->SaveSettings();
   EXPECT_EQ(order, (std::vector<std::string>{"load", "save 333,144"}));
   Screenshot(controller->Toolbar(), "sketch-toolbar-placed");
+}
+
+// A place kept from a larger screen would leave the toolbar out of reach
+// for good: it comes back with its caption bar on this screen.
+TEST_F(EditorSketch, AToolbarPlaceFromALargerScreenComesBackOntoThisOne) {
+  MakeSketch();
+  ToolWindowPlaces places;
+  places.sketchToolbarX = 2400;
+  places.sketchToolbarY = 1700;
+  KeepSketchToolbarPlace(frmMain, places, controller->Toolbar());
+  ShowMain();
+  const TRect area = Screen->WorkAreaRect();
+  TForm* toolbar = controller->Toolbar();
+  EXPECT_LE(toolbar->Left() + 48, area.Right);
+  EXPECT_LE(toolbar->Top() + 48, area.Bottom);
+  EXPECT_GE(toolbar->Top(), area.Top);
+  EXPECT_TRUE(toolbar->Visible());
+  Screenshot(frmMain, "sketch-toolbar-back-on-screen");
 }
 
 }  // namespace

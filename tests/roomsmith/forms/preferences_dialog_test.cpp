@@ -87,6 +87,30 @@ TEST_F(EditorWithDialogs, CanvasEditReadsEitherSeparatorInACommaLocale) {
   EXPECT_NEAR(sketch->height, 3000.25 * ryn::roomsmith::kUnitsPerCentimetre / 2, 0.01);
 }
 
+// Letters typed into a canvas size change nothing, and the field shows the
+// size in force again rather than the letters.
+TEST_F(EditorWithDialogs, LettersInACanvasSizeGiveWayToTheSizeInForce) {
+  MakeAll();
+  ShowMain();
+  ExpectModal("frmProperties", [](TForm* f) {
+    auto* p = static_cast<TfrmProperties*>(f);
+    EXPECT_EQ(p->EditCanvasWidth->Text(), "256.84");
+    EXPECT_EQ(p->EditCanvasHeight->Text(), "192.63");
+    p->EditCanvasWidth->SetText("");
+    Type(p->EditCanvasWidth, "wide");
+    Key(p->EditCanvasWidth, VK_RETURN);
+    EXPECT_EQ(p->EditCanvasWidth->Text(), "256.84");
+    p->EditCanvasHeight->SetText("12x");
+    p->EditCanvasHeight->OnExit(p->EditCanvasHeight);
+    EXPECT_EQ(p->EditCanvasHeight->Text(), "192.63");
+    Screenshot(f, "preferences-letters-refused");
+    Click(p->ButtonExit);
+  });
+  Click(frmMain->ImageButtonPreferences);
+  EXPECT_EQ(sketch->width, 2048);
+  EXPECT_EQ(sketch->height, 1536);
+}
+
 TEST_F(EditorWithDialogs, ShadowButtonsFollowTheirFlagsAndThe3DMode) {
   MakeAll();
   ShowMain();

@@ -91,6 +91,22 @@ TEST_F(EditorWithDialogs, TheDriverNoticeNamesTheDriverAndWarnsOfSoftwareDrawing
   EXPECT_EQ(frmWizard->ShowModal(), mrCancel);
 }
 
+// The generic message box shows its caller's title in its frame and gives it
+// to the window manager too: the title bar and the task list name the
+// message, not the box it is made from.
+TEST_F(EditorWithDialogs, TheMessageBoxCarriesItsTitleToTheWindowManager) {
+  MakeAll();
+  for (const char* title : {"Error", "Warning"}) {
+    ExpectModal("frmMessage", [title](TForm* f) {
+      EXPECT_EQ(static_cast<TfrmMessage*>(f)->frmMessageFormRyn->GetCaptionRyn(), title);
+      EXPECT_EQ(f->Caption(), title);
+      Screenshot(f, String("message-") + title);
+      f->SetModalResult(mrOk);
+    });
+    frmMessage->ShowMessage(title, "Application is running. More instances are not allowed.");
+  }
+}
+
 TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
   MakeAll();
   ExpectModal("frmFileNotFound", [](TForm* f) {
@@ -104,6 +120,7 @@ TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
   ExpectModal("frmFileNotFound", [](TForm* f) {
     auto* w = static_cast<TfrmFileNotFound*>(f);
     EXPECT_EQ(w->Frame()->GetCaptionRyn(), "Permission denied");
+    EXPECT_EQ(w->Caption(), "Permission denied") << "the window manager's title";
     EXPECT_EQ(w->LabelText->Caption(),
               "The following texture/model cannot be read: permission denied. Program will try to continue.");
     EXPECT_EQ(w->LabelFile->Caption(), "Wood02.jpg");
@@ -114,6 +131,7 @@ TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
   ExpectModal("frmFileNotFound", [](TForm* f) {
     auto* w = static_cast<TfrmFileNotFound*>(f);
     EXPECT_EQ(w->Frame()->GetCaptionRyn(), "File not found");
+    EXPECT_EQ(w->Caption(), "File not found");
     EXPECT_EQ(w->LabelText->Caption(), "The following texture/model is missing. Program will try to continue.");
     Click(w->BtnOk);
   });

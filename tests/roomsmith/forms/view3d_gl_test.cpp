@@ -1,11 +1,14 @@
 // The 3D view in the main window on an X display: entering the mode, the
 // quick and the finished picture, commands held back during a render.
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "EditorFixture.h"
 #include "decoration/TextureCache.h"
 #include "forms/View3DMode.h"
+#include "scene/ModelFiles.h"
 #include "tests/roomsmith/scene/SamplePlan.h"
 
 using namespace vcltest;
@@ -257,6 +260,64 @@ TEST_F(View3D, ASunPlacementAfterAnInterruptedRenderStillDrawsShadows) {
     }
   EXPECT_GT(shadowedDiffers, 50) << "the redraw casts shadows on the live picture";
   EXPECT_EQ(againDiffers, 0) << "the same sun gives the same shadowed picture";
+}
+
+// A program folder whose data folder lacks one furniture model: links to
+// everything of the generated one but that model's description.
+void LinkDataFolderWithout(const std::filesystem::path& program, const std::string& missingModel) {
+  namespace fs = std::filesystem;
+  const fs::path real = ROOMSMITH_PROGRAM_DIR;
+  fs::create_directories(program / "data" / "3D" / "fur");
+  for (const fs::directory_entry& e : fs::directory_iterator(real))
+    if (e.path().filename() != "data") fs::create_symlink(e.path(), program / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(real / "data"))
+    if (e.path().filename() != "3D") fs::create_symlink(e.path(), program / "data" / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(real / "data" / "3D"))
+    if (e.path().filename() != "fur") fs::create_symlink(e.path(), program / "data" / "3D" / e.path().filename());
+  const fs::path models = real / "data" / "3D" / "fur";
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(models)) {
+    const fs::path relative = fs::relative(e.path(), models);
+    if (e.is_directory()) fs::create_directories(program / "data" / "3D" / "fur" / relative);
+    else if (relative.string() != missingModel) fs::create_symlink(e.path(), program / "data" / "3D" / "fur" / relative);
+  }
+}
+
+// The notice of a missing model opens while the view builds its scene with
+// the context current; the work area repaints behind it while the user reads
+// it, which gives the context up. Entering the mode then goes on drawing.
+TEST_F(View3D, EnteringTheModeAfterAMissingModelsNoticeStillDraws) {
+  Enter3D();
+  UseSampleSketch();
+  LinkDataFolderWithout(root / "program", "Living room/Sofas/Sofa 3 seats.fur");
+  ::setenv("ROOMSMITH_PROGRAM_DIR", (root / "program").c_str(), 1);
+  TForm* notice = nullptr;
+  Application->CreateForm(notice);
+  notice->SetName("frmFileNotFound");
+  notice->SetBounds(300, 300, 300, 120);
+  std::vector<std::string> missing;
+  SetDefaultModelNotice([&](const std::string& fileName, ModelProblem) {
+    missing.push_back(fileName);
+    notice->ShowModal();
+  });
+  ExpectModal("frmFileNotFound", [](TForm* f) {
+    // The user reads the notice; the windows behind it repaint meanwhile.
+    Pump(300);
+    f->SetModalResult(mrOk);
+  });
+  frmMain->View.autoRender = 0;
+  Click(frmMain->ImageButton3D);
+  SetDefaultModelNotice({});
+  EXPECT_EQ(missing, std::vector<std::string>{"Sofa 3 seats.fur"});
+  ASSERT_NE(view_->GetScene(), nullptr);
+  EXPECT_EQ(view_->GetScene()->GetFurnitureTable().GetItemCount(), 10);
+  TBitmap finished;
+  frmMain->WorkAreaView->ReadPixels(&finished);
+  Screenshot(frmMain, "3d-view-after-missing-model");
+  // The other items and the rooms are drawn: the picture is not one colour.
+  std::set<TColor> colours;
+  for (int y = 0; y < finished.Height(); y += 8)
+    for (int x = 0; x < finished.Width(); x += 8) colours.insert(finished.Canvas()->Pixels(x, y));
+  EXPECT_GT(colours.size(), 20u);
 }
 
 }  // namespace

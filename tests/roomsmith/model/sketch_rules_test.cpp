@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "model/DocumentValues.h"
+#include "model/Helpers.h"
+#include "model/NumberText.h"
+
 namespace rs = ryn::roomsmith;
 
 namespace {
@@ -132,4 +138,36 @@ TEST(SketchToolRules, WallScaleKeepsTheCanvasBetween1500And20000cm) {
   EXPECT_TRUE(rs::ScaleFromWallLength(g, 0.1 * g, c).canvasSizeError);
   EXPECT_FALSE(rs::ScaleFromWallLength(g, 0, c).newScale || rs::ScaleFromWallLength(g, 0, c).canvasSizeError);
   EXPECT_FALSE(rs::ScaleFromWallLength(0, 5, c).canvasSizeError);
+}
+
+// The scale dialog offers the length the wall's label shows (its ends at
+// whole units), and a length typed there is the length the label then shows:
+// a wall labelled 20.00 is offered 20.00, and 15 typed labels it 15.00.
+TEST(SketchToolRules, TheScaleDialogOffersTheLabelsLengthAndTheLabelShowsTheTypedOne) {
+  rs::CanvasValues c = NewCanvas();
+  c.scale = 2.5f;  // scaled once before
+  const struct {
+    double ax, ay, bx, by;
+  } walls[] = {{10.9, 20.9, 430.1, 20.2}, {100.7, 100.2, 380.1, 390.9}, {55.5, 60.5, 56.4, 600.2}};
+  for (const auto& wall : walls) {
+    for (int unit : {1, 3}) {
+      rs::uSetObj s;
+      s.AddSegment(wall.ax, wall.ay, wall.bx, wall.by);
+      const rs::uWall& w = *s.GetWall(0);
+      const auto label = [&](double scale) {
+        return rs::LengthLabelText(std::trunc(w.GetPointA()->GetX()), std::trunc(w.GetPointA()->GetY()),
+                                   std::trunc(w.GetPointB()->GetX()), std::trunc(w.GetPointB()->GetY()), scale,
+                                   unit);
+      };
+      const double offered = rs::WallLengthShown(w, c.scale, unit);
+      const std::string name = rs::UnitAt(unit).name;
+      EXPECT_EQ(rs::FixedNumber(rs::RoundToInt(static_cast<float>(offered * 100)) * 0.01, 2) + name, label(c.scale))
+          << wall.ax << " unit " << unit;
+      const double typed = std::round(offered * 0.75);
+      const auto change = rs::ScaleFromWallLength(offered, typed, c);
+      ASSERT_TRUE(change.newScale) << wall.ax << " unit " << unit;
+      EXPECT_EQ(label(*change.newScale), rs::FixedNumber(typed, 2) + name)
+          << wall.ax << " unit " << unit;
+    }
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../CommaLocale.h"
 #include "decoration/ObjInWall.h"
 #include "scene/ModelFiles.h"
 #include "support/temp_folder.h"
@@ -136,7 +137,7 @@ const char* kOnePart =
     "0.000000 0.000000 1.000000 0.000000\n0.000000 0.000000 0.000000 1.000000\n   #[2]\n"
     "0: 0.500000, 0.250000, 1.000000\n(null)\n1: 1, 1, 1\nwood/oak.jpg\n";
 
-TEST(ModelDescription, ReadsPartsMatricesColoursAndTextures) {
+void ExpectOnePartRead() {
   const auto parts = ParseModelDescription(kOnePart);
   ASSERT_TRUE(parts);
   ASSERT_EQ(parts->size(), 1u);
@@ -147,6 +148,21 @@ TEST(ModelDescription, ReadsPartsMatricesColoursAndTextures) {
   EXPECT_EQ(p.meshes[0].colour, (Vec3{0.5f, 0.25f, 1}));
   EXPECT_EQ(p.meshes[0].texture, "") << "(null): drawn in its colour";
   EXPECT_EQ(p.meshes[1].texture, "wood/oak.jpg");
+}
+
+TEST(ModelDescription, ReadsPartsMatricesColoursAndTextures) { ExpectOnePartRead(); }
+
+// The data folder's decimal points, read by an editor whose user has a
+// desktop in a language that writes a decimal comma.
+TEST(ModelDescription, ReadsTheSameInACommaLocale) {
+  RTEST_IN_COMMA_LOCALE(locale);
+  ExpectOnePartRead();
+  const auto shifted = ParseModelDescription(
+      "1\nTri\n1.5 0 0 -2.25e1\n0 1 0 0.125\n0 0 1 0\n0 0 0 1\n   #[1]\n0: 0.5, 0.25, 1\n(null)\n");
+  ASSERT_TRUE(shifted);
+  EXPECT_EQ((*shifted)[0].matrix[0], 1.5f);
+  EXPECT_EQ((*shifted)[0].matrix[3], -22.5f);
+  EXPECT_EQ((*shifted)[0].matrix[7], 0.125f);
 }
 
 TEST(ModelDescription, LineEndsAreStrippedWhateverTheirKind) {

@@ -59,6 +59,21 @@ TEST_F(SketchModeTest, MoveToolMovesAPointByDragAndByClickMoveClick) {
   }
 }
 
+// Under the mouse, the point within 8 and the wall within 10 both show: the
+// point's hover marker, and the wall in its hover colour with its ends marked.
+TEST_F(SketchModeTest, HoverShowsThePointAndTheWallUnderTheMouse) {
+  Model().AddPoint(150, 150);
+  Model().AddSegment(100, 160, 400, 160);
+  sketch->Redraw();
+  Hover(View(), {152, 155});
+  TBitmap* shown = sketch->Canvas().Picture();
+  const auto at = [&](int x, int y) { return shown->Canvas()->Pixels(x, y); };
+  EXPECT_EQ(at(145, 150), MarkerOutline(kindHover)) << "the point";
+  EXPECT_EQ(at(350, 160), LineColor(kindHover)) << "the wall";
+  EXPECT_EQ(at(100, 160), MarkerFill(kindNormal)) << "the wall's end";
+  Screenshot(form, "hover-point-and-wall");
+}
+
 TEST_F(SketchModeTest, RightButtonDuringAPointDragPutsThePointBack) {
   Model().AddSegment(100, 100, 300, 100);
   sketch->Tool = toolMove;

@@ -14,10 +14,30 @@
 #include <string>
 #include <vector>
 
+#include <locale.h>
+
 #include <csetjmp>
 #include <jpeglib.h>
 
 namespace rdtest {
+
+// The text formats are C's formats in the "C" locale, whichever locale the
+// tests run in (a German one would read "0.5" as 0): the readers below use
+// them through this thread's own "C" locale.
+class CLocaleFormats {
+ public:
+  CLocaleFormats() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))), old_(uselocale(c_)) {}
+  ~CLocaleFormats() {
+    uselocale(old_);
+    freelocale(c_);
+  }
+  CLocaleFormats(const CLocaleFormats&) = delete;
+  CLocaleFormats& operator=(const CLocaleFormats&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_;
+};
 
 inline std::vector<std::uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -162,6 +182,7 @@ struct FurPart {
 // Reads with the description's own formats, in order; a line's last
 // character (its end) is cut as the editor cuts it.
 inline std::optional<std::vector<FurPart>> ReadModelDescription(const std::string& path) {
+  const CLocaleFormats formats;
   std::FILE* f = std::fopen(path.c_str(), "r");
   if (!f) return std::nullopt;
   std::vector<FurPart> parts;
@@ -299,6 +320,7 @@ struct LampLine {
 
 // The lamp lines of a "data.txt", skipped and cut as the editor does.
 inline std::vector<LampLine> ReadLampLines(const std::string& path) {
+  const CLocaleFormats formats;
   std::vector<LampLine> out;
   std::FILE* f = std::fopen(path.c_str(), "r");
   if (!f) return out;
