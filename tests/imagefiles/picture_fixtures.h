@@ -2,6 +2,7 @@
 // every case says exactly what its file holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@ struct JpegLayout {
   J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; UNKNOWN keeps the library's choice
   bool progressive = false;
   bool arithmetic = false;  // arithmetic coding in place of Huffman tables
+  bool optimize = false;    // Huffman tables made for the picture, as small as it gets
   int quality = 95;
 };
 
@@ -66,6 +68,7 @@ inline Bytes encodeJpeg(const JpegLayout& layout, const Bytes& samples) {
   jpeg_set_quality(&cinfo, layout.quality, TRUE);
   if (layout.progressive) jpeg_simple_progression(&cinfo);
   if (layout.arithmetic) cinfo.arith_code = TRUE;
+  if (layout.optimize) cinfo.optimize_coding = TRUE;
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.components;
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -93,6 +96,7 @@ struct TiffLayout {
 
 // data holds the samples: interleaved rows for contiguous files, whole planes
 // one after the other for separate ones. 16-bit samples are native words.
+// Tiled files take tiles of 16 x 16.
 inline bool writeTiff(const std::string& path, const TiffLayout& layout, const Bytes& data) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return false;
@@ -106,10 +110,29 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout, const B
   const int bytesPerSample = layout.bits / 8;
   bool ok = true;
   if (layout.tiled) {
+    // Tiles of 16 x 16, those on the right and bottom edges padded with zeros.
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
     TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
-    Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
-    ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
+    const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+    const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerSample) * (planes == 1 ? layout.samples : 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * pixelBytes;
+    for (int p = 0; p < planes && ok; ++p) {
+      for (int top = 0; top < layout.height && ok; top += 16) {
+        for (int left = 0; left < layout.width && ok; left += 16) {
+          Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
+          for (int y = top; y < std::min(top + 16, layout.height); ++y) {
+            const std::size_t across = static_cast<std::size_t>(std::min(16, layout.width - left)) * pixelBytes;
+            const auto from = data.begin() + static_cast<std::ptrdiff_t>(
+                                                 (static_cast<std::size_t>(p) * layout.height + y) * rowBytes +
+                                                 static_cast<std::size_t>(left) * pixelBytes);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(across),
+                      tile.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - top) * 16 * pixelBytes));
+          }
+          ok = TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), 0,
+                             static_cast<std::uint16_t>(p)) >= 0;
+        }
+      }
+    }
   } else {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(layout.rowsPerStrip));
     const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
