@@ -325,10 +325,14 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
     edit->SetText("big");
     Key(edit, VK_RETURN);
     EXPECT_EQ(bar->Position(), 89);
-    // A file that does not load gives the edit its last accepted name back.
+    // A file that does not load is named with its reason, and the edit gets
+    // its last accepted name back.
     auto* file = Find<TEdit>(form, "EditTripod");
     file->SetText("/nowhere/cap.bmp");
+    String told;
+    AnswerMessageBox("ButtonOK", &told);
     Key(file, VK_RETURN);
+    EXPECT_EQ(told, "Error loading image \"/nowhere/cap.bmp\": no such file");
     EXPECT_EQ(file->Text(), "");
     EXPECT_EQ(Find<TImageButtonRyn>(form, "ButtonResetTripod")->GetState(), BSDisabled);
     Click(Find<TControl>(form, "ButtonCancel"));
