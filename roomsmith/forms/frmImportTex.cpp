@@ -6,6 +6,7 @@
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
 #include "forms/SmallWindow.h"
+#include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
 #include "vcl/MessageBox.h"
 #include "vcl/Method.h"
@@ -90,8 +91,11 @@ bool TfrmImportTex::ImportImage(const String& file) {
   if ((fs::exists(target->texture, ec) || fs::exists(target->thumbnail, ec)) && !(AskOverwrite && AskOverwrite(*name)))
     return false;
   Screen->SetCursor(crHourGlass);
-  const ImportResult result = ImportCustomTexture(file, *target);
+  ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
+  const ImportResult result = ImportCustomTexture(file, *target, &why);
   Screen->SetCursor(crDefault);
+  if (result == ImportResult::Unreadable)
+    Application->MessageBox(PictureReadError(file, why), "Add image file as...", MB_OK);
   return result == ImportResult::Imported;
 }
 

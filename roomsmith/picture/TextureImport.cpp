@@ -47,9 +47,10 @@ std::optional<CustomTexturePaths> CustomTextureFiles(std::string_view programFol
   return CustomTexturePaths{category + "/Textures/Custom/" + file, category + "/thumbs/Custom/" + file};
 }
 
-ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target) {
+ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target,
+                                 imagefiles::PictureFault* why) {
   RgbPicture picture;
-  if (!ReadJpegFile(jpegFile, picture) || picture.width < 1 || picture.height < 1) return ImportResult::Unreadable;
+  if (!ReadJpegFile(jpegFile, picture, why)) return ImportResult::Unreadable;
   const int width = RoundToPowerOfTwo(picture.width), height = RoundToPowerOfTwo(picture.height);
   std::vector<std::uint8_t> texture(static_cast<std::size_t>(width) * height * 3);
   ResampleImage(picture.pixels.data(), picture.width, picture.height, texture.data(), width, height);

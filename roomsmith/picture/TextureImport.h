@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "imagefiles/PictureFault.h"
+
 namespace ryn::roomsmith {
 
 inline constexpr int kThumbnailWidth = 106;
@@ -34,6 +36,8 @@ enum class ImportResult { Imported, Unreadable, NotWritten };
 
 // Reads the JPEG, writes the texture resampled to power-of-two sides at
 // quality 90 and the 106 x 66 thumbnail at quality 85, making the folders.
-ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target);
+// For Unreadable, `why` says why the picture could not be read.
+ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target,
+                                 imagefiles::PictureFault* why = nullptr);
 
 }  // namespace ryn::roomsmith
