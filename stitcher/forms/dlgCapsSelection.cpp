@@ -324,9 +324,11 @@ void TdlgCapsSelection::ApplyFileEdit(int side) {
   if (t.edit->Text() != cap.acceptedFile) {
     if (t.edit->Text().empty()) ClearCap(side);
     else if (String reason; !LoadCap(side, t.edit->Text(), &reason)) {
-      // The user chose this file: say why it is not taken before the old name comes back.
-      frmMessageBox->ShowMessage(this, PictureLoadError(t.edit->Text(), reason));
+      // The old name comes back before the user is told why: the message
+      // takes the focus, and the edit's exit must then find nothing new.
+      const String refused = t.edit->Text();
       t.edit->SetText(cap.acceptedFile);
+      frmMessageBox->ShowMessage(this, PictureLoadError(refused, reason));
     }
   }
   cap.acceptedFile = t.edit->Text();
