@@ -1,6 +1,7 @@
 #include "vcl/Graphics.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -168,6 +169,17 @@ void RefuseNonRegular(const String& name) {
   struct stat info {};
   if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
     throw EInOutError("Cannot open file \"" + name + "\": not a regular file");
+}
+
+// The toolkit's decoders allocate a picture at the size its header claims
+// before any of its data is read. No format read here packs more than 8256
+// pixels into a byte of its file (a 1-bit PNG at deflate's utmost: 1032 bytes
+// out of each byte in, 8 pixels in each; LZW, run-length and JPEG data pack
+// far fewer), so a header claiming more is a forged or cut-off file, refused
+// before its picture is made.
+bool DataCanHold(qint64 width, qint64 height, qint64 fileBytes) {
+  constexpr qint64 kMostPixelsPerByte = 1032 * 8;
+  return width <= 0 || height <= 0 || fileBytes <= 0 || width * height / kMostPixelsPerByte <= fileBytes;
 }
 
 // The largest picture read through Qt's decoder: 2^28 pixels, the pixel cap
@@ -395,6 +407,9 @@ void TBitmap::LoadFromFile(const String& FileName) {
   if (pixels > kMaxDecodedPixels)
     throw EInvalidGraphic("\"" + FileName + "\" is not a valid bitmap: its size " + std::to_string(header.width) +
                           " x " + std::to_string(header.height) + " is too large");
+  if (!DataCanHold(header.width, header.height, file.size()))
+    throw EInvalidGraphic("\"" + FileName + "\" is not a valid bitmap: its data cannot hold a picture of " +
+                          std::to_string(header.width) + " x " + std::to_string(header.height));
   AllowDecoderUpToCap();
   QImageReader reader(&file, "bmp");
   QImage loaded;
@@ -1010,6 +1025,10 @@ void TPicture::LoadFromFile(const String& FileName) {
     loaded.LoadFromFile(FileName);
   } else {
     QImageReader reader(qstr(FileName));
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !DataCanHold(claimed.width(), claimed.height(), QFileInfo(qstr(FileName)).size()))
+      throw EInvalidGraphic("\"" + FileName + "\" is not a picture this program reads: its data cannot hold a picture of " +
+                            std::to_string(claimed.width()) + " x " + std::to_string(claimed.height()));
     QImage img;
     if (!reader.read(&img)) {
       if (reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError)
