@@ -15,26 +15,24 @@ namespace {
 // larger is not one of ours and is not read.
 constexpr std::uint64_t kMaxTextureFileBytes = std::uint64_t{64} << 20;
 
+// The picture files' reasons as the texture notice's problems.
+constexpr struct {
+  imagefiles::PictureFault fault;
+  TextureProblem problem;
+} kProblems[] = {
+    {imagefiles::PictureFault::Missing, TextureProblem::Missing},
+    {imagefiles::PictureFault::NoPermission, TextureProblem::NoPermission},
+    {imagefiles::PictureFault::NotRegular, TextureProblem::NotRegular},
+    {imagefiles::PictureFault::Unreadable, TextureProblem::Unreadable},
+    {imagefiles::PictureFault::NotPicture, TextureProblem::NotPicture},
+    {imagefiles::PictureFault::Unsupported, TextureProblem::Unsupported},
+    {imagefiles::PictureFault::TooLarge, TextureProblem::TooLarge},
+    {imagefiles::PictureFault::CutOff, TextureProblem::CutOff},
+};
+
 TextureProblem ProblemOf(imagefiles::PictureFault fault) {
-  using imagefiles::PictureFault;
-  switch (fault) {
-    case PictureFault::Missing:
-      return TextureProblem::Missing;
-    case PictureFault::NoPermission:
-      return TextureProblem::NoPermission;
-    case PictureFault::NotRegular:
-      return TextureProblem::NotRegular;
-    case PictureFault::NotPicture:
-      return TextureProblem::NotPicture;
-    case PictureFault::Unsupported:
-      return TextureProblem::Unsupported;
-    case PictureFault::TooLarge:
-      return TextureProblem::TooLarge;
-    case PictureFault::CutOff:
-      return TextureProblem::CutOff;
-    case PictureFault::None:
-    case PictureFault::Unreadable:
-      break;
+  for (const auto& p : kProblems) {
+    if (p.fault == fault) return p.problem;
   }
   return TextureProblem::Unreadable;
 }
@@ -42,28 +40,11 @@ TextureProblem ProblemOf(imagefiles::PictureFault fault) {
 }  // namespace
 
 const char* TextureProblemText(TextureProblem problem) {
-  using imagefiles::PictureFault;
-  switch (problem) {
-    case TextureProblem::Missing:
-      return imagefiles::PictureFaultText(PictureFault::Missing);
-    case TextureProblem::Unreadable:
-      return imagefiles::PictureFaultText(PictureFault::Unreadable);
-    case TextureProblem::SizeMismatch:
-      return "its alpha picture has another size";
-    case TextureProblem::NoPermission:
-      return imagefiles::PictureFaultText(PictureFault::NoPermission);
-    case TextureProblem::NotRegular:
-      return imagefiles::PictureFaultText(PictureFault::NotRegular);
-    case TextureProblem::NotPicture:
-      return imagefiles::PictureFaultText(PictureFault::NotPicture);
-    case TextureProblem::Unsupported:
-      return imagefiles::PictureFaultText(PictureFault::Unsupported);
-    case TextureProblem::TooLarge:
-      return imagefiles::PictureFaultText(PictureFault::TooLarge);
-    case TextureProblem::CutOff:
-      return imagefiles::PictureFaultText(PictureFault::CutOff);
+  if (problem == TextureProblem::SizeMismatch) return "its alpha picture has another size";
+  for (const auto& p : kProblems) {
+    if (p.problem == problem) return imagefiles::PictureFaultText(p.fault);
   }
-  return imagefiles::PictureFaultText(PictureFault::Unreadable);
+  return imagefiles::PictureFaultText(imagefiles::PictureFault::Unreadable);
 }
 
 std::optional<uTexture> ReadJpegTexture(const std::string& path, TextureProblem* why) {

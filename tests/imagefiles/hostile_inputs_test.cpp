@@ -10,7 +10,7 @@
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/JpegCodec.h"
 #include "picture_fixtures.h"
-#include "support/forged_jpeg.h"
+#include "support/jpeg_streams.h"
 #include "support/heap_meter.h"
 #include "support/image_files_support.h"
 #include "support/reader_guards.h"
@@ -177,38 +177,15 @@ TEST(HostileInputs, FrameOnALargerScreenIsHeldOnce) {
                                         << pictureBytes / 1048576 << " MB";
 }
 
-// A run-length BMP of 8 or 4 bits a pixel: the header, a palette of 16 greys,
-// then `runs` rows of one run of 255 pixels each and the end-of-bitmap code.
+// A run-length BMP of 8 or 4 bits a pixel with a palette of 16 greys: `runs`
+// rows of one run of 255 pixels each, then the end-of-bitmap code.
 Bytes rleBmp(int width, int height, int runs, int bits = 8) {
   Bytes data;
   for (int i = 0; i < runs; ++i) {
-    data.push_back(255);
-    data.push_back(static_cast<std::uint8_t>(bits == 8 ? i % 16 : 0x21));
-    data.push_back(0);  // end of the row
-    data.push_back(0);
+    data.insert(data.end(), {255, static_cast<std::uint8_t>(bits == 8 ? i % 16 : 0x21), 0, 0});  // a run, the row's end
   }
-  data.push_back(0);
-  data.push_back(1);
-  const std::uint32_t offBits = 14 + 40 + 16 * 4;
-  Bytes f(offBits, 0);
-  auto put = [&f](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put(2, offBits + static_cast<std::uint32_t>(data.size()), 4);
-  put(10, offBits, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, static_cast<std::uint32_t>(bits), 2);
-  put(30, bits == 8 ? 1 : 2, 4);  // run-length, 8 or 4 bits
-  put(34, static_cast<std::uint32_t>(data.size()), 4);
-  put(46, 16, 4);  // colours in the palette
-  for (std::uint32_t i = 0; i < 16; ++i) put(54 + 4 * i, i * 0x111111u, 4);
-  f.insert(f.end(), data.begin(), data.end());
-  return f;
+  data.insert(data.end(), {0, 1});
+  return imgtest::runLengthBmp(width, height, bits, data, 16);
 }
 
 // A 16 x 16 picture of one flat colour stored in TIFF as asked, then its

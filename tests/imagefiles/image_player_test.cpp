@@ -284,25 +284,7 @@ Bytes flatRunLengthBmp(int width, int height, std::uint8_t index) {
     data.insert(data.end(), {0, 0});
   }
   data.insert(data.end(), {0, 1});
-  const std::uint32_t offBits = 14 + 40 + 256 * 4;
-  Bytes f(offBits, 0);
-  auto put = [&f](std::size_t at, std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put(2, offBits + static_cast<std::uint32_t>(data.size()), 4);
-  put(10, offBits, 4);
-  put(14, 40, 4);
-  put(18, static_cast<std::uint32_t>(width), 4);
-  put(22, static_cast<std::uint32_t>(height), 4);
-  put(26, 1, 2);
-  put(28, 8, 2);
-  put(30, 1, 4);
-  put(34, static_cast<std::uint32_t>(data.size()), 4);
-  for (std::uint32_t i = 0; i < 256; ++i) put(54 + 4 * i, i * 0x010101u, 4);
-  f.insert(f.end(), data.begin(), data.end());
-  return f;
+  return imgtest::runLengthBmp(width, height, 8, data);
 }
 
 // Pictures of one flat colour compress further than any photograph, with

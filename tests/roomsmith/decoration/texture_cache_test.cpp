@@ -11,7 +11,7 @@
 
 #include "decoration/TextureCache.h"
 #include "jpeg_fixture.h"
-#include "support/forged_jpeg.h"
+#include "support/jpeg_streams.h"
 #include "support/heap_meter.h"
 #include "support/temp_folder.h"
 #include "vcl/Graphics.h"

@@ -12,7 +12,7 @@
 
 #include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
-#include "support/forged_jpeg.h"
+#include "support/jpeg_streams.h"
 #include "support/heap_meter.h"
 #include "support/temp_folder.h"
 
