@@ -335,16 +335,20 @@ TEST_F(BitmapFile, RunLengthAndSixteenBitPicturesUpToTheCapLoad) {
 }
 
 // The toolkit's decoders allocate the picture a header claims before they read
-// its data: a header its data could never fill is refused first. The GIF is
-// a fuzzer's find (56 bytes claiming 2058 x 11022, 90 MB as decoded); the
-// run-length BMP claims 16384 x 16384 with eight runs. A flat picture that
-// compresses as far as a real one can still opens.
+// its data: a header its data could never fill is refused first. The GIFs are
+// the fuzzer's finds (56 bytes claiming 2058 x 11022, 90 MB as decoded; 26
+// bytes whose frame claims 88 MB); the run-length BMP claims 16384 x 16384
+// with eight runs. A flat picture that compresses as far as a real one can
+// still opens.
 TEST_F(BitmapFile, HeadersTheirDataCannotFillAreRefusedBeforeDecoding) {
   const std::vector<std::uint8_t> gif = {
       0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0a, 0x08, 0x0e, 0x2b, 0xf2, 0x00, 0x00, 0xff, 0xff, 0x00,
       0x00, 0xe9, 0x05, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x70, 0xe2, 0x6d, 0x72,
       0x61, 0x77, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x0a, 0x00, 0x06, 0x93, 0x00, 0x03, 0x10, 0x08,
       0xba, 0x40, 0x1c, 0x21, 0xe6, 0x02, 0xba, 0x3b};
+  // No height on its screen: its size shows only once its frame is decoded.
+  const std::vector<std::uint8_t> frameOnly = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xf9, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x04,
+                                               0x2c, 0x00, 0x00, 0xc9, 0x19, 0x00, 0x00, 0x3f, 0x00, 0xfe, 0x50, 0xc8, 0x3b};
   std::vector<std::uint8_t> rle = BmpHeader(16384, 16384, 8, 1, 54 + 1024, 0);
   for (int i = 0; i < 256; ++i) rle.insert(rle.end(), {static_cast<std::uint8_t>(i), 0, 0, 0});
   for (int i = 0; i < 8; ++i) rle.insert(rle.end(), {255, 1, 0, 0});
@@ -352,12 +356,14 @@ TEST_F(BitmapFile, HeadersTheirDataCannotFillAreRefusedBeforeDecoding) {
   WriteBytes(Path("forged.gif"), gif);
   WriteBytes(Path("forged.picture"), gif);  // found by its content
   WriteBytes(Path("forged.bmp"), rle);
+  WriteBytes(Path("frame-only.gif"), frameOnly);
   const struct {
     const char* file;
     std::function<void(const String&)> read;
   } cases[] = {
       {"forged.gif", [](const String& path) { TPicture().LoadFromFile(path); }},
       {"forged.picture", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"frame-only.gif", [](const String& path) { TPicture().LoadFromFile(path); }},
       {"forged.bmp", [](const String& path) { TBitmap().LoadFromFile(path); }},
       {"forged.bmp", [](const String& path) { TPicture().LoadFromFile(path); }},
   };
