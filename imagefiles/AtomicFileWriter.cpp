@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace ryn::imagefiles {
@@ -34,30 +36,155 @@ String TemporaryNameFor(const String& path, unsigned attempt) {
   return folder + "." + name.substr(0, room) + suffix;
 }
 
+bool IsReadOnly(const struct stat& info, const std::string& path) {
+  // No write bit at all is the user's own mark, even where the
+  // administrator's rights would let the write through.
+  if ((info.st_mode & 0222) == 0) return true;
+  if (::access(path.c_str(), W_OK) == 0) return false;
+  return errno == EACCES || errno == EPERM;
+}
+
+// The files the user agreed to replace, as (device, inode), one entry per consent.
+std::mutex consentLock;
+std::vector<std::pair<dev_t, ino_t>>& Consented() {
+  static std::vector<std::pair<dev_t, ino_t>> consented;
+  return consented;
+}
+
+bool IsConsented(const struct stat& info) {
+  std::lock_guard<std::mutex> hold(consentLock);
+  const auto& all = Consented();
+  return std::find(all.begin(), all.end(), std::make_pair(info.st_dev, info.st_ino)) != all.end();
+}
+
 }  // namespace
+
+const char* WriteFailureText(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::None:
+      return "no error";
+    case WriteFailure::ReadOnlyFile:
+      return "the file is read-only";
+    case WriteFailure::NoPermission:
+      return "the folder may not be written (permission denied)";
+    case WriteFailure::MissingFolder:
+      return "the folder does not exist";
+    case WriteFailure::NotRegular:
+      return "not a regular file";
+    case WriteFailure::DiskFull:
+      return "the disk is full";
+    case WriteFailure::TooLarge:
+      return "the file is too large for the disk";
+    case WriteFailure::PictureTooLarge:
+      return "the picture is too large for the file format";
+    case WriteFailure::Unwritable:
+      break;
+  }
+  return "the file cannot be written";
+}
+
+WriteFailure WriteFailureFromErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteFailure::NoPermission;
+    case ENOENT:
+    case ENOTDIR:
+      return WriteFailure::MissingFolder;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+      return WriteFailure::NotRegular;
+    case ENOSPC:
+    case EDQUOT:
+      return WriteFailure::DiskFull;
+    case EFBIG:
+      return WriteFailure::TooLarge;
+    default:
+      return WriteFailure::Unwritable;
+  }
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && IsReadOnly(info, path);
+}
+
+std::vector<std::string> ReadOnlyFiles(const std::vector<std::string>& paths) {
+  std::vector<std::string> out;
+  for (const std::string& p : paths)
+    if (IsReadOnlyFile(p) && std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+  return out;
+}
+
+ReadOnlyReplaceConsent::~ReadOnlyReplaceConsent() {
+  std::lock_guard<std::mutex> hold(consentLock);
+  auto& all = Consented();
+  for (const auto& mine : allowed_) {
+    const auto it = std::find(all.begin(), all.end(), mine);
+    if (it != all.end()) all.erase(it);
+  }
+}
+
+void ReadOnlyReplaceConsent::Allow(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return;
+  std::lock_guard<std::mutex> hold(consentLock);
+  allowed_.emplace_back(info.st_dev, info.st_ino);
+  Consented().emplace_back(info.st_dev, info.st_ino);
+}
+
+bool ReadOnlyReplaceConsent::AskAbout(const std::vector<std::string>& paths,
+                                      const std::function<bool(const std::string&)>& ask) {
+  for (const std::string& path : ReadOnlyFiles(paths)) {
+    if (!ask(path)) return false;
+    Allow(path);
+  }
+  return true;
+}
 
 AtomicFileWriter::AtomicFileWriter(String path) : path_(std::move(path)) {}
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
+void AtomicFileWriter::Fail(int error) {
+  if (failure_ == WriteFailure::None) failure_ = WriteFailureFromErrno(error);
+}
+
 bool AtomicFileWriter::Open() {
   Discard();
-  if (path_.empty()) return false;
+  failure_ = WriteFailure::None;
+  if (path_.empty()) {
+    failure_ = WriteFailure::Unwritable;
+    return false;
+  }
+  struct stat existing {};
+  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  // Renaming over a folder fails late, over a device or pipe it would
+  // replace the node itself: neither is a picture or a plan to replace.
+  if (exists && !S_ISREG(existing.st_mode)) {
+    failure_ = WriteFailure::NotRegular;
+    return false;
+  }
+  if (exists && IsReadOnly(existing, path_) && !IsConsented(existing)) {
+    failure_ = WriteFailure::ReadOnlyFile;
+    return false;
+  }
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
     const String candidate = TemporaryNameFor(path_, attempt);
     // 0666 lets the user's umask decide, as for any newly created file.
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      Fail(errno);
       return false;
     }
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-      (void)::fchmod(fd, existing.st_mode & 07777);
-    }
+    // A replaced file keeps its permissions, a read-only one too.
+    if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
     stream_ = ::fdopen(fd, "wb");
     if (stream_ == nullptr) {
+      Fail(errno);
       ::close(fd);
       ::unlink(candidate.c_str());
       return false;
@@ -67,16 +194,28 @@ bool AtomicFileWriter::Open() {
     std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
     return true;
   }
+  failure_ = WriteFailure::Unwritable;
   return false;
 }
 
 bool AtomicFileWriter::Commit() {
   if (stream_ == nullptr) return false;
+  errno = 0;
   bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-  ok = ok && ::fsync(fileno(stream_)) == 0;
-  ok = std::fclose(stream_) == 0 && ok;
+  if (!ok) Fail(errno);
+  if (ok && ::fsync(fileno(stream_)) != 0) {
+    Fail(errno);
+    ok = false;
+  }
+  if (std::fclose(stream_) != 0 && ok) {
+    Fail(errno);
+    ok = false;
+  }
   stream_ = nullptr;
-  ok = ok && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    Fail(errno);
+    ok = false;
+  }
   if (!ok) ::unlink(temporary_.c_str());
   temporary_.clear();
   return ok;
@@ -84,6 +223,8 @@ bool AtomicFileWriter::Commit() {
 
 void AtomicFileWriter::Discard() {
   if (stream_ != nullptr) {
+    // A write that failed left its reason in errno.
+    if (std::ferror(stream_)) Fail(errno);
     std::fclose(stream_);
     stream_ = nullptr;
   }

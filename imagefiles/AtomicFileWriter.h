@@ -1,16 +1,52 @@
 // Writing a file so that a failed save never costs the user the file it replaces.
 #pragma once
 
-#include <cstdio>
+#include <sys/types.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imagefiles/WriteFailure.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::imagefiles {
 
+// Whether saving to `path` would replace a read-only file: a regular file is
+// there that the user may not write, or that has no write permission at all
+// (which the administrator could write all the same).
+bool IsReadOnlyFile(const std::string& path);
+// Those of `paths` that are read-only files.
+std::vector<std::string> ReadOnlyFiles(const std::vector<std::string>& paths);
+
+// The user's word that read-only files may be replaced. While it lives, the
+// writers replace the files it names as they were when they were named; a
+// file put there meanwhile is refused again. Window thread and writers alike
+// may use it; it is kept under a lock.
+class ReadOnlyReplaceConsent {
+ public:
+  ReadOnlyReplaceConsent() = default;
+  ~ReadOnlyReplaceConsent();
+  ReadOnlyReplaceConsent(const ReadOnlyReplaceConsent&) = delete;
+  ReadOnlyReplaceConsent& operator=(const ReadOnlyReplaceConsent&) = delete;
+
+  void Allow(const std::string& path);
+  // Asks about each read-only file among `paths` and allows it on a yes;
+  // false at the first no, when nothing should be written.
+  bool AskAbout(const std::vector<std::string>& paths, const std::function<bool(const std::string&)>& ask);
+
+ private:
+  std::vector<std::pair<dev_t, ino_t>> allowed_;  // device and inode of each file named
+};
+
 // Collects the new content under a temporary name in the target's folder and
 // moves it over the target only once every byte reached the disk. Until
 // Commit succeeds the target is untouched; the temporary file is removed
-// whenever the writer is discarded or destroyed uncommitted.
+// whenever the writer is discarded or destroyed uncommitted. A read-only
+// target is replaced only with the user's consent, and a target that is no
+// regular file never.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(String path);
@@ -18,21 +54,30 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file; false when the folder does not take it.
+  // Creates the temporary file; false when the target may not be replaced or
+  // the folder does not take the file.
   bool Open();
   // The open temporary file, null before Open or after Commit/Discard.
   std::FILE* Stream() const { return stream_; }
   // Flushes, syncs and closes the temporary file and renames it to the target.
   bool Commit();
-  // Closes and removes the temporary file; the target stays as it was.
+  // Closes and removes the temporary file; the target stays as it was. Call
+  // it right after a failed write to the stream, so that the failure keeps
+  // its reason.
   void Discard();
 
   const String& Path() const { return path_; }
+  // Why Open, Commit or a write to the stream failed; None when nothing did,
+  // or when the caller gave up for reasons of its own.
+  WriteFailure Failure() const { return failure_; }
 
  private:
+  void Fail(int error);
+
   String path_;
   String temporary_;
   std::FILE* stream_ = nullptr;
+  WriteFailure failure_ = WriteFailure::None;
 };
 
 }  // namespace ryn::imagefiles

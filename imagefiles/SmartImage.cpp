@@ -242,6 +242,7 @@ void TSmartBMP_SIRyn::LoadFromFile(const String& FileName) {
 }
 
 void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
+  saveFailure_ = WriteFailure::Unwritable;
   try {
     std::unique_ptr<TBitmap> spare;
     const TBitmap& rows = *As24Bit(this, spare);
@@ -250,7 +251,12 @@ void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
     if (ok && HasSmartData()) {
       ok = AppendSmartTrailer(file.Stream(), SmartData(), IsSmpFileName(FileName) ? kSmartKindBMP : 0);
     }
-    if (!ok || !file.Commit()) throw EInOutError("Cannot write " + FileName);
+    if (!ok) file.Discard();
+    if (!ok || !file.Commit()) {
+      if (file.Failure() != WriteFailure::None) saveFailure_ = file.Failure();
+      throw EInOutError("Cannot write " + FileName);
+    }
+    saveFailure_ = WriteFailure::None;
   } catch (const std::exception&) {
     throw EInvalidGraphic("Error saving Smart BMP Image");
   }
@@ -281,6 +287,7 @@ void TSmartJPG_SIRyn::LoadFromFile(const String& FileName) {
 }
 
 void TSmartJPG_SIRyn::SaveToFile(const String& FileName) {
+  saveFailure_ = WriteFailure::Unwritable;
   try {
     AtomicFileWriter file(FileName);
     bool ok = file.Open();
@@ -289,7 +296,12 @@ void TSmartJPG_SIRyn::SaveToFile(const String& FileName) {
            static_cast<std::size_t>(compressedSize_);
     }
     ok = ok && AppendSmartTrailer(file.Stream(), SmartData(), IsSmpFileName(FileName) ? kSmartKindJPG : 0);
-    if (!ok || !file.Commit()) throw EInOutError("Cannot write " + FileName);
+    if (!ok) file.Discard();
+    if (!ok || !file.Commit()) {
+      if (file.Failure() != WriteFailure::None) saveFailure_ = file.Failure();
+      throw EInOutError("Cannot write " + FileName);
+    }
+    saveFailure_ = WriteFailure::None;
   } catch (const std::exception&) {
     throw EInvalidGraphic("Error saving Smart JPG Image");
   }

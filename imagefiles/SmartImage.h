@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imagefiles/SmartTrailer.h"
+#include "imagefiles/WriteFailure.h"
 #include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
@@ -39,8 +40,14 @@ class TSmartImage_SIRyn : public TBitmap {
   float Pitch = 0.0f;
   std::uint8_t Extra = 0;
 
+  // Why the last SaveToFile failed, for the user: its exception keeps the
+  // fixed text callers and viewers know. None after a save that worked.
+  ryn::imagefiles::WriteFailure SaveFailure() const { return saveFailure_; }
+
  protected:
   void TakeSmartData(const ryn::imagefiles::SmartPanoramaData& data);
+
+  ryn::imagefiles::WriteFailure saveFailure_ = ryn::imagefiles::WriteFailure::None;
 };
 
 class TSmartBMP_SIRyn : public TSmartImage_SIRyn {

@@ -18,6 +18,7 @@ const std::map<int, std::string>& Table() {
       {9100, "The image will be resized to two-pow width and height. Aspect ratio will be modified."},
       {9101, "Press button to choose the file to import as texture"},
       {9102, "A custom texture named \"$NAME$\" exists already. Replace it?"},
+      {9103, "\"$NAME$\" is read-only. Do you want to replace it?"},
   };
   return table;
 }

@@ -330,7 +330,7 @@ bool uSetObjInWall::Read(ByteReader& in, const std::string& programFolder) {
   const std::int32_t count = in.I32();
   // An opening record takes at least 56 bytes.
   if (!in.Ok() || count < 0 || static_cast<std::size_t>(count) > in.Left() / 56) {
-    in.Fail("more openings than the file holds");
+    in.FailCount(count, "more openings than the file holds");
     return false;
   }
   std::vector<std::unique_ptr<uObjInWall>> read;

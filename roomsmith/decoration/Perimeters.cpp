@@ -39,7 +39,7 @@ void WriteArrays(ByteWriter& out, const std::vector<std::vector<std::int32_t>>& 
 
 bool ReadArrays(ByteReader& in, std::int32_t count, std::vector<std::vector<std::int32_t>>& arrays) {
   if (count < 0 || static_cast<std::size_t>(count) > in.Left() / 4) {
-    in.Fail("more perimeter arrays than the file holds");
+    in.FailCount(count, "more perimeter arrays than the file holds");
     return false;
   }
   arrays.assign(static_cast<std::size_t>(count), {});
@@ -47,7 +47,7 @@ bool ReadArrays(ByteReader& in, std::int32_t count, std::vector<std::vector<std:
     const std::int32_t k = in.I32();
     if (!in.Ok()) return false;
     if (k < 0 || static_cast<std::size_t>(k) > in.Left() / 4) {
-      in.Fail("a perimeter array longer than the file");
+      in.FailCount(k, "a perimeter array longer than the file");
       return false;
     }
     a.resize(static_cast<std::size_t>(k));
@@ -281,7 +281,7 @@ bool ReadPerimeterList(ByteReader& in, PerimeterList& list, uTexLib* cache, cons
   const std::int32_t count = in.I32();
   // A perimeter record takes at least 40 bytes.
   if (!in.Ok() || count < 0 || static_cast<std::size_t>(count) > in.Left() / 40) {
-    in.Fail("more perimeters than the file holds");
+    in.FailCount(count, "more perimeters than the file holds");
     return false;
   }
   PerimeterList read;

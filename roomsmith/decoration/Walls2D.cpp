@@ -207,7 +207,7 @@ void uSetWall2D::Save(ByteWriter& out) const {
 bool uSetWall2D::Load(ByteReader& in) {
   const std::int32_t v = in.I32(), n = in.I32();
   if (v < 0 || n < 0 || static_cast<std::size_t>(v) * 8 + static_cast<std::size_t>(n) * 33 > in.Left()) {
-    in.Fail("the wall set's counts do not fit the file");
+    in.FailCount(std::min(v, n), "the wall set's counts do not fit the file");
     return false;
   }
   vertices_.resize(static_cast<std::size_t>(v));

@@ -38,7 +38,8 @@ bool EditorDocument::Write(const std::string& path) {
   ViewValues view;
   error_.clear();
   const DocumentParts parts = Parts(decoration, view);
-  if (WriteDocument(path, parts, &error_)) {
+  imagefiles::WriteFailure why = imagefiles::WriteFailure::None;
+  if (WriteDocument(path, parts, &why)) {
     // Only now does the model lose the doors and windows the file left out;
     // the change test writes too and must not.
     if (DecorationController* live = main_->Decoration()) live->DocumentWritten(parts.sketch);
@@ -49,7 +50,8 @@ bool EditorDocument::Write(const std::string& path) {
       kept_.canvas.RememberStoredScroll(kept_.scroll);
     return true;
   }
-  if (frmSaveFileError) frmSaveFileError->ShowModal();
+  error_ = imagefiles::WriteFailureText(why);
+  if (frmSaveFileError) frmSaveFileError->ShowWithReason(path, error_);
   return false;
 }
 
@@ -57,7 +59,7 @@ bool EditorDocument::Read(const std::string& path) {
   ReadResult result = ReadDocument(path);
   if (!result.document) {
     error_ = result.error;
-    if (frmOpenFileError) frmOpenFileError->ShowModal();
+    if (frmOpenFileError) frmOpenFileError->ShowWithReason(path, result.reason);
     return false;
   }
   error_.clear();

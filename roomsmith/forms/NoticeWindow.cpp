@@ -1,5 +1,7 @@
 #include "forms/NoticeWindow.h"
 
+#include <filesystem>
+
 #include "forms/EditorLook.h"
 #include "forms/SmallWindow.h"
 #include "vcl/Place.h"
@@ -31,4 +33,14 @@ TImageButtonRyn* TNoticeWindow::AddAnswer(const String& name, const String& capt
   auto* b = AddTextButton(this, Client(), name, caption, left, top, 90, hint);
   b->OnClick = [this, result](TObject*) { SetModalResult(result); };
   return b;
+}
+
+int TNoticeWindow::ShowWithReason(const String& file, const String& reason) {
+  const String text = LabelText->Caption();
+  // The name without its folder: the user chose it a moment ago, or named it
+  // on the command line.
+  LabelText->SetCaption(text + "\n\n" + std::filesystem::path(file).filename().string() + ": " + reason + ".");
+  const int answer = ShowModal();
+  LabelText->SetCaption(text);
+  return answer;
 }

@@ -12,6 +12,10 @@ class TNoticeWindow : public TSkinnedFormRyn2 {
 
   TLabel* LabelText = nullptr;
 
+  // Shows the window modally with its text followed by why `file` failed;
+  // the text alone again afterwards.
+  int ShowWithReason(const String& file, const String& reason);
+
  protected:
   // The word-wrapped text over the window's width above its buttons.
   TLabel* AddText(const String& name, const String& text, int top, int height);

@@ -1,7 +1,11 @@
 #include "forms/SmallWindow.h"
 
+#include <filesystem>
+
+#include "app/StringTable.h"
 #include "controls/FrameSkins.h"
 #include "forms/EditorLook.h"
+#include "vcl/MessageBox.h"
 #include "vcl/Place.h"
 
 namespace ryn::roomsmith {
@@ -69,6 +73,14 @@ TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name,
   l->SetTop(top + 44);
   if (label) *label = l;
   return b;
+}
+
+bool AgreeToReplaceReadOnly(imagefiles::ReadOnlyReplaceConsent& consent, const std::vector<std::string>& paths,
+                            const String& caption) {
+  return consent.AskAbout(paths, [&caption](const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return Application->MessageBox(LoadResStringReplace(9103, "$NAME$", name), caption, MB_YESNO) == IDYES;
+  });
 }
 
 }  // namespace ryn::roomsmith

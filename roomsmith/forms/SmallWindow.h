@@ -2,9 +2,13 @@
 // answer buttons that set the modal result.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "controls/FormRyn2.h"
 #include "controls/ImageButtonRyn.h"
 #include "vcl/Forms.h"
+#include "imagefiles/AtomicFileWriter.h"
 #include "vcl/StdCtrls.h"
 
 namespace ryn::roomsmith {
@@ -19,5 +23,11 @@ TImageButtonRyn* AddTextButton(TForm* form, TWinControl* parent, const String& n
 // An image button answering `result`, with its caption as a label below it.
 TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,
                            const String& caption, const String& hint, int result, TLabel** label = nullptr);
+
+// Before a save: asks, in a message box captioned like the save, whether
+// each read-only file among `paths` may be replaced, and records the yes in
+// `consent`. False when the user keeps a file: then nothing is saved.
+bool AgreeToReplaceReadOnly(imagefiles::ReadOnlyReplaceConsent& consent, const std::vector<std::string>& paths,
+                            const String& caption);
 
 }  // namespace ryn::roomsmith

@@ -15,6 +15,7 @@
 #include "forms/frmMessage.h"
 #include "forms/frmProperties.h"
 #include "forms/frmSaveFileError.h"
+#include "forms/SmallWindow.h"
 #include "picture/PictureFiles.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
@@ -659,18 +660,22 @@ void TfrmExportDialog::SaveExport(const std::uint8_t* picture, int width, int he
   dialog->SetFilterIndex(1);
   dialog->SetFileName("export");
   dialog->SetDefaultExt("bmp");
+  ryn::imagefiles::ReadOnlyReplaceConsent consent;
   if (dialog->Execute()) {
-    Screen->SetCursor(crHourGlass);
     const std::string path = ExportFileName(dialog->FileName(), dialog->FilterIndex());
-    // Both writers go through a temporary file: a failed save leaves any
-    // earlier picture of that name as it was.
-    const bool saved = ExportAsJpeg(dialog->FilterIndex()) ? SaveRgbaAsJpeg(picture, width, height, path)
-                                                           : SaveRgbaAsBmp(picture, width, height, path);
-    Screen->SetCursor(crDefault);
-    if (saved)
-      lastFile_ = path;
-    else if (frmSaveFileError)
-      frmSaveFileError->ShowModal();
+    if (AgreeToReplaceReadOnly(consent, {path}, dialog->Title())) {
+      Screen->SetCursor(crHourGlass);
+      // Both writers go through a temporary file: a failed save leaves any
+      // earlier picture of that name as it was.
+      ryn::imagefiles::WriteFailure why = ryn::imagefiles::WriteFailure::None;
+      const bool saved = ExportAsJpeg(dialog->FilterIndex()) ? SaveRgbaAsJpeg(picture, width, height, path, &why)
+                                                             : SaveRgbaAsBmp(picture, width, height, path, &why);
+      Screen->SetCursor(crDefault);
+      if (saved)
+        lastFile_ = path;
+      else if (frmSaveFileError)
+        frmSaveFileError->ShowWithReason(path, ryn::imagefiles::WriteFailureText(why));
+    }
   }
   dialog->SetDefaultExt("rsm");
   dialog->SetFilter("Roomsmith|*.rsm");

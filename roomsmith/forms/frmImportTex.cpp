@@ -6,6 +6,7 @@
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
 #include "forms/SmallWindow.h"
+#include "forms/frmSaveFileError.h"
 #include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
 #include "vcl/MessageBox.h"
@@ -90,12 +91,19 @@ bool TfrmImportTex::ImportImage(const String& file) {
   std::error_code ec;
   if ((fs::exists(target->texture, ec) || fs::exists(target->thumbnail, ec)) && !(AskOverwrite && AskOverwrite(*name)))
     return false;
+  ryn::imagefiles::ReadOnlyReplaceConsent consent;
+  if (!AgreeToReplaceReadOnly(consent, {target->texture, target->thumbnail}, "Add image file as...")) return false;
   Screen->SetCursor(crHourGlass);
-  ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
-  const ImportResult result = ImportCustomTexture(file, *target, &why);
+  ryn::imagefiles::WriteFailure why = ryn::imagefiles::WriteFailure::None;
+  ryn::imagefiles::PictureFault unreadable = ryn::imagefiles::PictureFault::None;
+  const ImportResult result = ImportCustomTexture(file, *target, &why, &unreadable);
   Screen->SetCursor(crDefault);
   if (result == ImportResult::Unreadable)
-    Application->MessageBox(PictureReadError(file, why), "Add image file as...", MB_OK);
+    Application->MessageBox(PictureReadError(file, unreadable), "Add image file as...", MB_OK);
+  // One that cannot be stored is a failed save (texture and thumbnail share
+  // the file's name).
+  if (result == ImportResult::NotWritten && frmSaveFileError)
+    frmSaveFileError->ShowWithReason(target->texture, ryn::imagefiles::WriteFailureText(why));
   return result == ImportResult::Imported;
 }
 

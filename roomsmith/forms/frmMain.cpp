@@ -14,6 +14,7 @@
 #include "forms/frmExportDialog.h"
 #include "forms/frmMessage.h"
 #include "forms/frmSplashScreen.h"
+#include "forms/SmallWindow.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
 #include "vcl/SysUtils.h"
@@ -763,10 +764,13 @@ bool TfrmMain::HeldBackBy3D(int action) {
 bool TfrmMain::SaveThroughDialog() {
   SaveDialog->SetFileName(DocumentName);
   if (!SaveDialog->Execute()) return false;
+  const String chosen = SaveDialog->FileName();
+  // A read-only plan is the user's own mark: kept unless the user says otherwise.
+  ryn::imagefiles::ReadOnlyReplaceConsent consent;
+  if (!AgreeToReplaceReadOnly(consent, {chosen}, SaveDialog->Title())) return false;
   Screen->SetCursor(crHourGlass);
   // A file that could not be written does not name the document: the plan
   // still differs from every file on disk.
-  const String chosen = SaveDialog->FileName();
   const bool written = WriteDocument(chosen);
   if (written) DocumentName = chosen;
   Screen->SetCursor(crDefault);
@@ -914,12 +918,14 @@ void TfrmMain::TimerSplashTimer(TObject*) {
   }
   // The tick may come inside a 3D render's message pump: the document would
   // replace the model that render draws.
-  const bool startDocument = !commandLineDocument_.empty() && FileExists(commandLineDocument_);
-  if (startDocument && !HeldBackBy3D(kActionReadStartDocument)) ReadStartDocument();
+  if (!commandLineDocument_.empty() && !HeldBackBy3D(kActionReadStartDocument)) ReadStartDocument();
 }
 
 void TfrmMain::ReadStartDocument() {
-  if (!commandLineDocument_.empty() && FileExists(commandLineDocument_)) ReadDocument(commandLineDocument_);
+  // A name that leads nowhere, to a folder or to a pipe is told with its
+  // reason, as any document that cannot be read: an empty plan in its place
+  // would pass for the document itself.
+  if (!commandLineDocument_.empty()) ReadDocument(commandLineDocument_);
 }
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {

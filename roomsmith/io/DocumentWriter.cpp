@@ -8,18 +8,18 @@
 
 namespace ryn::roomsmith {
 
-bool WriteDocument(const std::string& path, const DocumentParts& parts, std::string* error) {
+bool WriteDocument(const std::string& path, const DocumentParts& parts, imagefiles::WriteFailure* why) {
   const std::vector<std::uint8_t> bytes = SerializeDocument(parts);
   imagefiles::AtomicFileWriter writer(path);
-  const auto fail = [error](const char* why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (!writer.Open()) return fail("the folder does not take the file");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), writer.Stream()) != bytes.size())
-    return fail("the file could not be written");
-  if (!writer.Commit()) return fail("the file could not be written");
-  return true;
+  bool ok = writer.Open();
+  if (ok && std::fwrite(bytes.data(), 1, bytes.size(), writer.Stream()) != bytes.size()) {
+    writer.Discard();
+    ok = false;
+  }
+  ok = ok && writer.Commit();
+  if (why) *why = ok ? imagefiles::WriteFailure::None : writer.Failure();
+  if (!ok && why && *why == imagefiles::WriteFailure::None) *why = imagefiles::WriteFailure::Unwritable;
+  return ok;
 }
 
 }  // namespace ryn::roomsmith

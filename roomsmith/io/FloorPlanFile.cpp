@@ -1,5 +1,6 @@
 #include "FloorPlanFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/ProgramFolder.h"
@@ -40,8 +41,16 @@ std::vector<std::uint8_t> SerializeDocument(const DocumentParts& parts) {
 ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::string& programFolder) {
   ReadResult result;
   const auto& header = FileHeader();
-  if (size < kHeaderSize || !std::equal(header.begin(), header.end(), data)) {
+  const std::size_t compared = std::min(size, kHeaderSize);
+  if (!std::equal(header.begin(), header.begin() + compared, data)) {
     result.error = "not a floor plan document (header)";
+    result.reason = kNotADocument;
+    return result;
+  }
+  // The first bytes of a document and no more: a save that never finished.
+  if (size < kHeaderSize) {
+    result.error = "the file ends within its header";
+    result.reason = kDocumentCutOff;
     return result;
   }
   ByteReader in(data + kHeaderSize, size - kHeaderSize);
@@ -53,10 +62,12 @@ ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::
                   d.view.Load(in);
   if (!ok) {
     result.error = in.Error().empty() ? "the document is damaged" : in.Error();
+    result.reason = in.EndedEarly() ? kDocumentCutOff : kDocumentDamaged;
     return result;
   }
   if (in.Left() != 0) {
     result.error = "the document has bytes after its view block";
+    result.reason = kDocumentDamaged;
     return result;
   }
   d.canvas.RememberStoredScroll(d.scroll);
@@ -84,7 +95,8 @@ ReadResult ReadDocument(const std::string& path, const std::string& programFolde
   std::vector<std::uint8_t> bytes;
   if (const files::OpenFailure failure = ReadWholeFile(path, bytes); failure != files::OpenFailure::None) {
     ReadResult result;
-    result.error = std::string("the file cannot be opened: ") + files::OpenFailureText(failure);
+    result.reason = files::OpenFailureText(failure);
+    result.error = "the file cannot be opened: " + result.reason;
     return result;
   }
   return ParseDocument(bytes.data(), bytes.size(), programFolder);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/DocumentValues.h"
+#include "imagefiles/WriteFailure.h"
 #include "model/Sketch.h"
 
 namespace ryn::roomsmith {
@@ -48,17 +49,24 @@ std::vector<std::uint8_t> SerializeDocument(const DocumentParts& parts);
 
 struct ReadResult {
   std::optional<FloorPlanDocument> document;  // set only when the whole file was sound
-  std::string error;                          // why not, for the log; users see the open error
+  std::string error;                          // why not, in detail, for the log
+  std::string reason;                         // why not, as the open error tells the user
 };
+// The reasons the open error names besides those of opening the file
+// (files::OpenFailureText).
+inline constexpr const char* kNotADocument = "not a Roomsmith document";
+inline constexpr const char* kDocumentCutOff = "the file is cut off";
+inline constexpr const char* kDocumentDamaged = "the file is damaged";
 // Data paths stored in the decoration block are made whole with the
 // program folder (its trailing '/' included); none given, the editor's own
 // (ProgramFolder) is taken.
 ReadResult ParseDocument(const std::uint8_t* data, std::size_t size, const std::string& programFolder = {});
 ReadResult ReadDocument(const std::string& path, const std::string& programFolder = {});
 
-// Writes through a temporary file and a rename; false (with a reason) leaves
-// any previous file as it was.
-bool WriteDocument(const std::string& path, const DocumentParts& parts, std::string* error = nullptr);
+// Writes through a temporary file and a rename; false (with the reason in
+// `why`) leaves any previous file as it was. A read-only file is replaced
+// only with the user's consent (imagefiles/AtomicFileWriter.h).
+bool WriteDocument(const std::string& path, const DocumentParts& parts, imagefiles::WriteFailure* why = nullptr);
 
 // Whether the plan differs from its saved file. A plan without sketch
 // points, furniture or stairs never counts as changed; an unnamed or

@@ -57,11 +57,21 @@ class ByteReader {
     if (ok_) error_ = std::move(reason);
     ok_ = false;
   }
+  // A count the bytes left cannot hold: the input ends before the records it
+  // announces, unless the count itself is impossible (negative).
+  void FailCount(std::int64_t count, std::string reason) {
+    if (ok_ && count >= 0) endedEarly_ = true;
+    Fail(std::move(reason));
+  }
+  // Whether the first failure was the input running out: a file cut off,
+  // rather than one whose bytes make no sense.
+  bool EndedEarly() const { return endedEarly_; }
 
  private:
   void Raw(void* v, std::size_t n) {
     if (!ok_) return;
     if (size_ - position_ < n) {
+      endedEarly_ = true;
       Fail("the file ends early");
       return;
     }
@@ -80,6 +90,7 @@ class ByteReader {
   std::size_t position_ = 0;
   bool ok_ = true;
   bool requireFinite_ = false;
+  bool endedEarly_ = false;
   std::string error_;
 };
 

@@ -433,7 +433,7 @@ bool uSetObj::Load(ByteReader& in) {
     return false;
   }
   if (n < 0 || static_cast<std::uint64_t>(n) > in.Left() / 8) {
-    in.Fail("the point count does not fit the file");
+    in.FailCount(n, "the point count does not fit the file");
     return false;
   }
   // Each stored index stands for the point its add answered, which may be
@@ -454,7 +454,7 @@ bool uSetObj::Load(ByteReader& in) {
     return false;
   }
   if (m < 0 || static_cast<std::uint64_t>(m) > in.Left() / 12) {
-    in.Fail("the wall count does not fit the file");
+    in.FailCount(m, "the wall count does not fit the file");
     return false;
   }
   bool anyId = false;

@@ -15,6 +15,7 @@ namespace {
 using ryn::imagefiles::AtomicFileWriter;
 using ryn::imagefiles::JpegRowSink;
 using ryn::imagefiles::JpegRowSource;
+using ryn::imagefiles::WriteFailure;
 
 // Pictures above this many pixels are refused: a damaged header can claim
 // 65500 x 65500, and the editor would rather lose one texture than its memory.
@@ -140,17 +141,25 @@ class BgrRows : public JpegRowSource {
   std::vector<std::uint8_t> row_;
 };
 
+bool Refuse(WriteFailure* why, WriteFailure failure) {
+  if (why) *why = failure;
+  return false;
+}
+
 // Through a temporary file beside the target, so a failed write leaves
-// whatever was there before.
+// whatever was there before. A writer that gives up without a failing
+// write (an encoder refusing the size) leaves its own reason standing.
 template <class WriteTo>
-bool WriteWhole(const std::string& path, WriteTo write) {
+bool WriteWhole(const std::string& path, WriteFailure* why, WriteFailure ownReason, WriteTo write) {
   AtomicFileWriter out{String(path)};
-  if (!out.Open()) return false;
-  if (!write(out.Stream())) {
+  bool ok = out.Open();
+  if (ok && !write(out.Stream())) {
     out.Discard();
-    return false;
+    ok = false;
   }
-  return out.Commit();
+  ok = ok && out.Commit();
+  if (why) *why = ok ? WriteFailure::None : out.Failure() != WriteFailure::None ? out.Failure() : ownReason;
+  return ok;
 }
 
 bool EncodeTo(std::FILE* file, const std::uint8_t* rgb, int width, int height, int quality) {
@@ -237,17 +246,19 @@ bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& pic
   return true;
 }
 
-bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression) {
-  if (!rgb || !ValidSize(width, height)) return false;
+bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression,
+                   WriteFailure* why) {
+  if (!rgb || !ValidSize(width, height)) return Refuse(why, WriteFailure::PictureTooLarge);
   const int quality = JpegQualityFromCompression(compression);
-  return WriteWhole(path, [&](std::FILE* f) { return EncodeTo(f, rgb, width, height, quality); });
+  return WriteWhole(path, why, WriteFailure::PictureTooLarge,
+                    [&](std::FILE* f) { return EncodeTo(f, rgb, width, height, quality); });
 }
 
-bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::string& path) {
-  if (!rgba || !ValidSize(width, height)) return false;
+bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::string& path, WriteFailure* why) {
+  if (!rgba || !ValidSize(width, height)) return Refuse(why, WriteFailure::PictureTooLarge);
   const std::size_t rowBytes = (std::size_t(width) * 3 + 3) & ~std::size_t(3);
   const std::size_t imageBytes = rowBytes * height;
-  if (imageBytes + 54 > std::numeric_limits<std::uint32_t>::max()) return false;
+  if (imageBytes + 54 > std::numeric_limits<std::uint32_t>::max()) return Refuse(why, WriteFailure::PictureTooLarge);
   std::uint8_t header[54] = {'B', 'M'};
   PutLE(header + 2, static_cast<std::uint32_t>(54 + imageBytes), 4);
   PutLE(header + 10, 54, 4);
@@ -259,7 +270,7 @@ bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::s
   PutLE(header + 34, static_cast<std::uint32_t>(imageBytes), 4);
   PutLE(header + 38, 2835, 4);  // 72 dots per inch
   PutLE(header + 42, 2835, 4);
-  return WriteWhole(path, [&](std::FILE* f) {
+  return WriteWhole(path, why, WriteFailure::Unwritable, [&](std::FILE* f) {
     if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return false;
     std::vector<std::uint8_t> row(rowBytes, 0);
     // The read-back buffer is already bottom-up, the order BMP rows are stored in.
@@ -276,10 +287,11 @@ bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::s
   });
 }
 
-bool SaveRgbaAsJpeg(const std::uint8_t* rgba, int width, int height, const std::string& path) {
-  if (!rgba || !ValidSize(width, height)) return false;
+bool SaveRgbaAsJpeg(const std::uint8_t* rgba, int width, int height, const std::string& path, WriteFailure* why) {
+  if (!rgba || !ValidSize(width, height)) return Refuse(why, WriteFailure::PictureTooLarge);
   const std::vector<std::uint8_t> rgb = TopDownRgb(rgba, width, height);
-  return WriteWhole(path, [&](std::FILE* f) { return EncodeTo(f, rgb.data(), width, height, kDefaultJpegQuality); });
+  return WriteWhole(path, why, WriteFailure::PictureTooLarge,
+                    [&](std::FILE* f) { return EncodeTo(f, rgb.data(), width, height, kDefaultJpegQuality); });
 }
 
 }  // namespace ryn::roomsmith

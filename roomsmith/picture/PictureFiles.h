@@ -12,6 +12,7 @@
 
 #include "files/InputFile.h"
 #include "imagefiles/PictureFault.h"
+#include "imagefiles/WriteFailure.h"
 
 namespace ryn::roomsmith {
 
@@ -38,16 +39,21 @@ bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& pic
 
 // Writes RGB rows as a baseline JPEG at JpegQualityFromCompression(compression)
 // (model/Helpers.h): 0 is the best picture, 1 the smallest file.
-// False when the file cannot be created or written; a file that could not be
-// finished is removed rather than left half written.
-bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression);
+// False when the file cannot be created or written, with the reason in `why`;
+// a file that could not be finished is removed rather than left half
+// written, and a read-only one is replaced only with the user's consent.
+bool WriteJpegFile(const std::string& path, const std::uint8_t* rgb, int width, int height, float compression,
+                   imagefiles::WriteFailure* why = nullptr);
 
 // The quality exported renders are saved with when the user chose none.
 inline constexpr int kDefaultJpegQuality = 90;
 
 // Bottom-up R, G, B, A rows as OpenGL reads them back, saved the right way up
 // without alpha: a 24-bit BMP, or a JPEG at the default quality.
-bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::string& path);
-bool SaveRgbaAsJpeg(const std::uint8_t* rgba, int width, int height, const std::string& path);
+// False as WriteJpegFile is.
+bool SaveRgbaAsBmp(const std::uint8_t* rgba, int width, int height, const std::string& path,
+                   imagefiles::WriteFailure* why = nullptr);
+bool SaveRgbaAsJpeg(const std::uint8_t* rgba, int width, int height, const std::string& path,
+                    imagefiles::WriteFailure* why = nullptr);
 
 }  // namespace ryn::roomsmith

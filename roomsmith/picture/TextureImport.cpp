@@ -48,19 +48,20 @@ std::optional<CustomTexturePaths> CustomTextureFiles(std::string_view programFol
 }
 
 ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target,
-                                 imagefiles::PictureFault* why) {
+                                 imagefiles::WriteFailure* why, imagefiles::PictureFault* unreadable) {
   RgbPicture picture;
-  if (!ReadJpegFile(jpegFile, picture, why)) return ImportResult::Unreadable;
+  if (!ReadJpegFile(jpegFile, picture, unreadable)) return ImportResult::Unreadable;
   const int width = RoundToPowerOfTwo(picture.width), height = RoundToPowerOfTwo(picture.height);
   std::vector<std::uint8_t> texture(static_cast<std::size_t>(width) * height * 3);
   ResampleImage(picture.pixels.data(), picture.width, picture.height, texture.data(), width, height);
-  if (!CreatePathFolders(target.texture) || !WriteJpegFile(target.texture, texture.data(), width, height, 0.1f))
-    return ImportResult::NotWritten;
+  // A folder that could not be made shows in the write's own reason.
+  CreatePathFolders(target.texture);
+  if (!WriteJpegFile(target.texture, texture.data(), width, height, 0.1f, why)) return ImportResult::NotWritten;
   std::vector<std::uint8_t> thumbnail(static_cast<std::size_t>(kThumbnailWidth) * kThumbnailHeight * 3);
   ResampleImage(picture.pixels.data(), picture.width, picture.height, thumbnail.data(), kThumbnailWidth,
                 kThumbnailHeight);
-  if (!CreatePathFolders(target.thumbnail) ||
-      !WriteJpegFile(target.thumbnail, thumbnail.data(), kThumbnailWidth, kThumbnailHeight, 0.15f))
+  CreatePathFolders(target.thumbnail);
+  if (!WriteJpegFile(target.thumbnail, thumbnail.data(), kThumbnailWidth, kThumbnailHeight, 0.15f, why))
     return ImportResult::NotWritten;
   return ImportResult::Imported;
 }

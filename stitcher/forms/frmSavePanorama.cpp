@@ -14,6 +14,7 @@
 #include "frmMessageBox.h"
 #include "frmPreview.h"
 #include "frmStitchingSelection.h"
+#include "imagefiles/AtomicFileWriter.h"
 #include "imagefiles/BitmapUtils.h"
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/SmartImage.h"
@@ -721,9 +722,9 @@ void TfrmSavePanorama::ButtonPreviewClick(TObject*) {
 
 // ---- saving --------------------------------------------------------------------
 
-bool TfrmSavePanorama::SavePSD(const String& fileName) {
+WriteFailure TfrmSavePanorama::SavePSD(const String& fileName) {
   if (psdAdjusted_ || !psdSaver_) MakePSDSaver();
-  if (!psdSaver_) return false;
+  if (!psdSaver_) return WriteFailure::Unwritable;
   ShowStatus(50545);
   const SliderPositions positions = Sliders();
   if (!IsNeutral(positions)) {
@@ -732,38 +733,52 @@ bool TfrmSavePanorama::SavePSD(const String& fileName) {
     psdAdjusted_ = true;
   }
   ShowStatus(50544);
-  return psdSaver_->Save(fileName);
+  WriteFailure why = WriteFailure::None;
+  return psdSaver_->Save(fileName, &why) ? WriteFailure::None : why;
 }
 
-bool TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
+WriteFailure TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
+  std::unique_ptr<TSmartImage_SIRyn> image;
   try {
-    std::unique_ptr<TSmartImage_SIRyn> image;
     if (jpeg) image = std::make_unique<TSmartJPG_SIRyn>();
     else image = std::make_unique<TSmartBMP_SIRyn>();
     FillRows(*image, after_.get(), cropWidth_, cropHeight_);
     image->HorizontalFOV = static_cast<float>(cropAngles_.hfov);
     image->VerticalFOV = static_cast<float>(cropAngles_.vfov);
     image->Pitch = static_cast<float>(cropAngles_.pitch);
-    if (jpeg) {
-      ShowStatus(50537);
-      auto* j = static_cast<TSmartJPG_SIRyn*>(image.get());
-      j->Quality = TrackBarJPEGQuality->Position();
-      j->CompressToMemory();
-    }
-    ShowStatus(50544);
-    image->SaveToFile(fileName);
-    return true;
   } catch (const std::exception&) {
-    return false;
+    return WriteFailure::PictureTooLarge;
+  }
+  if (jpeg) {
+    ShowStatus(50537);
+    auto* j = static_cast<TSmartJPG_SIRyn*>(image.get());
+    j->Quality = TrackBarJPEGQuality->Position();
+    try {
+      j->CompressToMemory();
+    } catch (const std::exception&) {
+      // The encoder refuses only what JPEG cannot hold.
+      return WriteFailure::PictureTooLarge;
+    }
+  }
+  ShowStatus(50544);
+  try {
+    image->SaveToFile(fileName);
+    return WriteFailure::None;
+  } catch (const std::exception&) {
+    return image->SaveFailure() == WriteFailure::None ? WriteFailure::Unwritable : image->SaveFailure();
   }
 }
 
-bool TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
+WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
   int side = 0;
   getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                       0, nullptr, &side, 0, 0, 0);
-  if (side <= 0) return false;
-  TBitmap bitmap(side, side, pf24bit);
+  if (side <= 0) return WriteFailure::PictureTooLarge;
+  // Without angles the smart bitmap writes a plain BMP, through the same
+  // safe writer as every other save.
+  TSmartBMP_SIRyn bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetSize(side, side);
   std::unique_ptr<unsigned char[]> face = NewPicture(side, side);
   for (int index = 0; index < 6; ++index) {
     const String name = LoadMessageText(50546 + index) + "_";
@@ -777,10 +792,17 @@ bool TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
     try {
       bitmap.SaveToFile(CubeFaceFileName(fileName, name));
     } catch (const std::exception&) {
-      return false;
+      return bitmap.SaveFailure() == WriteFailure::None ? WriteFailure::Unwritable : bitmap.SaveFailure();
     }
   }
-  return true;
+  return WriteFailure::None;
+}
+
+std::vector<String> TfrmSavePanorama::SavedFiles(const String& fileName) const {
+  if (format_ != sfCubeFaces) return {fileName};
+  std::vector<String> faces;
+  for (int index = 0; index < 6; ++index) faces.push_back(CubeFaceFileName(fileName, LoadMessageText(50546 + index) + "_"));
+  return faces;
 }
 
 void TfrmSavePanorama::ButtonNextClick(TObject*) {
@@ -795,23 +817,32 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   if (!SavePanoramaDialog->Execute()) return;
   const String fileName = SavePanoramaDialog->FileName();
   WriteSettingString(kStitcherSettingsKey, "PanoInitialDir", FolderOfFile(fileName));
+  // A read-only file is the user's own mark: it is kept unless the user says
+  // otherwise, for each one the save would replace.
+  ReadOnlyReplaceConsent consent;
+  const bool agreed = consent.AskAbout(SavedFiles(fileName), [this](const std::string& path) {
+    return frmMessageBox->Execute(this, LoadMessageText(50560, "$FILE$", "\"" + path + "\""), MB_YESNO, false) ==
+           IDYES;
+  });
+  if (!agreed) return;
 
-  bool saved = false;
+  WriteFailure failure = WriteFailure::None;
   {
     TBusyCursor hourglass;
     busy_ = true;
     std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
     switch (format_) {
-      case sfPSD: saved = SavePSD(fileName); break;
-      case sfBMP: saved = SaveSmart(fileName, false); break;
-      case sfJPEG: saved = SaveSmart(fileName, true); break;
-      case sfCubeFaces: saved = SaveCubeFaces(fileName); break;
+      case sfPSD: failure = SavePSD(fileName); break;
+      case sfBMP: failure = SaveSmart(fileName, false); break;
+      case sfJPEG: failure = SaveSmart(fileName, true); break;
+      case sfCubeFaces: failure = SaveCubeFaces(fileName); break;
     }
     busy_ = false;
   }
   ShowStatus(50539);
-  if (!saved) {
-    frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + fileName + "\""));
+  if (failure != WriteFailure::None) {
+    frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + fileName + "\"") + "\n" +
+                                         LoadMessageText(50561, "$REASON$", WriteFailureText(failure)));
     return;
   }
   ButtonBackClick(ButtonNext);

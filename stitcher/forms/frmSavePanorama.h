@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "FormLook.h"
+#include "imagefiles/WriteFailure.h"
 #include "SaveWindowMath.h"
 #include "controls/TrackBarMouse.h"
 #include "core/stitching/RgbBuffer.h"
@@ -152,10 +154,12 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   void SizeStage();
   void Draw(int dx, int dy);
 
-  // Each save writes one format; false when the writer failed.
-  bool SavePSD(const String& fileName);
-  bool SaveSmart(const String& fileName, bool jpeg);
-  bool SaveCubeFaces(const String& fileName);
+  // Each save writes one format; None, or why the writer failed.
+  ryn::imagefiles::WriteFailure SavePSD(const String& fileName);
+  ryn::imagefiles::WriteFailure SaveSmart(const String& fileName, bool jpeg);
+  ryn::imagefiles::WriteFailure SaveCubeFaces(const String& fileName);
+  // The files a save in the current format writes for the chosen name.
+  std::vector<String> SavedFiles(const String& fileName) const;
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   int fullWidth_ = 0, fullHeight_ = 0;

@@ -1,13 +1,17 @@
 #include "imagefiles/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/image_files_support.h"
+#include "support/temp_folder.h"
 
 using namespace ryn::imagefiles;
 
@@ -37,6 +41,123 @@ TEST(AtomicFileWriter, TargetsWithNamesAtTheLengthLimitAreWritten) {
     EXPECT_EQ(imgtest::readFile(dir / name), imgtest::Bytes({'l', 'a', 'y', 'e', 'r', 's'}));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{name}) << "no temporary file left";
   }
+}
+
+bool WriteWhole(const std::string& path, const char* text) {
+  AtomicFileWriter file(path);
+  return file.Open() && std::fputs(text, file.Stream()) >= 0 && file.Commit();
+}
+
+mode_t PermissionBits(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// A file the user marked read-only is replaced only while the user's consent
+// names it, and stays read-only afterwards; the consent ends with its scope
+// and does not pass to another file put under the same name.
+TEST(AtomicFileWriter, ReadOnlyFilesAreReplacedOnlyWithTheUsersConsent) {
+  imgtest::ScratchFolder dir;
+  const std::string path = dir / "plan.rsm";
+  imgtest::writeFile(path, imgtest::Bytes{'o', 'l', 'd'});
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_TRUE(IsReadOnlyFile(path));
+  EXPECT_EQ(ReadOnlyFiles({path, dir / "new.rsm", path}), std::vector<std::string>{path});
+
+  AtomicFileWriter refused(path);
+  EXPECT_FALSE(refused.Open());
+  EXPECT_EQ(refused.Failure(), WriteFailure::ReadOnlyFile);
+  EXPECT_EQ(imgtest::readFile(path), (imgtest::Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"plan.rsm"});
+
+  {
+    ReadOnlyReplaceConsent consent;
+    std::vector<std::string> asked;
+    EXPECT_FALSE(consent.AskAbout({dir / "new.rsm", path}, [&](const std::string& p) {
+      asked.push_back(p);
+      return false;
+    }));
+    EXPECT_EQ(asked, std::vector<std::string>{path}) << "only the read-only file is asked about";
+    EXPECT_FALSE(WriteWhole(path, "no")) << "a no allows nothing";
+    EXPECT_TRUE(consent.AskAbout({path}, [](const std::string&) { return true; }));
+    EXPECT_TRUE(WriteWhole(path, "new"));
+    EXPECT_EQ(imgtest::readFile(path), (imgtest::Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(PermissionBits(path), 0444u) << "the replaced file stays read-only";
+    // The consent named the file as it was; the rename made a new one.
+    EXPECT_FALSE(WriteWhole(path, "again"));
+  }
+  {
+    ReadOnlyReplaceConsent consent;
+    consent.Allow(path);
+  }
+  EXPECT_FALSE(WriteWhole(path, "later")) << "the consent ended with its scope";
+  EXPECT_EQ(imgtest::readFile(path), (imgtest::Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"plan.rsm"}) << "no temporary file left";
+}
+
+// A folder, a pipe or a device under the chosen name is no file to replace:
+// renaming over it would fail late or replace the node itself.
+TEST(AtomicFileWriter, TargetsThatAreNoRegularFilesAreRefused) {
+  imgtest::ScratchFolder dir;
+  std::filesystem::create_directory(dir / "folder.bmp");
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+  for (const std::string name : {"folder.bmp", "pipe.bmp"}) {
+    AtomicFileWriter file(dir / name);
+    EXPECT_FALSE(file.Open()) << name;
+    EXPECT_EQ(file.Failure(), WriteFailure::NotRegular) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe.bmp"));
+  EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// Each failure the user can meet names its own reason.
+TEST(AtomicFileWriter, FailuresNameTheirReason) {
+  rtest::TempFolder tmp;
+  imgtest::writeFile(tmp / "blocker", imgtest::Bytes{'x'});
+  const std::string locked = rtest::FolderRefusingNewFiles(tmp.path());
+  struct Case {
+    const char* what;
+    std::string path;
+    WriteFailure failure;
+  };
+  std::vector<Case> cases = {
+      {"a missing folder", tmp / "no such folder/pano.jpg", WriteFailure::MissingFolder},
+      {"a file where a folder should be", tmp / "blocker/pano.jpg", WriteFailure::MissingFolder},
+  };
+  if (!locked.empty()) cases.push_back({"a folder that may not be written", locked + "/pano.jpg", WriteFailure::NoPermission});
+  for (const Case& c : cases) {
+    AtomicFileWriter file(c.path);
+    EXPECT_FALSE(file.Open()) << c.what;
+    EXPECT_EQ(file.Failure(), c.failure) << c.what;
+  }
+
+  // Files may not grow past 100 bytes: the limit shows when the bytes reach the disk.
+  AtomicFileWriter big(tmp / "big.bmp");
+  bool opened = false, written = false, committed = false;
+  {
+    imgtest::FileSizeLimit limit(100);
+    opened = big.Open();
+    const std::string bytes(1000, 'p');
+    written = opened && std::fwrite(bytes.data(), 1, bytes.size(), big.Stream()) == bytes.size();
+    committed = written && big.Commit();
+    if (opened && !written) big.Discard();
+  }
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(big.Failure(), WriteFailure::TooLarge);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "big.bmp"));
+
+  // The system's reasons that no test can bring about map as well.
+  const struct {
+    int error;
+    WriteFailure failure;
+  } errors[] = {{ENOSPC, WriteFailure::DiskFull}, {EDQUOT, WriteFailure::DiskFull}, {EROFS, WriteFailure::NoPermission},
+                {EACCES, WriteFailure::NoPermission}, {EFBIG, WriteFailure::TooLarge}, {EISDIR, WriteFailure::NotRegular},
+                {EIO, WriteFailure::Unwritable}, {0, WriteFailure::Unwritable}};
+  for (const auto& e : errors) EXPECT_EQ(WriteFailureFromErrno(e.error), e.failure) << e.error;
+  EXPECT_STREQ(WriteFailureText(WriteFailure::DiskFull), "the disk is full");
+  EXPECT_STREQ(WriteFailureText(WriteFailure::ReadOnlyFile), "the file is read-only");
 }
 
 }  // namespace

@@ -37,26 +37,6 @@ Bytes trailerBytes(float pitch, float hfov, float vfov) {
   return Bytes(t.begin(), t.end());
 }
 
-// Writes past the given size fail, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
 TEST(SmartBmp, OnePixelPanoramaIsExactlyItsBytes) {
   imgtest::ScratchFolder dir;
   TSmartBMP_SIRyn image;
@@ -403,7 +383,7 @@ TEST(SmartImages, FailedSaveKeepsTheFileItWouldReplace) {
   jpg.CompressToMemory();
   ASSERT_GT(jpg.CompressedSize(), 4000);
   {
-    FileSizeLimit limit(4000);
+    imgtest::FileSizeLimit limit(4000);
     EXPECT_THROW(bmp.SaveToFile(dir / "keep.bmp"), EInvalidGraphic);
     EXPECT_THROW(jpg.SaveToFile(dir / "keep.jpg"), EInvalidGraphic);
   }

@@ -2,10 +2,13 @@
 // environment variables set for the length of one test.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -95,6 +98,26 @@ inline bool RunWithoutRootRights(const std::function<bool()>& body) {
       return false;
     return body();
   });
+}
+
+// A folder in which this process may not create files: one below `inside`
+// without write rights, or, for root, whom rights do not bind, the kernel's
+// /sys/kernel, which refuses new files to everyone. Empty when there is none.
+inline std::string FolderRefusingNewFiles(const std::string& inside) {
+  const auto refuses = [](const std::string& folder) {
+    const std::string probe = folder + "/.ryntest-probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+      return false;
+    }
+    return errno == EACCES || errno == EPERM;
+  };
+  const std::string own = inside + "/locked";
+  if (::mkdir(own.c_str(), 0700) == 0 && ::chmod(own.c_str(), 0500) == 0 && refuses(own)) return own;
+  if (refuses("/sys/kernel")) return "/sys/kernel";
+  return {};
 }
 
 }  // namespace rtest

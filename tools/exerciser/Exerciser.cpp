@@ -14,14 +14,19 @@
 //   RYN_EXERCISE_SECONDS  how long at most (default 120)
 //   RYN_EXERCISE_OUT      folder for saved files and the log (default .)
 //   RYN_EXERCISE_FILES    folders, ':'-separated, whose files the open dialogs offer
-//   RYN_EXERCISE_HANG     seconds without a turn of the event loop that count as
-//                         a hang (default 60)
+//   RYN_EXERCISE_HANG     seconds without a turn of the event loop, or without
+//                         a step of the random user's own while the loop turns,
+//                         that count as a hang (default 60)
+//   RYN_EXERCISE_LETGO    seconds the hand waits inside a loop of the toolkit
+//                         (a drag, a menu) before it lets go (default 8)
 //   RYN_EXERCISE_VERIFY   a document to open and save again unchanged
-//                         (roomsmith) or a folder whose pictures must load
-//                         (stitcher); no random events then
+//                         (roomsmith) or a folder whose saved pictures must
+//                         open as their extensions say (stitcher); no random
+//                         events then
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -45,6 +50,7 @@
 #include <vector>
 
 #include "controls/WindowFrameRyn.h"
+#include "imagefiles/SmartImage.h"
 #include "settings/SettingsStore.h"
 #include "updater/UpdateDescription.h"
 #include "vcl/Bars.h"
@@ -68,6 +74,7 @@ struct Settings {
   QString out = ".";
   QStringList files;
   int hangSeconds = 60;
+  double letGoSeconds = 8;
   QString verify;
 };
 
@@ -86,6 +93,8 @@ class Exerciser : public TDialogService {
     log_ = std::fopen(logPath.toLocal8Bit().constData(), "w");
     Log("seed %llu events %d seconds %.0f", static_cast<unsigned long long>(s_.seed), s_.events, s_.seconds);
     beat_ = NowMs();
+    progress_ = NowMs();
+    lastAction_ = NowMs();
     started_ = Clock::now();
     std::thread([this] { Watch(); }).detach();
   }
@@ -99,16 +108,26 @@ class Exerciser : public TDialogService {
     // A turn that opened a modal window waits inside its loop; the turns
     // go on there, aimed at that window, but never twice at the same level.
     TForm* modal = InnermostModal();
-    if (busy_ && modal == busyModal_) return;
+    if (busy_ && modal == busyModal_) {
+      // The step under way waits in a loop that is no window of the
+      // program's (a drag of the toolkit's, a menu): a hand that has held
+      // still there for a while lets go, as often as it is caught again.
+      if (NowMs() - lastAction_ > static_cast<std::int64_t>(s_.letGoSeconds * 1000)) LetGo();
+      return;
+    }
     const bool wasBusy = busy_;
     TForm* const wasModal = busyModal_;
     busy_ = true;
     busyModal_ = modal;
+    // Progress is a step of the random user's own; the loop turning while
+    // a step waits is none.
+    progress_ = NowMs();
     try {
       Step();
     } catch (const std::exception& e) {
       Fail("exception from an event: %s", e.what());
     }
+    progress_ = NowMs();
     busy_ = wasBusy;
     busyModal_ = wasModal;
   }
@@ -116,13 +135,15 @@ class Exerciser : public TDialogService {
   // --- dialogs --------------------------------------------------------------
   bool ExecuteFileDialog(TOpenDialog& d) override {
     const bool save = d.IsSaveDialog();
-    if (!forcedFile_.isEmpty()) {
-      const QString f = forcedFile_;
-      forcedFile_.clear();
+    QString& forced = save ? forcedSave_ : forcedOpen_;
+    if (!forced.isEmpty()) {
+      const QString f = forced;
+      forced.clear();
       Log("  %s dialog \"%s\" -> %s", save ? "save" : "open", d.Title().c_str(), f.toLocal8Bit().constData());
       return Choose(d, {f});
     }
-    if (phase_ != Phase::Random || Chance(0.15)) {
+    // Saving every format one after another, the user means to save.
+    if (phase_ != Phase::Random || (burst_.formats.empty() && Chance(0.15))) {
       Log("  %s dialog \"%s\" cancelled", save ? "save" : "open", d.Title().c_str());
       return false;
     }
@@ -130,8 +151,15 @@ class Exerciser : public TDialogService {
     if (save) {
       QString ext = QString::fromStdString(d.DefaultExt());
       if (ext.isEmpty() && !patterns.isEmpty()) ext = patterns.front().mid(2);
-      const QString f =
-          QDir(s_.out).filePath(QString("saved-%1%2").arg(++saves_).arg(ext.isEmpty() ? "" : "." + ext));
+      const QString offered = QFileInfo(QString::fromStdString(d.FileName())).fileName();
+      QString name = QString("saved-%1%2").arg(++saves_).arg(ext.isEmpty() ? "" : "." + ext);
+      if (!offered.isEmpty() && Chance(0.5)) {
+        // Save pressed on the name the dialog offers, into the run's folder;
+        // the dialog adds its default extension to a name without one.
+        name = offered;
+        if (QFileInfo(name).suffix().isEmpty() && !ext.isEmpty()) name += "." + ext;
+      }
+      const QString f = QDir(s_.out).filePath(name);
       Log("  save dialog \"%s\" -> %s", d.Title().c_str(), f.toLocal8Bit().constData());
       return Choose(d, {f});
     }
@@ -234,13 +262,22 @@ class Exerciser : public TDialogService {
 
   void Watch() {
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      const std::int64_t quiet = NowMs() - beat_.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const std::int64_t now = NowMs();
+      const std::int64_t quiet = now - beat_.load();
+      const std::int64_t stalled = now - progress_.load();
       if (quiet > s_.hangSeconds * 1000LL) {
         Fail("the program did not turn its event loop for %lld s", static_cast<long long>(quiet / 1000));
-        std::fflush(nullptr);
-        std::_Exit(97);
+      } else if (stalled > s_.hangSeconds * 1000LL) {
+        // A loop the hand could not end by letting go or pressing Escape:
+        // the event loop turns, but nothing the user does gets through.
+        Fail("the random user made no progress for %lld s while the event loop turned (%d tries to let go)",
+             static_cast<long long>(stalled / 1000), letGos_.load());
+      } else {
+        continue;
       }
+      std::fflush(nullptr);
+      std::_Exit(97);
     }
   }
 
@@ -368,6 +405,7 @@ class Exerciser : public TDialogService {
     const String to = c ? Describe(c) : String(target->metaObject()->className());
     Log("#%d key %s%s%s to %s", count_, (m & Qt::ControlModifier) ? "Ctrl+" : "", (m & Qt::ShiftModifier) ? "Shift+" : "",
         name, to.c_str());
+    Acted();
     QTest::keyClick(target, static_cast<Qt::Key>(key), m);
   }
 
@@ -398,7 +436,54 @@ class Exerciser : public TDialogService {
     QWidget* w = WidgetOf(c);
     if (!w) return;
     Log("#%d type \"%s\" into %s", count_, text.c_str(), c->Name().c_str());
+    Acted();
     QTest::keyClicks(w, QString::fromStdString(text));
+  }
+
+  // --- the hand ---------------------------------------------------------------
+  // Every event goes through these, so the hand knows when it last acted and
+  // which button it holds where.
+  void Acted() { lastAction_ = NowMs(); }
+  void Press(QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
+    Acted();
+    held_ = {QPointer<QWindow>(w), b, at};
+    QTest::mousePress(w, b, m, at);
+  }
+  void MoveHeld(QWindow* w, QPoint to) {
+    Acted();
+    held_.at = to;
+    QTest::mouseMove(w, to);
+  }
+  void Release(QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
+    Acted();
+    held_ = {};
+    QTest::mouseRelease(w, b, m, at);
+  }
+
+  // The step under way is caught in a loop it did not open as a window: a
+  // menu closes, a drag of the toolkit's (selected text dragged in a
+  // read-only memo, say) ends at the release its loop waits for, or at
+  // Escape. Each try acts once; the next waits its turn again, so a second
+  // drag in the same gesture is let go as the first was.
+  void LetGo() {
+    Acted();
+    const int tries = ++letGos_;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      Log("  close the %s left open", popup->metaObject()->className());
+      popup->close();
+      return;
+    }
+    QWindow* w = held_.window ? held_.window.data() : lastWindow_.data();
+    if (!w) return;
+    if (tries % 2 == 1) {
+      const Qt::MouseButton b = held_.button != Qt::NoButton ? held_.button : Qt::LeftButton;
+      const QPoint at = held_.window ? held_.at : lastAt_;
+      Log("  let go at %d,%d inside a loop of the toolkit's", at.x(), at.y());
+      Release(w, b, {}, at);
+    } else {
+      Log("  press Esc inside a loop of the toolkit's");
+      QTest::keyClick(w, Qt::Key_Escape);
+    }
   }
 
   void Mouse(TControl* c) {
@@ -408,46 +493,28 @@ class Exerciser : public TDialogService {
     const int roll = Between(0, 99);
     const bool work = IsWorkArea(c);
     Enter(a.window, a.at);
+    Acted();
+    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (!a.window) return;
     if (roll < (work ? 35 : 70)) {
       const Qt::MouseButton b = Chance(0.08) ? Qt::RightButton : Qt::LeftButton;
       const Qt::KeyboardModifiers m = RandomModifiers(random_);
       Log("#%d %sclick %s at %d,%d", count_, b == Qt::RightButton ? "right " : "", where.c_str(), a.at.x(), a.at.y());
-      QTest::mousePress(a.window, b, m, a.at);
-      if (a.window) QTest::mouseRelease(a.window, b, m, a.at);
+      Press(a.window, b, m, a.at);
+      if (a.window) Release(a.window, b, m, a.at);
+      // A click on the plan selects what lies there; the keys that act on a
+      // selection come right after it, as a user's hand goes to them.
+      if (work && b == Qt::LeftButton && Chance(0.35)) KeyAfterSelection(c);
     } else if (roll < (work ? 50 : 80)) {
       Log("#%d double click %s at %d,%d", count_, where.c_str(), a.at.x(), a.at.y());
+      Acted();
       QTest::mouseDClick(a.window, Qt::LeftButton, {}, a.at);
     } else if (roll < (work ? 85 : 92)) {
       const Qt::MouseButton b = Chance(0.1) ? Qt::RightButton : Qt::LeftButton;
-      QPoint to = a.at;
       const int steps = Between(2, 8);
       Log("#%d drag %s from %d,%d in %d steps", count_, where.c_str(), a.at.x(), a.at.y(), steps);
-      // A drag can start the toolkit's own drag and drop (selected text in a
-      // read-only memo), whose loop waits for a release the steps below,
-      // stuck inside it, never send: the hand lets go after a while.
-      const int drag = ++dragSerial_;
-      dragAt_ = to;
-      QTimer::singleShot(8000, qApp, [this, drag, b, w = a.window] {
-        if (drag != dragSerial_ || !w) return;
-        Log("  let go at %d,%d inside the toolkit's drag", dragAt_.x(), dragAt_.y());
-        QTest::mouseRelease(w, b, {}, dragAt_);
-      });
-      QTest::mousePress(a.window, b, {}, a.at);
-      for (int i = 0; i < steps && a.window; ++i) {
-        to += QPoint(Between(-60, 60), Between(-60, 60));
-        to.setX(std::clamp(to.x(), 0, a.window->width() - 1));
-        to.setY(std::clamp(to.y(), 0, a.window->height() - 1));
-        dragAt_ = to;
-        QTest::mouseMove(a.window, to);
-        Pause(Between(0, 40));
-      }
-      ++dragSerial_;
-      if (a.window) {
-        Log("  released at %d,%d", to.x(), to.y());
-        QTest::mouseRelease(a.window, b, {}, to);
-      }
+      Drag(a.window, b, a.at, steps, 60, false);
     } else {
       const int delta = Chance(0.5) ? 120 : -120;
       Log("#%d wheel %d on %s", count_, delta, where.c_str());
@@ -455,8 +522,78 @@ class Exerciser : public TDialogService {
       const QPoint local = a.widget->mapFrom(a.widget->window(), a.at);
       QWheelEvent e(QPointF(local), QPointF(a.widget->mapToGlobal(local)), QPoint(), QPoint(0, delta), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
+      Acted();
       QApplication::sendEvent(a.widget, &e);
     }
+  }
+
+  // Press, steps of up to `reach` pixels each way, release. Inside the
+  // window unless `leave`: a window's grip is dragged past its edge to grow it.
+  void Drag(QPointer<QWindow> window, Qt::MouseButton b, QPoint from, int steps, int reach, bool leave) {
+    QPoint to = from;
+    Press(window, b, {}, from);
+    for (int i = 0; i < steps && window; ++i) {
+      to += QPoint(Between(-reach, reach), Between(-reach, reach));
+      if (!leave) {
+        to.setX(std::clamp(to.x(), 0, window->width() - 1));
+        to.setY(std::clamp(to.y(), 0, window->height() - 1));
+      }
+      MoveHeld(window, to);
+      Pause(Between(0, 40));
+    }
+    if (window) {
+      Log("  released at %d,%d", to.x(), to.y());
+      Release(window, b, {}, to);
+    }
+  }
+
+  void KeyAfterSelection(TControl* near) {
+    static const struct {
+      int key;
+      Qt::KeyboardModifiers modifiers;
+      const char* name;
+    } keys[] = {{Qt::Key_C, Qt::ControlModifier, "C"}, {Qt::Key_V, Qt::ControlModifier, "V"},
+                {Qt::Key_Delete, Qt::NoModifier, "Delete"}, {Qt::Key_Left, Qt::NoModifier, "Left"},
+                {Qt::Key_Right, Qt::NoModifier, "Right"}, {Qt::Key_Up, Qt::NoModifier, "Up"},
+                {Qt::Key_Down, Qt::NoModifier, "Down"}, {Qt::Key_Plus, Qt::NoModifier, "+"},
+                {Qt::Key_Minus, Qt::NoModifier, "-"}, {Qt::Key_0, Qt::NoModifier, "0"}};
+    const auto& k = keys[Between(0, static_cast<int>(std::size(keys)) - 1)];
+    // Wherever the keyboard is now: the click may have given it to a panel.
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = WidgetOf(near);
+    if (!target || !target->isVisible()) return;
+    SendKey(target, k.key, k.modifiers, k.name);
+  }
+
+  // Now and then a window is resized by its frame: the corner grip or an
+  // edge, dragged in or out past the window's edge.
+  bool ResizeByGrip(TForm* form) {
+    TWindowFrameRyn* frame = FrameOf(form);
+    if (!frame || !frame->ResizeableRyn()) return false;
+    static const int grips[] = {6, 4, 7, 5, 3};  // bottom right corner first, then edges
+    const int picture = grips[Between(0, Chance(0.6) ? 0 : 4)];
+    TImage* grip = frame->FrameImage(picture);
+    if (!grip || !grip->Showing() || grip->Width() < 2 || grip->Height() < 2) return false;
+    Aim a;
+    if (!AimAt(grip, {grip->Width() / 2, grip->Height() / 2}, a)) return false;
+    const int steps = Between(3, 8);
+    Log("#%d resize %s by frame picture %d from %d,%d in %d steps", count_, form->Name().c_str(), picture, a.at.x(),
+        a.at.y(), steps);
+    Enter(a.window, a.at);
+    Acted();
+    QTest::mouseMove(a.window, a.at);
+    Drag(a.window, Qt::LeftButton, a.at, steps, 80, true);
+    return true;
+  }
+
+  static TWindowFrameRyn* FrameOf(TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (auto* frame = dynamic_cast<TWindowFrameRyn*>(c)) return frame;
+      if (auto* w = dynamic_cast<TWinControl*>(c))
+        if (TWindowFrameRyn* inner = FrameOf(w)) return inner;
+    }
+    return nullptr;
   }
 
   static String Describe(TControl* c) {
@@ -478,9 +615,7 @@ class Exerciser : public TDialogService {
           Aim a;
           if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) continue;
           Log("#%d answer %s with %s", count_, m->Name().c_str(), c->Name().c_str());
-          Enter(a.window, a.at);
-          QTest::mouseMove(a.window, a.at);
-          if (a.window) QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
+          ClickAt(a);
           return;
         }
     Log("#%d close %s", count_, m->Name().c_str());
@@ -508,10 +643,16 @@ class Exerciser : public TDialogService {
     TForm* form = ChooseForm();
     if (!form) return;
     ++count_;
-    if (InnermostModal() == form && ++modalEvents_ > 25 && Chance(0.3)) {
+    if (Reopening() || SavingEveryFormat()) return;
+    TForm* modal = InnermostModal();
+    if (modal == form && ChooseFullSize(form)) return;
+    if (modal == form && ++modalEvents_ > 25 && Chance(0.3)) {
       AnswerModal(form);
       return;
     }
+    if (Chance(0.04) && ResizeByGrip(form)) return;
+    if (!modal && Chance(0.015) && StartReopening()) return;
+    if (!modal && Chance(0.15) && StartSavingEveryFormat()) return;
     std::vector<TControl*> controls;
     Collect(form, controls);
     if (controls.empty()) {
@@ -532,6 +673,162 @@ class Exerciser : public TDialogService {
     }
   }
 
+  // --- what users met ------------------------------------------------------------
+  static TForm* FormNamed(const char* name) {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (SameText(Screen->Forms(i)->Name(), name)) return Screen->Forms(i);
+    return nullptr;
+  }
+
+  template <class T>
+  static T* Showing(TComponent* root, const char* name) {
+    auto* c = root ? dynamic_cast<T*>(vclFind(root, name)) : nullptr;
+    return c && c->Showing() && c->Enabled() ? c : nullptr;
+  }
+
+  // A choice in a list by the keys a user would press on it.
+  void ChooseItem(TComboBox* combo, int index) {
+    QWidget* w = WidgetOf(combo);
+    if (!w) return;
+    Log("#%d choose item %d of %s by keys", count_, index, Describe(combo).c_str());
+    Acted();
+    QTest::keyClick(w, Qt::Key_Home);
+    for (int i = 0; i < index && w; ++i) QTest::keyClick(w, Qt::Key_Down);
+  }
+
+  // The resize window offers 100%: full-size pictures, half the time.
+  bool ChooseFullSize(TForm* modal) {
+    if (!SameText(modal->Name(), "frmResize") || modalEvents_ > 0 || !Chance(0.5)) return false;
+    auto* sizes = Showing<TComboBox>(modal, "ComboBoxResize");
+    auto* ok = Showing<TControl>(modal, "ButtonOk");
+    if (!sizes || !ok) return false;
+    ++modalEvents_;
+    ChooseItem(sizes, 0);
+    Log("#%d answer %s with %s", count_, modal->Name().c_str(), ok->Name().c_str());
+    ClickCentre(ok);
+    return true;
+  }
+
+  // Saves in every format the save window offers, one after another into
+  // the run's folder, coming back through the crop window after each (and
+  // going from it to the save window first).
+  bool StartSavingEveryFormat() {
+    TForm* window = FormNamed("frmSavePanorama");
+    TForm* crop = FormNamed("frmCrop");
+    auto* formats = window ? dynamic_cast<TComboBox*>(vclFind(window, "ComboBoxFormat")) : nullptr;
+    if (!formats || !((window->Showing() && formats->Showing()) || (crop && crop->Showing()))) return false;
+    burst_.formats.clear();
+    // Before its first showing the list is empty: the four formats at most.
+    const int count = window->Showing() ? formats->Items()->Count() : 4;
+    for (int i = 0; i < count; ++i) burst_.formats.push_back(i);
+    if (burst_.formats.empty()) return false;
+    std::shuffle(burst_.formats.begin(), burst_.formats.end(), random_);
+    burst_.steps = 0;
+    Log("#%d save in each of %d formats", count_, static_cast<int>(burst_.formats.size()));
+    return SavingEveryFormat();
+  }
+
+  bool SavingEveryFormat() {
+    if (burst_.formats.empty()) return false;
+    // A question or a failure on the way is the random user's to answer.
+    if (InnermostModal()) return false;
+    TForm* window = FormNamed("frmSavePanorama");
+    TForm* crop = FormNamed("frmCrop");
+    if (++burst_.steps <= 20 && window && window->Showing()) {
+      auto* formats = Showing<TComboBox>(window, "ComboBoxFormat");
+      auto* save = Showing<TControl>(window, "ButtonNext");
+      if (formats && save) {
+        const int format = burst_.formats.back();
+        burst_.formats.pop_back();
+        if (format < formats->Items()->Count()) ChooseItem(formats, format);
+        Log("#%d save through %s", count_, Describe(save).c_str());
+        ClickCentre(save);
+        return true;
+      }
+    } else if (burst_.steps <= 20 && crop && crop->Showing()) {
+      if (auto* next = Showing<TControl>(crop, "ButtonNext")) {
+        Log("#%d back to saving through %s", count_, Describe(next).c_str());
+        ClickCentre(next);
+        return true;
+      }
+    }
+    Log("  saving in each format ends with %d formats left", static_cast<int>(burst_.formats.size()));
+    burst_.formats.clear();
+    return false;
+  }
+
+  // Opens a sample plan or one the run saved, saves it under a new name
+  // straight away and compares the bytes: a plan opened and saved again
+  // unchanged must not change.
+  bool StartReopening() {
+    TForm* main = Application->MainForm();
+    auto* open = Showing<TControl>(main, "ImageButtonOpen");
+    if (!open || !Showing<TControl>(main, "ImageButtonSave")) return false;
+    QStringList plans;
+    QStringList folders = s_.files;
+    folders << s_.out;
+    for (const QString& folder : folders)
+      for (const QFileInfo& fi : QDir(folder).entryInfoList({"*.rsm"}, QDir::Files, QDir::Name))
+        plans << fi.absoluteFilePath();
+    if (plans.isEmpty()) return false;
+    reopen_.stage = 1;
+    reopen_.source = plans[Between(0, plans.size() - 1)];
+    reopen_.target = QDir(s_.out).filePath(QString("reopened-%1.rsm").arg(++reopens_));
+    forcedOpen_ = reopen_.source;
+    Log("#%d open %s to save it again", count_, reopen_.source.toLocal8Bit().constData());
+    ClickCentre(open);
+    return true;
+  }
+
+  bool Reopening() {
+    if (reopen_.stage == 0) return false;
+    const QByteArray source = reopen_.source.toLocal8Bit();
+    if (TForm* m = InnermostModal()) {
+      // The way to the file: changes are dropped, notices answered.
+      if (SameText(m->Name(), "frmOpenFileError")) {
+        Fail("%s does not open again", source.constData());
+        reopen_.stage = 0;
+      }
+      if (auto* drop = Showing<TControl>(m, "BtnNoSave")) {
+        Log("#%d answer %s with %s", count_, m->Name().c_str(), drop->Name().c_str());
+        ClickCentre(drop);
+      } else {
+        AnswerModal(m);
+      }
+      return true;
+    }
+    TForm* main = Application->MainForm();
+    if (reopen_.stage == 1) {
+      auto* save = Showing<TControl>(main, "ImageButtonSave");
+      // An open that never reached its dialog opened nothing.
+      if (!forcedOpen_.isEmpty() || !save) {
+        Log("  %s was not opened", source.constData());
+        forcedOpen_.clear();
+        reopen_.stage = 0;
+        return false;
+      }
+      forcedSave_ = reopen_.target;
+      Log("#%d save %s again as %s", count_, source.constData(), reopen_.target.toLocal8Bit().constData());
+      ClickCentre(save);
+      reopen_.stage = 2;
+      return true;
+    }
+    reopen_.stage = 0;
+    const bool saved = forcedSave_.isEmpty() && QFileInfo::exists(reopen_.target);
+    forcedSave_.clear();
+    if (!saved) {
+      Log("  %s was not saved again", source.constData());
+      return false;
+    }
+    QFile a(reopen_.source), b(reopen_.target);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+      Fail("%s opened and saved again unchanged gives other bytes (%s)", source.constData(),
+           reopen_.target.toLocal8Bit().constData());
+    else
+      Log("  %s saved again to the same bytes", source.constData());
+    return false;
+  }
+
   // The end of a run: no modal window left, the document saved (roomsmith),
   // then the main window closed as its frame button does.
   void Finish() {
@@ -549,7 +846,7 @@ class Exerciser : public TDialogService {
     if (!saved_) {
       saved_ = true;
       if (auto* save = dynamic_cast<TControl*>(vclFind(main, "ImageButtonSave")); save && save->Showing() && save->Enabled()) {
-        forcedFile_ = QDir(s_.out).filePath("final.rsm");
+        forcedSave_ = QDir(s_.out).filePath("final.rsm");
         Log("#%d save through %s", count_, save->Name().c_str());
         ClickCentre(save);
         return;
@@ -562,8 +859,13 @@ class Exerciser : public TDialogService {
 
   void ClickCentre(TControl* c) {
     Aim a;
-    if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) return;
+    if (AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) ClickAt(a);
+  }
+
+  void ClickAt(const Aim& a) {
     Enter(a.window, a.at);
+    Acted();
+    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (a.window) QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
   }
@@ -592,18 +894,19 @@ class Exerciser : public TDialogService {
       return;
     }
     if (QFileInfo(s_.verify).isDir()) {
-      int loaded = 0;
-      for (const QFileInfo& fi : QDir(s_.verify).entryInfoList({"*.jpg", "*.bmp"}, QDir::Files, QDir::Name)) {
-        TPicture picture;
-        try {
-          picture.LoadFromFile(fi.absoluteFilePath().toStdString());
-          Log("reopened %s: %dx%d", fi.fileName().toLocal8Bit().constData(), picture.Width(), picture.Height());
-          ++loaded;
-        } catch (const std::exception& e) {
-          Fail("%s does not open again: %s", fi.fileName().toLocal8Bit().constData(), e.what());
+      int opened = 0;
+      for (const QFileInfo& fi : QDir(s_.verify).entryInfoList({"*.jpg", "*.bmp", "*.psd"}, QDir::Files, QDir::Name)) {
+        const QString why = OpensAsItsExtensionSays(fi);
+        if (why.isEmpty()) {
+          Log("reopened %s", fi.fileName().toLocal8Bit().constData());
+          ++opened;
+        } else {
+          Fail("%s does not open as its extension says: %s", fi.fileName().toLocal8Bit().constData(),
+               why.toLocal8Bit().constData());
         }
       }
-      Log("END verify: %d pictures", loaded);
+      CheckCubeFaces(QDir(s_.verify));
+      Log("END verify: %d pictures", opened);
       phase_ = Phase::Done;
       main->Close();
       return;
@@ -619,13 +922,13 @@ class Exerciser : public TDialogService {
       return;
     }
     if (verifyStep_ == 0) {
-      forcedFile_ = s_.verify;
+      forcedOpen_ = s_.verify;
       Log("verify: open %s", s_.verify.toLocal8Bit().constData());
       ClickCentre(open);
       verifyStep_ = 1;
     } else if (verifyStep_ == 1) {
-      forcedFile_ = QDir(s_.out).filePath("resaved.rsm");
-      Log("verify: save again as %s", forcedFile_.toLocal8Bit().constData());
+      forcedSave_ = QDir(s_.out).filePath("resaved.rsm");
+      Log("verify: save again as %s", forcedSave_.toLocal8Bit().constData());
       ClickCentre(save);
       verifyStep_ = 2;
     } else {
@@ -635,10 +938,91 @@ class Exerciser : public TDialogService {
     }
   }
 
+  // --- what a save must be --------------------------------------------------------
+  // Empty when the file is what its extension names and opens as such.
+  static QString OpensAsItsExtensionSays(const QFileInfo& fi) {
+    QFile file(fi.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) return "it cannot be read";
+    const QByteArray bytes = file.readAll();
+    const QString ext = fi.suffix().toLower();
+    const QString path = fi.absoluteFilePath();
+    try {
+      if (ext == "jpg") {
+        if (!bytes.startsWith("\xFF\xD8\xFF")) return "no JPEG stream" + Beginning(bytes);
+        TSmartJPG_SIRyn picture;
+        picture.LoadFromFile(path.toStdString());
+        if (picture.Width() < 1 || picture.Height() < 1) return "an empty picture";
+      } else if (ext == "bmp") {
+        if (!bytes.startsWith("BM")) return "no bitmap" + Beginning(bytes);
+        TSmartBMP_SIRyn picture;
+        picture.LoadFromFile(path.toStdString());
+        if (picture.Width() < 1 || picture.Height() < 1) return "an empty picture";
+      } else if (ext == "psd") {
+        return PhotoshopProblem(bytes);
+      }
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  }
+
+  static QString Beginning(const QByteArray& bytes) {
+    if (bytes.startsWith("BM")) return " (it begins as a bitmap)";
+    if (bytes.startsWith("\xFF\xD8")) return " (it begins as a JPEG stream)";
+    if (bytes.startsWith("8BPS")) return " (it begins as a Photoshop document)";
+    return bytes.isEmpty() ? " (it is empty)" : "";
+  }
+
+  // The header and the three sections' lengths of a Photoshop document, and
+  // room for the image data's compression word after them.
+  static QString PhotoshopProblem(const QByteArray& b) {
+    const auto u = [&b](qsizetype at, int n) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+      return v;
+    };
+    if (b.size() < 26 || !b.startsWith("8BPS")) return "no Photoshop document" + Beginning(b);
+    if (u(4, 2) != 1 || u(12, 2) < 1 || u(12, 2) > 56 || u(14, 4) < 1 || u(18, 4) < 1 || u(22, 2) != 8)
+      return "its header is no Photoshop header";
+    qsizetype at = 26;
+    for (int section = 0; section < 3; ++section) {
+      if (at + 4 > b.size()) return "it is cut off";
+      at += 4 + static_cast<qsizetype>(u(at, 4));
+    }
+    if (at + 2 > b.size() || u(at, 2) > 1) return "it is cut off before its image data";
+    return {};
+  }
+
+  // Cube faces come six at a time, square and of one size.
+  void CheckCubeFaces(const QDir& folder) {
+    static const char* faces[] = {"front_", "right_", "back_", "left_", "top_", "bottom_"};
+    for (const QFileInfo& front : folder.entryInfoList({"front_*.bmp"}, QDir::Files)) {
+      const QString name = front.fileName().mid(6);
+      int side = -1;
+      for (const char* face : faces) {
+        const QString path = folder.filePath(face + name);
+        TBitmap picture;
+        try {
+          picture.LoadFromFile(path.toStdString());
+        } catch (const std::exception& e) {
+          Fail("cube face %s does not open: %s", QFileInfo(path).fileName().toLocal8Bit().constData(), e.what());
+          break;
+        }
+        if (side < 0) side = picture.Width();
+        if (picture.Width() != side || picture.Height() != side)
+          Fail("cube face %s is %dx%d among faces of %d", QFileInfo(path).fileName().toLocal8Bit().constData(),
+               picture.Width(), picture.Height(), side);
+      }
+    }
+  }
+
   Settings s_;
   std::mt19937_64 random_;
   std::FILE* log_ = nullptr;
   std::atomic<std::int64_t> beat_{0};
+  std::atomic<std::int64_t> progress_{0};
+  std::atomic<int> letGos_{0};
+  std::int64_t lastAction_ = 0;
   Clock::time_point started_;
   Phase phase_ = Phase::Random;
   bool busy_ = false;
@@ -650,10 +1034,29 @@ class Exerciser : public TDialogService {
   int finishTurns_ = 0;
   int answerTries_ = 0;
   int verifyStep_ = 0;
-  QString forcedFile_;
+  // The files the next open and save dialogs choose, whatever else comes between.
+  QString forcedOpen_;
+  QString forcedSave_;
+  // A plan opened and saved again unchanged, one step at a time (roomsmith):
+  // stage 1 opened, 2 saved, then the bytes are compared.
+  struct Reopen {
+    int stage = 0;
+    QString source, target;
+  } reopen_;
+  // Saving in every format one after another into one folder (stitcher):
+  // the formats still to save.
+  struct Burst {
+    std::vector<int> formats;
+    int steps = 0;
+  } burst_;
+  int reopens_ = 0;
   QPointer<QWindow> lastWindow_;
-  int dragSerial_ = 0;
-  QPoint dragAt_;
+  QPoint lastAt_;
+  struct Held {
+    QPointer<QWindow> window;
+    Qt::MouseButton button = Qt::NoButton;
+    QPoint at;
+  } held_;
   std::vector<QPointer<QWidget>> modals_;
   std::vector<TForm*> modalForms_;
 };
@@ -675,6 +1078,8 @@ void Start() {
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_EVENTS")) s.events = qEnvironmentVariableIntValue("RYN_EXERCISE_EVENTS");
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_SECONDS")) s.seconds = qEnvironmentVariable("RYN_EXERCISE_SECONDS").toDouble();
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_HANG")) s.hangSeconds = qEnvironmentVariableIntValue("RYN_EXERCISE_HANG");
+  if (qEnvironmentVariableIsSet("RYN_EXERCISE_LETGO"))
+    s.letGoSeconds = qEnvironmentVariable("RYN_EXERCISE_LETGO").toDouble();
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_OUT")) s.out = qEnvironmentVariable("RYN_EXERCISE_OUT");
   s.files = qEnvironmentVariable("RYN_EXERCISE_FILES").split(':', Qt::SkipEmptyParts);
   s.verify = qEnvironmentVariable("RYN_EXERCISE_VERIFY");

@@ -361,7 +361,7 @@ void PSDSaver::AdjustColors(double contrast, double brightness, double gamma, do
   }
 }
 
-bool PSDSaver::Save(const String& path) { return document_.Save(path); }
+bool PSDSaver::Save(const String& path, ryn::imagefiles::WriteFailure* why) { return document_.Save(path, why); }
 
 // ---- construction per project kind ------------------------------------------------
 

@@ -200,8 +200,8 @@ class PSDSaver {
   void AdjustColors(double contrast, double brightness, double gamma, double saturation, double red, double green,
                     double blue);
   // Writes the document; the file at path is replaced only when every byte
-  // was written.
-  bool Save(const String& path);
+  // was written. False with the reason in `why`.
+  bool Save(const String& path, ryn::imagefiles::WriteFailure* why = nullptr);
 
   int GetLayerCount() const { return static_cast<int>(layers_.size()); }
   PSDSaverImage& GetLayer(int index) const { return *layers_[static_cast<std::size_t>(index)]; }

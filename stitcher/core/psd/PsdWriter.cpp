@@ -343,18 +343,24 @@ bool PSDImage::Fits() const {
   return true;
 }
 
-bool PSDImage::Save(const String& path) {
-  if (!Fits()) return false;
+bool PSDImage::Save(const String& path, WriteFailure* why) {
+  const auto fail = [why](WriteFailure failure) {
+    if (why) *why = failure == WriteFailure::None ? WriteFailure::Unwritable : failure;
+    return false;
+  };
+  if (!Fits()) return fail(WriteFailure::PictureTooLarge);
   AtomicFileWriter file(path);
-  if (!file.Open()) return false;
+  if (!file.Open()) return fail(file.Failure());
   std::FILE* stream = file.Stream();
   const bool written = header_.Write(stream) && colorMode_.Write(stream) && resources_.Write(stream) &&
                        layerMask_.Write(stream) && imageData_.Write(stream);
   if (!written) {
     file.Discard();
-    return false;
+    return fail(file.Failure());
   }
-  return file.Commit();
+  if (!file.Commit()) return fail(file.Failure());
+  if (why) *why = WriteFailure::None;
+  return true;
 }
 
 unsigned char* PSDImage::GetCompositeRGB() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagefiles/WriteFailure.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::stitcher {
@@ -266,8 +267,8 @@ class PSDImage {
 
   // Replaces path only once the whole document was written; false when the
   // document cannot be written there, a pixel source gives nothing, or the
-  // document is too large for the format.
-  bool Save(const String& path);
+  // document is too large for the format; `why` then says which.
+  bool Save(const String& path, ryn::imagefiles::WriteFailure* why = nullptr);
   // Bytes that Save writes.
   std::int64_t GetFileSize() const;
   // The layers composed over white, width * height * 3 bytes (blue, green,

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "PrefsFixture.h"
+#include "support/reader_guards.h"
 #include "forms/SketchController.h"
 
 using namespace vcltest;
@@ -113,11 +114,17 @@ TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
   DrawTwoRooms();
   const fs::path nowhere = root / "no such folder" / "plan.rsm";
   ExpectSaveDialog(nowhere.string());
-  ExpectModal("frmSaveFileError", [](TForm* f) {
+  String shown;
+  ExpectModal("frmSaveFileError", [&shown](TForm* f) {
+    shown = static_cast<TfrmSaveFileError*>(f)->LabelText->Caption();
     Screenshot(f, "save-error");
     Click(static_cast<TfrmSaveFileError*>(f)->BtnContinue);
   });
   Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(shown, "There was an error writing file. Perhaps the image is too big to save\n\n"
+                   "plan.rsm: the folder does not exist.");
+  EXPECT_EQ(frmSaveFileError->LabelText->Caption(),
+            "There was an error writing file. Perhaps the image is too big to save");
   EXPECT_EQ(PendingScripts(), 0);
   EXPECT_TRUE(frmMain->DocumentName.empty());
   EXPECT_TRUE(frmMain->DocumentChanged());
@@ -127,6 +134,78 @@ TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
   ExpectModal("frmSaveFileError", mrOk);
   frmMain->Close();
   EXPECT_TRUE(frmMain->Visible());
+}
+
+// A plan the user made read-only is kept unless the user says yes to
+// replacing it; a yes replaces it, names the document and keeps the mark.
+TEST_F(DocumentThroughTheWindow, AReadOnlyPlanIsReplacedOnlyWhenTheUserSaysYes) {
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  const fs::path plan = root / "kept.rsm";
+  { std::ofstream(plan) << "mine"; }
+  fs::permissions(plan, fs::perms::owner_read | fs::perms::group_read);
+  ExpectSaveDialog(plan.string());
+  ExpectMessageBox(IDNO, [](const String& text, const String& caption, int flags) {
+    EXPECT_EQ(text, "\"kept.rsm\" is read-only. Do you want to replace it?");
+    EXPECT_EQ(caption, "Save Roomsmith file");
+    EXPECT_EQ(flags, MB_YESNO);
+  });
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_EQ(Bytes(plan), "mine");
+  EXPECT_TRUE(frmMain->DocumentName.empty());
+  EXPECT_TRUE(frmMain->DocumentChanged());
+
+  ExpectSaveDialog(plan.string());
+  ExpectMessageBox(IDYES);
+  Click(frmMain->ImageButtonSave);
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_EQ(frmMain->DocumentName, plan.string());
+  EXPECT_FALSE(frmMain->DocumentChanged());
+  EXPECT_EQ(fs::status(plan).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// A document named on the command line that cannot be read says why, as
+// every refused document does, instead of leaving an empty plan in its place.
+TEST_F(DocumentThroughTheWindow, AStartDocumentThatCannotBeReadSaysWhy) {
+  MakeAll();
+  { std::ofstream(root / "notes.rsm") << "not a plan"; }
+  rtest::PipeWithoutWriter pipe("start.rsm");
+  const struct {
+    fs::path path;
+    const char* reason;
+  } cases[] = {
+      {root / "missing.rsm", "missing.rsm: no such file."},
+      {root / "notes.rsm", "notes.rsm: not a Roomsmith document."},
+      {fs::path(pipe.path()), "start.rsm: not a regular file."},
+      {root / "program", "program: not a regular file."},
+  };
+  const String text = frmOpenFileError->LabelText->Caption();
+  bool first = true;
+  for (const auto& c : cases) {
+    const std::string reason = c.reason;
+    SCOPED_TRACE(reason);
+    String shown;
+    ExpectModal("frmOpenFileError", [&shown](TForm* f) {
+      shown = static_cast<TfrmOpenFileError*>(f)->LabelText->Caption();
+      Screenshot(f, "start-document");
+      Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue);
+    });
+    frmMain->SetCommandLineDocument(c.path.string());
+    if (first) {
+      // The first through the splash's timer, as the program starts.
+      ShowMain();
+      ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0; }, 8000));
+      first = false;
+    } else {
+      frmMain->ReadStartDocument();
+    }
+    EXPECT_EQ(PendingScripts(), 0);
+    EXPECT_EQ(shown, text + "\n\n" + reason);
+    EXPECT_EQ(store_->Kept().sketch.GetPointCount(), 0);
+    EXPECT_TRUE(frmMain->DocumentName.empty());
+  }
 }
 
 // The command line's document opens 3 s after the first show and stays unnamed.

@@ -15,6 +15,7 @@
 #include "forms/frmExportDialog.h"
 #include "forms/frmSaveFileError.h"
 #include "picture/PictureFiles.h"
+#include "support/temp_folder.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -213,36 +214,55 @@ TEST_F(ExportDialog, SizesThatMakeNoPictureChangeNothing) {
   });
 }
 
-TEST_F(ExportDialog, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
+TEST_F(ExportDialog, AFailedSaveTellsTheUserWhyAndKeepsTheOldFile) {
   Open();
   Click(frmMain->ImageButtonTexture);
   const std::filesystem::path missing = root / "no such folder" / "export.bmp";
   const std::filesystem::path old = root / "export.bmp";
   { std::ofstream(old) << "an earlier picture"; }
+  const std::string locked = rtest::FolderRefusingNewFiles(root.string());
+  const String part = "There was an error writing file. Perhaps the image is too big to save\n\n";
+  // Answers the save error, reading what it says.
+  const auto expectError = [](String& shown, std::function<void()> then = {}) {
+    ExpectModal("frmSaveFileError", [&shown, then](TForm* f) {
+      shown = static_cast<TfrmSaveFileError*>(f)->LabelText->Caption();
+      if (then) then();
+      f->SetModalResult(mrOk);
+    });
+  };
   WithDialog(emDecoration, [&](TfrmExportDialog* d) {
     d->OutputWidth->SetText("300");
     Key(d->OutputWidth, VK_RETURN);
+    String shown;
     ExpectSaveDialog(missing.string());
-    ExpectModal("frmSaveFileError", mrOk);
+    expectError(shown);
     Click(d->BtnOk);
+    EXPECT_EQ(shown, part + "export.bmp: the folder does not exist.");
     EXPECT_EQ(d->LastExportFile(), "");
+    if (!locked.empty()) {
+      // A folder the user may not write: its reason, not the picture's size.
+      ExpectSaveDialog(locked + "/export.bmp");
+      expectError(shown);
+      Click(d->BtnOk);
+      EXPECT_EQ(shown, part + "export.bmp: the folder may not be written (permission denied).");
+      EXPECT_EQ(d->LastExportFile(), "");
+    }
     // A disk that fills up half way through the picture.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     ExpectSaveDialog(old.string());
-    ExpectModal("frmSaveFileError", [&](TForm* f) {
-      setrlimit(RLIMIT_FSIZE, &saved);
-      f->SetModalResult(mrOk);
-    });
+    expectError(shown, [&] { setrlimit(RLIMIT_FSIZE, &saved); });
     rlimit small = saved;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
     Click(d->BtnOk);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(shown, part + "export.bmp: the file is too large for the disk.");
     EXPECT_EQ(d->LastExportFile(), "");
   });
+  EXPECT_EQ(PendingScripts(), 0);
   EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
   std::ifstream in(old);
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -250,6 +270,34 @@ TEST_F(ExportDialog, AFailedSaveTellsTheUserAndKeepsTheOldFile) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(root)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+// An earlier export the user made read-only is kept unless the user says
+// yes to replacing it.
+TEST_F(ExportDialog, AReadOnlyPictureIsReplacedOnlyWhenTheUserSaysYes) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  const std::filesystem::path old = root / "export.bmp";
+  { std::ofstream(old) << "an earlier picture"; }
+  std::filesystem::permissions(old, std::filesystem::perms::owner_read);
+  WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+    d->OutputWidth->SetText("300");
+    Key(d->OutputWidth, VK_RETURN);
+    ExpectSaveDialog(old.string());
+    ExpectMessageBox(IDNO, [](const String& text, const String& caption, int) {
+      EXPECT_EQ(text, "\"export.bmp\" is read-only. Do you want to replace it?");
+      EXPECT_EQ(caption, "Save Roomsmith render");
+    });
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), "");
+    ExpectSaveDialog(old.string());
+    ExpectMessageBox(IDYES);
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), old.string());
+  });
+  EXPECT_EQ(PendingScripts(), 0);
+  QImage picture(QString::fromStdString(old.string()));
+  EXPECT_EQ(picture.width(), 300);
 }
 
 TEST_F(ExportDialog, APressWithoutDragOnThePreviewFallsBackToTheFittedArea) {

@@ -409,7 +409,7 @@ TEST_F(Editor, CloseRequestArrivesOverTheSocket) {
 }
 
 // A document named on the command line opens 3 s after the first show; the
-// document stays unnamed. A missing one is ignored.
+// document stays unnamed.
 TEST_F(Editor, CommandLineDocumentOpensAfterTheSplash) {
   MakeWindows();
   const std::string plan = (root / "plan.rsm").string();
@@ -423,20 +423,24 @@ TEST_F(Editor, CommandLineDocumentOpensAfterTheSplash) {
   EXPECT_FALSE(frmMain->TimerSplash->Enabled());
 }
 
-TEST_F(Editor, MissingCommandLineDocumentIsIgnoredAndAnUpdateMarkerAsks) {
+// The update question comes first; then the command line's document is read
+// even when it is missing, so that the open error can say why it is not there.
+TEST_F(Editor, AnUpdateMarkerAsksBeforeTheCommandLineDocumentIsRead) {
   MakeWindows();
-  frmMain->SetCommandLineDocument((root / "gone.rsm").string());
+  const std::string gone = (root / "gone.rsm").string();
+  frmMain->SetCommandLineDocument(gone);
   std::ofstream(root / "program" / "update-rsm.pup") << "";
-  ExpectMessageBox(IDCANCEL, [](const String& text, const String& caption, int flags) {
+  ExpectMessageBox(IDCANCEL, [&](const String& text, const String& caption, int flags) {
     EXPECT_EQ(text, "New updates available. Do you want to install them?");
     EXPECT_EQ(caption, "New updates available");
     EXPECT_EQ(flags & 0xF, MB_OKCANCEL);
+    EXPECT_FALSE(calls.Has("read " + gone));
   });
   ShowMain();
   ASSERT_TRUE(WaitUntil([&] { return !frmMain->TimerSplash->Enabled(); }, 5000));
   Pump(100);
   EXPECT_EQ(PendingScripts(), 0);
-  for (const auto& c : calls.log) EXPECT_EQ(c.rfind("read", 0), std::string::npos) << c;
+  EXPECT_TRUE(calls.Has("read " + gone));
 }
 
 // A canvas change in sketch mode centres the content on the new canvas and

@@ -270,6 +270,58 @@ TEST_F(GuideAndImport, ImportWritesWhereTheLibraryReadsAndAsksBeforeReplacing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(program + "data/Floors/thumbs/Custom"), fs::directory_iterator()), 1);
 }
 
+// A custom texture the user made read-only is kept unless the user says yes
+// to replacing it; one that cannot be stored says why.
+TEST_F(GuideAndImport, ImportKeepsAReadOnlyTextureAndTellsWhyAFileCannotBeStored) {
+  MakeAll();
+  const std::string program = (root / "program").string() + "/";
+  frmImportTex->HideLibrary = [] {};
+  frmImportTex->ShowLibrary = [] {};
+  const std::string photo = Picture("Slate.jpg", 64, 32, 60);
+  const auto import = [&](const std::string& library, const std::function<void()>& answers) {
+    frmImportTex->SourcePath = program + "data/" + library + "/thumbs/Stone";
+    ExpectModal("frmImportTex", [&](TForm*) {
+      ExpectOpenDialog(photo);
+      Click(frmImportTex->ButtonLoadImage);
+      answers();
+      Click(frmImportTex->BtnOk);
+    });
+    frmImportTex->ShowModal();
+    EXPECT_EQ(PendingScripts(), 0);
+  };
+  const std::string thumbnail = program + "data/Floors/thumbs/Custom/Slate.jpg";
+  import("Floors", [] {});
+  ASSERT_TRUE(fs::exists(thumbnail));
+  fs::permissions(thumbnail, fs::perms::owner_read);
+  const auto before = fs::last_write_time(thumbnail);
+  import("Floors", [] {
+    ExpectMessageBox(IDYES);  // it exists already: replace it
+    ExpectMessageBox(IDNO, [](const String& text, const String& caption, int) {
+      EXPECT_EQ(text, "\"Slate.jpg\" is read-only. Do you want to replace it?");
+      EXPECT_EQ(caption, "Add image file as...");
+    });
+  });
+  EXPECT_EQ(fs::last_write_time(thumbnail), before);
+  import("Floors", [] {
+    ExpectMessageBox(IDYES);
+    ExpectMessageBox(IDYES);
+  });
+  EXPECT_NE(fs::last_write_time(thumbnail), before);
+
+  // A file where the library's custom folder should be.
+  fs::create_directories(program + "data/Walls/Textures");
+  { std::ofstream(program + "data/Walls/Textures/Custom") << "in the way"; }
+  String shown;
+  import("Walls", [&shown] {
+    ExpectModal("frmSaveFileError", [&shown](TForm* f) {
+      shown = static_cast<TfrmSaveFileError*>(f)->LabelText->Caption();
+      f->SetModalResult(mrOk);
+    });
+  });
+  EXPECT_EQ(shown, "There was an error writing file. Perhaps the image is too big to save\n\n"
+                   "Slate.jpg: the folder does not exist.");
+}
+
 TEST(ImportPathLabel, LongPathsShowTheirLastCharacters) {
   const String shortPath(45, 'a');
   EXPECT_EQ(TfrmImportTex::ShownPath(shortPath), shortPath);

@@ -396,16 +396,68 @@ TEST(FloorPlanFile, AFailedSaveKeepsThePreviousFile) {
   rlimit small = old;
   small.rlim_cur = 300;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string error;
-  const bool saved = rs::WriteDocument(path, rs::PartsOf(GeneratedPlan(2)), &error);
+  ryn::imagefiles::WriteFailure why{};
+  const bool saved = rs::WriteDocument(path, rs::PartsOf(GeneratedPlan(2)), &why);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(saved);
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(why, ryn::imagefiles::WriteFailure::TooLarge);
   EXPECT_EQ(FileBytes(path), previous);
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
-  EXPECT_FALSE(rs::WriteDocument(tmp / "no/such/folder/plan.rsm", rs::PartsOf(NewPlan())));
+  EXPECT_FALSE(rs::WriteDocument(tmp / "no/such/folder/plan.rsm", rs::PartsOf(NewPlan()), &why));
+  EXPECT_EQ(why, ryn::imagefiles::WriteFailure::MissingFolder);
+  // A plan the user made read-only is not replaced without being asked.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(rs::WriteDocument(path, rs::PartsOf(GeneratedPlan(2)), &why));
+  EXPECT_EQ(why, ryn::imagefiles::WriteFailure::ReadOnlyFile);
+  EXPECT_EQ(FileBytes(path), previous);
+}
+
+// The open error names why a file did not open: what opening it met, or
+// what its bytes are. A file cut off anywhere says so, whatever record the
+// cut falls in; one whose bytes make no sense is damaged.
+TEST(FloorPlanFile, ARefusedFileNamesItsReason) {
+  rtest::TempFolder tmp;
+  const auto good = rs::SerializeDocument(rs::PartsOf(GeneratedPlan(7)));
+  for (std::size_t n = 0; n < good.size(); ++n)
+    ASSERT_EQ(rs::ParseDocument(good.data(), n).reason, rs::kDocumentCutOff) << n;
+  auto damaged = good;
+  damaged[32 + 4 + 8] = 0xFF;  // the first point's x: NaN bits
+  damaged[32 + 4 + 9] = 0xFF;
+  damaged[32 + 4 + 10] = 0xFF;
+  damaged[32 + 4 + 11] = 0xFF;
+  auto longer = good;
+  longer.push_back(0);
+  auto otherHeader = good;
+  otherHeader[3] = 'X';
+  WriteBytes(tmp / "damaged.rsm", damaged);
+  WriteBytes(tmp / "longer.rsm", longer);
+  WriteBytes(tmp / "picture.rsm", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'});
+  WriteBytes(tmp / "other header.rsm", otherHeader);
+  WriteBytes(tmp / "empty.rsm", {});
+  WriteBytes(tmp / "huge.rsm", good);
+  std::filesystem::resize_file(tmp / "huge.rsm", std::uintmax_t{1} << 30);
+  rtest::PipeWithoutWriter pipe("plan.rsm");
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {tmp / "missing.rsm", "no such file"},
+      {tmp.path(), "not a regular file"},
+      {pipe.path(), "not a regular file"},
+      {tmp / "huge.rsm", "the file is too large"},
+      {tmp / "picture.rsm", rs::kNotADocument},
+      {tmp / "other header.rsm", rs::kNotADocument},
+      {tmp / "empty.rsm", rs::kDocumentCutOff},
+      {tmp / "damaged.rsm", rs::kDocumentDamaged},
+      {tmp / "longer.rsm", rs::kDocumentDamaged},
+  };
+  for (const auto& c : cases) {
+    const rs::ReadResult read = rs::ReadDocument(c.path);
+    EXPECT_FALSE(read.document) << c.path;
+    EXPECT_EQ(read.reason, c.reason) << c.path;
+  }
 }
 
 TEST(UnsavedChanges, EmptyPlansNeverCountAndUnsavedOnesAlways) {

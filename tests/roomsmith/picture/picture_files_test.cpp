@@ -189,7 +189,7 @@ TEST_F(PictureFiles, ForgedLargeFrameOnATinyStreamIsRefusedCheaply) {
     ASSERT_TRUE(target);
     const rtest::HeapPeak heap;
     ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
-    EXPECT_EQ(ImportCustomTexture(Path(c.name), *target, &why), ImportResult::Unreadable);
+    EXPECT_EQ(ImportCustomTexture(Path(c.name), *target, nullptr, &why), ImportResult::Unreadable);
     EXPECT_EQ(why, ryn::imagefiles::PictureFault::CutOff);
     EXPECT_LT(heap.Bytes(), kLimit) << "import: peak " << heap.Bytes() / 1048576 << " MB";
     EXPECT_FALSE(fs::exists(Path("data")));

@@ -272,16 +272,18 @@ TEST_F(SavePanoramaTest, JpegIsCompressedOnceAtTheChosenQualityFromTheAdjustedPi
 TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
   std::filesystem::create_directories(Folder() + "/faces");
   std::ofstream(PathOf("blocker")) << "a file where a folder should be";
+  const String tooLarge = "the file is too large for the disk";
   const struct {
     const char* what;
     int format;
     String path;
     bool fullDisk;
+    String reason;
   } cases[] = {
-      {"jpeg on a full disk", TfrmSavePanorama::sfJPEG, PathOf("old.jpg"), true},
-      {"bmp on a full disk", TfrmSavePanorama::sfBMP, PathOf("old.bmp"), true},
-      {"bmp into no folder", TfrmSavePanorama::sfBMP, PathOf("blocker/pano.bmp"), false},
-      {"cube faces on a full disk", TfrmSavePanorama::sfCubeFaces, PathOf("faces/hall.bmp"), true},
+      {"jpeg on a full disk", TfrmSavePanorama::sfJPEG, PathOf("old.jpg"), true, tooLarge},
+      {"bmp on a full disk", TfrmSavePanorama::sfBMP, PathOf("old.bmp"), true, tooLarge},
+      {"bmp into no folder", TfrmSavePanorama::sfBMP, PathOf("blocker/pano.bmp"), false, "the folder does not exist"},
+      {"cube faces on a full disk", TfrmSavePanorama::sfCubeFaces, PathOf("faces/hall.bmp"), true, tooLarge},
   };
   Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
   const Bytes old = {'k', 'e', 'e', 'p'};
@@ -299,7 +301,7 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
       if (c.fullDisk) full = std::make_unique<FullDisk>(1000);
       form->ButtonNextClick(form->ButtonNext);
     }
-    EXPECT_EQ(shown, "Error saving panorama \"" + c.path + "\"");
+    EXPECT_EQ(shown, "Error saving panorama \"" + c.path + "\"\nReason: " + c.reason + ".");
     if (c.fullDisk) { EXPECT_EQ(FileBytes(replaced), old); }
     EXPECT_TRUE(form->Visible());
     EXPECT_NE(form->Project(), nullptr);
@@ -319,6 +321,55 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
   Save(PathOf("old.jpg"));
   EXPECT_NE(FileBytes(PathOf("old.jpg")), old);
   EXPECT_EQ(back.count, 1);
+}
+
+// A file the user made read-only is kept unless the user says yes to
+// replacing it, in every format; a yes replaces it, and it stays read-only.
+TEST_F(SavePanoramaTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysYes) {
+  const String rows = Folder() + "/rows";
+  std::filesystem::create_directories(rows);
+  Open(PlacedRow(rows, 3).release(), 160, 48, {0, 0, 159, 47});
+  const struct {
+    int format;
+    String chosen, replaced;
+    Bytes magic;
+  } cases[] = {
+      {TfrmSavePanorama::sfJPEG, PathOf("pano.jpg"), PathOf("pano.jpg"), {0xFF, 0xD8}},
+      {TfrmSavePanorama::sfBMP, PathOf("pano.bmp"), PathOf("pano.bmp"), {'B', 'M'}},
+      {TfrmSavePanorama::sfPSD, PathOf("pano.psd"), PathOf("pano.psd"), {'8', 'B', 'P', 'S'}},
+      {TfrmSavePanorama::sfCubeFaces, PathOf("hall.bmp"), PathOf("top_hall.bmp"), {'B', 'M'}},
+  };
+  const Bytes old = {'k', 'e', 'e', 'p'};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    std::ofstream(c.replaced, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 4);
+    std::filesystem::permissions(c.replaced, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    ChooseFormat(c.format);
+    String asked;
+    ExpectSaveDialog(c.chosen);
+    AnswerMessageBox("ButtonNo", &asked);
+    form->ButtonNextClick(form->ButtonNext);
+    EXPECT_EQ(asked, "\"" + c.replaced + "\" is read-only. Do you want to replace it?");
+    EXPECT_EQ(FileBytes(c.replaced), old);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(back.count, 0);
+
+    ExpectSaveDialog(c.chosen);
+    AnswerMessageBox("ButtonYes");
+    form->ButtonNextClick(form->ButtonNext);
+    EXPECT_EQ(PendingScripts(), 0);
+    const Bytes saved = FileBytes(c.replaced);
+    ASSERT_GT(saved.size(), c.magic.size());
+    EXPECT_EQ(Bytes(saved.begin(), saved.begin() + static_cast<long>(c.magic.size())), c.magic);
+    EXPECT_EQ(std::filesystem::status(c.replaced).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    ASSERT_EQ(back.count, 1);
+    // The crop window hands the panorama back, as after any save.
+    back.count = 0;
+    form->Execute(back.project, std::move(back.panorama), 160, 48, 360, 180, 0, 0, 0, 159, 47);
+    back.project = nullptr;
+    ASSERT_TRUE(ShowAndWait(form));
+  }
 }
 
 TEST_F(SavePanoramaTest, CubeFacesAreSixFilesBesideTheChosenName) {

@@ -1,0 +1,100 @@
+// The random user gets out of every loop it is caught in, or says it cannot:
+// a drag of the toolkit's is let go, a second one in the same gesture too,
+// and a step that never returns fails the run even while the event loop turns.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct ProbeRun {
+  bool ended = false;  // within the deadline
+  int status = -1;
+  std::string printed;
+  std::string log;
+};
+
+// Runs the probe with the random user inside, letting go after 1 s and
+// counting 8 s without progress as a hang.
+ProbeRun RunProbe(const char* probe, int deadlineSeconds) {
+  rtest::TempFolder tmp;
+  ::mkdir((tmp / "run").c_str(), 0700);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& v : std::vector<std::string>{
+           "RYN_EXERCISE_SEED=1", "RYN_EXERCISE_EVENTS=12", "RYN_EXERCISE_SECONDS=30", "RYN_EXERCISE_HANG=8",
+        "RYN_EXERCISE_LETGO=1", "QT_QPA_PLATFORM=xcb", "RYN_EXERCISE_OUT=" + tmp.path(),
+        "RYN_SETTINGS_DIR=" + tmp / "settings", "XDG_CONFIG_HOME=" + tmp / "settings",
+        "XDG_RUNTIME_DIR=" + tmp / "run", std::string("RYN_PROBE=") + probe})
+    env.push_back(v);
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string program = EXERCISER_PROBE;
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (tmp / "printed.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  ProbeRun run;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      run.printed = Text(tmp / "printed.txt");
+      run.log = Text(tmp / "exercise.log");
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  run.ended = true;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.printed = Text(tmp / "printed.txt");
+  run.log = Text(tmp / "exercise.log");
+  return run;
+}
+
+TEST(Exerciser, LetsGoOfEveryDragOfTheToolkitsInOneGesture) {
+  const ProbeRun run = RunProbe("drags", 120);
+  ASSERT_TRUE(run.ended) << "the run sat in a drag:\n" << run.printed << run.log;
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.printed.find("probe: drag 1 ended\nprobe: drag 2 ended"), std::string::npos) << run.printed;
+  EXPECT_NE(run.log.find("\nEND"), std::string::npos) << run.log;
+}
+
+TEST(Exerciser, AStepThatNeverReturnsFailsTheRunWhileTheLoopTurns) {
+  const ProbeRun run = RunProbe("stuck", 120);
+  ASSERT_TRUE(run.ended) << "the run sat in the loop:\n" << run.printed << run.log;
+  EXPECT_EQ(run.status, 97);
+  EXPECT_NE(run.printed.find("probe: stuck"), std::string::npos) << run.printed;
+  EXPECT_NE(run.log.find("FAIL: the random user made no progress for"), std::string::npos) << run.log;
+}
+
+}  // namespace

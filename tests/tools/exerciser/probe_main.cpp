@@ -1,0 +1,78 @@
+// A program for the random user to meet two kinds of loop in. Its one
+// window is a work area whose first press starts
+//   RYN_PROBE=drags  a drag of the toolkit's, and once that is let go a
+//                    second one in the same gesture, then returns;
+//   RYN_PROBE=stuck  a loop of the program's that nothing the user does ends.
+// It prints what happened, so a test can tell a run that went on from one
+// that sat in a loop.
+#include <QDrag>
+#include <QEventLoop>
+#include <QMimeData>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/internal/QtControls.h"
+
+namespace {
+
+class TfrmProbe : public TForm {
+ public:
+  explicit TfrmProbe(TComponent* AOwner) : TForm(AOwner) {
+    SetName("frmProbe");
+    SetBounds(40, 40, 480, 360);
+    Area = new TPanel(this);
+    Area->SetName("Area");
+    Area->SetParent(this);
+    Area->SetAlign(alClient);
+    Area->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Pressed(); };
+  }
+
+  TPanel* Area = nullptr;
+
+ private:
+  void Pressed() {
+    if (met_) return;
+    met_ = true;
+    const char* probe = std::getenv("RYN_PROBE");
+    if (probe && std::string(probe) == "stuck") {
+      std::puts("probe: stuck");
+      std::fflush(stdout);
+      QEventLoop endless;
+      endless.exec();
+      return;
+    }
+    for (int drag = 1; drag <= 2; ++drag) {
+      auto* d = new QDrag(WidgetOf(Area));
+      auto* data = new QMimeData;
+      data->setText("dragged text");
+      d->setMimeData(data);
+      d->exec(Qt::CopyAction);
+      std::printf("probe: drag %d ended\n", drag);
+      std::fflush(stdout);
+    }
+  }
+
+  bool met_ = false;
+};
+
+TfrmProbe* frmProbe = nullptr;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Application->Initialize(argc, argv);
+    Application->CreateForm(frmProbe);
+    Application->Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "probe: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
