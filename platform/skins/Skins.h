@@ -42,6 +42,8 @@ enum class Glyph {
   ForceLens, FindRoll, FindPitch, FineTuning, ColorCorrection,
   // the floor plan editor's decoration tools
   AddWindow, AddDoor, AddFurniture, AddStair, SnapToFurniture, SnapToWalls, IlluminationMode, ShowIllumination,
+  // the room panel's floor texture offset pad, its arrows and its axis locks
+  OffsetPad, OffsetUp, OffsetDown, OffsetLeft, OffsetRight, LockX, LockY,
 };
 
 // A strip of four equal pictures of a button, left to right: normal,

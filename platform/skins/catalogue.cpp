@@ -179,20 +179,36 @@ std::vector<Entry> catalogue() {
   for (const ButtonEntry& b : kButtons) {
     out.push_back({b.name, [b] { return image::buttonStrip(b.glyph, QSize(b.width, b.height)); }});
   }
-  // The floor plan editor's decoration tools, 36 pixels square.
+  // The floor plan editor's decoration tools (36 pixels square) and the
+  // room panel's buttons, at the sizes the windows use.
   const struct {
     const char* name;
     Glyph glyph;
+    int size;
   } decorationTools[] = {
-      {"decoration/add-window", Glyph::AddWindow},          {"decoration/add-door", Glyph::AddDoor},
-      {"decoration/add-furniture", Glyph::AddFurniture},    {"decoration/rotate", Glyph::Rotate},
-      {"decoration/mirror-horizontally", Glyph::FlipHorizontal}, {"decoration/mirror-vertically", Glyph::FlipVertical},
-      {"decoration/add-stair", Glyph::AddStair},            {"decoration/snap-to-furniture", Glyph::SnapToFurniture},
-      {"decoration/snap-to-walls", Glyph::SnapToWalls},     {"decoration/illumination-mode", Glyph::IlluminationMode},
-      {"decoration/show-illumination", Glyph::ShowIllumination},
+      {"decoration/add-window", Glyph::AddWindow, 36},
+      {"decoration/add-door", Glyph::AddDoor, 36},
+      {"decoration/add-furniture", Glyph::AddFurniture, 36},
+      {"decoration/rotate", Glyph::Rotate, 36},
+      {"decoration/mirror-horizontally", Glyph::FlipHorizontal, 36},
+      {"decoration/mirror-vertically", Glyph::FlipVertical, 36},
+      {"decoration/add-stair", Glyph::AddStair, 36},
+      {"decoration/snap-to-furniture", Glyph::SnapToFurniture, 36},
+      {"decoration/snap-to-walls", Glyph::SnapToWalls, 36},
+      {"decoration/illumination-mode", Glyph::IlluminationMode, 36},
+      {"decoration/show-illumination", Glyph::ShowIllumination, 36},
+      {"decoration/texture-offset", Glyph::OffsetPad, 50},
+      {"decoration/texture-offset-up", Glyph::OffsetUp, 16},
+      {"decoration/texture-offset-down", Glyph::OffsetDown, 16},
+      {"decoration/texture-offset-left", Glyph::OffsetLeft, 16},
+      {"decoration/texture-offset-right", Glyph::OffsetRight, 16},
+      {"decoration/lock-x", Glyph::LockX, 26},
+      {"decoration/lock-y", Glyph::LockY, 26},
+      {"decoration/texture-zoom-in", Glyph::ZoomIn, 26},
+      {"decoration/texture-zoom-out", Glyph::ZoomOut, 26},
   };
   for (const auto& d : decorationTools)
-    out.push_back({d.name, [glyph = d.glyph] { return image::editorToolStrip(glyph, QSize(36, 36)); }});
+    out.push_back({d.name, [d] { return image::editorToolStrip(d.glyph, QSize(d.size, d.size)); }});
   for (const PictureEntry& e : kSettingPictures) out.push_back({e.name, [e] { return settingPicture(e.glyph); }});
   for (const IllustrationEntry& e : kIllustrations) out.push_back({e.name, [e] { return image::illustration(e.which); }});
   out.push_back({"cursor/rotation", [] { return rotationCursor(); }});

@@ -682,6 +682,60 @@ void draw(Pen& g, Glyph glyph) {
       g.fill(accent);
       g.circle(50, 64, 10);
       break;
+    // The floor texture's offset pad: a tiled floor with a four-way arrow
+    // over it, the pad's arrows and the padlocks that hold one axis still.
+    case Glyph::OffsetPad:
+      g.stroke(w * 0.5);
+      g.rect(14, 14, 72, 72, 4);
+      g.line(50, 14, 50, 86);
+      g.line(14, 50, 86, 50);
+      g.stroke(w * 0.9, accent);
+      g.line(50, 28, 50, 72);
+      g.line(28, 50, 72, 50);
+      for (double a : {0.0, 90.0, 180.0, 270.0}) {
+        const double r = a * kPi / 180;
+        g.head(50 + 30 * std::cos(r), 50 + 30 * std::sin(r), a, 16, accent);
+      }
+      break;
+    case Glyph::OffsetUp:
+    case Glyph::OffsetDown:
+    case Glyph::OffsetLeft:
+    case Glyph::OffsetRight: {
+      const double a = glyph == Glyph::OffsetUp     ? 270
+                       : glyph == Glyph::OffsetDown ? 90
+                       : glyph == Glyph::OffsetLeft ? 180
+                                                    : 0;
+      const double r = a * kPi / 180;
+      g.head(50 + 30 * std::cos(r), 50 + 30 * std::sin(r), a, 62, ink);
+      break;
+    }
+    case Glyph::LockX:
+    case Glyph::LockY: {
+      // A closed padlock and the axis it holds: across below it for X, up
+      // and down beside it for Y.
+      const bool x = glyph == Glyph::LockX;
+      const double cx = x ? 50 : 34, top = x ? 8 : 22;
+      g.stroke(w * 1.1);
+      QPainterPath shackle;
+      shackle.moveTo(cx - 12, top + 24);
+      shackle.lineTo(cx - 12, top + 14);
+      shackle.arcTo(QRectF(cx - 12, top, 24, 28), 180, -180);
+      shackle.lineTo(cx + 12, top + 24);
+      g.p().drawPath(shackle);
+      g.fill();
+      g.rect(cx - 22, top + 24, 44, 32, 4);
+      g.stroke(w * 0.9, accent);
+      if (x) {
+        g.line(24, 82, 76, 82);
+        g.head(92, 82, 0, 20, accent);
+        g.head(8, 82, 180, 20, accent);
+      } else {
+        g.line(80, 24, 80, 76);
+        g.head(80, 92, 90, 20, accent);
+        g.head(80, 8, 270, 20, accent);
+      }
+      break;
+    }
     case Glyph::ShowIllumination:
       // A bulb shining.
       g.fill(accent);

@@ -571,6 +571,10 @@ void uSetFurniture::OffsetAll(float dx, float dy, float scale, float oldCanvasHe
   }
 }
 
+void uSetFurniture::ScaleAll(float factor) {
+  for (auto& f : items_) f->SetPosition(f->GetX() * factor, f->GetY() * factor);
+}
+
 void uSetFurniture::Write(ByteWriter& out, const std::string& programFolder) const {
   out.I32(static_cast<std::int32_t>(items_.size()));
   for (const auto& f : items_) f->Write(out, programFolder);

@@ -192,6 +192,9 @@ class uSetFurniture {
   bool GetBounds(float& minX, float& maxX, float& minY, float& maxY) const;
   // The canvas was shifted by (dx, dy) canvas units or changed height.
   void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+  // The drawing scale was multiplied by `factor`: every item keeps its place
+  // in its room, which has grown or shrunk about the plan's origin.
+  void ScaleAll(float factor);
 
   // Shadows, then the pictures in list order.
   void Draw2D() const;

@@ -130,6 +130,20 @@ void UGroupLight2D::SetSelected(bool s) {
   ForBulbs([&](ULight2D& l) { l.SetSelected(s); });
 }
 
+void UGroupLight2D::DeleteSelectedBulbs() {
+  int kept = 0;
+  for (int i = 0; i < bulbCount_; ++i) {
+    auto& bulb = bulbs_[static_cast<std::size_t>(i)];
+    if (bulb->IsSelected()) {
+      bulb.reset();
+    } else {
+      if (kept != i) bulbs_[static_cast<std::size_t>(kept)] = std::move(bulb);
+      ++kept;
+    }
+  }
+  bulbCount_ = kept;
+}
+
 bool UGroupLight2D::NearIcon(float x, float y) const {
   return std::hypot(x - x_, y - y_) < 2 * kLampIconHalfSize;
 }
@@ -229,11 +243,22 @@ void DeleteSelectedGroups() {
   m.hitIndex = -1;
 }
 
+void DeleteSelectedBulbs() {
+  for (auto& g : Groups().list) g->DeleteSelectedBulbs();
+}
+
 void OffsetAllLightGroups(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight) {
   for (auto& g : Groups().list) {
     const float sx = g->GetX() / scale, sy = oldCanvasHeight - g->GetY() / scale;
     const float x = scale * (sx + dx), y = scale * (newCanvasHeight - (sy + dy));
     g->MoveTo(x, y);
+    g->Layout();
+  }
+}
+
+void ScaleAllLightGroups(float factor) {
+  for (auto& g : Groups().list) {
+    g->MoveTo(g->GetX() * factor, g->GetY() * factor);
     g->Layout();
   }
 }

@@ -58,6 +58,8 @@ class UGroupLight2D {
   bool IsOn() const { return on_; }
   bool IsSelected() const { return selected_; }
   bool NearIcon(float x, float y) const;
+  // Destroys the bulbs that are selected; the others keep their places.
+  void DeleteSelectedBulbs();
 
   void DrawIcon() const;
   void DrawSelection() const;
@@ -109,11 +111,16 @@ void SetOnSelectedGroups(bool on);
 void SetBulbCountSelectedGroups(int n);
 void RotateSelectedGroups(float delta);
 void DeleteSelectedGroups();
+// Destroys every selected bulb, also one whose group is not selected.
+void DeleteSelectedBulbs();
 void DrawGroupIcons();
 void DrawGroupSelections();
 // Every centre through a canvas change (moved by dx, dy canvas units on a
 // canvas of the old height becoming the new), then laid out again.
 void OffsetAllLightGroups(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+// Every centre follows a drawing scale multiplied by `factor`; the bulbs
+// keep their distance from it, a length in cm.
+void ScaleAllLightGroups(float factor);
 
 // The group block, after the lamp block.
 void WriteGroups(ByteWriter& out);

@@ -110,8 +110,10 @@ void uObjInWall::Draw2D() const {
   } else {
     Swing(-w * s, w, s, t);
     Swing(w * s, w, -s, t);
+    // The two leaves mirror each other about the centre: each lies from its
+    // jamb inwards, so that closed they meet in the middle of the opening.
     Leaf(w, turn * (180 - leafAngle_), w);
-    Leaf(-w, -turn * (180 - leafAngle_), w);
+    Leaf(-w, turn * leafAngle_, w);
   }
   glPopMatrix();
 }

@@ -1,8 +1,10 @@
 #include "decoration/PlanDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "decoration/GlfFont.h"
 #include "decoration/Light2D.h"
 #include "model/Helpers.h"
 #include "model/NumberText.h"
@@ -25,7 +27,10 @@ WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const
   if (y1 == y2) {
     label.x = x1 - 20 + (x2 - x1) / 2;
     label.y = x2 > x1 ? y2 + 10 : y2 - 10;
+    label.edge = x2 > x1 ? 1 : -1;
   } else if (x1 == x2) {
+    // Turned a quarter either way, the text's top faces away from the wall.
+    label.edge = 1;
     if (y1 > y2) {
       label.x = x1 + 10;
       label.y = y2 + (y1 - y2) / 2 + 30;
@@ -40,6 +45,22 @@ WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const
     label.y = y2 + (y1 - y2) / 2;
   }
   return label;
+}
+
+float LabelTextShift(const WallLengthLabel& label, const GlfFont& font) {
+  if (label.edge == 0) return 0;
+  float bottom = 0, top = 0;
+  bool any = false;
+  for (const char ch : label.text) {
+    const GlfSymbol* s = font.symbols[static_cast<unsigned char>(ch)].get();
+    if (!s || s->bottomY > s->topY) continue;
+    bottom = any ? std::min(bottom, s->bottomY) : s->bottomY;
+    top = any ? std::max(top, s->topY) : s->topY;
+    any = true;
+  }
+  if (!any) return 0;
+  const float clearance = kLabelClearance / 6;
+  return label.edge > 0 ? clearance - bottom : -clearance - top;
 }
 
 }  // namespace ryn::roomsmith

@@ -39,8 +39,19 @@ struct WallLengthLabel {
   std::string text;
   float x = 0, y = 0;
   float rotation = 0;
+  // Which edge of the text (in its own frame, after the turn) is the point
+  // for: +1 the bottom, the text standing beside its wall away from it; -1
+  // the top, for a label below its wall; 0 the middle, for an oblique wall.
+  int edge = 0;
 };
 WallLengthLabel MakeWallLengthLabel(const uWall2D& wall, float unitFactor, const std::string& unitName);
+struct GlfFont;
+// How far, in font units (the text is drawn 6 times their size), it is
+// moved along its own y so that the label's edge lies just beyond its point
+// (the font's glyphs stand about their origin): a label 10 units off its
+// wall then clears the marks of a door across the wall, which reach 10.24.
+inline constexpr float kLabelClearance = 2.0f;  // plan units past the point
+float LabelTextShift(const WallLengthLabel& label, const GlfFont& font);
 
 // What the pointer carries, drawn over the plan. The controller moves and
 // places it (for furniture `uSetFurniture::PlaceCarried`) before the frame.

@@ -164,6 +164,10 @@ void DrawWallLengths(const uSetWall2D& walls, const PlanView& view) {
     glTranslatef(label.x, label.y, 0);
     if (label.rotation != 0) glRotatef(label.rotation, 0, 0, 1);
     glScalef(6, 6, 6);
+    // The label keeps its 10 units from the wall with the edge of its text,
+    // not with the middle of its glyphs: clear of the wall and of the door
+    // marks across it.
+    if (const GlfFont* font = CurrentFont()) glTranslatef(0, LabelTextShift(label, *font), 0);
     DrawFilledString(label.text);
     glPopMatrix();
   }

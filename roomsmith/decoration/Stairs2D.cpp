@@ -180,6 +180,11 @@ void uStair2D::OffsetAll(float dx, float dy, float scale, float oldCanvasHeight,
   BuildStepLines();
 }
 
+void uStair2D::ScaleAll(float factor) {
+  for (PlanPoint& p : points_) p = {p.x * factor, p.y * factor};
+  BuildStepLines();
+}
+
 void uStair2D::ExtendBounds(float& minX, float& minY, float& maxX, float& maxY) const {
   auto take = [&](float x, float y) {
     minX = std::min(minX, x), maxX = std::max(maxX, x);
@@ -288,6 +293,10 @@ void uSetStair2D::DeleteSelected() {
 
 void uSetStair2D::OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight) {
   for (auto& s : items_) s->OffsetAll(dx, dy, scale, oldCanvasHeight, newCanvasHeight);
+}
+
+void uSetStair2D::ScaleAll(float factor) {
+  for (auto& s : items_) s->ScaleAll(factor);
 }
 
 bool uSetStair2D::GetBounds(float& minX, float& maxX, float& minY, float& maxY) const {

@@ -63,6 +63,9 @@ class uStair2D {
   bool HitTest(float x, float y) const;
   void MoveBy(float oldX, float oldY, float newX, float newY);
   void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+  // The walking line follows a drawing scale multiplied by `factor`; the
+  // width, depth and height stay the lengths they are.
+  void ScaleAll(float factor);
   // Every point and step line, for the plan's content bounds.
   void ExtendBounds(float& minX, float& minY, float& maxX, float& maxY) const;
 
@@ -104,6 +107,7 @@ class uSetStair2D {
   bool AnySelected() const;
   void DeleteSelected();
   void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+  void ScaleAll(float factor);
   // Every stair's fill with blending, then every outline.
   void Draw2D() const;
   // Grows the box by every stair; false when there is none.

@@ -102,6 +102,13 @@ void uTextureMode::OffsetAll(float dx, float dy, float scale, float oldCanvasHei
   OffsetAllLightGroups(dx, dy, scale, oldCanvasHeight, newCanvasHeight);
 }
 
+void uTextureMode::ScaleContent(float factor) {
+  if (!(factor > 0) || factor == 1) return;
+  furniture_->ScaleAll(factor);
+  stairs_->ScaleAll(factor);
+  ScaleAllLightGroups(factor);
+}
+
 void uTextureMode::Activate(const uSetObj& sketch, const DecorationSettings& settings) {
   active_ = true;
   BuildFromSketch(sketch, settings);

@@ -125,6 +125,11 @@ class uTextureMode {
   // The sketch canvas was shifted by (dx, dy) canvas units or changed
   // height: furniture, stairs and lamp groups keep their sketch places.
   void OffsetAll(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight);
+  // The drawing scale was multiplied by `factor`, so every room grows or
+  // shrinks by it about the plan's origin at the next rebuild: furniture,
+  // stairs and lamp groups move with their rooms (doors and windows follow
+  // their walls by themselves).
+  void ScaleContent(float factor);
 
   float GetZoom() const { return zoom_; }
   void SetZoom(float z) { zoom_ = z; }

@@ -72,6 +72,7 @@ class DecorationModeController : public DecorationController {
   void ShowToolbar() override;
   std::vector<PointF> ContentPoints() const override { return mode_.ContentCorners(); }
   void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) override;
+  void ScaleContent(float factor) override { mode_.ScaleContent(factor); }
   bool DocumentBlock(DecorationBlock& block) override;
   bool TakeDocumentBlock(const DecorationBlock& block, const uSetObj& sketch) override;
   void DocumentWritten(const uSetObj& sketch) override;

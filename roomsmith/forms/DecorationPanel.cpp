@@ -53,19 +53,25 @@ TDecorationPanel::TDecorationPanel(TComponent* AOwner, const String& name, const
 
 void TDecorationPanel::FinishBuilding() {
   expandedHeight_ = Height();
-  AfterConstruction();
   // The frame's own close button would close the window: a panel only hides,
   // through its own button in the same place.
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
+  if (TImageButtonRyn* close = Frame()->ButtonClose())
     close->OnClick = Method(this, &TDecorationPanel::ImageButtonHideClick);
-  }
+  AfterConstruction();
+}
+
+void TDecorationPanel::Loaded() {
+  TSkinnedFormRyn2::Loaded();
+  if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
 TImageButtonRyn* TDecorationPanel::AddSmallButton(TWinControl* parent, const String& name, int glyph, int left,
                                                   int top, const String& hint) {
   auto* b = Make<TImageButtonRyn>(this, parent, name, left, top, kSmallButton, kSmallButton);
   b->SetAutoSize(true);
+  // At the bar's right end, wherever that is: the door and window panel
+  // changes its width with what it shows.
+  b->SetAnchors(akTop | akRight);
   b->SetStateImage(SketchButtonStrip(static_cast<SketchGlyph>(glyph), kSmallButton).get());
   b->SetHint(hint);
   b->SetShowHint(true);

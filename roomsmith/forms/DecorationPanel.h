@@ -43,6 +43,9 @@ class TDecorationPanel : public TSkinnedFormRyn2 {
   // Call at the end of the derived constructor: the height it then has is
   // the expanded one.
   void FinishBuilding();
+  // Loading shows the frame's own buttons again, also when the application
+  // loads the form it made: the close button stays hidden under the panel's.
+  void Loaded() override;
   // Builders for the panels' pages.
   TLabel* AddLabel(const String& name, const String& text, int left, int top);
   TEdit* AddEdit(const String& name, const String& hint, int left, int top, TNotifyEvent apply);

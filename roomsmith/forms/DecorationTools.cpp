@@ -65,8 +65,8 @@ PlanPoint NextWindowStart(PlanPoint start, PlanPoint end) {
   return {end.x + dx / len * kWindowGap, end.y + dy / len * kWindowGap};
 }
 
-RotationTurn TurnForDrag(int referenceX, int mouseX, bool snap, float accumulator) {
-  const float step = static_cast<float>(referenceX - mouseX) * -1.8f;
+RotationTurn TurnForDrag(float referenceX, float mouseX, bool snap, float accumulator) {
+  const float step = (referenceX - mouseX) * -1.8f;
   if (!snap) return {step, 0};
   accumulator += step;
   const float whole = static_cast<float>(RoundToInt(accumulator / 30) * 30);
@@ -168,7 +168,7 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
     } else if (button == mbLeft || button == mbMiddle) {
       if (kind == kSelectFurniture && tool_ == kToolRotate) {
         rotatingFurniture_ = true;
-        rotateRefX_ = x;
+        rotateRefX_ = mouse_.x;
         accumulator_ = 0;
       } else if (!rotatingFurniture_) {
         if (!doublePress_) {
@@ -181,7 +181,7 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
     }
   } else if (tool_ == kToolRotate) {
     rotatingGroups_ = true;
-    rotateRefX_ = x;
+    rotateRefX_ = static_cast<float>(x);
     accumulator_ = 0;
   } else if (!rotatingGroups_) {
     if (!doublePress_) {
@@ -197,14 +197,15 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
 void DecorationTools::StairPress(TMouseButton button) {
   if (button == mbLeft) {
     float px = mouse_.x, py = mouse_.y;
-    if (stair_->CanAddPoint(px, py)) {
-      stair_->AddPoint(px, py);
-    } else if (stair_->PointCount() > 0) {
-      const PlanPoint last = stair_->GetPoint(stair_->PointCount() - 1);
-      px = last.x;
-      py = last.y;
-      if (stair_->CanAddPoint(px, py)) stair_->AddPoint(px, py);
+    // A press where the stair cannot go takes the last place the preview
+    // showed it could.
+    if (!stair_->CanAddPoint(px, py)) {
+      px = lastStairPoint_.x;
+      py = lastStairPoint_.y;
+      if (!stair_->CanAddPoint(px, py)) return;
     }
+    stair_->AddPoint(px, py);
+    lastStairPoint_ = {px, py};
   } else if (button == mbRight) {
     std::unique_ptr<uStair2D> stair = std::move(stair_);
     stair->SetInConstruction(false);
@@ -281,8 +282,7 @@ void DecorationTools::Click(TShiftState shift) {
     stair_ = stairs.Take(stairs.GetHitIndex());
     stair_->SetSelected(true);
     c_.ShowStairSelection(stair_.get());
-    grabX_ = x;  // a stair moves by the pointer's travel from here
-    grabY_ = y;
+    lastStairPoint_ = {x, y};  // a stair moves by the pointer's travel from here
   } else if (mode.GetPerimeters() && mode.GetWalls() && mode.GetPerimeters()->HitTest(x, y, *mode.GetWalls())) {
     SetSelectionKind(kSelectPerimeters);
     mode.GetPerimeters()->SelectAt(x, y, *mode.GetWalls());
@@ -362,8 +362,12 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
     return;
   }
   if (rotatingFurniture_ || rotatingGroups_) {
-    const RotationTurn turn = TurnForDrag(rotateRefX_, x, shift.Contains(kSnapRotationKey), accumulator_);
-    rotateRefX_ = x;
+    // Furniture turns with the pointer's travel over the plan, whatever the
+    // zoom; a lamp group with its travel on the screen.
+    const float at = rotatingFurniture_ ? mouse_.x : static_cast<float>(x);
+    const bool snap = shift.Contains(rotatingFurniture_ ? kSnapRotationKey : kSnapGroupRotationKey);
+    const RotationTurn turn = TurnForDrag(rotateRefX_, at, snap, accumulator_);
+    rotateRefX_ = at;
     accumulator_ = turn.accumulator;
     if (turn.apply != 0) {
       if (rotatingFurniture_) {
@@ -380,16 +384,16 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
     if (stair_->IsInConstruction()) {
       float px = mouse_.x, py = mouse_.y;
       if (stair_->CanAddPoint(px, py)) {
+        lastStairPoint_ = {px, py};
         stair_->AddPoint(px, py);
         stair_->BuildStepLines();
         c_.ShowStairSelection(stair_.get());
         stair_->RemoveLastPoint();
       }
     } else {
-      stair_->MoveBy(grabX_, grabY_, mouse_.x, mouse_.y);
+      stair_->MoveBy(lastStairPoint_.x, lastStairPoint_.y, mouse_.x, mouse_.y);
       stair_->BuildStepLines();
-      grabX_ = mouse_.x;
-      grabY_ = mouse_.y;
+      lastStairPoint_ = mouse_;
     }
     Redraw();
     return;
@@ -838,6 +842,7 @@ void DecorationTools::OnStairsButton() {
   stair_ = std::make_unique<uStair2D>();
   stair_->SetTexturePath(c_.ProgramFolderPath() + kNewStairTexture);
   stair_->SetInConstruction(true);
+  lastStairPoint_ = mouse_;
 }
 
 void DecorationTools::OnFurnituresButton() {
@@ -886,6 +891,7 @@ void DecorationTools::OnToolbarAction() {
       if (tool_ == kToolDelete) {
         if (group_ && group_->IsSelected()) group_ = nullptr;
         DeleteSelectedGroups();
+        DeleteSelectedBulbs();
       } else if (tool_ == kToolRotate) {
         HighlightTool(kToolRotate);
       }

@@ -49,8 +49,10 @@ inline constexpr float kDropMargin = 5.0f;
 inline constexpr float kWindowGap = 1.05f;
 inline constexpr float kWallTolerance = 10.24f;
 inline constexpr int kEdgeScrollPixels = 50;
-// The held modifier that turns a rotation drag into 30-degree steps.
+// The held modifier that turns a rotation drag into 30-degree steps: Alt
+// for furniture, Shift for lamp groups.
 inline constexpr TShiftStateItem kSnapRotationKey = ssAlt;
+inline constexpr TShiftStateItem kSnapGroupRotationKey = ssShift;
 
 // Whether a press at `now` follows the one at `previous` closely enough to
 // be a double press, on a 32-bit millisecond counter that may have wrapped.
@@ -60,13 +62,14 @@ bool InsideDropMargin(float x, float y, float planWidth, float planHeight);
 // Where the next window between two points starts after one from start to end.
 PlanPoint NextWindowStart(PlanPoint start, PlanPoint end);
 
-// One pointer step of a rotation drag: the turn to apply now and what is
-// left over for later steps.
+// One pointer step of a rotation drag, 1.8 degrees per unit the pointer
+// travels to the right (plan units for furniture, pixels for lamp groups):
+// the turn to apply now and what is left over for later steps.
 struct RotationTurn {
   float apply = 0;
   float accumulator = 0;
 };
-RotationTurn TurnForDrag(int referenceX, int mouseX, bool snap, float accumulator);
+RotationTurn TurnForDrag(float referenceX, float mouseX, bool snap, float accumulator);
 
 // What is selected, as far as the toolbar cares.
 struct SelectionFacts {
@@ -211,6 +214,10 @@ class DecorationTools {
   std::unique_ptr<uStair2D> stair_;
   UGroupLight2D* group_ = nullptr;  // the module's lamp group list owns it
   float grabX_ = 0, grabY_ = 0;
+  // The last point the stair preview accepted (the fallback of a press where
+  // the stair cannot go), or, while a placed stair is dragged, the pointer's
+  // last place.
+  PlanPoint lastStairPoint_{};
 
   PlanPoint mouse_;
   int pixelX_ = -1, pixelY_ = -1;
@@ -220,7 +227,7 @@ class DecorationTools {
   bool panDrag_ = false, zoomDrag_ = false;
   int dragX_ = 0, dragY_ = 0;
   bool rotatingFurniture_ = false, rotatingGroups_ = false;
-  int rotateRefX_ = 0;
+  float rotateRefX_ = 0;
   float accumulator_ = 0;
 
   PlanPoint windowStart_{-1, -1}, windowEnd_{-1, -1};

@@ -73,6 +73,9 @@ class DecorationController {
   virtual void OffsetContent(int dx, int dy, float drawingScale, float oldCanvasHeight, float newCanvasHeight) {
     (void)dx, (void)dy, (void)drawingScale, (void)oldCanvasHeight, (void)newCanvasHeight;
   }
+  // The sketch's drawing scale was multiplied by `factor`: furniture,
+  // stairs and lamp groups move with the rooms, which grow or shrink by it.
+  virtual void ScaleContent(float factor) { (void)factor; }
   // The decoration model rebuilt from the sketch, for the 3D view and the
   // image export; null while the controller keeps none.
   virtual uTextureMode* BuildModelFromSketch() { return nullptr; }

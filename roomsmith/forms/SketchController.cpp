@@ -15,6 +15,9 @@ SketchModeController::SketchModeController(TfrmMain* main)
   };
   toolbar_->SetSketchMode(sketch_.get());
   ConnectScaleDialog(*sketch_, *scale_);
+  sketch_->OnScaleChanged = [this](float factor) {
+    if (DecorationController* decoration = main_->Decoration()) decoration->ScaleContent(factor);
+  };
   // Hidden by its own button, the toolbar comes back through the main
   // window's "Toolbar" button.
   toolbar_->OnToolbarHidden = [this] {

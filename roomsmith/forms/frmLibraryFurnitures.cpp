@@ -92,12 +92,15 @@ TfrmLibraryFurnitures::TfrmLibraryFurnitures(TComponent* AOwner)
   PanelUpButtonCollapsed->Hide();
 
   expandedHeight_ = Height();
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
+  if (TImageButtonRyn* close = Frame()->ButtonClose())
     close->OnClick = Method(this, &TfrmLibraryFurnitures::ImageButtonHideClick);
-  }
+  AfterConstruction();
   built_ = true;
+}
+
+void TfrmLibraryFurnitures::Loaded() {
+  TSkinnedFormRyn2::Loaded();
+  if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
 TfrmLibraryFurnitures::~TfrmLibraryFurnitures() {

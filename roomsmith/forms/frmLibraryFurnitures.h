@@ -24,6 +24,9 @@ class TfrmLibraryFurnitures : public TSkinnedFormRyn2 {
 
   bool CanResize(int& width, int& height);
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The frame's close button stays hidden under the window's own hide button,
+  // however often the form is loaded.
+  void Loaded() override;
 
   ryn::roomsmith::uThumbLibrary* Grid() const { return grid_.get(); }
   ryn::roomsmith::uCategoryLibrary* Categories() const { return categories_.get(); }

@@ -69,12 +69,15 @@ TfrmLibraryTextures::TfrmLibraryTextures(TComponent* AOwner)
   ImageButtonHide->SetHint("Hide");
   ImageButtonHide->SetShowHint(true);
   ImageButtonHide->OnClick = Method(this, &TfrmLibraryTextures::ImageButtonHideClick);
-  AfterConstruction();
-  if (TImageButtonRyn* close = Frame()->ButtonClose()) {
-    close->Hide();
+  if (TImageButtonRyn* close = Frame()->ButtonClose())
     close->OnClick = Method(this, &TfrmLibraryTextures::ImageButtonHideClick);
-  }
+  AfterConstruction();
   built_ = true;
+}
+
+void TfrmLibraryTextures::Loaded() {
+  TSkinnedFormRyn2::Loaded();
+  if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
 TfrmLibraryTextures::~TfrmLibraryTextures() {

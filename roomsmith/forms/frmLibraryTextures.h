@@ -35,6 +35,9 @@ class TfrmLibraryTextures : public TSkinnedFormRyn2 {
   // whole cells. Returns whether the size may change.
   bool CanResize(int& width, int& height);
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The frame's close button stays hidden under the window's own hide button,
+  // however often the form is loaded.
+  void Loaded() override;
 
   ryn::roomsmith::uThumbLibrary* Grid() const { return grid_.get(); }
   ryn::roomsmith::uCategoryLibrary* Strip() const { return strip_.get(); }

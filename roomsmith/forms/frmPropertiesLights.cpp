@@ -15,7 +15,7 @@ TfrmPropertiesLights* frmPropertiesLights = nullptr;
 
 namespace {
 
-constexpr int kWidth = 236;
+constexpr int kWidth = 250;
 constexpr int kHeight = 446;
 constexpr int kLeft = 10;
 constexpr int kSliderWidth = 200;

@@ -13,7 +13,7 @@ using namespace ryn::roomsmith;
 namespace {
 
 constexpr int kPanelWidth = 420;
-constexpr int kPanelHeight = 176;
+constexpr int kPanelHeight = 186;
 constexpr int kPreview = 64;
 
 float Hundredths(float cm) { return RoundToInt(cm * 100) * 0.01f; }

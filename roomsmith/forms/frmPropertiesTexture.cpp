@@ -7,6 +7,7 @@
 #include "forms/SketchLook.h"
 #include "forms/frmLibraryTextures.h"
 #include "model/DocumentValues.h"
+#include "skins/Skins.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -16,8 +17,10 @@ TfrmPropertiesTexture* frmPropertiesTexture = nullptr;
 
 namespace {
 
-constexpr int kWidth = 250;
-constexpr int kHeight = 350;
+constexpr int kWidth = 260;
+constexpr int kHeight = 360;
+// Each texture column: the preview and, beside it, the tint swatch.
+constexpr int kPreview = 50, kSwatch = 18, kColumnStep = 76;
 constexpr TColor kHeightDisabled = 0xA1A19E;
 constexpr TColor kHeightEnabled = 0x81817E;
 
@@ -33,6 +36,17 @@ TImageButtonRyn* PanelButton(TForm* form, TWinControl* parent, const String& nam
   auto* b = Make<TImageButtonRyn>(form, parent, name, left, top, width, height);
   b->SetAutoSize(true);
   b->SetStateImage(SketchTextButtonStrip(text, width, height).get());
+  b->SetHint(hint);
+  b->SetShowHint(!hint.empty());
+  return b;
+}
+
+// A button showing one of the skins' pictures in the editor's tool style.
+TImageButtonRyn* PictureButton(TForm* form, TWinControl* parent, const String& name, skins::Glyph picture, int left,
+                               int top, int size, const String& hint) {
+  auto* b = Make<TImageButtonRyn>(form, parent, name, left, top, size, size);
+  b->SetAutoSize(true);
+  b->SetStateImage(skins::editorToolStrip(picture, {size, size}).get());
   b->SetHint(hint);
   b->SetShowHint(!hint.empty());
   return b;
@@ -100,18 +114,18 @@ void TfrmPropertiesTexture::BuildTextures() {
        &TfrmPropertiesTexture::TexturePreview3, &TfrmPropertiesTexture::PanelPerimColor},
   };
   for (int i = 0; i < 3; ++i) {
-    const int x = 10 + i * 78;
+    const int x = 10 + i * kColumnStep;
     PanelLabel(this, c, String("Label") + columns[i].preview, columns[i].label, x, 8);
-    auto* image = Make<TImage>(this, c, columns[i].preview, x, 26, 50, 50);
+    auto* image = Make<TImage>(this, c, columns[i].preview, x, 26, kPreview, kPreview);
     image->SetStretch(true);
     image->SetCursor(crHandPoint);
     image->SetHint(columns[i].hint);
     image->SetShowHint(true);
     image->SetTag(i);
-    image->Picture()->Assign(DefaultCategoryPicture(50).get());
+    image->Picture()->Assign(DefaultCategoryPicture(kPreview).get());
     image->OnClick = Method(this, &TfrmPropertiesTexture::TexturePreviewClick);
     this->*columns[i].image = image;
-    auto* swatch = Make<TPanel>(this, c, columns[i].swatch, x + 54, 26, 18, 18);
+    auto* swatch = Make<TPanel>(this, c, columns[i].swatch, x + kPreview + 4, 26, kSwatch, kSwatch);
     swatch->SetBevelOuter(bvNone);
     swatch->SetColor(clWhite);
     swatch->SetCursor(crHandPoint);
@@ -131,21 +145,24 @@ void TfrmPropertiesTexture::BuildOffsetPad() {
   PanelOffsetControl->SetColor(sketchlook::kWindow);
   PanelOffsetControl->SetHint("Texture offset");
   PanelOffsetControl->SetShowHint(true);
-  BtnOffset = PanelButton(this, PanelOffsetControl, "BtnOffset", "", 20, 20, 50, 50, "Texture offset");
+  BtnOffset = PictureButton(this, PanelOffsetControl, "BtnOffset", skins::Glyph::OffsetPad, 20, 20, 50, "Texture offset");
   BtnOffset->OnMouseDown = Method(this, &TfrmPropertiesTexture::OffsetMouseDown);
   BtnOffset->OnMouseMove = Method(this, &TfrmPropertiesTexture::OffsetMouseMove);
   BtnOffset->OnMouseUp = Method(this, &TfrmPropertiesTexture::OffsetMouseUp);
-  OffsetUpArrow = PanelButton(this, PanelOffsetControl, "OffsetUpArrow", "^", 37, 2, 16, 16, "");
-  OffsetDownArrow = PanelButton(this, PanelOffsetControl, "OffsetDownArrow", "v", 37, 72, 16, 16, "");
-  OffsetLeftArrow = PanelButton(this, PanelOffsetControl, "OffsetLeftArrow", "<", 2, 37, 16, 16, "");
-  OffsetRightArrow = PanelButton(this, PanelOffsetControl, "OffsetRightArrow", ">", 72, 37, 16, 16, "");
-  BtnLockX = PanelButton(this, c, "BtnLockX", "X", 108, 104, 36, 22, "Prevent change X offset");
+  OffsetUpArrow = PictureButton(this, PanelOffsetControl, "OffsetUpArrow", skins::Glyph::OffsetUp, 37, 2, 16, "");
+  OffsetDownArrow =
+      PictureButton(this, PanelOffsetControl, "OffsetDownArrow", skins::Glyph::OffsetDown, 37, 72, 16, "");
+  OffsetLeftArrow =
+      PictureButton(this, PanelOffsetControl, "OffsetLeftArrow", skins::Glyph::OffsetLeft, 2, 37, 16, "");
+  OffsetRightArrow =
+      PictureButton(this, PanelOffsetControl, "OffsetRightArrow", skins::Glyph::OffsetRight, 72, 37, 16, "");
+  BtnLockX = PictureButton(this, c, "BtnLockX", skins::Glyph::LockX, 112, 110, 26, "Prevent change X offset");
   BtnLockX->OnClick = Method(this, &TfrmPropertiesTexture::BtnLockXClick);
-  BtnLockY = PanelButton(this, c, "BtnLockY", "Y", 108, 132, 36, 22, "Prevent change Y axis");
+  BtnLockY = PictureButton(this, c, "BtnLockY", skins::Glyph::LockY, 112, 142, 26, "Prevent change Y axis");
   BtnLockY->OnClick = Method(this, &TfrmPropertiesTexture::BtnLockYClick);
-  BtnZoomIn = PanelButton(this, c, "BtnZoomIn", "+", 152, 104, 36, 22, "Zoom in");
+  BtnZoomIn = PictureButton(this, c, "BtnZoomIn", skins::Glyph::ZoomIn, 150, 110, 26, "Zoom in");
   BtnZoomIn->OnClick = Method(this, &TfrmPropertiesTexture::BtnZoomInClick);
-  BtnZoomOut = PanelButton(this, c, "BtnZoomOut", "-", 152, 132, 36, 22, "Zoom out");
+  BtnZoomOut = PictureButton(this, c, "BtnZoomOut", skins::Glyph::ZoomOut, 150, 142, 26, "Zoom out");
   BtnZoomOut->OnClick = Method(this, &TfrmPropertiesTexture::BtnZoomOutClick);
 }
 

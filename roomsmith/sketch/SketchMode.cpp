@@ -593,7 +593,9 @@ void uSketchMode::ScaleDialog() {
   const double m = AskWallLength ? AskWallLength(shown) : 0;
   const ScaleChange change = ScaleFromWallLength(shown, m, v);
   if (change.newScale) {
+    const float before = canvas_->Values().scale;
     canvas_->Values().scale = *change.newScale;
+    if (OnScaleChanged && before > 0) OnScaleChanged(*change.newScale / before);
   } else if (change.canvasSizeError && ShowCanvasSizeError) {
     ShowCanvasSizeError();
   }

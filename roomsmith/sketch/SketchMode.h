@@ -94,6 +94,9 @@ class uSketchMode {
   std::function<double(double shown)> AskWallLength;
   // The canvas would leave 1500..20000 cm: the canvas size error, modal.
   std::function<void()> ShowCanvasSizeError;
+  // The wall-scale tool multiplied the drawing scale by `factor`: what the
+  // decoration placed on the plan has to move with the rooms.
+  std::function<void(float factor)> OnScaleChanged;
   // Where the pointer is, in work-area pixels (the edge scrolling reads it).
   std::function<TPoint()> PointerPosition;
 

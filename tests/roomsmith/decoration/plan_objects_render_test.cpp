@@ -162,6 +162,77 @@ TEST_F(PlanObjectsRender, OpeningsStandInTheirWallsBlackOrOrange) {
   ExpectColour(At(100 - 16.992857f + 1, 300 + 8), 0, 255, 0, 1);
 }
 
+// Both leaves of a two-wing door lie inside its opening, whichever side
+// the wings open to: closed they meet in the middle, opened they stand up
+// from their own jambs like mirror images.
+TEST_F(PlanObjectsRender, TwoWingLeavesStayInsideTheirOpening) {
+  sketch_.AddSegment(50, 200, 350, 200);  // plan y = 200
+  Build(128);
+  const uWall2D& wall = mode_.GetWalls()->GetWall(0);
+  const float w = 16.992857f;
+  // The leaf's green; over the swing's blue it still outweighs the blue.
+  const auto leafGreen = [](const std::array<std::uint8_t, 4>& p) { return p[1] > p[0] + 25 && p[1] > p[2]; };
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "opening up" : "opening down");
+    for (int i = 0; i < mode_.GetOpenings()->GetCount(); ++i) mode_.GetOpenings()->GetItem(i)->SetSelected(true);
+    mode_.GetOpenings()->DeleteSelected();
+    auto door = std::make_unique<uObjInWall>();
+    door->SetKind(kDoorTwoWings);
+    door->SetFlipUp(up);
+    door->SetFlipRight(true);
+    mode_.GetOpenings()->BindNew(std::move(door), 200, 200, 0.5f, 0, wall);
+    Draw(up ? "plan-two-wing-door-up" : "plan-two-wing-door-down");
+    for (const float side : {-1.0f, 1.0f}) {
+      EXPECT_TRUE(leafGreen(At(200 + side * (w - 8), 200))) << "leaf beside the jamb at " << side;
+      EXPECT_FALSE(leafGreen(At(200 + side * (w + 6), 200))) << "nothing past the jamb at " << side;
+    }
+    // Opened half way, the two leaves stand at the same height on the side
+    // the wings swing to, each above its own half of the opening.
+    mode_.GetOpenings()->GetItem(0)->SetLeafAngle(45);
+    Draw("plan-two-wing-door-open");
+    const float across = up ? 8.0f : -8.0f;
+    for (const float side : {-1.0f, 1.0f}) {
+      EXPECT_TRUE(leafGreen(At(200 + side * (w - 8), 200 + across))) << "open leaf at " << side;
+      EXPECT_FALSE(leafGreen(At(200 + side * (w + 8), 200 + across))) << "nothing outside at " << side;
+    }
+  }
+}
+
+// A wall's length stands beside it with the near edge of its text just
+// beyond 10 units off the wall line, above a wall drawn rightwards and below
+// one drawn leftwards: clear of the wall and of the marks of a door in it.
+TEST_F(PlanObjectsRender, WallLengthsStandClearOfTheWallAndItsDoorMarks) {
+  sketch_.AddSegment(50, 200, 350, 200);  // plan y 200, rightwards
+  sketch_.AddSegment(350, 300, 50, 300);  // plan y 100, leftwards
+  Build(128);
+  ASSERT_EQ(mode_.GetWalls()->GetWallCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const uWall2D& wall = mode_.GetWalls()->GetWall(i);
+    auto door = std::make_unique<uObjInWall>();
+    door->SetKind(kDoorTwoWings);
+    mode_.GetOpenings()->BindNew(std::move(door), (wall.x1 + wall.x2) / 2, wall.y1, 0.5f, i, wall);
+  }
+  view_.showWallLengths = true;
+  view_.programFolder = ROOMSMITH_PROGRAM_DIR "/";
+  Draw("plan-wall-lengths");
+  // The labels' white outline in a band of rows beside a wall, along the
+  // label's length.
+  const auto whiteIn = [&](float wallY, float from, float to) {
+    int white = 0;
+    for (float d = from; d <= to; d += 1)
+      for (int x = 120; x <= 240; ++x) {
+        const auto p = At(static_cast<float>(x), wallY + d);
+        if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++white;
+      }
+    return white;
+  };
+  for (const auto& [wallY, side] : {std::pair{200.0f, 1.0f}, std::pair{100.0f, -1.0f}}) {
+    SCOPED_TRACE(side > 0 ? "above" : "below");
+    EXPECT_EQ(side > 0 ? whiteIn(wallY, 6, 11) : whiteIn(wallY, -11, -6), 0) << "where the door marks are";
+    EXPECT_GT(side > 0 ? whiteIn(wallY, 12, 22) : whiteIn(wallY, -22, -12), 20) << "the label beside them";
+  }
+}
+
 TEST_F(PlanObjectsRender, StairsShadeTheirWindersAndPointTheirWay) {
   Build();
   auto stair = std::make_unique<uStair2D>();

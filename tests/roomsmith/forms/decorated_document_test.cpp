@@ -17,7 +17,10 @@
 #include "forms/SketchController.h"
 #include "forms/View3DMode.h"
 #include "forms/frmExportDialog.h"
+#include "forms/frmSetScale.h"
 #include "io/FloorPlanFile.h"
+#include "model/NumberText.h"
+#include "model/SketchRules.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -358,6 +361,103 @@ TEST_F(DecoratedDocument, EditsInDecorationModeAreSavedAndReadBack) {
   EXPECT_EQ(RoomWithFloor("Carpet02.jpg"), -1);
   EXPECT_EQ(RoomWithFloor("Marble04.jpg"), kitchen);
   EXPECT_FALSE(frmMain->DocumentChanged());
+}
+
+// "Set wall scale" on a decorated plan: the rooms grow or shrink about the
+// plan's origin, and whatever stands in them goes along (furniture with its
+// lamps, the stair's walking line, the lamp group), keeping its own size.
+TEST_F(DecoratedDocument, SettingTheWallScaleMovesTheDecorationWithItsRooms) {
+  Open(sink);
+  EnterDecorationMode();
+  // The last room holding a point, as the plan finds rooms; 0 is the ground.
+  const auto roomAt = [&](float x, float y) {
+    for (int r = Rooms().GetCount() - 1; r > 0; --r)
+      if (Rooms().GetRoom(r)->ContainsPoint(x, y)) return r;
+    return 0;
+  };
+  struct Place {
+    float x, y, halfWidth;
+    int room;
+  };
+  std::vector<Place> items, lamps;
+  for (int i = 0; i < Furniture().GetCount(); ++i) {
+    const uFurniture* f = Furniture().GetItem(i);
+    items.push_back({f->GetX(), f->GetY(), f->GetHalfWidth(), roomAt(f->GetX(), f->GetY())});
+    for (int l = 0; l < static_cast<int>(f->GetLamps().size()); ++l)
+      lamps.push_back({f->GetLamps()[static_cast<std::size_t>(l)]->GetX(),
+                       f->GetLamps()[static_cast<std::size_t>(l)]->GetY(), 0, 0});
+  }
+  ASSERT_EQ(items.size(), 3u);
+  ASSERT_FALSE(lamps.empty()) << "the sample's floor lamp";
+  EXPECT_GT(std::count_if(items.begin(), items.end(), [](const Place& p) { return p.room > 0; }), 1);
+  const uStair2D& stair = *live->Stairs().GetItem(0);
+  std::vector<PlanPoint> walk;
+  for (int i = 0; i < stair.PointCount(); ++i) walk.push_back(stair.GetPoint(i));
+  const float stairWidth = stair.GetWidthCm();
+  ASSERT_EQ(GetGroupCount(), 1);
+  const float groupX = GetGroup(0)->GetX(), groupY = GetGroup(0)->GetY();
+  const float bulbDistance = GetGroup(0)->GetDistance();
+  const int openings = live->Openings().GetCount();
+
+  // The scale tool on the sketch's first wall, told the wall is 0.8 times
+  // as long as it is shown.
+  Click(frmMain->ImageButtonSketch);
+  const float before = sketchMode->Canvas().Scale();
+  const uWall* wall = sketchMode->Model().GetWall(0);
+  const double midX = (wall->GetPointA()->GetX() + wall->GetPointB()->GetX()) / 2;
+  const double midY = (wall->GetPointA()->GetY() + wall->GetPointB()->GetY()) / 2;
+  ExpectModal("frmSetScale", [](TForm* f) {
+    auto* dialog = static_cast<TfrmSetScale*>(f);
+    const auto shown = ReadTypedNumber(static_cast<std::string>(dialog->Input->Text()));
+    ASSERT_TRUE(shown.has_value());
+    dialog->Input->SetText(FixedNumber(*shown * 0.8, 2));
+    Click(dialog->BtnOk);
+  });
+  sketchMode->Tool = toolWallScale;
+  TControl* view = sketchMode->Canvas().View();
+  Click(view, {CanvasToScreenX(sketchMode->Canvas().Values(), midX), CanvasToScreenY(sketchMode->Canvas().Values(), midY)});
+  ASSERT_EQ(PendingScripts(), 0);
+  const float factor = sketchMode->Canvas().Scale() / before;
+  ASSERT_NEAR(factor, 0.8f, 0.01f);
+
+  EnterDecorationMode();
+  ASSERT_EQ(Furniture().GetCount(), 3);
+  std::size_t lamp = 0;
+  for (int i = 0; i < Furniture().GetCount(); ++i) {
+    SCOPED_TRACE(Furniture().GetItem(i)->GetLibraryFolder());
+    const uFurniture* f = Furniture().GetItem(i);
+    const Place& was = items[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(f->GetX(), was.x * factor, 0.01f);
+    EXPECT_NEAR(f->GetY(), was.y * factor, 0.01f);
+    EXPECT_FLOAT_EQ(f->GetHalfWidth(), was.halfWidth) << "an item keeps its size";
+    EXPECT_EQ(roomAt(f->GetX(), f->GetY()), was.room) << "it stays in its room";
+    // Its lamps go with it, at the same distance from it as before.
+    for (const auto& l : f->GetLamps()) {
+      const Place& lampWas = lamps[lamp++];
+      EXPECT_NEAR(std::hypot(l->GetX() - f->GetX(), l->GetY() - f->GetY()),
+                  std::hypot(lampWas.x - was.x, lampWas.y - was.y), 0.01f);
+    }
+  }
+  const uStair2D& scaled = *live->Stairs().GetItem(0);
+  ASSERT_EQ(scaled.PointCount(), static_cast<int>(walk.size()));
+  for (int i = 0; i < scaled.PointCount(); ++i) {
+    EXPECT_NEAR(scaled.GetPoint(i).x, walk[static_cast<std::size_t>(i)].x * factor, 0.01f);
+    EXPECT_NEAR(scaled.GetPoint(i).y, walk[static_cast<std::size_t>(i)].y * factor, 0.01f);
+  }
+  EXPECT_FLOAT_EQ(scaled.GetWidthCm(), stairWidth);
+  EXPECT_NEAR(GetGroup(0)->GetX(), groupX * factor, 0.01f);
+  EXPECT_NEAR(GetGroup(0)->GetY(), groupY * factor, 0.01f);
+  EXPECT_FLOAT_EQ(GetGroup(0)->GetDistance(), bulbDistance);
+  EXPECT_EQ(live->Openings().GetCount(), openings) << "doors and windows stay on their walls";
+  Screenshot(frmMain, "kitchen-sink-after-wall-scale");
+
+  // The scaled plan saves and reads back as it is.
+  const fs::path scaledFile = root / "scaled.rsm";
+  Save(scaledFile);
+  Open(scaledFile);
+  EnterDecorationMode();
+  for (int i = 0; i < Furniture().GetCount(); ++i)
+    EXPECT_NEAR(Furniture().GetItem(i)->GetX(), items[static_cast<std::size_t>(i)].x * factor, 0.01f);
 }
 
 // A sample is what the program itself would have saved: opening one and

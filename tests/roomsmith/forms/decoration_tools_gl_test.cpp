@@ -59,6 +59,15 @@ class DecorationTools_ : public DecorationEditor {
     Release(view, at, button, shift);
   }
   PlanPoint Plan(TPoint p) const { return {static_cast<float>(p.X), static_cast<float>(view->Height() - p.Y)}; }
+  // A table dropped at (350, 320) and selected, with the rotate tool chosen.
+  void TurnATable() {
+    tools->AddLibraryFurniture(Folder(kTable));
+    Tap({350, 320});
+    Tap({350, 320}, mbLeft, ssShift);
+    ASSERT_TRUE(Furniture().AnySelected());
+    tools->SetTool(kToolRotate);
+    tools->OnToolbarAction();
+  }
   std::string Folder(const char* relative) const { return decoration->ProgramFolderPath() + relative; }
   uSetFurniture& Furniture() { return *decoration->Model().GetFurniture(); }
   uSetRoom2D& Rooms() { return *decoration->Model().GetRooms(); }
@@ -160,12 +169,7 @@ TEST_F(DecorationTools_, KeysNudgeDeleteAndCopyOnlyASingleItem) {
 }
 
 TEST_F(DecorationTools_, ARotationDragTurnsTheSelectionAndSnapsWithTheModifier) {
-  tools->AddLibraryFurniture(Folder(kTable));
-  Tap({350, 320});
-  Tap({350, 320}, mbLeft, ssShift);
-  ASSERT_TRUE(Furniture().AnySelected());
-  tools->SetTool(kToolRotate);
-  tools->OnToolbarAction();
+  ASSERT_NO_FATAL_FAILURE(TurnATable());
   const float start = Furniture().GetItem(0)->GetAngle();
   now += 1000;
   Press(view, {350, 320});
@@ -182,6 +186,40 @@ TEST_F(DecorationTools_, ARotationDragTurnsTheSelectionAndSnapsWithTheModifier) 
   snappedMove(370);
   EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 48, 1e-3) << "18 held back round to one 30-degree step";
   Release(view, {370, 320});
+}
+
+// Zoomed in, a furniture drag turns by the pointer's travel over the plan
+// (Alt for 30-degree steps) and a lamp group's by its travel on the screen
+// (Shift for steps).
+TEST_F(DecorationTools_, RotationDragsTurnFurnitureByPlanTravelAndLampGroupsByPixels) {
+  tools->ZoomIn();
+  ASSERT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
+  ASSERT_NO_FATAL_FAILURE(TurnATable());
+  const float start = Furniture().GetItem(0)->GetAngle();
+  const auto drag = [&](int fromX, int toX, TShiftState modifier) {
+    now += 1000;
+    Press(view, {fromX, 320}, mbLeft, modifier);
+    tools->MouseMove(nullptr, TShiftState(modifier.Bits | ssLeft), view->Left() + toX, view->Top() + 320);
+    Release(view, {toX, 320}, mbLeft, modifier);
+  };
+  drag(350, 365, {});
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 18, 1e-3) << "15 pixels are 10 plan units";
+  drag(365, 380, ssShift);
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 36, 1e-3) << "Shift does not snap furniture";
+
+  tools->SetIlluminationMode(true);
+  tools->NewLampGroup();
+  Tap({650, 320});
+  ASSERT_EQ(GetGroupCount(), 1);
+  ASSERT_TRUE(GetGroup(0)->IsSelected());
+  tools->SetTool(kToolRotate);
+  tools->OnToolbarAction();
+  drag(400, 410, {});
+  EXPECT_NEAR(GetGroup(0)->GetRotation(), 18, 1e-3) << "10 pixels, whatever the zoom";
+  drag(410, 420, kSnapRotationKey);
+  EXPECT_NEAR(GetGroup(0)->GetRotation(), 36, 1e-3) << "Alt does not snap a lamp group";
+  drag(420, 430, kSnapGroupRotationKey);
+  EXPECT_NEAR(GetGroup(0)->GetRotation(), 66, 1e-3) << "18 degrees round to one 30-degree step";
 }
 
 TEST_F(DecorationTools_, DoorTemplatesPlaceCopiesOnWallsWhereTheyFitUntilARightPress) {
@@ -256,6 +294,27 @@ TEST_F(DecorationTools_, ALampGroupIsCarriedUntilDroppedInIlluminationMode) {
   EXPECT_EQ(tools->CarriedGroup(), nullptr);
   Key(frmMain->WorkingArea, VK_DELETE);
   EXPECT_EQ(GetGroupCount(), 0) << "the dropped group was still selected";
+}
+
+// A bulb selected on its own, its group not, goes with Delete in
+// illumination mode; its group keeps the other bulbs where they stand.
+TEST_F(DecorationTools_, DeleteInIlluminationModeTakesSelectedBulbsToo) {
+  tools->SetIlluminationMode(true);
+  tools->NewLampGroup();
+  Tap({650, 320});
+  ASSERT_EQ(GetGroupCount(), 1);
+  UGroupLight2D& group = *GetGroup(0);
+  group.SetBulbCount(3);
+  const int lamps = GetLightCount();
+  const float keptX = group.GetBulb(2)->GetX(), keptY = group.GetBulb(2)->GetY();
+  group.SetSelected(false);
+  group.GetBulb(1)->SetSelected(true);
+  Key(frmMain->WorkingArea, VK_DELETE);
+  ASSERT_EQ(GetGroupCount(), 1);
+  EXPECT_EQ(group.GetBulbCount(), 2);
+  EXPECT_EQ(GetLightCount(), lamps - 1);
+  EXPECT_FLOAT_EQ(group.GetBulb(1)->GetX(), keptX);
+  EXPECT_FLOAT_EQ(group.GetBulb(1)->GetY(), keptY);
 }
 
 TEST_F(DecorationTools_, ToolbarStatesAndZoomKeys) {
@@ -454,6 +513,23 @@ TEST_F(DecorationTools_, AStairIsBuiltPointByPointAndEndsWithARightPress) {
   Release(view, {650, 260}, mbRight);
   EXPECT_EQ(decoration->Stairs().GetCount(), 1);
   Screenshot(frmMain, "decoration-stair-built");
+}
+
+// A press where the next point is refused (too near the last one) adds the
+// last point the preview showed as possible instead.
+TEST_F(DecorationTools_, APressWhereTheStairCannotGoTakesThePreviewsLastPlace) {
+  tools->OnStairsButton();
+  Tap({300, 260});
+  ASSERT_EQ(tools->CarriedStair()->PointCount(), 1);
+  Hover(view, {300, 400});
+  Hover(view, {300, 280});
+  Tap({300, 280});
+  ASSERT_EQ(tools->CarriedStair()->PointCount(), 2);
+  EXPECT_FLOAT_EQ(tools->CarriedStair()->GetPoint(1).x, Plan({300, 400}).x);
+  EXPECT_FLOAT_EQ(tools->CarriedStair()->GetPoint(1).y, Plan({300, 400}).y);
+  // Right after a point, nothing the preview accepted lies beyond it.
+  Tap({300, 420});
+  EXPECT_EQ(tools->CarriedStair()->PointCount(), 2);
 }
 
 // The stair panel edits a stair of the plan; whichever way that stair goes,

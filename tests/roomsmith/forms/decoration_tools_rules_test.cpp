@@ -51,11 +51,11 @@ TEST(DecorationRules, TheNextTwoPointWindowStartsAGapPastTheLastEnd) {
 }
 
 TEST(DecorationRules, RotationDragsTurnFreelyOrInWhole30DegreeSteps) {
-  // Free: 1.8 degrees per pixel to the right, nothing kept back.
+  // Free: 1.8 degrees per unit to the right, nothing kept back.
   RotationTurn t = TurnForDrag(100, 110, false, 12);
   EXPECT_FLOAT_EQ(t.apply, 18);
   EXPECT_FLOAT_EQ(t.accumulator, 0);
-  // Snapped: 10 pixels (18 degrees) are not yet half a step...
+  // Snapped: 10 units (18 degrees) round to one step, 5 (9 degrees) to none...
   t = TurnForDrag(100, 110, true, 0);
   EXPECT_FLOAT_EQ(t.apply, 30) << "18 rounds to one step";
   EXPECT_FLOAT_EQ(t.accumulator, -12);
@@ -70,6 +70,7 @@ TEST(DecorationRules, RotationDragsTurnFreelyOrInWhole30DegreeSteps) {
   EXPECT_FLOAT_EQ(t.apply, -30);
   EXPECT_FLOAT_EQ(t.accumulator, -6);
   EXPECT_EQ(kSnapRotationKey, ssAlt);
+  EXPECT_EQ(kSnapGroupRotationKey, ssShift);
 }
 
 TEST(DecorationRules, ToolbarButtonStatesFollowTheSelectionKind) {

@@ -346,15 +346,18 @@ TEST_F(ToolbarTest, ToolButtonsReportTheirIndexAndDropPendingObjects) {
   Screenshot(toolbar, "toolbar");
 }
 
+// Two button strips of the same pixels.
+bool SameStrip(TBitmap* a, TBitmap* b) {
+  if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
+  for (int y = 0; y < a->Height(); ++y)
+    if (std::memcmp(a->ScanLine(y), b->ScanLine(y), static_cast<std::size_t>(a->Width()) * 3) != 0) return false;
+  return true;
+}
+
 // Every button shows a picture of its tool: the skins' drawings where the
 // sketch tools have none, and no two buttons alike.
 TEST_F(ToolbarTest, EveryButtonShowsAPictureOfItsOwn) {
-  auto same = [](TBitmap* a, TBitmap* b) {
-    if (!a || !b || a->Width() != b->Width() || a->Height() != b->Height()) return false;
-    for (int y = 0; y < a->Height(); ++y)
-      if (std::memcmp(a->ScanLine(y), b->ScanLine(y), static_cast<std::size_t>(a->Width()) * 3) != 0) return false;
-    return true;
-  };
+  const auto same = SameStrip;
   const struct {
     TImageButtonRyn* button;
     skins::Glyph picture;
@@ -445,6 +448,30 @@ class TexturePanel : public ::testing::Test {
   FakeRooms rooms;
   TfrmPropertiesTexture* panel = nullptr;
 };
+
+// The floor texture's offset pad, its arrows, the axis locks and the zoom
+// buttons show the skins' pictures of what they do, no two alike, in place
+// of letters standing in for them.
+TEST_F(TexturePanel, OffsetLockAndZoomButtonsShowPicturesOfTheirOwn) {
+  const struct {
+    TImageButtonRyn* button;
+    skins::Glyph picture;
+  } drawn[] = {{panel->BtnOffset, skins::Glyph::OffsetPad},      {panel->OffsetUpArrow, skins::Glyph::OffsetUp},
+               {panel->OffsetDownArrow, skins::Glyph::OffsetDown}, {panel->OffsetLeftArrow, skins::Glyph::OffsetLeft},
+               {panel->OffsetRightArrow, skins::Glyph::OffsetRight}, {panel->BtnLockX, skins::Glyph::LockX},
+               {panel->BtnLockY, skins::Glyph::LockY},              {panel->BtnZoomIn, skins::Glyph::ZoomIn},
+               {panel->BtnZoomOut, skins::Glyph::ZoomOut}};
+  for (const auto& d : drawn) {
+    const int size = d.button->StateImage()->Height();
+    const auto strip = skins::editorToolStrip(d.picture, {size, size});
+    EXPECT_TRUE(SameStrip(d.button->StateImage(), strip.get())) << d.button->Name();
+  }
+  for (std::size_t a = 0; a < std::size(drawn); ++a)
+    for (std::size_t b = a + 1; b < std::size(drawn); ++b)
+      EXPECT_FALSE(SameStrip(drawn[a].button->StateImage(), drawn[b].button->StateImage()))
+          << drawn[a].button->Name() << " " << drawn[b].button->Name();
+  Screenshot(panel, "room-panel-pictures");
+}
 
 TEST_F(TexturePanel, LocksAreExclusiveAndStartFree) {
   EXPECT_EQ(panel->Locks(), (OffsetLocks{false, false}));
