@@ -21,14 +21,20 @@ void Shrink(std::int64_t bytes) { gInUse.fetch_sub(bytes, std::memory_order_rela
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
-// The sanitizers own the allocator; they tell about every allocation through hooks.
-#include <sanitizer/allocator_interface.h>
+// The sanitizers own the allocator; they tell about every allocation through
+// hooks. Declared here: not every compiler ships the header that declares them,
+// while every sanitizer runtime has them.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                              void (*freeHook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
 
 namespace {
 
 void MallocHook(const volatile void*, std::size_t size) { Grow(static_cast<std::int64_t>(size)); }
 void FreeHook(const volatile void* p) {
-  if (p != nullptr) Shrink(static_cast<std::int64_t>(__sanitizer_get_allocated_size(const_cast<const void*>(p))));
+  if (p != nullptr) Shrink(static_cast<std::int64_t>(__sanitizer_get_allocated_size(p)));
 }
 
 const bool gHooked = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook) != 0;
