@@ -39,8 +39,9 @@ function(ryn_unity_build target)
   endif()
 endfunction()
 
-# Every plain test binary and what it needs, and nothing else: the sanitizer
-# build of CI compiles only this, not the window code no plain test links.
+# Every plain test binary and what it needs, and nothing else, for a quick
+# round without the window code: BUILD_TARGET=ryn_pure_tests scripts/build,
+# then scripts/test -L pure. (CI builds and runs everything.)
 add_custom_target(ryn_pure_tests)
 
 # ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])

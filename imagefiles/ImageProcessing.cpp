@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/common/include/large_pages.h"
+#include "large_pages.h"
 #include "vcl/Graphics.h"
 
 namespace ryn::imagefiles {

@@ -115,6 +115,8 @@ void WaitWhileBusy() {
 }
 
 void BM_FullRowContinueToSavedJpeg(benchmark::State& state) {
+  // Cut when a run needs them, so that listing the benchmarks costs nothing.
+  if (gShots.empty()) WriteShots();
   const int percent = static_cast<int>(state.range(0));
   User user;
   SetDialogService(&user);
@@ -187,9 +189,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work / "settings");
   Application->Initialize(argc, argv);
   CreateStitcherWindows();
-  WriteShots();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // As the programs end their Run: the windows go while the toolkit is
+  // whole. Left to the exit handler, they would go after the toolkit's own
+  // statics made since start-up, which their destruction still reaches.
+  Application->Finalize();
   return 0;
 }

@@ -82,7 +82,10 @@ String QtFilterFromVclFilter(const String& filter) {
     while (start < patterns.size()) {
       size_t end = patterns.find_first_of(";, ", start);
       if (end == String::npos) end = patterns.size();
-      if (end > start) spaced += (spaced.empty() ? "" : " ") + patterns.substr(start, end - start);
+      if (end > start) {
+        if (!spaced.empty()) spaced += ' ';
+        spaced.append(patterns, start, end - start);
+      }
       start = end + 1;
     }
     if (!out.empty()) out += ";;";

@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-#include "libs/common/include/large_pages.h"
+#include "large_pages.h"
 #include "vcl/internal/QtGraphics.h"
 
 namespace {

@@ -67,6 +67,14 @@ std::unique_ptr<uScrollBar> AddSlider(TForm* form, TPanel* host, const String& n
   return bar;
 }
 
+// Built by appending: GCC 12 at -O3 reports a false overlap (-Wrestrict, GCC
+// bug 105651) when a literal is put before a temporary string with "+".
+std::string ZoomTimesText(float scale) {
+  std::string text = "x";
+  text += ShortNumber(scale);
+  return text;
+}
+
 }  // namespace
 
 TfrmPropertiesTexture::TfrmPropertiesTexture(TComponent* AOwner)
@@ -218,7 +226,7 @@ void TfrmPropertiesTexture::ShowRoomWallHeight() {
 }
 
 void TfrmPropertiesTexture::SetWallZoomLabel(float scale) {
-  LabelZoomTimes->SetCaption("x" + ShortNumber(scale));
+  LabelZoomTimes->SetCaption(ZoomTimesText(scale));
   zoomBar_->SetPositionQuiet(WallZoomPosition(scale));
 }
 
@@ -226,7 +234,7 @@ void TfrmPropertiesTexture::ZoomMoved(float v) {
   const int m = WallZoomStep(v);
   zoomBar_->SetPositionQuiet(static_cast<float>(m) / 7.0f);
   const float scale = WallZoomScale(m);
-  LabelZoomTimes->SetCaption("x" + ShortNumber(scale));
+  LabelZoomTimes->SetCaption(ZoomTimesText(scale));
   if (Model.SetWallTextureScale) Model.SetWallTextureScale(scale);
 }
 

@@ -205,7 +205,12 @@ bool TfrmAdvancedStitchingSettings::Execute(StitchingProject* project) {
   char* end = nullptr;
   const long long hundredths = stored.empty() ? 0 : std::strtoll(stored.c_str(), &end, 10);
   if (!stored.empty() && end == stored.c_str() + stored.size()) lastLens = hundredths / 100.0;
-  LabelLastLens->SetCaption("(" + LoadMessageText(millimetres_ ? 50572 : 50573, "$LENS$", LensText(lastLens)) + ")");
+  // Appended, not "(" + text: GCC 12 at -O3 reports a false overlap there
+  // (-Wrestrict, GCC bug 105651).
+  String lastLensCaption = "(";
+  lastLensCaption += LoadMessageText(millimetres_ ? 50572 : 50573, "$LENS$", LensText(lastLens));
+  lastLensCaption += ')';
+  LabelLastLens->SetCaption(lastLensCaption);
 
   lens_ = project->GetLensValue();
   CheckBoxForceLens->SetChecked(project->GetForceLens());

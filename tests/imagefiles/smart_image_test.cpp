@@ -11,6 +11,7 @@
 #include "imagefiles/JpegCodec.h"
 #include "imagefiles/SmartTrailer.h"
 #include "picture_fixtures.h"
+#include "support/case_names.h"
 #include "support/image_files_support.h"
 #include "support/synthetic_images.h"
 
@@ -74,7 +75,7 @@ TEST(SmartBmp, RowsArePaddedToFourBytesAndAnglelessFilesHaveNoTrailer) {
   for (const auto& c : cases) {
     TSmartBMP_SIRyn image;
     fillBitmap(image, rtest::noiseImage(c.width, 3, 1));
-    const std::string path = dir / ("w" + std::to_string(c.width) + ".bmp");
+    const std::string path = dir / rtest::Numbered("w", c.width, ".bmp");
     image.SaveToFile(path);
     EXPECT_EQ(imgtest::readFile(path).size(), 54 + 3 * c.rowBytes) << "width " << c.width;
 
@@ -408,7 +409,11 @@ TEST(SmartTrailer, ReadsOnlyTheBytesAFileHas) {
   wrongPitch[6] = 'X';  // "PiXch Panorama"
   Bytes wrongMarker = full;
   wrongMarker[kPitchSegmentSize] = 0x00;  // marker bytes are not checked, the text is
-  Bytes withPicture(100, 7);
+  // Room made first: GCC 12 at -O3 warns falsely (-Warray-bounds) on the
+  // moves of a vector that grows inside insert.
+  Bytes withPicture;
+  withPicture.reserve(100 + full.size());
+  withPicture.assign(100, 7);
   withPicture.insert(withPicture.end(), full.begin(), full.end());
   Bytes smp = withPicture;
   smp.push_back(2);

@@ -42,4 +42,14 @@ inline std::string CaseName(const char* description) {
   return name;
 }
 
+// "p3.jpg": the numbered names of a test's pictures. Appended piece by piece:
+// GCC 12 at -O3 reports a false overlap (-Wrestrict, GCC bug 105651) for a
+// literal put before a temporary string with "+".
+inline std::string Numbered(const char* prefix, long long number, const char* suffix = "") {
+  std::string name = prefix;
+  name += std::to_string(number);
+  name += suffix;
+  return name;
+}
+
 }  // namespace rtest

@@ -26,7 +26,7 @@ std::string N(const char* text) { return text; }
 template <typename... T>
 void Line(const char* name, const T&... values) {
   std::string text = std::string(name) + ":";
-  ((text += " " + N(values)), ...);
+  ((text += ' ', text += N(values)), ...);
   std::puts(text.c_str());
 }
 

@@ -26,7 +26,9 @@ struct YawKernel {
                   const double* ry, const double* rz, size_t from, size_t to, const SinCos* yaws,
                   int yawCount, double start, double* errors) {
     for (int k0 = 0; k0 < yawCount; k0 += kBlock) {
-      Lanes c[kSums], s[kSums], sum[kSums];
+      // Every lane is written below; the zeroes only spare GCC's flow analysis
+      // a lane-by-lane build of vectors it cannot follow (-Wmaybe-uninitialized).
+      Lanes c[kSums] = {}, s[kSums] = {}, sum[kSums] = {};
       for (int v = 0; v < kSums; ++v) {
         for (int l = 0; l < Width; ++l) {
           const int k = k0 + Width * v + l;

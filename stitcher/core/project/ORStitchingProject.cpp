@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "libs/common/include/large_pages.h"
+#include "large_pages.h"
 
 namespace ryn::stitcher {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "libs/common/include/large_pages.h"
+#include "large_pages.h"
 
 namespace ryn::stitcher {
 

@@ -167,20 +167,30 @@ TEST(SettingsStoreText, HandEditedFilesParseForgivingly) {
   for (const auto& c : cases) EXPECT_EQ(settings::ParseValues(c.text), c.values) << c.text;
 }
 
+// "w2_17": the value one writer stores. Appended, as "w" + a temporary
+// string makes GCC 12 at -O3 report a false overlap (GCC bug 105651).
+std::string ValueName(int writer, int i) {
+  std::string name = "w";
+  name += std::to_string(writer);
+  name += '_';
+  name += std::to_string(i);
+  return name;
+}
+
 TEST_F(SettingsStore, ConcurrentWritersLoseNothing) {
   // Each process adds its own values to one key; without the lock, the
   // read-change-replace cycles of the others would drop some of them.
   constexpr int kWriters = 4, kValues = 40;
   ASSERT_TRUE(rtest::RunInChildren(kWriters, [](int writer) {
     for (int i = 0; i < kValues; ++i)
-      if (!settings::WriteValue(kKey, "w" + std::to_string(writer) + "_" + std::to_string(i),
+      if (!settings::WriteValue(kKey, ValueName(writer, i),
                                 std::to_string(i)))
         return false;
     return true;
   }));
   for (int writer = 0; writer < kWriters; ++writer)
     for (int i = 0; i < kValues; ++i)
-      EXPECT_EQ(Read(kKey, "w" + std::to_string(writer) + "_" + std::to_string(i)), std::to_string(i));
+      EXPECT_EQ(Read(kKey, ValueName(writer, i)), std::to_string(i));
 }
 
 TEST_F(SettingsStore, ReadersNeverSeeAHalfWrittenFile) {

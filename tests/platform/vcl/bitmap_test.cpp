@@ -12,8 +12,8 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/internal/QtGraphics.h"
-#include "tests/support/heap_meter.h"
-#include "tests/support/reader_guards.h"
+#include "support/heap_meter.h"
+#include "support/reader_guards.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveTheBitmapAlone) {
 
   auto with = [&](size_t at, std::vector<std::uint8_t> bytes) {
     auto f = valid;
-    std::copy(bytes.begin(), bytes.end(), f.begin() + static_cast<long>(at));
+    for (size_t i = 0; i < bytes.size(); ++i) f.at(at + i) = bytes[i];
     return f;
   };
   struct Case {

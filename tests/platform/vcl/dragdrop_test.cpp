@@ -75,7 +75,11 @@ struct Strip {
     for (TControl* t : std::vector<TControl*>{b.item, b.image, b.frame, c.item, c.image, c.frame}) {
       t->OnDragOver = [this](TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept) {
         static const char* const states[] = {"enter", "leave", "move"};
-        log.push_back(String(states[state]) + ":" + Name(sender) + (state == dsDragLeave ? "" : "@" + std::to_string(x) + "," + std::to_string(y)));
+        String entry = String(states[state]) + ":" + Name(sender);
+        // Appended: "@" + a temporary string makes GCC 12 at -O3 report a
+        // false overlap (GCC bug 105651).
+        if (state != dsDragLeave) (((entry += '@') += std::to_string(x)) += ',') += std::to_string(y);
+        log.push_back(entry);
         accept = source == a.item;
       };
       t->OnDragDrop = [this](TObject* sender, TObject* source, int x, int y) {

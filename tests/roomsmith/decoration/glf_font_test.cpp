@@ -13,11 +13,10 @@ namespace {
 struct FontBytes {
   std::vector<std::uint8_t> bytes;
   explicit FontBytes(int count) {
-    bytes = {'G', 'L', 'F'};
-    bytes.resize(3 + 96, 0);
+    bytes.assign(128, 0);
+    std::memcpy(&bytes[0], "GLF", 3);
     std::memcpy(&bytes[3], "test", 4);
-    bytes.push_back(static_cast<std::uint8_t>(count));
-    bytes.resize(128, 0);
+    bytes[3 + 96] = static_cast<std::uint8_t>(count);
   }
   FontBytes& Symbol(int code, const std::vector<float>& xy, const std::vector<std::uint8_t>& tris,
                     const std::vector<std::uint8_t>& ends) {

@@ -19,6 +19,7 @@
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
+#include "support/case_names.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
 
@@ -119,7 +120,7 @@ class ORWindowTest : public StitcherWindows {
   }
   static std::vector<String> Names(int count) {
     std::vector<String> names;
-    for (int i = 0; i < count; ++i) names.push_back("p" + IntToStr(1000 + i).substr(1) + ".jpg");
+    for (int i = 0; i < count; ++i) names.push_back(rtest::Numbered("p", 1000 + i, ".jpg").erase(1, 1));
     return names;
   }
   static ORImageList* Strip() { return frmORMain->Strip(); }

@@ -8,6 +8,7 @@
 #include "frmSigmaCircleSelection.h"
 #include "frmStitchingProgress.h"
 #include "stitcher_fixture.h"
+#include "support/case_names.h"
 #include "views/CircleSelector.h"
 
 using namespace ryn::stitcher;
@@ -27,12 +28,12 @@ class SigmaCircleWindowTest : public StitcherWindows {
     for (int i = 0; i < 3; ++i)
       SaveShot(rtest::FisheyeShot(rtest::MoonPanorama(), 1000, 660, kWide.centerX, kWide.centerY, kWide.radius, 180,
                                   120.0 * i, 0, 0),
-               PathOf("p" + IntToStr(i) + ".bmp"));
+               PathOf(rtest::Numbered("p", i, ".bmp")));
   }
   SigmaORStitchingProject* Loaded() {
     auto* project = new SigmaORStitchingProject(false);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(project->SetImage("p" + IntToStr(i), PathOf("p" + IntToStr(i) + ".bmp"), i), 0);
+      EXPECT_EQ(project->SetImage(rtest::Numbered("p", i), PathOf(rtest::Numbered("p", i, ".bmp")), i), 0);
     return project;
   }
   double StoredRadius(SigmaORStitchingProject* project) const {

@@ -8,6 +8,7 @@
 
 #include "core/project/ORStitchingProject.h"
 #include "support/Harness.h"
+#include "support/case_names.h"
 #include "support/project_fixture.h"
 
 using namespace ryn::stitcher;
@@ -20,7 +21,7 @@ class Strip : public rtest::ProjectTest {
  protected:
   void Make(const std::vector<std::string>& names, int width = 900, bool selection = true, bool drag = true) {
     for (size_t i = 0; i < names.size(); ++i)
-      ASSERT_EQ(project->SetImage(names[i], Picture("p" + std::to_string(i), Shot(static_cast<int>(i))),
+      ASSERT_EQ(project->SetImage(names[i], Picture(rtest::Numbered("p", static_cast<long long>(i)), Shot(static_cast<int>(i))),
                                  static_cast<int>(i)),
                 0);
     form = new TForm(nullptr);

@@ -8,6 +8,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
+#include "support/case_names.h"
 #include "support/project_fixture.h"
 
 using namespace ryn::stitcher;
@@ -41,7 +42,7 @@ TEST_F(Cube, SetImageTakesSquareFacesOfOneSize) {
   for (const auto& c : cases) {
     CubicStitchingProject project;
     if (c.others) {
-      for (const int i : {1, 2}) ASSERT_EQ(project.SetImage("f", Picture("f" + std::to_string(i), Face(i)), i), 0);
+      for (const int i : {1, 2}) ASSERT_EQ(project.SetImage("f", Picture(rtest::Numbered("f", i), Face(i)), i), 0);
     }
     rtest::GiveResult(project);
     EXPECT_EQ(project.SetImage("n", c.file, c.face), c.result) << c.what;
@@ -54,7 +55,7 @@ TEST_F(Cube, SetImageTakesSquareFacesOfOneSize) {
 TEST_F(Cube, FacesComeAsReadOrCorrected) {
   CubicStitchingProject project;
   EXPECT_EQ(project.GetWidth(), 0);
-  for (const int i : {3, 5}) ASSERT_EQ(project.SetImage("f", Picture("f" + std::to_string(i), Face(i)), i), 0);
+  for (const int i : {3, 5}) ASSERT_EQ(project.SetImage("f", Picture(rtest::Numbered("f", i), Face(i)), i), 0);
   EXPECT_EQ(project.GetWidth(), 8);
   EXPECT_EQ(project.GetHeight(), 8);
   EXPECT_EQ(project.GetSourceWidth(), 8);

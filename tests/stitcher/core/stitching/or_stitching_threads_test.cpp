@@ -11,6 +11,7 @@
 #include "core/stitching/ORStitchingThreads.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "library_fake.h"
+#include "support/case_names.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"
 
@@ -44,7 +45,7 @@ class RowThreadTest : public rtest::ProjectTest {
  protected:
   void Load(ORStitchingProject& project, int n) {
     for (int i = 0; i < n; ++i) {
-      const std::string path = Picture("p" + std::to_string(i), rtest::Image(100, 80, 3, 50 + 20 * i));
+      const std::string path = Picture(rtest::Numbered("p", i), rtest::Image(100, 80, 3, 50 + 20 * i));
       ASSERT_EQ(project.SetImage(path, path, i), 0);
     }
   }

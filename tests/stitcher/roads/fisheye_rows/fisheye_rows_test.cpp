@@ -16,6 +16,7 @@
 #include "frmStitchingSelection.h"
 #include "imagefiles/SmartImage.h"
 #include "road_support.h"
+#include "support/case_names.h"
 #include "vcl/Bars.h"
 #include "vcl/StdCtrls.h"
 #include "views/CircleSelector.h"
@@ -74,7 +75,7 @@ class FisheyeRowRoad : public roads::Road {
     EXPECT_EQ(project->GetImageCount(), static_cast<int>(files.size()));
     // Loaded in name order, whatever order the dialog gave.
     for (int i = 0; i < project->GetImageCount(); ++i)
-      EXPECT_NE(project->GetImageName(i).find("p" + IntToStr(i) + ".jpg"), String::npos) << project->GetImageName(i);
+      EXPECT_NE(project->GetImageName(i).find(rtest::Numbered("p", i, ".jpg")), String::npos) << project->GetImageName(i);
     // The user picks the first picture to see it large.
     Click(frmORMain->Strip()->Item(0)->Image());
     EXPECT_TRUE(frmORMain->Strip()->Item(0)->IsSelected());

@@ -1,0 +1,2 @@
+// The image libraries know nothing of the class library.
+#include "vcl/Graphics.h"

@@ -1,0 +1,2 @@
+// Window code reaches the toolkit only through the class library.
+#include <QWidget>
