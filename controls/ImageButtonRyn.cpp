@@ -79,3 +79,7 @@ void TImageButtonRyn::MouseLeave() {
   if (IgnoresMouse()) return;
   SetState(BSNormal);
 }
+
+void TImageButtonRyn::PointerGone() {
+  if (!IgnoresMouse()) SetState(BSNormal);
+}

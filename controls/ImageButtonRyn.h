@@ -48,6 +48,9 @@ class TImageButtonRyn : public TImage {
   // Enter and leave are the button's own: they raise no OnMouseEnter or OnMouseLeave.
   void MouseEnter() override;
   void MouseLeave() override;
+  // Hidden under the pointer (its window closed by its own click): shown
+  // again, it must not look pointed at.
+  void PointerGone() override;
 
  private:
   bool IgnoresMouse() const { return state_ == BSSelected || !Enabled(); }

@@ -32,7 +32,7 @@ enum class Glyph {
   // pictures
   AddImage, RemoveImage, ChangeImage, OpenFile, Sort, ChangeSort, FlipHorizontal, FlipVertical, Rotate,
   // adjusting
-  AdjustColors, Settings, Reset, Detect, Align, ShowMerge, Unlock, Advanced, Automatic, Manual,
+  AdjustColors, Settings, Reset, Detect, Align, ShowMerge, Lock, Unlock, Advanced, Automatic, Manual,
   FullPanorama, PartialPanorama,
   // optics
   OneRow, CircularFisheye, CroppedFisheye, FullFrameFisheye, Donut, Cubic,

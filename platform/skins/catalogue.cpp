@@ -53,6 +53,7 @@ constexpr ButtonEntry kButtons[] = {
     {"button/detect", Glyph::Detect, 44, 44},
     {"button/align", Glyph::Align, 44, 44},
     {"button/show-merge", Glyph::ShowMerge, 44, 44},
+    {"button/lock", Glyph::Lock, 44, 44},
     {"button/unlock", Glyph::Unlock, 44, 44},
     {"button/advanced", Glyph::Advanced, 44, 44},
     {"button/automatic", Glyph::Automatic, 64, 64},

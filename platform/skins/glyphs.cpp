@@ -122,6 +122,23 @@ class Pen {
   QColor accent_;
 };
 
+// A padlock, its shackle in the body or lifted out of it to the right.
+void padlock(Pen& g, double w, bool open) {
+  g.stroke(w * 1.1);
+  QPainterPath shackle;
+  const double left = open ? 62 : 26, span = open ? 28 : 32;
+  shackle.moveTo(left, 46);
+  shackle.lineTo(left, 30);
+  shackle.arcTo(QRectF(left, 12, span, 36), 180, -180);
+  shackle.lineTo(left + span, open ? 36 : 46);
+  g.p().drawPath(shackle);
+  g.fill();
+  g.rect(14, 46, 56, 40, 5);
+  g.fill(g.accent());
+  g.circle(42, 62, 6);
+  g.rect(39, 62, 6, 14);
+}
+
 void draw(Pen& g, Glyph glyph) {
   const double w = 7;  // stroke width in design units
   const QColor& ink = g.ink();
@@ -370,21 +387,13 @@ void draw(Pen& g, Glyph glyph) {
       g.rect(14, 24, 46, 42, 3);
       g.rect(40, 36, 46, 42, 3);
       break;
-    case Glyph::Unlock: {
-      g.stroke(w * 1.1);
-      QPainterPath shackle;
-      shackle.moveTo(62, 46);
-      shackle.lineTo(62, 30);
-      shackle.arcTo(QRectF(62, 12, 28, 36), 180, -180);
-      shackle.lineTo(90, 36);
-      g.p().drawPath(shackle);
-      g.fill();
-      g.rect(14, 46, 56, 40, 5);
-      g.fill(accent);
-      g.circle(42, 62, 6);
-      g.rect(39, 62, 6, 14);
+    case Glyph::Lock:
+      // The shackle down in the body: closed.
+      padlock(g, w, false);
       break;
-    }
+    case Glyph::Unlock:
+      padlock(g, w, true);
+      break;
     case Glyph::Advanced:
       for (int k = 0; k < 3; ++k) {
         const double y = 26 + 24 * k;

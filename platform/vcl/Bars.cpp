@@ -20,6 +20,38 @@ class Slider : public QSlider {
     initStyleOption(&opt);
     return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
   }
+
+ protected:
+  // The style draws the groove and the handle, the ticks are drawn here. The
+  // style's own ticks took the dark shade of the highlight while the window
+  // was active and a light one otherwise, so on the skins' dark panels they
+  // came and went with the window's focus. Here they keep one shade, with one
+  // at each end of the track as the VCL's bars have.
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    if (tickPosition() != NoTicks) DrawTicks(p, opt);
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+  }
+
+ private:
+  void DrawTicks(QPainter& p, const QStyleOptionSlider& opt) {
+    const int length = style()->pixelMetric(QStyle::PM_SliderLength, &opt, this);
+    const int available = style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &opt, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+    const int top = std::min(handle.bottom() + 2, height() - 1);
+    const int bottom = std::min(top + 3, height() - 1);
+    p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Dark));
+    const long long step = std::max(1, tickInterval());
+    auto tick = [&](int value) {
+      const int x = QStyle::sliderPositionFromValue(minimum(), maximum(), value, available, opt.upsideDown) + length / 2;
+      p.drawLine(x, top, x, bottom);
+    };
+    for (long long v = minimum(); v < maximum(); v += step) tick(static_cast<int>(v));
+    tick(maximum());
+  }
 };
 
 Slider* SliderOf(const TTrackBar* bar) { return static_cast<Slider*>(static_cast<QSlider*>(WidgetOf(bar))); }

@@ -26,12 +26,15 @@ QUrl UrlOf(const String& target) {
 
 bool ShownInside(const QUrl& url) { return url.isLocalFile() || url.scheme().isEmpty(); }
 
+void ReportCannotOpen(const String& target) {
+  const String title = Application->Title();
+  Application->MessageBox("Cannot open \"" + target + "\".", title.empty() ? String("Error") : title, MB_OK | MB_ICONERROR);
+}
+
 // A target nothing could open is an error the user is told of, here: a link
 // is a click, and no caller has anything to undo.
 void OpenOutside(const String& target) {
-  if (OpenLinkTarget(target)) return;
-  const String title = Application->Title();
-  Application->MessageBox("Cannot open \"" + target + "\".", title.empty() ? String("Error") : title, MB_OK | MB_ICONERROR);
+  if (!OpenLinkTarget(target)) ReportCannotOpen(target);
 }
 
 class PageView : public QTextBrowser {
@@ -86,7 +89,9 @@ TLinkLabel::TLinkLabel(TComponent* AOwner) : TLabel(AOwner) {
 
 void TLinkLabel::Click() {
   TLabel::Click();
-  if (!url_.empty()) OpenOutside(url_);
+  if (url_.empty() || OpenLinkTarget(url_)) return;
+  if (OnCannotOpen && OnCannotOpen(this, url_)) return;
+  ReportCannotOpen(url_);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,14 +12,17 @@ using TLinkOpener = std::function<bool(const String& target)>;
 void SetLinkOpener(TLinkOpener opener);
 
 // A label that reads as a link (underlined, the hand cursor) and opens URL
-// when clicked, after OnClick. A target that cannot be opened raises
-// Exception, which the application shows.
+// when clicked, after OnClick. A target that nothing outside can open goes
+// to OnCannotOpen, and when that does not show it either, the user is told.
 class TLinkLabel : public TLabel {
  public:
   explicit TLinkLabel(TComponent* AOwner);
 
   const String& URL() const { return url_; }
   void SetURL(const String& value) { url_ = value; }
+
+  // True when it showed the target itself (a page the program has a window for).
+  std::function<bool(TObject* Sender, const String& target)> OnCannotOpen;
 
  protected:
   void Click() override;

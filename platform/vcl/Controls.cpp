@@ -471,6 +471,16 @@ bool TControl::HandleWidgetEvent(TWidgetEvent& we) {
       base(e);
       SetMouseInside(false);
       return true;
+    case QEvent::Hide:
+      // A control hidden under the pointer (its window closed by the very
+      // click on it) hears no leave. It forgets the pointer without raising
+      // an event: window code may be taking the window down.
+      base(e);
+      if (mouseInside_) {
+        mouseInside_ = false;
+        PointerGone();
+      }
+      return true;
     case QEvent::Wheel: {
       auto* we = static_cast<QWheelEvent*>(e);
       bool handled = false;

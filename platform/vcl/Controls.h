@@ -205,6 +205,9 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, int X, int Y);
   virtual void MouseEnter();
   virtual void MouseLeave();
+  // The control was hidden with the pointer over it: no leave comes, and no
+  // event is raised; a control that shows where the pointer is resets here.
+  virtual void PointerGone() {}
   virtual void Resize();
   virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
   virtual void DragDrop(TObject* Source, int X, int Y);

@@ -1,9 +1,15 @@
 #include "vcl/Dialogs.h"
 
+#include <fnmatch.h>
+
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "vcl/Forms.h"
 #include "vcl/internal/QtControls.h"
@@ -11,6 +17,128 @@
 namespace {
 
 QString q(const String& s) { return QString::fromStdString(s); }
+
+// One entry of a VCL filter: the text the user reads and its patterns.
+struct FilterEntry {
+  String text;
+  std::vector<String> patterns;
+};
+
+// "Text|*.a;*.b|Text|*.c": texts and pattern lists in turn. The VCL takes ';'
+// between patterns, and the texts of some filters write ',' or blanks too.
+std::vector<FilterEntry> FilterEntries(const String& filter) {
+  std::vector<FilterEntry> entries;
+  size_t pos = 0;
+  while (pos < filter.size()) {
+    const size_t bar = filter.find('|', pos);
+    FilterEntry entry{filter.substr(pos, bar == String::npos ? String::npos : bar - pos), {}};
+    String patterns;
+    if (bar != String::npos) {
+      const size_t next = filter.find('|', bar + 1);
+      patterns = filter.substr(bar + 1, next == String::npos ? String::npos : next - bar - 1);
+      pos = next == String::npos ? filter.size() : next + 1;
+    } else {
+      pos = filter.size();
+    }
+    size_t start = 0;
+    while (start < patterns.size()) {
+      size_t end = patterns.find_first_of(";, ", start);
+      if (end == String::npos) end = patterns.size();
+      if (end > start) entry.patterns.push_back(patterns.substr(start, end - start));
+      start = end + 1;
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+const FilterEntry* ChosenEntry(const std::vector<FilterEntry>& entries, int filterIndex) {
+  if (entries.empty()) return nullptr;
+  const int i = filterIndex >= 1 && filterIndex <= static_cast<int>(entries.size()) ? filterIndex - 1 : 0;
+  return &entries[static_cast<size_t>(i)];
+}
+
+bool NamesAnyFile(const FilterEntry& entry) {
+  for (const String& p : entry.patterns)
+    if (p == "*" || p == "*.*") return true;
+  return false;
+}
+
+// Letter case aside, as on the desktop the programs came from.
+bool Names(const FilterEntry& entry, const String& name) {
+  const String file = ExtractFileName(name);
+  for (const String& p : entry.patterns)
+    if (fnmatch(p.c_str(), file.c_str(), FNM_CASEFOLD) == 0) return true;
+  return false;
+}
+
+String WithoutDot(const String& ext) { return !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext; }
+
+// The extension a name takes under the entry, without its dot; empty when
+// the entry names none of its own.
+String ExtensionOf(const FilterEntry& entry, const String& defaultExt) {
+  String wanted = "*.";
+  wanted += LowerCase(WithoutDot(defaultExt));
+  if (wanted.size() > 2)
+    for (const String& p : entry.patterns)
+      if (LowerCase(p) == wanted) return WithoutDot(defaultExt);
+  for (const String& p : entry.patterns)
+    if (p.size() > 2 && p.compare(0, 2, "*.") == 0 && p.find_first_of("*?[", 2) == String::npos) return p.substr(2);
+  return {};
+}
+
+bool HasExtension(const String& name) {
+  const String file = ExtractFileName(name);
+  const size_t dot = file.find_last_of('.');
+  return dot != String::npos && dot > 0 && dot + 1 < file.size();
+}
+
+String WithExtensionAdded(String name, const String& ext) {
+  if (ext.empty()) return name;
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  return name + "." + ext;
+}
+
+// The filter the user left chosen in the toolkit's dialog, counted from 1; 0
+// when it cannot be told. With HideNameFilterDetails the toolkit answers
+// with the text it shows, the VCL entry's own text.
+int ChosenFilterIndex(const QFileDialog& dialog, const String& vclFilter) {
+  const QString chosen = dialog.selectedNameFilter();
+  const int i = static_cast<int>(dialog.nameFilters().indexOf(chosen));
+  if (i >= 0) return i + 1;
+  const std::vector<FilterEntry> entries = FilterEntries(vclFilter);
+  for (size_t k = 0; k < entries.size(); ++k)
+    if (q(entries[k].text) == chosen) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// The toolkit's dialog, with a save dialog's name made to follow its filter
+// before the dialog asks whether to replace a file, so that the question
+// names the file that will be written.
+class FileDialog : public QFileDialog {
+ public:
+  FileDialog(QWidget* parent, const TOpenDialog& d)
+      : QFileDialog(parent, q(d.Title())), filter_(d.Filter()), defaultExt_(d.DefaultExt()) {}
+
+  void accept() override {
+    QLineEdit* edit = findChild<QLineEdit*>("fileNameEdit");
+    const QStringList files = selectedFiles();
+    if (acceptMode() == AcceptSave && edit && files.size() == 1 && !QFileInfo(files[0]).isDir()) {
+      const int index = ChosenFilterIndex(*this, filter_);
+      const QString chosen = q(ChosenFileName(files[0].toStdString(), filter_, index, defaultExt_));
+      if (chosen != files[0]) {
+        // A file picked in the list would still count over the name.
+        if (auto* list = findChild<QAbstractItemView*>("listView")) list->clearSelection();
+        edit->setText(chosen);
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  String filter_;
+  String defaultExt_;
+};
 
 class QtDialogs : public TDialogService {
  public:
@@ -20,18 +148,10 @@ class QtDialogs : public TDialogService {
     if (dialog->exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty()) return false;
+    if (const int i = ChosenFilterIndex(*dialog, d.Filter()); i > 0) d.SetFilterIndex(i);
     d.Files()->Clear();
-    for (const QString& f : chosen) {
-      String name = f.toStdString();
-      if (d.IsSaveDialog() && !d.DefaultExt().empty() && ExtractFileExt(name).empty()) {
-        const String ext = d.DefaultExt();
-        name += ext[0] == '.' ? ext : "." + ext;
-      }
-      d.Files()->Add(name);
-    }
+    for (const QString& f : chosen) d.Files()->Add(f.toStdString());
     d.SetFileName(d.Files()->Strings(0));
-    if (const int i = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter())); i >= 0)
-      d.SetFilterIndex(i + 1);
     return true;
   }
 
@@ -61,46 +181,49 @@ void SetDialogService(TDialogService* service) {
 
 void ShowMessage(const String& text) { DialogService()->MessageBox(text, Application->Title(), MB_OK); }
 
+String OfferedFileName(const String& name, const String& filter, int filterIndex, const String& defaultExt) {
+  const std::vector<FilterEntry> entries = FilterEntries(filter);
+  const FilterEntry* entry = ChosenEntry(entries, filterIndex);
+  if (!entry || !HasExtension(name) || NamesAnyFile(*entry) || Names(*entry, name)) return name;
+  const String ext = ExtensionOf(*entry, defaultExt);
+  if (ext.empty()) return name;
+  return name.substr(0, name.size() - ExtractFileExt(name).size()) + "." + ext;
+}
+
+String ChosenFileName(const String& name, const String& filter, int filterIndex, const String& defaultExt) {
+  const std::vector<FilterEntry> entries = FilterEntries(filter);
+  const FilterEntry* entry = ChosenEntry(entries, filterIndex);
+  if (!entry || NamesAnyFile(*entry)) return HasExtension(name) ? name : WithExtensionAdded(name, WithoutDot(defaultExt));
+  if (Names(*entry, name)) return name;
+  return WithExtensionAdded(name, ExtensionOf(*entry, defaultExt));
+}
+
 String QtFilterFromVclFilter(const String& filter) {
   String out;
-  size_t pos = 0;
-  while (pos < filter.size()) {
-    const size_t bar = filter.find('|', pos);
-    const String text = filter.substr(pos, bar == String::npos ? String::npos : bar - pos);
-    String patterns;
-    if (bar != String::npos) {
-      const size_t next = filter.find('|', bar + 1);
-      patterns = filter.substr(bar + 1, next == String::npos ? String::npos : next - bar - 1);
-      pos = next == String::npos ? filter.size() : next + 1;
-    } else {
-      pos = filter.size();
-    }
-    // The toolkit separates patterns by blanks only; the VCL takes ';' (and
-    // the texts of some filters write ',' too).
+  for (const FilterEntry& entry : FilterEntries(filter)) {
+    // The toolkit separates patterns by blanks only.
     String spaced;
-    size_t start = 0;
-    while (start < patterns.size()) {
-      size_t end = patterns.find_first_of(";, ", start);
-      if (end == String::npos) end = patterns.size();
-      if (end > start) {
-        if (!spaced.empty()) spaced += ' ';
-        spaced.append(patterns, start, end - start);
-      }
-      start = end + 1;
+    for (const String& p : entry.patterns) {
+      if (!spaced.empty()) spaced += ' ';
+      spaced += p;
     }
     if (!out.empty()) out += ";;";
     // The toolkit reads the patterns from the last parentheses: the text's
     // own ones are words for the user, kept whole before ours.
-    out += spaced.empty() ? text : text + " (" + spaced + ")";
+    out += spaced.empty() ? entry.text : entry.text + " (" + spaced + ")";
   }
   return out;
 }
 
 QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& d) {
-  auto* dialog = new QFileDialog(parent, q(d.Title()));
+  auto* dialog = new FileDialog(parent, d);
   // The user sees each filter's own text; its patterns are ours.
   dialog->setOption(QFileDialog::HideNameFilterDetails);
   if (d.IsSaveDialog()) {
+    // The toolkit's own dialog, whose name is made to follow the filter
+    // before it asks about replacing a file; a desktop's dialog would ask
+    // about the name as typed.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
@@ -123,6 +246,18 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TOpenDialog::TOpenDialog(TComponent* AOwner, bool save, bool picture) : TComponent(AOwner), save_(save), picture_(picture) {}
 TOpenDialog::~TOpenDialog() = default;
 
-bool TOpenDialog::Execute() { return DialogService()->ExecuteFileDialog(*this); }
+bool TOpenDialog::Execute() {
+  if (!save_) return DialogService()->ExecuteFileDialog(*this);
+  const String before = fileName_;
+  fileName_ = OfferedFileName(fileName_, filter_, filterIndex_, defaultExt_);
+  if (!DialogService()->ExecuteFileDialog(*this)) {
+    fileName_ = before;
+    return false;
+  }
+  for (int i = 0; i < files_.Count(); ++i)
+    files_.SetStrings(i, ChosenFileName(files_.Strings(i), filter_, filterIndex_, defaultExt_));
+  if (files_.Count() > 0) fileName_ = files_.Strings(0);
+  return true;
+}
 
 bool TColorDialog::Execute() { return DialogService()->ExecuteColorDialog(*this); }

@@ -42,7 +42,9 @@ class TOpenDialog : public TComponent {
   bool IsSaveDialog() const { return save_; }
   bool IsPictureDialog() const { return picture_; }
 
-  // True when the user chose a file; FileName and Files then hold the choice.
+  // True when the user chose a file; FileName and Files then hold the choice
+  // (a save dialog's named as ChosenFileName says, and offered first as
+  // OfferedFileName says).
   virtual bool Execute();
 
  protected:
@@ -78,6 +80,18 @@ class TSavePictureDialog : public TSaveDialog {
  public:
   explicit TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner, true) {}
 };
+
+// A save dialog's file name follows the filter chosen in it (filterIndex
+// counts from 1, as FilterIndex does), so that a file is never written under
+// the extension of another format than the one chosen.
+// The name the dialog offers: an extension the filter does not name gives
+// way to the filter's own.
+String OfferedFileName(const String& name, const String& filter, int filterIndex, const String& defaultExt);
+// The name the user chose: kept when the filter names it, otherwise the
+// filter's extension is added (defaultExt when the filter names it, else its
+// first pattern's). A filter that names any file adds defaultExt to a name
+// without an extension only.
+String ChosenFileName(const String& name, const String& filter, int filterIndex, const String& defaultExt);
 
 class TColorDialog : public TComponent {
  public:

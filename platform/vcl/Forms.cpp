@@ -39,14 +39,22 @@ void DestroyApplicationFormsFirst() { Application->DestroyComponents(); }
 void FinalizeApplicationAtExit() { Application->Finalize(); }
 
 // Draws nothing but a dotted frame; input passes through to the windows below.
+// A focus rectangle on the desktop: an outline one pixel wide, shaped so
+// that nothing inside it is covered (a translucent window shows black where
+// no compositor blends it). A tip window is never blocked by a modal one:
+// shown under the pointer while a modal window is resized, a blocked window
+// took the rest of the drag from it.
 class FocusFrame : public QWidget {
  public:
-  FocusFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
-    setAttribute(Qt::WA_TranslucentBackground);
+  FocusFrame()
+      : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
     setAttribute(Qt::WA_ShowWithoutActivating);
   }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(1, 1, -1, -1))));
+  }
   void paintEvent(QPaintEvent*) override {
     // Black dots on a white line show on every background, dark frames included.
     QPainter p(this);

@@ -194,7 +194,7 @@ void TAligningForm::BuildAligningSettings(bool lockButton) {
   x += kStep;
   if (lockButton) {
     std::tie(ButtonUnlock, LabelUnlock) =
-        button("ButtonUnlock", "button/unlock", "Locked", "Lock or unlock subsequent pictures", x);
+        button("ButtonUnlock", "button/lock", "Locked", "Lock or unlock subsequent pictures", x);
     // A click runs before the button settles its own state, so the toggle's
     // selected look stays.
     ButtonUnlock->OnClick = Method(this, &TAligningForm::ButtonUnlockClick);
@@ -226,12 +226,13 @@ void TAligningForm::BuildColorPanel() {
     bar->OnKeyUp = Method(this, &TAligningForm::TrackBarKeyUp);
     TrackBars[i] = bar;
   }
-  ButtonReset = Make<TImageButtonRyn>(this, p, "ButtonReset", 4 + 3 * 90 + 20, 60, 44, 44);
+  // Below the Gamma slider's ticks, its caption under it as under every button.
+  ButtonReset = Make<TImageButtonRyn>(this, p, "ButtonReset", 4 + 3 * 90 + 20, 52, 44, 44);
   ButtonReset->SetAutoSize(true);
   ButtonReset->SetStateImage(skins::picture("button/reset").get());
   ButtonReset->SetHint("Reset color adjustments to default");
   ButtonReset->OnClick = Method(this, &TAligningForm::ButtonResetClick);
-  MakeButtonCaption(this, p, "Reset adjust", 4 + 3 * 90 + 2, 92, 84)->SetTop(56 - 16);
+  MakeButtonCaption(this, p, "Reset adjust", 4 + 3 * 90 + 2, 96, 84)->SetName("LabelReset");
 }
 
 // ---- opening and closing -----------------------------------------------------
@@ -244,8 +245,7 @@ void TAligningForm::Open(StitchingProject* project) {
   dibWidth_ = dibHeight_ = 0;
   selection_ = nullptr;
   mouseDown_ = false;
-  if (LabelUnlock) LabelUnlock->SetCaption(LoadMessageText(50566));
-  if (ButtonUnlock) ButtonUnlock->SetState(BSNormal);
+  if (ButtonUnlock) ShowLock(true);
   mergeShown_ = false;
   LabelShowMerge->SetCaption(LoadMessageText(50567));
   ButtonAlignClick(nullptr);
@@ -432,8 +432,7 @@ void TAligningForm::RedrawView(bool merge) {
 void TAligningForm::SelectImage(AligningImage* record) {
   selection_ = record;
   for (int i = 0; i < 7; ++i) {
-    TrackBars[i]->SetPosition(record ? static_cast<int>(std::trunc(record->GetColorParameter(kSliderParameter[i]) * 100))
-                                     : 50);
+    TrackBars[i]->SetPosition(record ? Hundredths(record->GetColorParameter(kSliderParameter[i])) : 50);
     TrackBars[i]->SetEnabled(record != nullptr);
   }
   MarkThumbnail(record);
@@ -614,8 +613,15 @@ void TAligningForm::ButtonShowMergeClick(TObject*) {
 
 void TAligningForm::ButtonUnlockClick(TObject*) {
   chain_.chainLocked = !chain_.chainLocked;
-  LabelUnlock->SetCaption(LoadMessageText(chain_.chainLocked ? 50566 : 50570));
-  ButtonUnlock->SetState(chain_.chainLocked ? BSNormal : BSSelected);
+  ShowLock(chain_.chainLocked);
+}
+
+// The padlock shows what the caption says: closed while locked, open and
+// held down while unlocked.
+void TAligningForm::ShowLock(bool locked) {
+  LabelUnlock->SetCaption(LoadMessageText(locked ? 50566 : 50570));
+  ButtonUnlock->SetStateImage(skins::picture(locked ? "button/lock" : "button/unlock").get());
+  ButtonUnlock->SetState(locked ? BSNormal : BSSelected);
 }
 
 void TAligningForm::ButtonResetAligningClick(TObject*) {

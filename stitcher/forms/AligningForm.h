@@ -149,6 +149,7 @@ class TAligningForm : public TSkinnedFormRyn {
   void BuildColorPanel();
   void BuildAligningSettings(bool lockButton);
   int SliderParameter(TObject* sender) const;
+  void ShowLock(bool locked);
 
   bool mouseDown_ = false;
   bool cursorInside_ = false;

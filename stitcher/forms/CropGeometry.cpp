@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "FormLook.h"
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
@@ -54,6 +55,12 @@ String ReadoutText(double value, const String& unit) {
   char text[64];
   // Adding zero turns a cut -0.004 into 0 rather than "-0".
   std::snprintf(text, sizeof text, "%.15g", std::trunc(value * 100) * 0.01 + 0.0);
+  return String(text) + " " + unit;
+}
+
+String HundredthsText(int hundredths, const String& unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", hundredths / 100.0);
   return String(text) + " " + unit;
 }
 
@@ -115,14 +122,6 @@ TOutline OutlineFor(const TCropRect& crop, double zoom, int offsetX, int offsetY
   o.height = DisplayedPosition(crop.bottom, zoom) - top + 3;
   return o;
 }
-
-namespace {
-
-// Hundredths of a lens value; the nudge keeps a value such as 10.07, which is
-// 1006.999... hundredths in binary, from reading 10.06.
-int Hundredths(double value) { return static_cast<int>(std::trunc(value * 100 + (value < 0 ? -1e-7 : 1e-7))); }
-
-}  // namespace
 
 TLensReadout LensReadoutOf(const StitchingProject& project) {
   TLensReadout r;

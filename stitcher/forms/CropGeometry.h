@@ -44,6 +44,9 @@ TCropAngles CropAnglesOf(const TCropRect& crop, int width, int height, double hf
 
 // A read-out: the value cut to hundredths, a space and the unit.
 String ReadoutText(double value, const String& unit);
+// The read-out of a value kept as whole hundredths: cut once already, it is
+// shown as it is (cut again, 16.06 would read 16.05).
+String HundredthsText(int hundredths, const String& unit);
 
 // The zoom a request gives when it does not fit the picture: always a power
 // of two, at most 1; it goes below the width's 80-pixel floor only as far as

@@ -1,7 +1,9 @@
 // What every stitcher window is built from: the skinned form, the handler
-// binder, the placing helpers, the skin's pictures, and the one helper of
+// binder, the placing helpers, the skin's pictures, and the few helpers of
 // their own they share.
 #pragma once
+
+#include <cmath>
 
 #include "controls/ImageButtonRyn.h"
 #include "controls/SkinnedFormRyn.h"
@@ -38,3 +40,9 @@ inline TLabel* MakeButtonCaption(TComponent* owner, TWinControl* parent, const S
   label->Font()->SetColor(clWhite);
   return label;
 }
+
+// Whole hundredths of a value kept in hundredths (a slider's position times
+// 0.01, a lens cut to hundredths), cut toward zero. The nudge keeps such a
+// value from losing one on its way back: 58 × 0.01 is 57.999... hundredths in
+// binary.
+inline int Hundredths(double value) { return static_cast<int>(std::trunc(value * 100 + (value < 0 ? -1e-7 : 1e-7))); }

@@ -297,7 +297,7 @@ void TShotViewsForm::SetCurrentShot(int shot) {
 void TShotViewsForm::ShowSliders() {
   if (!project_ || !ShotLoaded(current_)) return;
   for (int i = 0; i < 4; ++i)
-    Sliders[i]->SetPosition(static_cast<int>(ColorParameter(current_, kSliderParameter[i]) * 100));
+    Sliders[i]->SetPosition(Hundredths(ColorParameter(current_, kSliderParameter[i])));
 }
 
 void TShotViewsForm::SetButton(TImageButtonRyn* button, bool enabled) {

@@ -56,12 +56,7 @@ String GeneralText(double value) {
   return text;
 }
 
-String LensText(double value) {
-  // A value typed as 10.07 is 1006.999... hundredths in binary; the nudge
-  // keeps it from showing as 10.06.
-  const double hundredths = std::trunc(value * 100 + (value < 0 ? -1e-7 : 1e-7));
-  return GeneralText(hundredths / 100);
-}
+String LensText(double value) { return GeneralText(Hundredths(value) / 100.0); }
 
 bool ParseDecimal(const String& text, double* value) {
   const String trimmed = Trim(text);

@@ -177,17 +177,19 @@ void TfrmCrop::BuildReadouts() {
     l->Font()->SetColor(clWhite);
     return l;
   };
-  LabelHFOV = label("LabelHFOV", "HFOV:", 8, 16, 52);
-  LabelVFOV = label("LabelVFOV", "VFOV:", 8, 38, 52);
-  LabelPITCH = label("LabelPITCH", "PITCH:", 8, 60, 52);
-  LabelLens = label("LabelLens", "Lens:", 8, 60, 52);
-  LabelHFOVValue = label("LabelHFOVValue", "", 62, 16, 110);
-  LabelVFOVValue = label("LabelVFOVValue", "", 62, 38, 110);
-  LabelPITCHValue = label("LabelPITCHValue", "", 62, 60, 110);
-  LabelLensValue = label("LabelLensValue", "", 62, 60, 110);
+  // At the window's least width the read-outs have 123 pixels: the help
+  // button goes below them, where no read-out reaches.
+  LabelHFOV = label("LabelHFOV", "HFOV:", 8, 8, 46);
+  LabelVFOV = label("LabelVFOV", "VFOV:", 8, 26, 46);
+  LabelPITCH = label("LabelPITCH", "PITCH:", 8, 44, 46);
+  LabelLens = label("LabelLens", "Lens:", 8, 44, 46);
+  LabelHFOVValue = label("LabelHFOVValue", "", 54, 8, 110);
+  LabelVFOVValue = label("LabelVFOVValue", "", 54, 26, 110);
+  LabelPITCHValue = label("LabelPITCHValue", "", 54, 44, 110);
+  LabelLensValue = label("LabelLensValue", "", 54, 44, 110);
   for (TLabel* value : {LabelHFOVValue, LabelVFOVValue, LabelPITCHValue, LabelLensValue})
     value->Font()->SetColor(skins::colour::kLabel);
-  ButtonHelp = Make<TImageButtonRyn>(this, PanelFOV, "ButtonHelp", PanelFOV->Width() - 38, 4, 32, 32);
+  ButtonHelp = Make<TImageButtonRyn>(this, PanelFOV, "ButtonHelp", PanelFOV->Width() - 38, 64, 32, 32);
   ButtonHelp->SetAutoSize(true);
   ButtonHelp->SetAnchors(akTop | akRight);
   ButtonHelp->SetStateImage(skins::picture("button/help").get());
@@ -325,10 +327,19 @@ void TfrmCrop::RunFinish(bool cancelled) {
   PanelBottomProgress->SetVisible(false);
   PanelBottom->SetVisible(true);
   Shape->SetVisible(true);
+  // A run that broke off says why before the window moves on.
+  if (!cancelled && thread && !thread->GetErrorText().empty() && frmMessageBox)
+    frmMessageBox->ShowMessage(this, thread->GetErrorText());
   if (cancelled || !thread || !thread->GetResult()) {
-    // Nothing to crop: the user asked for manual adjustment, or the run
-    // could not make a panorama.
-    ButtonEditClick(nullptr);
+    // Nothing new to crop: the user asked for manual adjustment, or the run
+    // could not make a panorama. Cube faces have nothing to adjust: the
+    // window keeps what it shows, and with nothing to show the faces open
+    // again.
+    if (project_ && project_->GetKind() == ProjectKindCubic) {
+      if (!result_) ButtonBackClick(nullptr);
+    } else {
+      ButtonEditClick(nullptr);
+    }
     return;
   }
   result_ = thread->TakeResult();
@@ -362,7 +373,7 @@ void TfrmCrop::ShowLens() {
     return;
   }
   WriteSettingString(kStitcherSettingsKey, lens.settingName, IntToStr(lens.hundredths));
-  LabelLensValue->SetCaption(ReadoutText(lens.hundredths * 0.01, LoadMessageText(lens.millimetres ? 50575 : 50576)));
+  LabelLensValue->SetCaption(HundredthsText(lens.hundredths, LoadMessageText(lens.millimetres ? 50575 : 50576)));
 }
 
 // ---------------------------------------------------------------- view
@@ -723,12 +734,15 @@ void TfrmCrop::LetGoAndClose() {
   Close();
 }
 
+// Cube faces have nothing to adjust: the project and its pictures stay here.
 void TfrmCrop::ButtonEditClick(TObject*) {
   if (!project_ || run_) return;
+  const int kind = project_->GetKind();
+  if (kind != ProjectKindOR && kind != ProjectKindFE && kind != ProjectKindOS) return;
   StoreWizardBounds();
   FreeBuffers();
   StitchingProject* project = project_;
-  switch (project->GetKind()) {
+  switch (kind) {
     case ProjectKindOR:
       if (frmStandardORAligning) frmStandardORAligning->Execute(project);
       break;
@@ -742,9 +756,6 @@ void TfrmCrop::ButtonEditClick(TObject*) {
     case ProjectKindOS:
       if (frmOSCircleSelection) frmOSCircleSelection->Execute(static_cast<OSStitchingProject*>(project));
       break;
-    default:
-      // Cube faces have nothing to adjust: the project stays here.
-      return;
   }
   LetGoAndClose();
 }

@@ -209,8 +209,7 @@ void TfrmCubicMain::SetCurrentFace(int face) {
   const bool chosen = face >= 0 && project_;
   for (int i = 0; i < 4; ++i) {
     Sliders[i]->SetEnabled(chosen);
-    Sliders[i]->SetPosition(chosen ? static_cast<int>(project_->GetColorParameter(face, kSliderParameter[i]) * 100)
-                                   : 50);
+    Sliders[i]->SetPosition(chosen ? Hundredths(project_->GetColorParameter(face, kSliderParameter[i])) : 50);
   }
   SetButton(ButtonChangeImage, changeLabel_, chosen);
   SetButton(ButtonReset, resetLabel_, chosen);

@@ -37,7 +37,24 @@ TfrmHelp::TfrmHelp(TComponent* AOwner)
 
 void TfrmHelp::ShowTopic(int topic, int) {
   const String page = HelpTopicPage(topic);
-  if (page.empty()) return;
-  Show();
-  WebBrowser->Navigate(ProgramFolder() + "/" + page);
+  if (!page.empty()) ShowPage(ProgramFolder() + "/" + page);
+}
+
+void TfrmHelp::ShowPage(const String& path) {
+  WebBrowser->Navigate(path);
+  // Asked for from a modal window (a tip, the resize window), the help window
+  // would lie behind it out of reach until that window closed: it waits
+  // above it instead, until the user closes it.
+  bool fromModal = false;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* form = Screen->Forms(i);
+    if (form != this && form->Visible() && form->Modal()) fromModal = true;
+  }
+  if (!fromModal) {
+    Show();
+    return;
+  }
+  if (Modal()) return;
+  if (Visible()) Hide();
+  ShowModal();
 }

@@ -9,9 +9,13 @@ class TfrmHelp : public TSkinnedFormRyn {
   explicit TfrmHelp(TComponent* AOwner);
 
   // Shows the topic's page in the help window, which stays open beside the
-  // wizard; a topic without a page does nothing. The second argument is
+  // wizard (see ShowPage); a topic without a page does nothing. The second argument is
   // kept for the callers and has no effect.
   void ShowTopic(int topic, int unused);
+  // Shows a page the program ships (a path below the program folder) in the
+  // help window; asked for from a modal window, the help window is modal
+  // over it until closed.
+  void ShowPage(const String& path);
 
   TCppWebBrowser* WebBrowser = nullptr;
 };

@@ -117,6 +117,13 @@ void TfrmHelpTip::BuildWelcome() {
   LinkForcingLenses->Font()->SetStyle(fsBold);
   LinkForcingLenses->Font()->SetColor(RGB(255, 154, 64));
   LinkForcingLenses->SetURL(ProgramFolder() + "/help/cuadri.htm");
+  // The page ships with the program: without a browser on the desktop the
+  // help window shows it.
+  LinkForcingLenses->OnCannotOpen = [](TObject*, const String& page) {
+    if (!frmHelp) return false;
+    frmHelp->ShowPage(page);
+    return true;
+  };
 }
 
 void TfrmHelpTip::BuildAligning() {

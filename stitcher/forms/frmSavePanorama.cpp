@@ -115,21 +115,22 @@ void TfrmSavePanorama::SetButton(TImageButtonRyn* button, bool enabled) {
 void TfrmSavePanorama::BuildBottom() {
   PanelBottom = PlainPanel(this, Client(), "PanelBottom", alBottom, kBottomHeight);
   LabelOutputFormat = WhiteLabel(this, PanelBottom, "LabelOutputFormat", "Format ", 10, 12, 100);
-  ComboBoxFormat = Make<TComboBox>(this, PanelBottom, "ComboBoxFormat", 10, 32, 118, 22);
+  // Wide enough for "6 cube faces (BMP)" beside the drop-down arrow.
+  ComboBoxFormat = Make<TComboBox>(this, PanelBottom, "ComboBoxFormat", 10, 32, 132, 22);
   ComboBoxFormat->SetStyle(csDropDownList);
   ComboBoxFormat->SetColor(kFormatColour);
   ComboBoxFormat->OnChange = Method(this, &TfrmSavePanorama::ComboBoxFormatChange);
 
-  LabelQuality = WhiteLabel(this, PanelBottom, "LabelQuality", "Quality", 142, 8, 150);
+  LabelQuality = WhiteLabel(this, PanelBottom, "LabelQuality", "Quality", 150, 8, 142);
   LabelQuality->SetAlignment(taCenter);
-  TrackBarJPEGQuality = Make<TTrackBarMouse>(this, PanelBottom, "TrackBarJPEGQuality", 142, 26, 150, 28);
+  TrackBarJPEGQuality = Make<TTrackBarMouse>(this, PanelBottom, "TrackBarJPEGQuality", 150, 26, 142, 28);
   TrackBarJPEGQuality->SetMin(50);
   TrackBarJPEGQuality->SetMax(100);
   TrackBarJPEGQuality->SetPosition(95);
   TrackBarJPEGQuality->SetFrequency(25);
   TrackBarJPEGQuality->OnMouseUp = Method(this, &TfrmSavePanorama::TrackBarJPEGQualityMouseUp);
   TrackBarJPEGQuality->OnKeyUp = Method(this, &TfrmSavePanorama::TrackBarJPEGQualityKeyUp);
-  LabelLow = WhiteLabel(this, PanelBottom, "LabelLow", "Low", 146, 56, 40);
+  LabelLow = WhiteLabel(this, PanelBottom, "LabelLow", "Low", 154, 56, 40);
   LabelHigh = WhiteLabel(this, PanelBottom, "LabelHigh", "High", 250, 56, 40);
   LabelHigh->SetAlignment(taRightJustify);
 
@@ -769,6 +770,18 @@ WriteFailure TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
   }
 }
 
+String TfrmSavePanorama::CubeFaceName(int index) { return LoadMessageText(50546 + index) + "_"; }
+
+bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
+  bool exists = false;
+  for (const String& face : SavedFiles(fileName)) exists = exists || FileExists(face);
+  String quoted = "\"";
+  quoted += ExtractFileName(fileName);
+  quoted += '"';
+  const String question = LoadMessageText(50562, "$FILE$", quoted);
+  return !exists || frmMessageBox->Execute(this, question, MB_YESNO, false) == IDYES;
+}
+
 WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
   int side = 0;
   getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
@@ -781,7 +794,7 @@ WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
   bitmap.SetSize(side, side);
   std::unique_ptr<unsigned char[]> face = NewPicture(side, side);
   for (int index = 0; index < 6; ++index) {
-    const String name = LoadMessageText(50546 + index) + "_";
+    const String name = CubeFaceName(index);
     int faceSide = side;
     getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                         index, face.get(), &faceSide, 0, 0, 0);
@@ -801,7 +814,7 @@ WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
 std::vector<String> TfrmSavePanorama::SavedFiles(const String& fileName) const {
   if (format_ != sfCubeFaces) return {fileName};
   std::vector<String> faces;
-  for (int index = 0; index < 6; ++index) faces.push_back(CubeFaceFileName(fileName, LoadMessageText(50546 + index) + "_"));
+  for (int index = 0; index < 6; ++index) faces.push_back(CubeFaceFileName(fileName, CubeFaceName(index)));
   return faces;
 }
 
@@ -816,6 +829,9 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
     SavePanoramaDialog->SetOptions(SavePanoramaDialog->Options() | ofOverwritePrompt);
   if (!SavePanoramaDialog->Execute()) return;
   const String fileName = SavePanoramaDialog->FileName();
+  // The dialog asks about the file chosen, which the faces only take their
+  // names from: the faces they would replace are asked about here.
+  if (format_ == sfCubeFaces && !ReplaceCubeFaces(fileName)) return;
   WriteSettingString(kStitcherSettingsKey, "PanoInitialDir", FolderOfFile(fileName));
   // A read-only file is the user's own mark: it is kept unless the user says
   // otherwise, for each one the save would replace.

@@ -160,6 +160,10 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   ryn::imagefiles::WriteFailure SaveCubeFaces(const String& fileName);
   // The files a save in the current format writes for the chosen name.
   std::vector<String> SavedFiles(const String& fileName) const;
+  // "front_" ... "bottom_" for faces 0 to 5.
+  static String CubeFaceName(int index);
+  // True when no face of that name exists yet or the user lets them be replaced.
+  bool ReplaceCubeFaces(const String& fileName);
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   int fullWidth_ = 0, fullHeight_ = 0;

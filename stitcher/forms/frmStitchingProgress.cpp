@@ -89,7 +89,35 @@ bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, 
     StitchingProject_ = nullptr;
     return false;
   }
-  return ShowModal() == mrOk;
+  for (;;) {
+    afterRun_ = TStitchingFinishRoute::Cancel;
+    TModalResult result = ShowModal();
+    // What the run left to say is said with the window closed, over the
+    // window the run started from, not over a finished progress bar.
+    switch (afterRun_) {
+      case TStitchingFinishRoute::ReportError:
+        if (frmMessageBox) frmMessageBox->ShowMessage(this, afterRunText_);
+        break;
+      case TStitchingFinishRoute::ReportNoParameters:
+        if (frmMessageBox) frmMessageBox->ShowMessage(this, NoParametersText());
+        break;
+      case TStitchingFinishRoute::AskPointsElseCancel:
+        if (AskForControlPoints() && HandToControlPoints()) result = mrOk;
+        break;
+      case TStitchingFinishRoute::AskPointsElseRestart:
+        if (AskForControlPoints()) {
+          if (HandToControlPoints()) result = mrOk;
+          break;
+        }
+        // The run again, in this window opened once more.
+        if (StartThread(StitchStepCircles | StitchStepCreate)) continue;
+        break;
+      default:
+        break;
+    }
+    StitchingProject_ = nullptr;
+    return result == mrOk;
+  }
 }
 
 bool TfrmStitchingProgress::StartThread(int steps) {
@@ -132,10 +160,12 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
       if (OpenCrop()) result = mrOk;
       break;
     case TStitchingFinishRoute::ReportError:
-      if (frmMessageBox) frmMessageBox->ShowMessage(this, thread->GetErrorText());
-      break;
     case TStitchingFinishRoute::ReportNoParameters:
-      if (frmMessageBox) frmMessageBox->ShowMessage(this, NoParametersText());
+    case TStitchingFinishRoute::AskPointsElseCancel:
+    case TStitchingFinishRoute::AskPointsElseRestart:
+      // Execute says it once the window has closed; the thread is gone by then.
+      afterRun_ = route;
+      afterRunText_ = thread ? thread->GetErrorText() : String();
       break;
     case TStitchingFinishRoute::FieldOfView:
       // The field chosen there is the one the panorama is made with, so the
@@ -144,17 +174,6 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
       if (frmOneFEFOVSelection && frmOneFEFOVSelection->Execute(StitchingProject_) &&
           StartThread(steps | StitchStepCreate))
         return;
-      break;
-    case TStitchingFinishRoute::AskPointsElseCancel:
-      if (AskForControlPoints() && HandToControlPoints()) result = mrOk;
-      break;
-    case TStitchingFinishRoute::AskPointsElseRestart:
-      if (AskForControlPoints()) {
-        if (HandToControlPoints()) result = mrOk;
-        break;
-      }
-      // The window stays open with its display; the new thread ends it.
-      if (StartThread(StitchStepCircles | StitchStepCreate)) return;
       break;
   }
   StitchingThread_ = nullptr;

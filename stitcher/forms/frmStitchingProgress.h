@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "FormLook.h"
+#include "StitchingFinishRoute.h"
 #include "vcl/Bars.h"
 
 namespace ryn::stitcher {
@@ -57,6 +58,9 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
   ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;
+  // What the run's end leaves to say or ask once the window has closed.
+  TStitchingFinishRoute afterRun_ = TStitchingFinishRoute::Cancel;
+  String afterRunText_;
 };
 
 extern TfrmStitchingProgress* frmStitchingProgress;

@@ -243,6 +243,31 @@ TYPED_TEST(FramedForm, DraggingTheRightEdgeBy30MakesTheWindow30Wider) {
   EXPECT_TRUE(ctest::DesktopBoxes().empty());
 }
 
+TYPED_TEST(FramedForm, AModalWindowFollowsItsEdgeToTheReleaseAndLeavesNoBox) {
+  // The box on the desktop shows while a modal window waits: it must not
+  // take the rest of the drag from the window that is resized.
+  this->form->Hide();
+  TImage* east = this->frame->FrameImage(4);
+  const TPoint at{5, east->Height() / 2};
+  std::vector<TRect> during;
+  TRect placed;
+  ExpectModal("frmFramed", [&](TForm* f) {
+    Hover(east, at);
+    Press(east, at);
+    MoveTo(east, {at.X + 10, at.Y});
+    MoveTo(east, {at.X + 20, at.Y});
+    MoveTo(east, {at.X + 30, at.Y});
+    during = ctest::DesktopBoxes();
+    Release(east, {at.X + 30, at.Y});
+    placed = f->BoundsRect();
+    f->SetModalResult(mrOk);
+  });
+  this->form->ShowModal();
+  EXPECT_EQ(during, std::vector<TRect>{Rect(100, 80, 529, 379)});
+  EXPECT_EQ(placed, Bounds(100, 80, 430, 300));
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
+}
+
 TYPED_TEST(FramedForm, DraggingTheTopLeftCornerMovesOnlyTheLeftAndTopEdges) {
   TControl* corner = TopLeftCorner(this->frame);
   this->Drag(corner, {2, 2}, {2 - 20, 2 - 10});

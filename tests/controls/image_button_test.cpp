@@ -152,6 +152,37 @@ TEST_F(ButtonOnForm, DraggingOutAndBackInWhilePressed) {
   EXPECT_EQ(events, (std::vector<String>{"down", "click", "up"}));
 }
 
+TEST_F(ButtonOnForm, AWindowClosedByItsButtonShowsItPlainWhenItOpensAgain) {
+  // Closed by the click, as a close cross or an OK button closes its window,
+  // and closed while merely pointed at.
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } cases[] = {
+      {"click", [this] {
+         button->OnClick = [this](TObject*) { form->Hide(); };
+         Click(button);
+       }},
+      {"hover", [this] {
+         Hover(button);
+         form->Hide();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    EXPECT_FALSE(form->Visible());
+    ASSERT_TRUE(ShowAndWait(form));
+    EXPECT_EQ(button->GetState(), BSNormal);
+    EXPECT_EQ(Shown(button), kNormal);
+    // The pointer coming back highlights it as before.
+    Leave(button);
+    Hover(button);
+    EXPECT_EQ(button->GetState(), BSHighlight);
+    Leave(button);
+  }
+}
+
 TEST_F(ButtonOnForm, ASelectedButtonIgnoresTheMouseButStillReportsClicks) {
   button->SetState(BSSelected);
   Hover(button);

@@ -68,6 +68,23 @@ TEST(LinkLabel, OpensItsTargetAfterItsClickHandler) {
     EXPECT_NE(text.find("/opt/kelvora/help/cuadri.htm"), String::npos) << text;
   });
   Click(link, Point(5, 5));
+
+  // A window of the program may show it instead; when it does not either,
+  // the user is told still.
+  std::vector<String> shownInside;
+  bool shows = true;
+  link->OnCannotOpen = [&](TObject*, const String& target) {
+    shownInside.push_back(target);
+    return shows;
+  };
+  Click(link, Point(5, 5));
+  shows = false;
+  ExpectMessageBox(IDOK);
+  Click(link, Point(5, 5));
+  EXPECT_EQ(shownInside, std::vector<String>(2, "/opt/kelvora/help/cuadri.htm"));
+  opened.opens = true;
+  Click(link, Point(5, 5));
+  EXPECT_EQ(shownInside.size(), 2u) << "a target opened outside goes nowhere else";
 }
 
 TEST(WebBrowser, ShowsLocalPagesAndFollowsTheirLinksInside) {

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -191,4 +192,44 @@ TEST(Stacking, AToolWindowShownBeforeTheMainWindowBelongsToItOnceItShows) {
   EXPECT_TRUE(tools->Visible());
   EXPECT_EQ(tools->Left(), 40);
   delete tools;
+}
+
+// A track bar's ticks look the same whether its window is the active one or
+// not: the toolkit's own took the dark shade of the highlight in the active
+// window, which vanished on the skins' dark panels.
+TEST(ActiveWindow, TrackBarTicksKeepTheirShadeWhenTheWindowComesForward) {
+  TForm* sliders = StackedForm(Application, "frmSliders", Bounds(0, 0, 300, 120));
+  sliders->SetColor(static_cast<TColor>(9269842));
+  auto* bar = new TTrackBar(sliders);
+  bar->SetName("TrackBarJPEGQuality");
+  bar->SetParent(sliders);
+  bar->SetBounds(20, 20, 150, 28);
+  bar->SetMin(50);
+  bar->SetMax(100);
+  bar->SetFrequency(25);
+  bar->SetPosition(95);
+  TForm* other = StackedForm(Application, "frmOther", Bounds(400, 0, 200, 100));
+  ASSERT_TRUE(ShowAndWait(sliders));
+  sliders->BringToFront();
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == sliders; }, 2000));
+  const QImage active = Grab(bar);
+  ASSERT_TRUE(ShowAndWait(other));
+  other->BringToFront();
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == other; }, 2000));
+  const QImage inactive = Grab(bar);
+  const int below = bar->ThumbRect().Bottom + 1;
+  ASSERT_LT(below, bar->Height());
+  const QRect ticks(0, below, bar->Width(), bar->Height() - below);
+  EXPECT_EQ(active.copy(ticks), inactive.copy(ticks));
+  // One at each end and one between, on the bar's background.
+  const QColor background = active.pixelColor(0, ticks.top());
+  int marked = 0;
+  for (int x = 0; x < bar->Width(); ++x)
+    for (int y = ticks.top(); y < bar->Height(); ++y)
+      if (active.pixelColor(x, y) != background) {
+        ++marked;
+        break;
+      }
+  EXPECT_EQ(marked, 3);
+  SaveScreenshot(active, "ticks-active");
 }

@@ -2,6 +2,8 @@
 // keys and the lens value, colour mode, the delayed merged redraw, and what
 // Continue, a failed run and the close question leave behind.
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
@@ -23,6 +25,19 @@ namespace {
 class AligningWindowTest : public StitcherWindows {
  protected:
   StandardORStitchingProject* Row() { return PlacedMoonRow("shot", 160, 120); }
+  // Two 185-degree shots back to back, placed as a run leaves them.
+  TwoFEStitchingProject* TwoFisheyes() {
+    auto* project = new TwoFEStitchingProject();
+    for (int shot = 0; shot < 2; ++shot) {
+      const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
+      rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
+      EXPECT_EQ(project->SetImage(path, path, shot), 0);
+    }
+    project->SetCircle(120, 90, 85);
+    project->SetFisheyeFOV(185);
+    project->SetImageParameters(1, 180, 0, 0);
+    return project;
+  }
 
   void Open(TAligningForm* form, std::function<void()> execute) {
     ExpectModal("frmHelpTip", mrOk);
@@ -65,6 +80,52 @@ TEST_F(AligningWindowTest, OpensWithTheFirstPicture400PixelsWideAndZoomsOutToAnE
   EXPECT_FALSE(form->ButtonZoomOut->Enabled());
   EXPECT_TRUE(form->ButtonZoomIn->Enabled());
   Screenshot(form, "zoomed-out");
+}
+
+TEST_F(AligningWindowTest, ThePadlockShowsWhatItsCaptionSays) {
+  TfrmStandardORAligning* form = frmStandardORAligning;
+  Open(form, [form, this] { form->Execute(Row()); });
+  auto showing = [form](const char* picture) {
+    const std::unique_ptr<TBitmap> expected = skins::picture(picture);
+    TBitmap* strip = form->ButtonUnlock->StateImage();
+    if (strip->Width() != expected->Width() || strip->Height() != expected->Height()) return false;
+    for (int y = 0; y < strip->Height(); ++y)
+      if (std::memcmp(strip->ScanLine(y), expected->ScanLine(y), static_cast<size_t>(strip->Width()) * 3) != 0)
+        return false;
+    return true;
+  };
+  EXPECT_EQ(form->LabelUnlock->Caption(), "Locked");
+  EXPECT_TRUE(showing("button/lock"));
+  Click(form->ButtonUnlock);
+  EXPECT_EQ(form->LabelUnlock->Caption(), "Unlocked");
+  EXPECT_TRUE(showing("button/unlock"));
+  EXPECT_EQ(form->ButtonUnlock->State(), BSSelected);
+  Screenshot(form, "unlocked");
+  Click(form->ButtonUnlock);
+  EXPECT_EQ(form->LabelUnlock->Caption(), "Locked");
+  EXPECT_TRUE(showing("button/lock"));
+  EXPECT_EQ(form->ButtonUnlock->State(), BSNormal);
+}
+
+// The colour tools of both aligning windows, each control clear of the others.
+TEST_F(AligningWindowTest, NoColourControlCoversAnother) {
+  TwoFEStitchingProject* project = TwoFisheyes();
+  TfrmFEAligning* form = frmFEAligning;
+  Open(form, [form, project] { form->Execute(project); });
+  Click(form->ButtonAdjustColors);
+  TPanel* panel = form->PanelColor;
+  for (int i = 0; i < panel->ControlCount(); ++i)
+    for (int j = i + 1; j < panel->ControlCount(); ++j) {
+      TControl* a = panel->Controls(i);
+      TControl* b = panel->Controls(j);
+      if (!a->Visible() || !b->Visible()) continue;
+      const TRect ra = a->BoundsRect(), rb = b->BoundsRect();
+      const bool apart = ra.Right <= rb.Left || rb.Right <= ra.Left || ra.Bottom <= rb.Top || rb.Bottom <= ra.Top;
+      EXPECT_TRUE(apart) << a->Name() << " " << a->Caption() << " and " << b->Name() << " " << b->Caption();
+    }
+  for (int i = 0; i < panel->ControlCount(); ++i)
+    EXPECT_LE(panel->Controls(i)->BoundsRect().Bottom, panel->Height()) << panel->Controls(i)->Name();
+  Screenshot(form, "colours");
 }
 
 TEST_F(AligningWindowTest, DragsMoveYawAndPitchAndCornersRollOnly) {
@@ -222,15 +283,7 @@ TEST_F(AligningWindowTest, CloseAsksAndNoKeepsTheWindowAndProject) {
 }
 
 TEST_F(AligningWindowTest, TwoFisheyeShotsShowThreeThumbnailsAndNoMerge) {
-  auto* project = new TwoFEStitchingProject();
-  for (int shot = 0; shot < 2; ++shot) {
-    const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
-    rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
-    ASSERT_EQ(project->SetImage(path, path, shot), 0);
-  }
-  project->SetCircle(120, 90, 85);
-  project->SetFisheyeFOV(185);
-  project->SetImageParameters(1, 180, 0, 0);
+  TwoFEStitchingProject* project = TwoFisheyes();
   TfrmFEAligning* form = frmFEAligning;
   Open(form, [form, project] { form->Execute(project); });
   EXPECT_EQ(form->Chain().ChainCount(), 3);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,18 @@ TEST(CropGeometry, ReadoutsOfTheCrop) {
   EXPECT_EQ(ReadoutText(-3.999, "deg."), "-3.99 deg.");
   EXPECT_EQ(ReadoutText(-0.004, "deg."), "0 deg.");
   EXPECT_EQ(ReadoutText(360, "deg."), "360 deg.");
+}
+
+TEST(CropGeometry, EveryLensHundredthReadsOutAsItIs) {
+  // A lens kept as whole hundredths must not lose one on the way to the label.
+  for (int h = 0; h <= 36000; ++h) {
+    String expected = std::to_string(h / 100);
+    if (h % 100) {
+      expected += '.';
+      expected += h % 10 ? std::to_string(h % 100 + 100).substr(1) : std::to_string(h % 100 / 10);
+    }
+    ASSERT_EQ(HundredthsText(h, "mm"), expected + " mm") << h;
+  }
 }
 
 TEST(CropGeometry, ZoomIsAPowerOfTwoAndStopsAtEightyPixels) {
@@ -393,6 +406,10 @@ TEST_F(CropWindowTest, AFullTurnHasNoSideEdges) {
   // The lens of a cube-face project is its focal length, and is remembered.
   EXPECT_EQ(Caption("LabelLensValue"), "14.07 mm");
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "CubicLastLensUsed", ""), "1407");
+  // One of the hundredths that a second cut would lower.
+  cube->SetFocalLength(16.06);
+  frmCrop->Execute(cube, Panorama(400, 200), 360, 180, 0, false, false);
+  EXPECT_EQ(Caption("LabelLensValue"), "16.06 mm");
   EXPECT_TRUE(frmCrop->LabelLens->Visible());
   EXPECT_FALSE(frmCrop->LabelPITCH->Visible());
 }
@@ -405,6 +422,46 @@ TEST_F(CropWindowTest, AnAnnularPanoramaReadsOutItsPitch) {
   frmCrop->SetCropTop(20);  // 20 rows of 0.9 degrees off the top
   EXPECT_EQ(Caption("LabelPITCHValue"), "1 deg.");
   EXPECT_EQ(Caption("LabelVFOVValue"), "72 deg.");
+}
+
+// At the least size, with the widest read-outs: each shows whole and the
+// help button covers none of them.
+TEST_F(CropWindowTest, AtItsLeastSizeEveryReadOutShowsWholeBesideTheHelpButton) {
+  const struct {
+    const char* what;
+    std::function<StitchingProject*()> project;
+    double hfov, vfov, pitch;
+  } cases[] = {
+      {"a partial row", [this] { return OneRow(); }, 146.25, 67.5, 0},
+      {"a sigma row", [] {
+         auto* sigma = new SigmaORStitchingProject(false);
+         sigma->SetLensHFOV(150.257);
+         return sigma;
+       }, 359.99, 179.99, 0},
+      {"an annular strip", [] { return new OSStitchingProject(0); }, 360, 179.99, -89.99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.project(), 400, 200, c.hfov, c.vfov, c.pitch);
+    frmCrop->Frame()->Restore();
+    frmCrop->SetBounds(0, 0, 800, 580);
+    Pump();
+    const TRect help = frmCrop->ButtonHelp->BoundsRect();
+    TBitmap measure(1, 1, pf24bit);
+    for (TLabel* label : {frmCrop->LabelHFOV, frmCrop->LabelVFOV, frmCrop->LabelPITCH, frmCrop->LabelLens,
+                          frmCrop->LabelHFOVValue, frmCrop->LabelVFOVValue, frmCrop->LabelPITCHValue,
+                          frmCrop->LabelLensValue}) {
+      if (!label->Visible()) continue;
+      measure.Canvas()->Font()->Assign(label->Font());
+      const TRect text = Bounds(label->Left(), label->Top(), measure.Canvas()->TextWidth(label->Caption()),
+                                label->Height());
+      EXPECT_LE(text.Right, frmCrop->PanelFOV->Width()) << label->Caption();
+      const bool apart = text.Right <= help.Left || help.Right <= text.Left || text.Bottom <= help.Top ||
+                         help.Bottom <= text.Top;
+      EXPECT_TRUE(apart) << label->Caption();
+    }
+    Screenshot(frmCrop, String("least-size-") + std::to_string(&c - cases));
+  }
 }
 
 TEST_F(CropWindowTest, ZoomButtonsStopAtRealSizeAndAtEightyPixels) {
@@ -812,4 +869,40 @@ TEST_F(InWindowRunTest, EditStopsTheRunAndOpensManualAligning) {
   EXPECT_EQ(frmCrop->Project(), nullptr);
   EXPECT_FALSE(frmCrop->Visible());
   EXPECT_EQ(frmStandardORAligning->Project(), row);
+}
+
+TEST_F(InWindowRunTest, ARunThatBreaksOffSaysWhyBeforeManualAligning) {
+  Stages([](InWindowRun&) { throw std::runtime_error("Error loading image \"shot2.bmp\""); });
+  StandardORStitchingProject* row = PlacedMoonRow("shot", 160, 120);
+  String shown;
+  AnswerMessageBox("ButtonOK", &shown);
+  ExpectModal("frmHelpTip", mrOk);
+  frmCrop->Execute(row, RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running() && frmStandardORAligning->Visible(); }));
+  EXPECT_EQ(shown, "Error loading image \"shot2.bmp\"");
+  EXPECT_EQ(frmStandardORAligning->Project(), row);
+}
+
+// Cube faces have no manual aligning: nothing may leave the window empty.
+TEST_F(InWindowRunTest, ACubeKeepsItsPanoramaOrGoesBackToItsFaces) {
+  auto* cube = new CubicStitchingProject();
+  Open(cube, 400, 200, 360, 180);
+  frmCrop->ButtonEditClick(frmCrop->ButtonEdit);
+  EXPECT_EQ(frmCrop->Project(), cube);
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_EQ(frmCrop->Result().Width(), 400);
+  EXPECT_GT(frmCrop->DisplayBuffer().Width(), 0) << "the picture is still shown";
+
+  // A run of its own that ends without a panorama opens the faces again.
+  Stages([](InWindowRun& run) {
+    while (!run.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  auto* other = new CubicStitchingProject();
+  frmCrop->Execute(other, RgbBuffer(), 0, 0, 0, true, false);
+  ASSERT_TRUE(frmCrop->Running());
+  Click(frmCrop->ButtonEdit2);
+  ASSERT_TRUE(WaitUntil([] { return !frmCrop->Running() && frmCubicMain->Visible(); }));
+  EXPECT_EQ(frmCubicMain->Project(), other);
+  EXPECT_EQ(frmCrop->Project(), nullptr);
+  EXPECT_FALSE(frmCrop->Visible());
 }

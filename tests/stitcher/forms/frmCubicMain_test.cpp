@@ -92,6 +92,21 @@ TEST_F(CubicWindowTest, ClickingANameLabelMakesItsFaceCurrent) {
   EXPECT_DOUBLE_EQ(project->GetColorParameter(1, 2), 0.5);
 }
 
+TEST_F(CubicWindowTest, ASliderShowsTheSamePositionWhenItsFaceIsChosenAgain) {
+  OpenWithFaces(6);
+  // 29 and 58 hundredths are a little less than that in binary.
+  for (int position : {0, 29, 57, 58, 100}) {
+    SCOPED_TRACE(position);
+    Click(frmCubicMain->Images[1]);
+    frmCubicMain->Sliders[0]->SetPosition(position);
+    WORD key = VK_RIGHT;
+    frmCubicMain->Sliders[0]->OnKeyUp(frmCubicMain->Sliders[0], key, {});
+    Click(frmCubicMain->Images[4]);
+    Click(frmCubicMain->Images[1]);
+    EXPECT_EQ(frmCubicMain->Sliders[0]->Position(), position);
+  }
+}
+
 TEST_F(CubicWindowTest, LensFieldTakesTypedFocalLengths) {
   auto* project = OpenWithFaces(6);
   const struct {

@@ -116,3 +116,54 @@ TEST_F(HelpTest, AligningTipCentresOnItsOwner) {
   // Closed without its button: the answer is a refusal.
   EXPECT_EQ(frmHelpTip->ShowTip(owner, 1), IDCANCEL);
 }
+
+TEST_F(HelpTest, TheWelcomeLinkShowsItsPageInTheHelpWindowWhenNoBrowserCan) {
+  std::vector<String> tried;
+  SetLinkOpener([&tried](const String& target) {
+    tried.push_back(target);
+    return false;  // a desktop without a browser
+  });
+  TForm* owner = new TForm(Application);
+  owner->SetBounds(0, 0, 800, 580);
+  String shown, text;
+  ExpectModal("frmHelpTip", [&](TForm* form) {
+    // Over the modal tip the help window is modal too, or it would lie
+    // behind the tip out of reach.
+    ExpectModal("frmHelp", [&](TForm* help) {
+      shown = frmHelp->WebBrowser->LocationURL();
+      text = frmHelp->WebBrowser->DocumentText();
+      Screenshot(help, "forcing-lenses");
+      help->Close();
+    });
+    Click(Find<TControl>(form, "LinkForcingLenses"), Point(5, 5));
+    EXPECT_FALSE(frmHelp->Visible());
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_EQ(frmHelpTip->ShowTip(owner, 0), IDOK);
+  SetLinkOpener(nullptr);
+  EXPECT_EQ(tried, std::vector<String>{ProgramFolder() + "/help/cuadri.htm"}) << "the desktop is asked first";
+  EXPECT_NE(shown.find(ProgramFolder() + "/help/cuadri.htm"), String::npos) << shown;
+  EXPECT_NE(text.find("Forcing the lens"), String::npos);
+}
+
+// Help asked for from a modal window waits above it; from a page of the
+// wizard it stays open beside it.
+TEST_F(HelpTest, HelpFromAModalWindowComesAboveIt) {
+  TForm* modal = new TForm(Application);
+  modal->SetName("frmAsking");
+  modal->SetBounds(0, 0, 300, 200);
+  bool helpModal = false;
+  ExpectModal("frmAsking", [&](TForm* form) {
+    ExpectModal("frmHelp", [&](TForm* help) {
+      helpModal = help->Modal();
+      help->Close();
+    });
+    frmHelp->ShowTopic(25, 0);
+    form->Close();
+  });
+  modal->ShowModal();
+  EXPECT_TRUE(helpModal);
+  frmHelp->ShowTopic(18, 0);
+  EXPECT_TRUE(frmHelp->Visible());
+  EXPECT_FALSE(frmHelp->Modal());
+}

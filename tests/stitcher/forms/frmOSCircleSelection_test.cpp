@@ -9,10 +9,14 @@
 #include "circle_shots.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
+#include "frmCrop.h"
+#include "frmHelpTip.h"
 #include "frmOSCircleSelection.h"
+#include "frmOSMain.h"
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
+#include "imagefiles/FileManager.h"
 #include "imagefiles/ImageProcessing.h"
 #include "stitcherRyn.h"
 #include "views/CircleSelector.h"
@@ -268,6 +272,85 @@ TEST_F(OSCircleWindowTest, ClosingAsksAndLetsTheViewerGo) {
   EXPECT_EQ(w->Viewer(), nullptr);
   EXPECT_EQ(w->Selector(), nullptr);
   EXPECT_EQ(osRec.calls, (std::vector<std::string>{"delete", "clearStates", "maxWindowSize"}));
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+}
+
+// ---- the annular source window, reached by going back from here ----------
+
+// A run that makes a panorama without the libraries.
+class AnnularRun : public StitchingThread {
+ public:
+  explicit AnnularRun(int steps) : StitchingThread(steps) {}
+
+ protected:
+  void RunStages() override {
+    AllocateResult(120, 40);
+    resultHFOV_ = 360;
+    resultVFOV_ = 120;
+  }
+};
+
+TEST_F(OSCircleWindowTest, BackOpensTheAnnularWindowWithTheProject) {
+  auto* project = Loaded();
+  w->Execute(project);
+  osRec.calls.clear();
+  w->ButtonBackClick(w->ButtonBack);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_EQ(w->Project(), nullptr);
+  EXPECT_EQ(w->Viewer(), nullptr);
+  EXPECT_EQ(Count("delete"), 1);
+  EXPECT_TRUE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), project);
+  EXPECT_TRUE(frmOSMain->View(0).HasPicture());
+  Screenshot(frmOSMain, "back-from-the-circle");
+}
+
+TEST_F(OSCircleWindowTest, TheAnnularWindowsContinueRunsAndHandsTheProjectOn) {
+  auto* project = Loaded();
+  frmOSMain->Execute(project);
+  std::vector<int> steps;
+  // A run that does not start leaves the window as it was.
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject* p, int s) -> StitchingThread* {
+    EXPECT_EQ(p, project);
+    steps.push_back(s);
+    return nullptr;
+  };
+  Click(frmOSMain->ButtonNext);
+  EXPECT_TRUE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), project);
+
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject*, int s) -> StitchingThread* {
+    steps.push_back(s);
+    return new AnnularRun(s);
+  };
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
+  Click(frmOSMain->ButtonNext);
+  EXPECT_EQ(steps, (std::vector<int>{3, 3})) << "the circles and the panorama";
+  EXPECT_FALSE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), nullptr);
+  EXPECT_FALSE(frmOSMain->View(0).HasPicture());
+  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_EQ(frmCrop->Result().Width(), 120);
+}
+
+TEST_F(OSCircleWindowTest, ClosingTheAnnularWindowAsksAndYesEndsTheStitching) {
+  // The optics window shows again: its welcome tip is switched off here.
+  ryn::imagefiles::FileManager().WriteRegistryString(TipSettingsKey(), "0", "FALSE");
+  auto* project = Loaded();
+  frmOSMain->Execute(project);
+  String asked;
+  AnswerMessageBox("ButtonNo", &asked);
+  Click(frmOSMain->ButtonCancel);
+  EXPECT_EQ(asked, "Cancel stitching?");
+  EXPECT_TRUE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), project);
+  EXPECT_TRUE(frmOSMain->View(0).HasPicture());
+
+  AnswerMessageBox("ButtonYes");
+  Click(frmOSMain->Frame()->ButtonClose());
+  EXPECT_FALSE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), nullptr);
+  EXPECT_FALSE(frmOSMain->View(0).HasPicture());
   EXPECT_TRUE(frmStitchingSelection->Visible());
 }
 

@@ -295,6 +295,8 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
     ChooseFormat(c.format);
     String shown;
     ExpectSaveDialog(c.path);
+    // The face it would replace is asked about first.
+    if (c.format == TfrmSavePanorama::sfCubeFaces && c.fullDisk) AnswerMessageBox("ButtonYes");
     AnswerMessageBox("ButtonOK", &shown);
     {
       std::unique_ptr<FullDisk> full;
@@ -345,8 +347,11 @@ TEST_F(SavePanoramaTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysYes) {
     std::ofstream(c.replaced, std::ios::binary).write(reinterpret_cast<const char*>(old.data()), 4);
     std::filesystem::permissions(c.replaced, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     ChooseFormat(c.format);
+    // Faces that exist are asked about first, the read-only one then.
+    const bool faces = c.format == TfrmSavePanorama::sfCubeFaces;
     String asked;
     ExpectSaveDialog(c.chosen);
+    if (faces) AnswerMessageBox("ButtonYes");
     AnswerMessageBox("ButtonNo", &asked);
     form->ButtonNextClick(form->ButtonNext);
     EXPECT_EQ(asked, "\"" + c.replaced + "\" is read-only. Do you want to replace it?");
@@ -355,6 +360,7 @@ TEST_F(SavePanoramaTest, AReadOnlyFileIsReplacedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(back.count, 0);
 
     ExpectSaveDialog(c.chosen);
+    if (faces) AnswerMessageBox("ButtonYes");
     AnswerMessageBox("ButtonYes");
     form->ButtonNextClick(form->ButtonNext);
     EXPECT_EQ(PendingScripts(), 0);
@@ -405,6 +411,87 @@ TEST_F(SavePanoramaTest, CubeFacesAreSixFilesBesideTheChosenName) {
   EXPECT_EQ(back.count, 1);
 }
 
+namespace {
+
+// What a file holds, by its first bytes.
+String KindOfFile(const String& path) {
+  const Bytes head = FileBytes(path);
+  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') return "bmp";
+  if (head.size() >= 4 && Bytes(head.begin(), head.begin() + 4) == (Bytes{'8', 'B', 'P', 'S'})) return "psd";
+  return head.empty() ? "nothing" : "other";
+}
+
+}  // namespace
+
+TEST_F(SavePanoramaTest, EachFormatIsWrittenUnderItsOwnExtension) {
+  auto row = PlacedRow(Folder(), 3);
+  Open(row.release(), 160, 48, {0, 0, 159, 47});
+  // Back from a save, the crop window hands the panorama on again.
+  auto reopen = [this](int format) {
+    StitchingProject* project = back.project;
+    back.project = nullptr;
+    form->Execute(project, std::move(back.panorama), 160, 48, 360, 180, 0, 0, 0, 159, 47);
+    ASSERT_TRUE(ShowAndWait(form));
+    ChooseFormat(format);
+  };
+  auto offered = [](const String& name) {
+    return [name](TOpenDialog& d) { EXPECT_EQ(d.FileName(), name) << "the name offered"; };
+  };
+  Save(PathOf("pano.jpg"));
+  // Each format offers the last name with its own extension; the user takes it.
+  const struct {
+    int format;
+    const char* name;
+  } road[] = {{TfrmSavePanorama::sfBMP, "pano.bmp"},
+              {TfrmSavePanorama::sfPSD, "pano.psd"},
+              {TfrmSavePanorama::sfCubeFaces, "pano.bmp"}};
+  for (const auto& step : road) {
+    SCOPED_TRACE(step.name);
+    reopen(step.format);
+    Save(PathOf(step.name), offered(PathOf(step.name)));
+  }
+  EXPECT_EQ(back.count, 4);
+  for (const char* name : {"pano.jpg", "pano.bmp", "pano.psd", "front_pano.bmp", "right_pano.bmp", "back_pano.bmp",
+                           "left_pano.bmp", "top_pano.bmp", "bottom_pano.bmp"}) {
+    const String ext = ExtractFileExt(name).substr(1);
+    EXPECT_EQ(KindOfFile(PathOf(name)), ext) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(PathOf("front_pano.psd")));
+
+  // A name typed with another format's extension keeps the file of that name
+  // and gets the chosen format's extension.
+  const Bytes jpeg = FileBytes(PathOf("pano.jpg"));
+  reopen(TfrmSavePanorama::sfBMP);
+  Save(PathOf("pano.jpg"));
+  EXPECT_EQ(FileBytes(PathOf("pano.jpg")), jpeg);
+  EXPECT_EQ(KindOfFile(PathOf("pano.jpg.bmp")), "bmp");
+  EXPECT_EQ(back.count, 5);
+}
+
+TEST_F(SavePanoramaTest, CubeFacesThatExistAreReplacedOnlyWhenTheUserSaysSo) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  std::ofstream(PathOf("top_hall.bmp")) << "mine";
+  std::ofstream(PathOf("left_hall.bmp")) << "mine too";
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  String asked;
+  ExpectSaveDialog(PathOf("hall.bmp"));
+  AnswerMessageBox("ButtonNo", &asked);
+  Click(form->ButtonNext);
+  EXPECT_EQ(asked, "Cube faces named after \"hall.bmp\" already exist in this folder.\nDo you want to replace them?");
+  EXPECT_EQ(FileBytes(PathOf("top_hall.bmp")), (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_FALSE(std::filesystem::exists(PathOf("front_hall.bmp"))) << "no face is written";
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(back.count, 0);
+
+  ExpectSaveDialog(PathOf("hall.bmp"));
+  AnswerMessageBox("ButtonYes");
+  Click(form->ButtonNext);
+  for (const char* face : {"front_", "right_", "back_", "left_", "top_", "bottom_"})
+    EXPECT_EQ(KindOfFile(PathOf(String(face) + "hall.bmp")), "bmp") << face;
+  EXPECT_EQ(back.count, 1);
+}
+
 TEST_F(SavePanoramaTest, LayeredDocumentsOnlyForRowsAndTwoOrThreeFisheyes) {
   const struct {
     const char* what;
@@ -430,7 +517,11 @@ TEST_F(SavePanoramaTest, LayeredDocumentsOnlyForRowsAndTwoOrThreeFisheyes) {
     if (c.psd) { EXPECT_EQ(items->Strings(3), "PSD"); }
     EXPECT_EQ(form->ComboBoxFormat->ItemIndex(), 0);
     EXPECT_TRUE(form->TrackBarJPEGQuality->Visible());
+    // The longest item shows whole beside the drop-down arrow.
+    EXPECT_GE(form->ComboBoxFormat->Width(), WidgetOf(form->ComboBoxFormat)->sizeHint().width());
   }
+  ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+  Screenshot(form, "cube-faces-chosen");
 }
 
 TEST_F(SavePanoramaTest, TheLayeredDocumentIsMadeOnceAndSavedWithTheAdjustments) {

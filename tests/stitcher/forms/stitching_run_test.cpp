@@ -126,6 +126,8 @@ TEST_F(ProgressWindowTest, TooFewMatchesAnsweredNoRunsAgain) {
   };
   ExpectModal("frmStitchingProgress", [](TForm*) {});
   AnswerMessageBox("ButtonNo");
+  // The window opens again for the second run.
+  ExpectModal("frmStitchingProgress", [](TForm*) {});
   ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
   EXPECT_EQ(requestedSteps_, (std::vector<int>{3, 3}));
   EXPECT_TRUE(frmCrop->Visible());
@@ -159,12 +161,19 @@ TEST_F(ProgressWindowTest, NoParametersAsksForControlPoints) {
     project->SetCircle(32, 24, 22);
     ExpectModal("frmStitchingProgress", [answer](TForm*) {});
     String asked;
-    AnswerMessageBox(answer, &asked);
+    bool progressShown = true;
+    ExpectModal("frmMessageBox", [&](TForm* form) {
+      // Asked over the window the run started from, the run's window gone.
+      progressShown = frmStitchingProgress->Visible();
+      asked = Find<TLabel>(form, "LabelMessage")->Caption();
+      Click(Find<TControl>(form, answer));
+    });
     const bool yes = String(answer) == "ButtonYes";
     // The control points window renders its first views.
     if (yes) ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
     EXPECT_EQ(frmStitchingProgress->Execute(project, true, true), yes);
     EXPECT_NE(asked.find("Sorry, no pictures parameters were detected."), String::npos);
+    EXPECT_FALSE(progressShown);
     EXPECT_EQ(frmPointsSelection->Visible(), yes);
     if (!yes) delete project;
   }
@@ -218,6 +227,7 @@ TEST_F(ProgressWindowTest, ARunWithoutAPanoramaSaysSo) {
     const String shot = "said_" + IntToStr(static_cast<int>(&c - cases));
     const String button = c.button;
     ExpectModal("frmMessageBox", [&said, shot, button](TForm* form) {
+      EXPECT_FALSE(frmStitchingProgress->Visible()) << "said with the run's window closed";
       said = Find<TLabel>(form, "LabelMessage")->Caption();
       Screenshot(form, shot);
       Click(Find<TControl>(form, button));
