@@ -5,11 +5,6 @@
 
 using namespace ryn::imagefiles;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ryn_fuzz::LimitPictures();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RGBPicture picture;
   if (ReadGifMemory(data, size, picture) && (picture.Width <= 0 || picture.Height <= 0 || !picture.Pixels)) {

@@ -26,11 +26,6 @@ struct DiscardRows : JpegRowSink {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ryn_fuzz::LimitPictures();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   DiscardRows rows;
   DecodeJpegMemory(data, size, rows);

@@ -7,11 +7,6 @@
 #error "RYN_FUZZ_EXTENSION names the file extension the inputs are written under"
 #endif
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ryn_fuzz::LimitPictures();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ryn_fuzz::ScratchPath(RYN_FUZZ_EXTENSION);
   ryn_fuzz::WithScratch(path, data, size, ryn_fuzz::Play);

@@ -11,7 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = ryn_fuzz::ScratchPath(".jpg");
-  ryn_fuzz::LimitPictures();
   ryn_fuzz::WithScratch(path, data, size, [](const std::string& file) {
     ryn::roomsmith::RgbPicture picture{{7}, 1, 1};
     if (!ryn::roomsmith::ReadJpegFile(file, picture)) {

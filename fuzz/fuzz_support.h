@@ -17,10 +17,6 @@ namespace ryn_fuzz {
 
 using namespace ryn::imagefiles;
 
-// Forged headers may ask for any size; a smaller limit keeps every run quick
-// while the refusal path stays the same.
-inline void LimitPictures() { SetMaxPicturePixels(std::int64_t{1} << 22); }
-
 inline std::string ScratchPath(const char* extension) {
   const char* folder = std::getenv("TMPDIR");
   return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ryn-fuzz-" +
@@ -41,13 +37,15 @@ void WithScratch(const std::string& path, const std::uint8_t* data, std::size_t 
   std::remove(path.c_str());
 }
 
-// Loads the file through its player; every refusal must be a PlayerException.
+// Loads the file through its player; every refusal must be a PlayerException
+// that names its reason.
 inline void Play(const std::string& path) {
   try {
     auto player = CreateImagePlayer(path);
     TBitmap* bitmap = player->Bitmap();
     if (bitmap == nullptr || bitmap->Width() != player->Width() || bitmap->Height() != player->Height()) std::abort();
-  } catch (const PlayerException&) {
+  } catch (const PlayerException& e) {
+    if (e.Fault == PictureFault::None || e.Reason.empty()) std::abort();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/InputFile.h"
+#include "imagefiles/LzwBound.h"
 
 namespace ryn::imagefiles {
 
@@ -50,54 +51,85 @@ std::vector<int> RowOrder(int height, bool interlaced) {
   return order;
 }
 
-// Every code of the compressed stream takes at least a bit, and each code
-// adds one string to a table of at most 4096, one pixel longer at most than a
-// string already there: n codes stand for at most n * min(n + 1, 4096) pixels.
-// A frame, or a screen it is painted on, larger than the bytes there are could
-// ever fill is not a picture of this file, and is refused before it costs
-// memory. `available` is 0 when the length is not known.
-bool GifAreaFitsInput(std::int64_t width, std::int64_t height, std::uint64_t available) {
+// Bytes from the frame's data to the end of the file bound the pixels its
+// codes stand for (LzwMostSymbols; codes of one bit at the narrowest, as a
+// file may claim a minimum code size of 0). A frame larger than that is a
+// forged or cut-off file. `available` is 0 when the length is not known.
+bool FrameFitsInput(std::int64_t width, std::int64_t height, std::uint64_t available) {
   if (available == 0) return true;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  // Beyond this many bytes any picture under the pixel cap fits.
-  if (available >= (std::uint64_t{1} << 40)) return true;
-  const std::uint64_t codes = available * 8;
-  return pixels <= codes * std::min<std::uint64_t>(codes + 1, 4096);
+  return pixels <= LzwMostSymbols(available, 1, 2);
 }
 
-bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
+// The screen around the first frame holds no data: the background colour
+// fills it for nothing, so its size is bounded by the frame rather than by
+// the file. Writers make the first frame cover the screen, or nearly; a
+// screen up to four times the frame's extent, or up to a megapixel whatever
+// the frame, is taken as the picture it says it is, a larger one is forged.
+bool ScreenFitsFrame(std::int64_t width, std::int64_t height, const GifImageDesc& frame) {
+  const std::int64_t screen = width * height;
+  const std::int64_t frameArea = static_cast<std::int64_t>(frame.Width) * frame.Height;
+  return screen <= std::max<std::int64_t>(frameArea * 4, std::int64_t{1} << 20);
+}
+
+// Why giflib gave up: the bytes it needed were not there, or were no GIF.
+PictureFault FaultOf(int error) {
+  switch (error) {
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_NO_SCRN_DSCR:
+    case D_GIF_ERR_NO_IMAG_DSCR:
+    case D_GIF_ERR_EOF_TOO_SOON:
+    // The library gives no reason when a screen descriptor is cut short.
+    case 0:
+      return PictureFault::CutOff;
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+      return PictureFault::TooLarge;
+    default:
+      return PictureFault::NotPicture;
+  }
+}
+
+PictureFault FaultOf(const GifFileType* gif) { return FaultOf(gif->Error); }
+
+bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available, PictureFault& fault) {
+  auto failed = [&](PictureFault why) {
+    fault = why;
+    return false;
+  };
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
-    if (record == TERMINATE_RECORD_TYPE) return false;  // no picture in the file
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return failed(FaultOf(gif));
+    if (record == TERMINATE_RECORD_TYPE) return failed(PictureFault::NotPicture);  // no picture in the file
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return failed(FaultOf(gif));
       if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
         GraphicsControlBlock control;
         if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
       }
-      if (!SkipExtensionBlocks(gif, block)) return false;
+      if (!SkipExtensionBlocks(gif, block)) return failed(FaultOf(gif));
       continue;
     }
-    if (record != IMAGE_DESC_RECORD_TYPE) return false;
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+    if (record != IMAGE_DESC_RECORD_TYPE) return failed(PictureFault::NotPicture);
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return failed(FaultOf(gif));
     break;
   }
 
   const GifImageDesc& frame = gif->Image;
-  if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0) return false;
-  if (!PictureSizeAllowed(frame.Width, frame.Height) || !GifAreaFitsInput(frame.Width, frame.Height, available))
-    return false;
+  if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
+    return failed(PictureFault::NotPicture);
+  if (!PictureSizeAllowed(frame.Width, frame.Height)) return failed(PictureFault::TooLarge);
+  if (!FrameFitsInput(frame.Width, frame.Height, available)) return failed(PictureFault::CutOff);
   const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-  if (colours == nullptr || colours->Colors == nullptr) return false;
+  if (colours == nullptr || colours->Colors == nullptr) return failed(PictureFault::NotPicture);
 
   // A screen of size 0 is taken as the frame's extent.
   const int width = gif->SWidth > 0 ? gif->SWidth : frame.Left + frame.Width;
   const int height = gif->SHeight > 0 ? gif->SHeight : frame.Top + frame.Height;
-  if (!PictureSizeAllowed(width, height) || !GifAreaFitsInput(width, height, available)) return false;
+  if (!PictureSizeAllowed(width, height)) return failed(PictureFault::TooLarge);
+  if (!ScreenFitsFrame(width, height, frame)) return failed(PictureFault::NotPicture);
 
   std::uint8_t background[3] = {0, 0, 0};
   if (gif->SColorMap != nullptr && gif->SBackGroundColor >= 0 &&
@@ -110,20 +142,20 @@ bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
   // The line buffer first: a frame too wide for memory is refused before the
   // screen is allocated.
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
-  if (!sink.Begin(width, height)) return false;
+  if (!sink.Begin(width, height)) return failed(PictureFault::TooLarge);
   for (int y = 0; y < height; ++y) {
     unsigned char* row = sink.Row(y);
-    if (row == nullptr) return false;
+    if (row == nullptr) return failed(PictureFault::TooLarge);
     for (int x = 0; x < width; ++x) std::memcpy(row + 3 * static_cast<std::size_t>(x), background, 3);
   }
 
   const int visible = std::min(frame.Width, width - std::min(frame.Left, width));
   for (const int fy : RowOrder(frame.Height, frame.Interlace)) {
-    if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return false;
+    if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return failed(FaultOf(gif));
     const int y = frame.Top + fy;
     if (y >= height || visible <= 0) continue;
     unsigned char* row = sink.Row(y);
-    if (row == nullptr) return false;
+    if (row == nullptr) return failed(PictureFault::TooLarge);
     for (int fx = 0; fx < visible; ++fx) {
       const int index = line[static_cast<std::size_t>(fx)];
       if (index == transparent) continue;
@@ -141,49 +173,65 @@ bool Decode(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
   return true;
 }
 
-bool DecodeAndClose(GifFileType* gif, PictureRowSink& sink, std::uint64_t available) {
-  if (gif == nullptr) return false;
+bool DecodeAndClose(GifFileType* gif, int openError, PictureRowSink& sink, std::uint64_t available,
+                    PictureFault* fault) {
+  PictureFault why = PictureFault::None;
   bool ok = false;
-  try {
-    ok = Decode(gif, sink, available);
-  } catch (const std::bad_alloc&) {
-    ok = false;
+  if (gif == nullptr) {
+    // Too short for the signature is no GIF at all, not a cut-off one.
+    constexpr std::uint64_t kSignatureBytes = 6;
+    why = available < kSignatureBytes ? PictureFault::NotPicture : FaultOf(openError);
+  } else {
+    try {
+      ok = Decode(gif, sink, available, why);
+    } catch (const std::bad_alloc&) {
+      why = PictureFault::TooLarge;
+    }
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
   }
-  int ignored = 0;
-  DGifCloseFile(gif, &ignored);
+  if (!ok && fault != nullptr) *fault = why;
   return ok;
 }
 
 }  // namespace
 
-bool ReadGifFile(const String& fileName, PictureRowSink& sink) {
+bool ReadGifFile(const String& fileName, PictureRowSink& sink, PictureFault* fault) {
   files::InputFile file = files::InputFile::Open(fileName);
-  if (!file.IsOpen()) return false;
+  if (!file.IsOpen()) {
+    if (fault != nullptr) *fault = PictureFaultOf(file.Failure());
+    return false;
+  }
   const std::uint64_t available = file.Size();
   int error = 0;
   // The GIF reader owns the descriptor from here, also when it fails.
-  return DecodeAndClose(DGifOpenFileHandle(file.Release(), &error), sink, available);
+  GifFileType* gif = DGifOpenFileHandle(file.Release(), &error);
+  return DecodeAndClose(gif, error, sink, available, fault);
 }
 
-bool ReadGifMemory(const std::uint8_t* data, std::size_t size, PictureRowSink& sink) {
-  if (data == nullptr) return false;
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, PictureRowSink& sink, PictureFault* fault) {
+  if (data == nullptr) {
+    if (fault != nullptr) *fault = PictureFault::NotPicture;
+    return false;
+  }
   MemoryInput input{data, size, 0};
   int error = 0;
-  return DecodeAndClose(DGifOpen(&input, ReadFromMemory, &error), sink, size);
+  GifFileType* gif = DGifOpen(&input, ReadFromMemory, &error);
+  return DecodeAndClose(gif, error, sink, size, fault);
 }
 
-bool ReadGifFile(const String& fileName, RGBPicture& picture) {
+bool ReadGifFile(const String& fileName, RGBPicture& picture, PictureFault* fault) {
   RGBPicture decoded;
   RGBPictureRows rows(decoded);
-  if (!ReadGifFile(fileName, rows)) return false;
+  if (!ReadGifFile(fileName, rows, fault)) return false;
   picture = std::move(decoded);
   return true;
 }
 
-bool ReadGifMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture) {
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, RGBPicture& picture, PictureFault* fault) {
   RGBPicture decoded;
   RGBPictureRows rows(decoded);
-  if (!ReadGifMemory(data, size, rows)) return false;
+  if (!ReadGifMemory(data, size, rows, fault)) return false;
   picture = std::move(decoded);
   return true;
 }

@@ -27,13 +27,23 @@ int GetMediaType(const String& fileName) {
   return 0;
 }
 
+namespace {
+
+// The player's words for a failure, the reason after them.
+PlayerException Refusal(const String& words, PictureFault fault) {
+  const String reason = PictureFaultText(fault);
+  return PlayerException(words + reason, fault, reason);
+}
+
+}  // namespace
+
 // ---- Player ---------------------------------------------------------------------
 
 Player::Player(const String& fileName, int mediaType) : mediaType_(mediaType), fileName_(fileName) {
   // Only a regular file is a picture: a named pipe would hold the reader
   // until a writer came, and is refused without waiting.
   const files::InputFile file = files::InputFile::Open(fileName);
-  if (!file.IsOpen()) throw PlayerException("Error creating player for resource");
+  if (!file.IsOpen()) throw Refusal("Error creating player for resource: ", PictureFaultOf(file.Failure()));
   fileSize_ = static_cast<decltype(fileSize_)>(file.Size());
 }
 
@@ -89,9 +99,15 @@ void LoadSmart(std::unique_ptr<TSmartImage_SIRyn> image, const String& fileName,
       verticalFOV = image->VerticalFOV;
       extra = image->Extra;
     }
+  } catch (const EPictureFault& e) {
+    bitmap.reset();
+    throw Refusal("Error loading image: ", e.Fault);
+  } catch (const std::bad_alloc&) {
+    bitmap.reset();
+    throw Refusal("Error loading image: ", PictureFault::TooLarge);
   } catch (const std::exception&) {
     bitmap.reset();
-    throw PlayerException("Error loading image");
+    throw Refusal("Error loading image: ", PictureFault::NotPicture);
   }
 }
 
@@ -143,19 +159,24 @@ GIFImagePlayer_IPRyn::GIFImagePlayer_IPRyn(const String& fileName, const Request
 
 void GIFImagePlayer_IPRyn::Load() {
   bitmap_.reset();
+  PictureFault fault = PictureFault::NotPicture;
   try {
     // Decoded straight into the bitmap: a small frame on a large screen must
     // not cost the screen twice.
     auto bitmap = std::make_unique<TBitmap>();
     BitmapRows rows(*bitmap);
-    if (!ReadGifFile(FileName(), rows)) throw EInvalidGraphic("not a GIF picture");
-    height_ = bitmap->Height();
-    width_ = bitmap->Width();
-    bitmap_ = std::move(bitmap);
+    if (ReadGifFile(FileName(), rows, &fault)) {
+      height_ = bitmap->Height();
+      width_ = bitmap->Width();
+      bitmap_ = std::move(bitmap);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    fault = PictureFault::TooLarge;
   } catch (const std::exception&) {
-    bitmap_.reset();
-    throw PlayerException("Error loading image " + ExtractFileName(FileName()));
+    fault = PictureFault::NotPicture;
   }
+  throw Refusal("Error loading image " + ExtractFileName(FileName()) + ": ", fault);
 }
 
 // ---- TIFF -----------------------------------------------------------------------------
@@ -165,26 +186,28 @@ TIFFImagePlayer_IPRyn::TIFFImagePlayer_IPRyn(const String& fileName, const Reque
   Finish(drop);
 }
 
-unsigned char* TIFFImagePlayer_IPRyn::ReadTIFF(const String& fileName, int& width, int& height) {
-  RGBPicture picture;
+std::unique_ptr<TBitmap> TIFFImagePlayer_IPRyn::ReadTIFF(const String& fileName, int& width, int& height) {
+  auto bitmap = std::make_unique<TBitmap>();
+  BitmapRows rows(*bitmap);
   String reason;
-  if (!ReadTiffFile(fileName, picture, reason)) throw PlayerException(reason);
-  width = picture.Width;
-  height = picture.Height;
-  return picture.Pixels.release();
+  PictureFault fault = PictureFault::NotPicture;
+  if (!ReadTiffFile(fileName, rows, reason, &fault)) throw PlayerException(reason, fault, reason);
+  width = bitmap->Width();
+  height = bitmap->Height();
+  return bitmap;
 }
 
 void TIFFImagePlayer_IPRyn::Load() {
   bitmap_.reset();
+  const String words = "Error loading TIFF image " + ExtractFileName(FileName()) + ". ";
   try {
-    std::unique_ptr<unsigned char[]> pixels(ReadTIFF(FileName(), width_, height_));
-    bitmap_.reset(BitmapFromRGB(pixels.get(), width_, height_));
+    bitmap_ = ReadTIFF(FileName(), width_, height_);
+  } catch (const PlayerException& e) {
+    throw PlayerException(words + e.Message, e.Fault, e.Reason.empty() ? e.Message : e.Reason);
   } catch (const Exception& e) {
-    bitmap_.reset();
-    throw PlayerException("Error loading TIFF image " + ExtractFileName(FileName()) + ". " + e.Message);
+    throw PlayerException(words + e.Message, PictureFault::NotPicture, e.Message);
   } catch (const std::bad_alloc&) {
-    bitmap_.reset();
-    throw PlayerException("Error loading TIFF image " + ExtractFileName(FileName()) + ". out of memory");
+    throw Refusal(words, PictureFault::TooLarge);
   }
 }
 

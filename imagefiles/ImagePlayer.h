@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagefiles/PictureFault.h"
 #include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
@@ -32,11 +33,17 @@ constexpr int kMediaMP3 = 0x3004;
 // an unknown one.
 int GetMediaType(const String& fileName);
 
-// Every player failure; only the message matters, the code is always 0.
+// Every player failure; the code is always 0. The message ends with the
+// reason the file could not be read; Reason holds those words alone, for a
+// window that names the file in its own.
 class PlayerException : public Exception {
  public:
   explicit PlayerException(String message, int code = 0) : Exception(std::move(message)), Code(code) {}
+  PlayerException(String message, PictureFault fault, String reason)
+      : Exception(std::move(message)), Code(0), Fault(fault), Reason(std::move(reason)) {}
   int Code;
+  PictureFault Fault = PictureFault::None;
+  String Reason;
 };
 
 class Player {
@@ -48,8 +55,9 @@ class Player {
   const String& FileName() const { return fileName_; }
 
  protected:
-  // Measures the file; PlayerException "Error creating player for resource"
-  // when it cannot be opened for reading.
+  // Measures the file; PlayerException "Error creating player for resource: "
+  // and why when it cannot be opened for reading (missing, permission
+  // denied, not a regular file).
   Player(const String& fileName, int mediaType);
 
  private:
@@ -98,7 +106,8 @@ class ImagePlayer_IPRyn : public Player {
 };
 
 // JPEG, BMP and smart panorama files, read through the smart image classes
-// so a trailer's angles reach the player. Failure: "Error loading image".
+// so a trailer's angles reach the player. Failure: "Error loading image: "
+// and the reason.
 class JPGImagePlayer_IPRyn : public ImagePlayer_IPRyn {
  public:
   JPGImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop);
@@ -117,7 +126,7 @@ class SMPImagePlayer_IPRyn : public ImagePlayer_IPRyn {
   void Load() override;
 };
 
-// Failure: "Error loading image " followed by the file's name.
+// Failure: "Error loading image " followed by the file's name, ": " and the reason.
 class GIFImagePlayer_IPRyn : public ImagePlayer_IPRyn {
  public:
   GIFImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop);
@@ -129,9 +138,10 @@ class TIFFImagePlayer_IPRyn : public ImagePlayer_IPRyn {
  public:
   TIFFImagePlayer_IPRyn(const String& fileName, const RequestedSizes* sizes, bool drop);
   void Load() override;
-  // A new packed buffer (delete[]) of width * height blue, green, red pixels;
+  // The picture as a new 24-bit bitmap, its rows decoded straight into it
+  // (a packed copy on the way would hold the picture twice), and its size;
   // PlayerException with the reason on refusal.
-  virtual unsigned char* ReadTIFF(const String& fileName, int& width, int& height);
+  virtual std::unique_ptr<TBitmap> ReadTIFF(const String& fileName, int& width, int& height);
 };
 
 // The player for the file's media code. Codes without a player (video,

@@ -26,6 +26,10 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The warnings that tell a stream cut short: the data of a Huffman scan
+  // ended before its blocks did, or the file ended before its end marker.
+  bool dataRanShort;
+  bool fileEnded;
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -34,18 +38,32 @@ void ErrorExit(j_common_ptr cinfo) {
   std::longjmp(err->jump, 1);
 }
 
-// Warnings (a stream ending early, stray bytes) would only reach stderr.
-void OutputMessage(j_common_ptr) {}
+// Warnings (a stream ending early, stray bytes) would only reach stderr; the
+// two that mean a cut-off stream are remembered.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  ++err->pub.num_warnings;
+  if (err->pub.msg_code == JWRN_HIT_MARKER) err->dataRanShort = true;
+  if (err->pub.msg_code == JWRN_JPEG_EOF) err->fileEnded = true;
+}
 
 void SetUpErrors(ErrorManager& err) {
   jpeg_std_error(&err.pub);
   err.pub.error_exit = ErrorExit;
-  err.pub.output_message = OutputMessage;
+  err.pub.emit_message = EmitMessage;
   err.message[0] = '\0';
+  err.dataRanShort = false;
+  err.fileEnded = false;
 }
 
 void Fail(String* error, const char* text) {
   if (error != nullptr) *error = text;
+}
+
+void Fail(String* error, PictureFault* fault, PictureFault why) {
+  Fail(error, PictureFaultText(why));
+  if (fault != nullptr) *fault = why;
 }
 
 // ---- memory source --------------------------------------------------------
@@ -131,28 +149,80 @@ struct DecodeJob {
   const std::uint8_t* data;
   std::size_t size;
   JpegRowSink* sink;
-  const char* refusal;
-  // Bytes the stream can have at most; 0 when not known.
+  PictureFault refusal;
+  // Bytes the stream has from its start to the end of the file; 0 when not known.
   std::uint64_t available;
+  // Where the stream starts in the file.
+  std::uint64_t startPosition = 0;
 };
 
-// Huffman coding spends at least one bit on every block of every component
-// (in a progressive stream, in its first DC scan) before the block holds
-// anything but the fill of a stream that ended early, so a stream shorter than
-// that cannot paint its picture: a forged header on a few bytes would
-// otherwise cost a whole picture of grey. An adaptive arithmetic coder has no
-// such floor, as it learns to code a flat block in a sliver of a bit; it is
-// held to a 64th of a bit per block, far below what a real picture spends, so
-// a few hundred bytes can no longer claim a picture of hundreds of megabytes.
-bool StreamCanFill(const jpeg_decompress_struct& cinfo, std::uint64_t available) {
-  if (available == 0) return true;
+// Bytes from the first scan's data to the end of the stream: the headers'
+// tables, comments and application segments hold no picture.
+std::uint64_t ScanBytes(const DecodeJob& job, const jpeg_decompress_struct& cinfo) {
+  if (job.available == 0) return 0;
+  std::uint64_t consumed = 0;
+  if (job.file != nullptr) {
+    // The file source reads ahead into its buffer; what it holds is not consumed.
+    const long position = std::ftell(job.file);
+    if (position < 0) return 0;
+    const std::uint64_t read = static_cast<std::uint64_t>(position) - job.startPosition;
+    consumed = read > cinfo.src->bytes_in_buffer ? read - cinfo.src->bytes_in_buffer : 0;
+  } else {
+    consumed = job.size - cinfo.src->bytes_in_buffer;
+  }
+  return consumed < job.available ? job.available - consumed : 1;
+}
+
+// Every block of every component costs its scan at least one bit before it
+// holds anything but the fill of a stream that ended early: Huffman coding
+// spends a whole bit at least on every block's DC symbol (in a progressive
+// stream, in its first DC scan), so no real Huffman-coded picture, a flat
+// colour included, is cheaper. An adaptive arithmetic coder can learn to code
+// a flat block in a sliver of a bit, and a stream that runs out of data is
+// read on as zeros by the standard's own rule, so there the length of the
+// stream is all that tells a forged header from a picture: it is held to the
+// same bit per block, which a photograph passes many times over (tens of bits
+// per block); only a large picture of one flat colour, arithmetic-coded, is
+// refused, and no camera or common tool writes arithmetic coding unasked.
+bool StreamCanFill(const jpeg_decompress_struct& cinfo, std::uint64_t scanBytes) {
+  if (scanBytes == 0) return true;
   std::uint64_t blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     const jpeg_component_info& c = cinfo.comp_info[i];
     blocks += static_cast<std::uint64_t>(c.width_in_blocks) * c.height_in_blocks;
   }
-  const std::uint64_t blocksPerBit = cinfo.arith_code ? 64 : 1;
-  return available * 8 * blocksPerBit >= blocks;
+  return scanBytes * 8 >= blocks;
+}
+
+// A progressive picture is whole once every coefficient of every component
+// has been refined to its last bit.
+bool FullyRefined(const jpeg_decompress_struct& cinfo) {
+  if (cinfo.coef_bits == nullptr) return true;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      if (cinfo.coef_bits[c][k] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// The stream ended before its picture did, and the library filled the rest:
+// a Huffman scan that ran out of data says so itself; otherwise the file ended
+// before its end marker while the picture still needed scans or, coded
+// arithmetically, while its one scan was still being read (running on into
+// the end marker is how such a scan legally ends, running into the end of
+// the file is not). A file that lacks only its end marker is whole.
+bool CutOff(j_decompress_ptr cinfo, const ErrorManager& err) {
+  if (err.dataRanShort) return true;
+  if (!err.fileEnded) return false;
+  if (cinfo->progressive_mode) return !FullyRefined(*cinfo);
+  return cinfo->arith_code || jpeg_has_multiple_scans(cinfo);
+}
+
+bool Refuse(DecodeJob& job, jpeg_decompress_struct& cinfo, PictureFault fault) {
+  job.refusal = fault;
+  jpeg_destroy_decompress(&cinfo);
+  return false;
 }
 
 bool RunDecode(DecodeJob& job, ErrorManager& err) {
@@ -170,11 +240,7 @@ bool RunDecode(DecodeJob& job, ErrorManager& err) {
   } else {
     UseMemorySource(&cinfo, source, job.data, job.size);
   }
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-    job.refusal = "no picture in the JPEG stream";
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
+  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return Refuse(job, cinfo, PictureFault::NotPicture);
   switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -185,52 +251,30 @@ bool RunDecode(DecodeJob& job, ErrorManager& err) {
       cinfo.out_color_space = JCS_CMYK;
       break;
     default:
-      job.refusal = "unsupported JPEG colour space";
-      jpeg_destroy_decompress(&cinfo);
-      return false;
+      return Refuse(job, cinfo, PictureFault::Unsupported);
   }
   jpeg_calc_output_dimensions(&cinfo);
   const int components = cinfo.output_components;
-  if (components != 1 && components != 3 && components != 4) {
-    job.refusal = "unsupported JPEG colour space";
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) {
-    job.refusal = "JPEG picture too large";
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  if (!StreamCanFill(cinfo, job.available)) {
-    job.refusal = "JPEG stream too short for its picture";
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
+  if (components != 1 && components != 3 && components != 4) return Refuse(job, cinfo, PictureFault::Unsupported);
+  if (!PictureSizeAllowed(cinfo.output_width, cinfo.output_height)) return Refuse(job, cinfo, PictureFault::TooLarge);
+  if (!StreamCanFill(cinfo, ScanBytes(job, cinfo))) return Refuse(job, cinfo, PictureFault::CutOff);
+  // A progressive or multi-scan stream is read whole here.
   jpeg_start_decompress(&cinfo);
+  if (CutOff(&cinfo, err)) return Refuse(job, cinfo, PictureFault::CutOff);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
   const bool invertedInk = cinfo.saw_Adobe_marker != 0;
-  if (!job.sink->Begin(width, height)) {
-    job.refusal = "no memory for the picture";
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
+  if (!job.sink->Begin(width, height)) return Refuse(job, cinfo, PictureFault::TooLarge);
   // Freed with the decompressor, also when the library jumps out.
   JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                               static_cast<JDIMENSION>(width) * components, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) {
-      job.refusal = "JPEG stream stopped";
-      jpeg_destroy_decompress(&cinfo);
-      return false;
-    }
+    if (jpeg_read_scanlines(&cinfo, row, 1) != 1) return Refuse(job, cinfo, PictureFault::CutOff);
+    // Stopped at once: the rows left would only be the library's fill.
+    if (CutOff(&cinfo, err)) return Refuse(job, cinfo, PictureFault::CutOff);
     std::uint8_t* target = job.sink->Row(y);
-    if (target == nullptr) {
-      job.refusal = "no memory for the picture";
-      jpeg_destroy_decompress(&cinfo);
-      return false;
-    }
+    if (target == nullptr) return Refuse(job, cinfo, PictureFault::TooLarge);
     ConvertRow(row[0], target, width, components, invertedInk);
   }
   jpeg_finish_decompress(&cinfo);
@@ -238,12 +282,16 @@ bool RunDecode(DecodeJob& job, ErrorManager& err) {
   return true;
 }
 
-bool Decode(DecodeJob job, String* error) {
+bool Decode(DecodeJob job, String* error, PictureFault* fault) {
   ErrorManager err;
   SetUpErrors(err);
-  job.refusal = nullptr;
+  job.refusal = PictureFault::None;
   if (RunDecode(job, err)) return true;
-  Fail(error, job.refusal != nullptr ? job.refusal : err.message);
+  PictureFault why = job.refusal;
+  // The library gave up: on data that had ended, because it had; otherwise
+  // the stream is not a JPEG or is damaged.
+  if (why == PictureFault::None) why = err.fileEnded || err.dataRanShort ? PictureFault::CutOff : PictureFault::NotPicture;
+  Fail(error, fault, why);
   return false;
 }
 
@@ -347,9 +395,9 @@ bool RunEncode(EncodeJob& job, ErrorManager& err) {
 
 }  // namespace
 
-bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error) {
+bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error, PictureFault* fault) {
   if (file == nullptr) {
-    Fail(error, "no file");
+    Fail(error, fault, PictureFault::Unreadable);
     return false;
   }
   // What is left of a regular file bounds the stream; a pipe gives no bound.
@@ -359,15 +407,18 @@ bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error) {
   if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 && info.st_size > position) {
     available = static_cast<std::uint64_t>(info.st_size - position);
   }
-  return Decode({file, nullptr, 0, &sink, nullptr, available}, error);
+  DecodeJob job{file, nullptr, 0, &sink, PictureFault::None, available};
+  job.startPosition = position >= 0 ? static_cast<std::uint64_t>(position) : 0;
+  return Decode(job, error, fault);
 }
 
-bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& sink, String* error) {
+bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& sink, String* error,
+                      PictureFault* fault) {
   if (data == nullptr || size == 0) {
-    Fail(error, "empty JPEG stream");
+    Fail(error, fault, PictureFault::NotPicture);
     return false;
   }
-  return Decode({nullptr, data, size, &sink, nullptr, size}, error);
+  return Decode({nullptr, data, size, &sink, PictureFault::None, size}, error, fault);
 }
 
 bool EncodeJpeg(int width, int height, int quality, JpegRowSource& rows, JpegStream& out, String* error) {

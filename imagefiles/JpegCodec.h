@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "imagefiles/ImageProcessing.h"
+#include "imagefiles/PictureFault.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::imagefiles {
@@ -23,11 +24,14 @@ class JpegRowSource {
 };
 
 // Grey files give three equal bytes per pixel, colour files blue, green, red;
-// CMYK and YCCK files are converted to blue, green, red. A stream that ends
-// early decodes as far as it goes, as the library's own sources do. Pictures
-// larger than MaxPicturePixels are refused before anything is allocated.
-bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error = nullptr);
-bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& sink, String* error = nullptr);
+// CMYK and YCCK files are converted to blue, green, red. Pictures larger than
+// MaxPicturePixels, or than their stream could ever paint (see StreamCanFill),
+// are refused before anything is allocated; a stream cut off before its
+// picture ends is refused as soon as that shows, never filled in. On refusal
+// `error` gets the reason's words and `fault` the reason.
+bool DecodeJpegFile(std::FILE* file, JpegRowSink& sink, String* error = nullptr, PictureFault* fault = nullptr);
+bool DecodeJpegMemory(const std::uint8_t* data, std::size_t size, JpegRowSink& sink, String* error = nullptr,
+                      PictureFault* fault = nullptr);
 
 struct JpegStream {
   std::unique_ptr<std::uint8_t[]> data;

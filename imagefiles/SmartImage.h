@@ -53,7 +53,8 @@ class TSmartImage_SIRyn : public TBitmap {
 class TSmartBMP_SIRyn : public TSmartImage_SIRyn {
  public:
   int GetKind() const override { return ryn::imagefiles::kSmartKindBMP; }
-  // Any failure: EInvalidGraphic "Error opening Smart BMP Image".
+  // Any failure: EPictureFault (an EInvalidGraphic) "Error opening Smart BMP
+  // Image: " and the reason.
   void LoadFromFile(const String& FileName) override;
   // A 24-bit bottom-up BMP, then the trailer when the angles are known. The
   // file is replaced only once written whole. Any failure: EInvalidGraphic
@@ -64,7 +65,8 @@ class TSmartBMP_SIRyn : public TSmartImage_SIRyn {
 class TSmartJPG_SIRyn : public TSmartImage_SIRyn {
  public:
   int GetKind() const override { return ryn::imagefiles::kSmartKindJPG; }
-  // Any failure: EInvalidGraphic "Error opening Smart JPG Image".
+  // Any failure: EPictureFault (an EInvalidGraphic) "Error opening Smart JPG
+  // Image: " and the reason.
   void LoadFromFile(const String& FileName) override;
   // The stream of the last CompressToMemory (nothing before the first), then
   // the trailer, always. The file is replaced only once written whole. Any

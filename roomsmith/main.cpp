@@ -94,10 +94,10 @@ int main(int argc, char** argv) {
     ryn::roomsmith::SetDefaultTextureNotice(
         [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem problem) {
           const std::string names = alpha.empty() ? colour : colour + "  " + alpha;
-          if (problem == ryn::roomsmith::TextureProblem::NoPermission) {
-            frmFileNotFound->ShowUnreadableFile(names);
-          } else {
+          if (problem == ryn::roomsmith::TextureProblem::Missing) {
             frmFileNotFound->ShowFile(names);
+          } else {
+            frmFileNotFound->ShowUnreadableFile(names, ryn::roomsmith::TextureProblemText(problem));
           }
         });
     // A furniture model the 3D view cannot read is named once; the item shows empty.

@@ -432,9 +432,15 @@ void TThread::Synchronize(const std::function<void()>& method) {
     gSyncQueue.push_back(call);
   }
   WakeWindowThread();
-  std::unique_lock<std::mutex> lock(call->mutex);
-  call->cv.wait(lock, [&] { return call->done; });
-  if (call->error) std::rethrow_exception(call->error);
+  std::exception_ptr error;
+  {
+    std::unique_lock<std::mutex> lock(call->mutex);
+    call->cv.wait(lock, [&] { return call->done; });
+    // Taken out under the lock, so the exception ends its life on this
+    // thread, where it is caught, whoever lets go of the call last.
+    error = std::move(call->error);
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 TThread::TThread(bool CreateSuspended) : alive_(std::make_shared<bool>(true)) {
@@ -461,17 +467,31 @@ TThread::~TThread() {
 }
 
 void TThread::Free() {
-  if (started_ && !finished_) {
-    if (thread_.get_id() == std::this_thread::get_id()) {
-      freeOnTerminate_ = true;
+  bool running = false;
+  {
+    // A thread that frees itself decides to under this lock (see Run), so
+    // while it is held the thread is still there, also inside a Terminate
+    // that takes its time; once it is let go, this object is not touched
+    // again unless the thread will not free itself.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    running = started_ && !finished_;
+    if (running) {
+      if (thread_.get_id() == std::this_thread::get_id()) {
+        freeOnTerminate_ = true;
+        Terminate();
+        return;
+      }
       Terminate();
-      return;
+      if (freeOnTerminate_) return;
     }
-    Terminate();
-    if (freeOnTerminate_) return;
-    WaitFor();
   }
+  if (running) WaitFor();
   delete this;
+}
+
+void TThread::SetFreeOnTerminate(bool value) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  freeOnTerminate_ = value;
 }
 
 void TThread::Start() {
@@ -490,10 +510,11 @@ void TThread::Run() {
   } catch (...) {
     if (!fatal_) fatal_ = std::current_exception();
   }
-  const bool freeSelf = freeOnTerminate_;
+  bool freeSelf = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
+    freeSelf = freeOnTerminate_;
   }
   doneCv_.notify_all();
   if (freeSelf) delete this;

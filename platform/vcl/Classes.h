@@ -207,7 +207,7 @@ class TThread : public TObject {
   int WaitFor();
 
   bool FreeOnTerminate() const { return freeOnTerminate_; }
-  void SetFreeOnTerminate(bool value) { freeOnTerminate_ = value; }
+  void SetFreeOnTerminate(bool value);
   int ReturnValue() const { return returnValue_; }
   // The exception that escaped Execute, if any.
   std::exception_ptr FatalException() const { return fatal_; }
@@ -242,7 +242,8 @@ class TThread : public TObject {
   std::atomic<bool> terminated_{false};
   std::atomic<bool> started_{false};
   std::atomic<bool> finished_{false};
-  bool freeOnTerminate_ = false;
+  // Set and read under mutex_ wherever the thread's end depends on it.
+  std::atomic<bool> freeOnTerminate_{false};
   int returnValue_ = 0;
   std::exception_ptr fatal_;
   std::shared_ptr<bool> alive_;

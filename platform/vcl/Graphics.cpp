@@ -1,6 +1,7 @@
 #include "vcl/Graphics.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -170,20 +171,48 @@ void RefuseNonRegular(const String& name) {
     throw EInOutError("Cannot open file \"" + name + "\": not a regular file");
 }
 
-// The largest picture read through Qt's decoder: 2^28 pixels, the pixel cap
-// of the suite's own readers. Qt's default allocation limit of 128 MB would
-// refuse valid run-length and 16-bit files far smaller than that; the limit is
-// process-wide in Qt, so it is raised (never lowered) to what such a picture
-// needs at 32 bits a pixel, once, under a lock of our own.
+// The largest picture read through Qt's decoders: 2^28 pixels, the pixel cap
+// of the suite's own readers.
 constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{1} << 28;
 
-void AllowDecoderUpToCap() {
-  static std::mutex lock;
-  const std::lock_guard<std::mutex> hold(lock);
-  constexpr int megabytes = static_cast<int>((kMaxDecodedPixels * 4) >> 20) + 1;
-  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < megabytes)
-    QImageReader::setAllocationLimit(megabytes);
+// No format read through the toolkit packs more than 8256 pixels into a byte
+// of its file (a 1-bit PNG at deflate's utmost: 1032 bytes out of each byte
+// in, 8 pixels in each; LZW, run-length and JPEG data pack far fewer), so a
+// header claiming more is a forged or cut-off file.
+constexpr qint64 kMostPixelsPerByte = 1032 * 8;
+
+bool DataCanHold(qint64 width, qint64 height, qint64 fileBytes) {
+  return width <= 0 || height <= 0 || fileBytes <= 0 || width * height / kMostPixelsPerByte <= fileBytes;
 }
+
+// The toolkit's decoders allocate the picture a header claims before they
+// read its data, up to an allocation limit of the toolkit's that is the same
+// for the whole process. While one file is read the limit is what that file
+// can hold (at 32 bits a pixel, what the decoders allocate at most per pixel
+// of it), never more than the pixel cap: a header that some format's decoder
+// takes its size from without showing it beforehand cannot cost more either.
+// Reads through the toolkit take turns under the lock, so one read's limit is
+// never another's.
+class DecoderLimit {
+ public:
+  explicit DecoderLimit(qint64 fileBytes) : hold_(Lock()), previous_(QImageReader::allocationLimit()) {
+    const std::uint64_t pixels =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<qint64>(fileBytes, 1)) * kMostPixelsPerByte,
+                                kMaxDecodedPixels);
+    QImageReader::setAllocationLimit(static_cast<int>((pixels * 4) >> 20) + 1);
+  }
+  ~DecoderLimit() { QImageReader::setAllocationLimit(previous_); }
+  DecoderLimit(const DecoderLimit&) = delete;
+  DecoderLimit& operator=(const DecoderLimit&) = delete;
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  std::lock_guard<std::mutex> hold_;
+  int previous_;
+};
 
 }  // namespace
 
@@ -395,7 +424,10 @@ void TBitmap::LoadFromFile(const String& FileName) {
   if (pixels > kMaxDecodedPixels)
     throw EInvalidGraphic("\"" + FileName + "\" is not a valid bitmap: its size " + std::to_string(header.width) +
                           " x " + std::to_string(header.height) + " is too large");
-  AllowDecoderUpToCap();
+  if (!DataCanHold(header.width, header.height, file.size()))
+    throw EInvalidGraphic("\"" + FileName + "\" is not a valid bitmap: its data cannot hold a picture of " +
+                          std::to_string(header.width) + " x " + std::to_string(header.height));
+  const DecoderLimit limit(file.size());
   QImageReader reader(&file, "bmp");
   QImage loaded;
   if (!reader.read(&loaded) || loaded.isNull()) {
@@ -1009,7 +1041,13 @@ void TPicture::LoadFromFile(const String& FileName) {
   if (SameText(ExtractFileExt(FileName), ".bmp")) {
     loaded.LoadFromFile(FileName);
   } else {
+    const qint64 fileBytes = QFileInfo(qstr(FileName)).size();
+    const DecoderLimit limit(fileBytes);
     QImageReader reader(qstr(FileName));
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !DataCanHold(claimed.width(), claimed.height(), fileBytes))
+      throw EInvalidGraphic("\"" + FileName + "\" is not a picture this program reads: its data cannot hold a picture of " +
+                            std::to_string(claimed.width()) + " x " + std::to_string(claimed.height()));
     QImage img;
     if (!reader.read(&img)) {
       if (reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError)

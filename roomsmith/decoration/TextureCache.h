@@ -31,7 +31,19 @@ inline constexpr unsigned kNoGlTexture = 0xFFFFFFFFu;
 inline constexpr int kStandInSize = 64;
 
 // Why a picture was replaced by the white stand-in.
-enum class TextureProblem { Missing, Unreadable, SizeMismatch, NoPermission };
+enum class TextureProblem {
+  Missing,
+  Unreadable,    // the system failed to read it
+  SizeMismatch,  // its alpha picture has another size
+  NoPermission,
+  NotRegular,    // a folder, pipe or device
+  NotPicture,    // not a JPEG, or damaged
+  Unsupported,   // a JPEG of a kind the editor does not take (CMYK)
+  TooLarge,
+  CutOff,
+};
+// The reason in words for the notice: "no such file", "the file is cut off", ...
+const char* TextureProblemText(TextureProblem problem);
 
 // What the window layer shows when a picture cannot be had: the colour
 // file's name and the alpha file's name (both without folder; the alpha one

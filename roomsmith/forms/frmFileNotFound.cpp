@@ -1,5 +1,7 @@
 #include "forms/frmFileNotFound.h"
 
+#include "files/InputFile.h"
+
 TfrmFileNotFound* frmFileNotFound = nullptr;
 
 namespace {
@@ -19,11 +21,12 @@ TfrmFileNotFound::TfrmFileNotFound(TComponent* AOwner)
 
 int TfrmFileNotFound::ShowFile(const String& fileName) { return ShowNotice(kMissingCaption, kMissingText, fileName); }
 
-// A file that is there but may not be read is not called missing: the user
-// has its permissions to mend, not a file to find.
-int TfrmFileNotFound::ShowUnreadableFile(const String& fileName) {
-  return ShowNotice("Permission denied",
-                    "The following texture/model cannot be read: permission denied. Program will try to continue.",
+// A file that is there but cannot be read is not called missing: the user
+// has its permissions to mend or another file to pick, not a file to find.
+int TfrmFileNotFound::ShowUnreadableFile(const String& fileName, const String& reason) {
+  const bool permission = reason == ryn::files::OpenFailureText(ryn::files::OpenFailure::NoPermission);
+  return ShowNotice(permission ? "Permission denied" : "File cannot be read",
+                    "The following texture/model cannot be read: " + reason + ". Program will try to continue.",
                     fileName);
 }
 

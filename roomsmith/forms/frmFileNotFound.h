@@ -10,8 +10,9 @@ class TfrmFileNotFound : public TNoticeWindow {
 
   // Shows the file's name under the fixed text, modally.
   int ShowFile(const String& fileName);
-  // The same for a file that exists but may not be read.
-  int ShowUnreadableFile(const String& fileName);
+  // The same for a file that is there but cannot be read, with the reason
+  // ("permission denied", "the file is cut off", ...).
+  int ShowUnreadableFile(const String& fileName, const String& reason = "permission denied");
 
   TLabel* LabelFile = nullptr;
   TImageButtonRyn* BtnOk = nullptr;

@@ -7,6 +7,7 @@
 #include "forms/EditorLook.h"
 #include "forms/SmallWindow.h"
 #include "forms/frmSaveFileError.h"
+#include "picture/PictureFiles.h"
 #include "picture/TextureImport.h"
 #include "vcl/MessageBox.h"
 #include "vcl/Method.h"
@@ -94,10 +95,13 @@ bool TfrmImportTex::ImportImage(const String& file) {
   if (!AgreeToReplaceReadOnly(consent, {target->texture, target->thumbnail}, "Add image file as...")) return false;
   Screen->SetCursor(crHourGlass);
   ryn::imagefiles::WriteFailure why = ryn::imagefiles::WriteFailure::None;
-  const ImportResult result = ImportCustomTexture(file, *target, &why);
+  ryn::imagefiles::PictureFault unreadable = ryn::imagefiles::PictureFault::None;
+  const ImportResult result = ImportCustomTexture(file, *target, &why, &unreadable);
   Screen->SetCursor(crDefault);
-  // A picture that does not read is the readers' to tell; one that cannot
-  // be stored is a failed save (texture and thumbnail share the file's name).
+  if (result == ImportResult::Unreadable)
+    Application->MessageBox(PictureReadError(file, unreadable), "Add image file as...", MB_OK);
+  // One that cannot be stored is a failed save (texture and thumbnail share
+  // the file's name).
   if (result == ImportResult::NotWritten && frmSaveFileError)
     frmSaveFileError->ShowWithReason(target->texture, ryn::imagefiles::WriteFailureText(why));
   return result == ImportResult::Imported;

@@ -68,9 +68,9 @@ TfrmSketchImageGuide::TfrmSketchImageGuide(TComponent* AOwner)
 
 TfrmSketchImageGuide::~TfrmSketchImageGuide() { OpacitySlider.reset(); }
 
-bool TfrmSketchImageGuide::LoadImageFile(const String& name) {
+bool TfrmSketchImageGuide::LoadImageFile(const String& name, ryn::imagefiles::PictureFault* why) {
   RgbPicture rgb;
-  if (!ReadJpegFile(name, rgb)) return false;
+  if (!ReadJpegFile(name, rgb, why)) return false;
   auto bitmap = std::make_unique<TBitmap>(rgb.width, rgb.height, pf24bit);
   for (int y = 0; y < rgb.height; ++y) {
     std::uint8_t* row = bitmap->ScanLine(y);
@@ -89,7 +89,10 @@ bool TfrmSketchImageGuide::LoadImageFile(const String& name) {
 }
 
 void TfrmSketchImageGuide::ButtonLoadImageClick(TObject*) {
-  if (OpenPictureDialog->Execute()) LoadImageFile(OpenPictureDialog->FileName());
+  if (!OpenPictureDialog->Execute()) return;
+  const String name = OpenPictureDialog->FileName();
+  ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
+  if (!LoadImageFile(name, &why)) Application->MessageBox(PictureReadError(name, why), "Sketch image guide menu", MB_OK);
 }
 
 void TfrmSketchImageGuide::ButtonShowHideImageClick(TObject*) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "controls/ImageButtonRyn.h"
+#include "imagefiles/PictureFault.h"
 #include "controls/SkinnedFormRyn.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -22,8 +23,9 @@ class TfrmSketchImageGuide : public TSkinnedFormRyn2 {
   String ImageFileName;
   std::unique_ptr<TBitmap> Picture;
 
-  // False, with picture and name kept, when the file is no readable JPEG.
-  bool LoadImageFile(const String& name);
+  // False, with picture and name kept, when the file is no readable JPEG;
+  // `why` says why not.
+  bool LoadImageFile(const String& name, ryn::imagefiles::PictureFault* why = nullptr);
   static float FadeOf(float position) { return 0.9f + (0.5f - 0.9f) * position; }
 
   void ButtonLoadImageClick(TObject* Sender);

@@ -194,21 +194,45 @@ void PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
 
 }  // namespace
 
-bool ReadJpegFile(const std::string& path, RgbPicture& picture, files::OpenFailure* why) {
+bool ReadJpegFile(const std::string& path, RgbPicture& picture, imagefiles::PictureFault* why) {
+  using imagefiles::PictureFault;
+  const auto refused = [why](PictureFault fault) {
+    if (why) *why = fault;
+    return false;
+  };
   // Regular files only: a pipe named like a picture is refused without waiting.
   files::OpenFailure failure = files::OpenFailure::None;
   std::FILE* file = files::OpenInputStream(path, &failure);
-  if (why) *why = failure == files::OpenFailure::None ? files::OpenFailure::Unreadable : failure;
-  if (!file) return false;
+  if (!file) return refused(imagefiles::PictureFaultOf(failure));
   FileCursor header(file);
+  const int components = FrameComponents(header);
   RgbPicture decoded;
   RgbRows rows(decoded);
-  const bool ok = ThreeOrOneComponents(header) && std::fseek(file, 0, SEEK_SET) == 0 &&
-                  ryn::imagefiles::DecodeJpegFile(file, rows) && rows.Finish();
+  PictureFault fault = PictureFault::NotPicture;
+  bool ok = false;
+  if (components == 4) {
+    fault = PictureFault::Unsupported;
+  } else {
+    ok = std::fseek(file, 0, SEEK_SET) == 0 && ryn::imagefiles::DecodeJpegFile(file, rows, nullptr, &fault) &&
+         rows.Finish();
+    // No frame found before the data ended: the codec tells why (not a JPEG,
+    // cut off), and what it might decode past a frame the walk could not
+    // read is not taken.
+    if (components != 1 && components != 3 && ok) {
+      ok = false;
+      fault = PictureFault::NotPicture;
+    }
+  }
   std::fclose(file);
-  if (!ok) return false;
+  if (!ok) return refused(fault);
   picture = std::move(decoded);
   return true;
+}
+
+std::string PictureReadError(const std::string& path, imagefiles::PictureFault why) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "The picture \"" + name + "\" cannot be read: " + imagefiles::PictureFaultText(why) + ".";
 }
 
 bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/InputFile.h"
+#include "imagefiles/PictureFault.h"
 #include "imagefiles/WriteFailure.h"
 
 namespace ryn::roomsmith {
@@ -24,10 +25,14 @@ struct RgbPicture {
 
 // Decodes a baseline or progressive JPEG with one (grey) or three colour
 // components into RGB. False, with `picture` untouched, when the file cannot
-// be opened, is not a JPEG, is damaged, or has another number of components
-// (CMYK and YCCK pictures are refused rather than guessed at).
-// `why`, when given, says why not (for a file that opened: Unreadable).
-bool ReadJpegFile(const std::string& path, RgbPicture& picture, files::OpenFailure* why = nullptr);
+// be opened, is not a JPEG, is damaged or cut off, is larger than its data
+// could hold, or has another number of components (CMYK and YCCK pictures
+// are refused rather than guessed at). `why`, when given, says why not.
+bool ReadJpegFile(const std::string& path, RgbPicture& picture, imagefiles::PictureFault* why = nullptr);
+
+// What the editor tells a user about a picture it cannot read:
+// The picture "<name>" cannot be read: <reason>.
+std::string PictureReadError(const std::string& path, imagefiles::PictureFault why);
 
 // The same from bytes in memory.
 bool DecodeJpegBytes(const std::uint8_t* data, std::size_t size, RgbPicture& picture);

@@ -48,9 +48,9 @@ std::optional<CustomTexturePaths> CustomTextureFiles(std::string_view programFol
 }
 
 ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target,
-                                 imagefiles::WriteFailure* why) {
+                                 imagefiles::WriteFailure* why, imagefiles::PictureFault* unreadable) {
   RgbPicture picture;
-  if (!ReadJpegFile(jpegFile, picture) || picture.width < 1 || picture.height < 1) return ImportResult::Unreadable;
+  if (!ReadJpegFile(jpegFile, picture, unreadable)) return ImportResult::Unreadable;
   const int width = RoundToPowerOfTwo(picture.width), height = RoundToPowerOfTwo(picture.height);
   std::vector<std::uint8_t> texture(static_cast<std::size_t>(width) * height * 3);
   ResampleImage(picture.pixels.data(), picture.width, picture.height, texture.data(), width, height);

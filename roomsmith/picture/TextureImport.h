@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "imagefiles/PictureFault.h"
 #include "imagefiles/WriteFailure.h"
 
 namespace ryn::roomsmith {
@@ -36,8 +37,9 @@ enum class ImportResult { Imported, Unreadable, NotWritten };
 
 // Reads the JPEG, writes the texture resampled to power-of-two sides at
 // quality 90 and the 106 x 66 thumbnail at quality 85, making the folders.
-// NotWritten gives its reason in `why`.
+// NotWritten gives its reason in `why`, Unreadable in `unreadable`.
 ImportResult ImportCustomTexture(const std::string& jpegFile, const CustomTexturePaths& target,
-                                 imagefiles::WriteFailure* why = nullptr);
+                                 imagefiles::WriteFailure* why = nullptr,
+                                 imagefiles::PictureFault* unreadable = nullptr);
 
 }  // namespace ryn::roomsmith

@@ -8,9 +8,11 @@
 
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
 #include "frmHelp.h"
+#include "frmMessageBox.h"
 #include "frmPreview.h"
 #include "stitcherRyn.h"
 
@@ -267,19 +269,27 @@ void TdlgCapsSelection::OpenCap(int side) {
   DrawThumbnail(side);
 }
 
-bool TdlgCapsSelection::LoadCap(int side, const String& file) {
+bool TdlgCapsSelection::LoadCap(int side, const String& file, String* reason) {
+  const auto refused = [reason](const String& why) {
+    if (reason != nullptr) *reason = why;
+    return false;
+  };
   try {
     std::unique_ptr<ImagePlayer_IPRyn> player = CreateImagePlayer(file);
     TBitmap* bitmap = player ? player->Bitmap() : nullptr;
-    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return false;
+    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return refused(PictureFaultText(PictureFault::NotPicture));
     std::unique_ptr<unsigned char[]> rgb(RGBFromBitmap(bitmap));
-    if (!rgb) return false;
+    if (!rgb) return refused(PictureFaultText(PictureFault::TooLarge));
     caps_[side].pixels = std::move(rgb);
     caps_[side].width = bitmap->Width();
     caps_[side].height = bitmap->Height();
     return true;
+  } catch (const PlayerException& e) {
+    return refused(e.Reason);
+  } catch (const std::bad_alloc&) {
+    return refused(PictureFaultText(PictureFault::TooLarge));
   } catch (...) {
-    return false;
+    return refused(PictureFaultText(PictureFault::Unsupported));
   }
 }
 
@@ -313,7 +323,13 @@ void TdlgCapsSelection::ApplyFileEdit(int side) {
   TCap& cap = caps_[side];
   if (t.edit->Text() != cap.acceptedFile) {
     if (t.edit->Text().empty()) ClearCap(side);
-    else if (!LoadCap(side, t.edit->Text())) t.edit->SetText(cap.acceptedFile);
+    else if (String reason; !LoadCap(side, t.edit->Text(), &reason)) {
+      // The old name comes back before the user is told why: the message
+      // takes the focus, and the edit's exit must then find nothing new.
+      const String refused = t.edit->Text();
+      t.edit->SetText(cap.acceptedFile);
+      frmMessageBox->ShowMessage(this, PictureLoadError(refused, reason));
+    }
   }
   cap.acceptedFile = t.edit->Text();
   UpdateResetState(side);

@@ -100,7 +100,7 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   int SideOf(TObject* control) const;
   TCapControls Controls(int side) const;
   void OpenCap(int side);
-  bool LoadCap(int side, const String& file);
+  bool LoadCap(int side, const String& file, String* reason = nullptr);
   void ApplyFileEdit(int side);
   void ClearCap(int side);
   void UpdateResetState(int side);

@@ -85,31 +85,43 @@ void TfrmLoadingImages::FormShow(TObject*) {
 }
 
 String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner) {
+  String reason;
   try {
     if (folder_.empty()) throw EInOutError("No working folder");
     // A size typed by hand beyond what any picture may have is refused before
     // the picture is even read, never left to an allocation to fail.
-    if (!PictureSizeAllowed(targetWidth_, targetHeight_)) throw EInvalidGraphic("Resized picture too large");
+    if (!PictureSizeAllowed(targetWidth_, targetHeight_)) {
+      reason = PictureFaultText(PictureFault::TooLarge);
+      throw EInvalidGraphic("Resized picture too large");
+    }
     const String path = folder_ + "/" + IntToStr(counter_++) + ".bmp";
     std::unique_ptr<TBitmap> resized;
     {
       auto player = CreateImagePlayer(fileName);
       resized.reset(ResizeBitmap(1, player->Bitmap(), targetWidth_, targetHeight_));
     }
-    if (!resized) throw EInvalidGraphic("Cannot resize");
+    if (!resized) {
+      reason = PictureFaultText(PictureFault::TooLarge);
+      throw EInvalidGraphic("Cannot resize");
+    }
+    reason = "its resized copy cannot be saved";
     resized->SaveToFile(path);
     return path;
+  } catch (const PlayerException& e) {
+    reason = e.Reason;
+  } catch (const std::bad_alloc&) {
+    reason = PictureFaultText(PictureFault::TooLarge);
   } catch (const std::exception&) {
     // Unreadable, too large to resize (a typed size no picture may have) or
-    // not writable: all the same to the user.
-    frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50001, "$FILE$", Quoted(fileName)));
-    return String();
+    // not writable: said as far as it is known.
   }
+  frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
+  return String();
 }
 
-bool TfrmLoadingImages::Accepted(int result, const String& fileName, TForm* messageOwner) {
+bool TfrmLoadingImages::Accepted(int result, const String& fileName, const String& reason, TForm* messageOwner) {
   if (result == 1) frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50000, "$FILE$", Quoted(fileName)));
-  else if (result != 0) frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50001, "$FILE$", Quoted(fileName)));
+  else if (result != 0) frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
   return result == 0;
 }
 
@@ -139,7 +151,7 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
     }
     SetBar(LoadingBarAfter(i, n));
     if (ModalResult() != mrNone) return;
-    if (!Accepted(result, fileName, this)) {
+    if (!Accepted(result, fileName, project_->ImageLoadFailure(), this)) {
       SetModalResult(mrCancel);
       return;
     }
@@ -160,5 +172,5 @@ bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String&
     result = project->SetImage(fileName, path, index);
   } catch (const std::exception&) {
   }
-  return Accepted(result, fileName, this);
+  return Accepted(result, fileName, project->ImageLoadFailure(), this);
 }

@@ -42,10 +42,11 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
  private:
   void SetBar(int percent);
   // A resized copy of fileName in the working folder, or empty text after
-  // message 50001 when the picture cannot be read, resized or saved.
+  // message 50001 and the reason when the picture cannot be read, resized or saved.
   String ResizedCopy(const String& fileName, TForm* messageOwner);
-  // Message 50000 or 50001 for a SetImage result other than 0; true for 0.
-  bool Accepted(int result, const String& fileName, TForm* messageOwner);
+  // Message 50000, or 50001 and the reason, for a SetImage result other than
+  // 0; true for 0.
+  bool Accepted(int result, const String& fileName, const String& reason, TForm* messageOwner);
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   TStringList* files_ = nullptr;

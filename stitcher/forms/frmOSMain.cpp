@@ -28,7 +28,7 @@ bool TfrmOSMain::LoadShot(const String& file) {
     // A picture the readers refuse is reported like any unreadable one.
   }
   if (result == 2) {
-    frmMessageBox->ShowMessage(this, LoadMessageText(50001, "$FILE$", "\"" + file + "\""));
+    frmMessageBox->ShowMessage(this, PictureLoadError(file, Project()->ImageLoadFailure()));
     return false;
   }
   return result == 0;

@@ -141,8 +141,11 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
     auto player = CreateImagePlayer(fileName);
     width_ = player->Width();
     height_ = player->Height();
+  } catch (const PlayerException& e) {
+    frmMessageBox->ShowMessage(nullptr, PictureLoadError(fileName, e.Reason));
+    return false;
   } catch (const std::exception&) {
-    frmMessageBox->ShowMessage(nullptr, LoadMessageText(50001, "$FILE$", "\"" + fileName + "\""));
+    frmMessageBox->ShowMessage(nullptr, PictureLoadError(fileName, PictureFaultText(PictureFault::Unsupported)));
     return false;
   }
   const int best = RecommendedResizePreset(static_cast<int>(width_), static_cast<int>(height_), target);

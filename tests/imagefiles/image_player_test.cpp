@@ -71,10 +71,10 @@ TEST(ImagePlayers, KindsWithoutAPlayerAreRefusedWithoutOpeningTheFile) {
     EXPECT_EQ(failureOf<EInOutError>(dir / name), "Error creating image player") << name;
   }
   for (const char* name : {"missing.jpg", "missing.bmp", "missing.gif", "missing.smp", "missing.tif"}) {
-    EXPECT_EQ(failureOf(dir / name), "Error creating player for resource") << name;
+    EXPECT_EQ(failureOf(dir / name), "Error creating player for resource: no such file") << name;
   }
   std::filesystem::create_directory(dir / "folder.jpg");
-  EXPECT_EQ(failureOf(dir / "folder.jpg"), "Error creating player for resource");
+  EXPECT_EQ(failureOf(dir / "folder.jpg"), "Error creating player for resource: not a regular file");
 }
 
 TEST(ImagePlayers, JpegBmpAndSmartFilesLoadWithTheirAngles) {
@@ -194,8 +194,15 @@ TEST(ImagePlayers, TiffLayouts) {
   ASSERT_TRUE(imgtest::writeTiff(dir / "grey.tif", greyLayout, grey.pixels));
   ASSERT_TRUE(imgtest::writeTiff(dir / "untagged.tif", untaggedLayout, grey.pixels));
   ASSERT_TRUE(imgtest::writeTiff(dir / "grey-planes.tif", greyPlanesLayout, grey.pixels));
+  imgtest::TiffLayout tiledLayout = contigLayout;
+  tiledLayout.tiled = true;
+  tiledLayout.compression = COMPRESSION_LZW;
+  imgtest::TiffLayout tiledPlanesLayout = separateLayout;
+  tiledPlanesLayout.tiled = true;
+  ASSERT_TRUE(imgtest::writeTiff(dir / "tiled.tif", tiledLayout, contiguous));
+  ASSERT_TRUE(imgtest::writeTiff(dir / "tiled-planes.tif", tiledPlanesLayout, planes));
 
-  for (const char* name : {"contiguous.tif", "separate.tiff", "deflate.tif"}) {
+  for (const char* name : {"contiguous.tif", "separate.tiff", "deflate.tif", "tiled.tif", "tiled-planes.tif"}) {
     auto player = CreateImagePlayer(dir / name);
     EXPECT_EQ(player->MediaType(), 0x1006);
     EXPECT_EQ(pixelsOf(*player->Bitmap()).pixels, rgb.pixels) << name;
@@ -218,8 +225,6 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
   imgtest::TiffLayout fourSamples{4, 3, 4, 8, PHOTOMETRIC_RGB};
   imgtest::TiffLayout minIsWhite{4, 3, 1, 8, PHOTOMETRIC_MINISWHITE};
   imgtest::TiffLayout rgbAsGrey{4, 3, 3, 8, PHOTOMETRIC_MINISBLACK};
-  imgtest::TiffLayout tiled{4, 3, 3, 8, PHOTOMETRIC_RGB};
-  tiled.tiled = true;
   const struct {
     const char* file;
     imgtest::TiffLayout layout;
@@ -230,12 +235,109 @@ TEST(ImagePlayers, TiffRefusalsNameTheirReason) {
       {"rgba.tif", fourSamples, "unsupported samples per pixel"},
       {"white.tif", minIsWhite, "unsupported photometric interpretation"},
       {"mixed.tif", rgbAsGrey, "unsupported photometric interpretation"},
-      {"tiled.tif", tiled, "error reading TIFF input"},
   };
   for (const auto& c : cases) {
     const int bytes = c.layout.width * c.layout.height * c.layout.samples * c.layout.bits / 8;
     ASSERT_TRUE(imgtest::writeTiff(dir / c.file, c.layout, Bytes(static_cast<std::size_t>(bytes), 100))) << c.file;
     EXPECT_EQ(failureOf(dir / c.file), std::string("Error loading TIFF image ") + c.file + ". " + c.reason);
+  }
+}
+
+// Tiles give the picture that strips give, across several tiles and the
+// padding of the tiles on the right and bottom edges.
+TEST(ImagePlayers, TiledTiffsGiveThePictureStripsGive) {
+  imgtest::ScratchFolder dir;
+  const rtest::Image rgb = rtest::noiseImage(37, 21, 31);
+  Bytes contiguous, planes(37 * 21 * 3);
+  for (int i = 0; i < 37 * 21; ++i) {
+    const unsigned char* p = rgb.pixels.data() + 3 * i;
+    contiguous.insert(contiguous.end(), {p[2], p[1], p[0]});
+    for (int plane = 0; plane < 3; ++plane) planes[static_cast<std::size_t>(plane * 37 * 21 + i)] = p[2 - plane];
+  }
+  const struct {
+    const char* file;
+    int compression, planar;
+  } cases[] = {
+      {"stored.tif", COMPRESSION_NONE, PLANARCONFIG_CONTIG},
+      {"lzw.tif", COMPRESSION_LZW, PLANARCONFIG_CONTIG},
+      {"packbits-planes.tif", COMPRESSION_PACKBITS, PLANARCONFIG_SEPARATE},
+      {"deflate-planes.tif", COMPRESSION_ADOBE_DEFLATE, PLANARCONFIG_SEPARATE},
+  };
+  for (const auto& c : cases) {
+    imgtest::TiffLayout layout{37, 21};
+    layout.compression = c.compression;
+    layout.planar = c.planar;
+    layout.tiled = true;
+    ASSERT_TRUE(imgtest::writeTiff(dir / c.file, layout, c.planar == PLANARCONFIG_CONTIG ? contiguous : planes))
+        << c.file;
+    auto player = CreateImagePlayer(dir / c.file);
+    EXPECT_EQ(pixelsOf(*player->Bitmap()).pixels, rgb.pixels) << c.file;
+  }
+}
+
+// A flat 8-bit run-length BMP: every row in runs of 255 pixels and the rest,
+// then the end-of-bitmap code.
+Bytes flatRunLengthBmp(int width, int height, std::uint8_t index) {
+  Bytes data;
+  for (int y = 0; y < height; ++y) {
+    for (int left = width; left > 0; left -= 255) data.insert(data.end(), {static_cast<std::uint8_t>(std::min(left, 255)), index});
+    data.insert(data.end(), {0, 0});
+  }
+  data.insert(data.end(), {0, 1});
+  return imgtest::runLengthBmp(width, height, 8, data);
+}
+
+// Pictures of one flat colour compress further than any photograph, with
+// every coder a user's tools write: each still opens, so no bound on what a
+// file can hold refuses a real picture. The JPEGs are panoramas of 8000 x
+// 4000; the other files are as wide but shorter, since their bounds count
+// per strip, per row or per code, whose cost does not change with the height.
+TEST(ImagePlayers, FlatColourPicturesAtFullSizeOpen) {
+  imgtest::ScratchFolder dir;
+  constexpr int kWidth = 8000, kJpegHeight = 4000, kHeight = 1000;
+  const Bytes samples(std::size_t{kWidth} * kJpegHeight * 3, 140);
+  imgtest::JpegLayout jpeg;
+  jpeg.width = kWidth;
+  jpeg.height = kJpegHeight;
+  jpeg.optimize = true;
+  imgtest::writeFile(dir / "optimized.jpg", imgtest::encodeJpeg(jpeg, samples));
+  jpeg.progressive = true;
+  imgtest::writeFile(dir / "progressive.jpg", imgtest::encodeJpeg(jpeg, samples));
+  for (const auto& [name, compression] : {std::pair{"lzw.tif", COMPRESSION_LZW},
+                                          std::pair{"deflate.tif", COMPRESSION_ADOBE_DEFLATE},
+                                          std::pair{"packbits.tif", COMPRESSION_PACKBITS},
+                                          std::pair{"jpeg.tif", COMPRESSION_JPEG}}) {
+    imgtest::TiffLayout layout{kWidth, kHeight};
+    layout.compression = compression;
+    layout.rowsPerStrip = 64;
+    ASSERT_TRUE(imgtest::writeTiff(dir / name, layout, samples)) << name;
+  }
+  imgtest::TiffLayout tiled{kWidth, kHeight};
+  tiled.compression = COMPRESSION_LZW;
+  tiled.tiled = true;
+  ASSERT_TRUE(imgtest::writeTiff(dir / "tiled.tif", tiled, samples));
+  imgtest::GifLayout gif;
+  gif.screenWidth = gif.width = kWidth;
+  gif.screenHeight = gif.height = kHeight;
+  ASSERT_TRUE(imgtest::writeGif(dir / "flat.gif", gif, Bytes(std::size_t{kWidth} * kHeight, 2)));
+  imgtest::writeFile(dir / "runs.bmp", flatRunLengthBmp(kWidth, kHeight, 140));
+
+  for (const char* name : {"optimized.jpg", "progressive.jpg", "lzw.tif", "deflate.tif", "packbits.tif", "jpeg.tif",
+                           "tiled.tif", "flat.gif", "runs.bmp"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<ImagePlayer_IPRyn> player;
+    try {
+      player = CreateImagePlayer(dir / name);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    const int height = std::string(name).ends_with(".jpg") ? kJpegHeight : kHeight;
+    ASSERT_EQ(player->Width(), kWidth);
+    ASSERT_EQ(player->Height(), height);
+    const std::uint8_t* last = player->Bitmap()->ScanLine(height - 1) + (kWidth - 1) * 3;
+    const int green = std::string(name) == "flat.gif" ? 255 : 140;
+    EXPECT_NEAR(last[1], green, 2);
   }
 }
 
@@ -258,7 +360,8 @@ TEST(ImagePlayers, ScaledCopiesFitTheirBoxes) {
 }
 
 // Broken, cut and forged files of every kind: each is refused with its
-// player's message, nothing crashes and no picture is left half made.
+// player's message and the reason, nothing crashes and no picture is left
+// half made.
 TEST(ImagePlayers, MalformedFilesAreRefused) {
   imgtest::ScratchFolder dir;
   const rtest::Image picture = rtest::noiseImage(32, 24, 8, 2);
@@ -267,11 +370,20 @@ TEST(ImagePlayers, MalformedFilesAreRefused) {
   imgtest::writeGif(dir / "good.gif", {}, Bytes(12, 1));
   imgtest::TiffLayout lzw{5, 7};
   lzw.compression = COMPRESSION_LZW;
+  lzw.rowsPerStrip = 7;  // one strip, its length in the directory itself
   imgtest::writeTiff(dir / "good.tif", lzw, Bytes(5 * 7 * 3, 50));
   const Bytes bmp = imgtest::readFile(dir / "good.bmp");
   const Bytes jpg = imgtest::readFile(dir / "good.jpg");
   const Bytes gif = imgtest::readFile(dir / "good.gif");
   const Bytes tif = imgtest::readFile(dir / "good.tif");
+  imgtest::TiffLayout jpegStrip{16, 16};
+  jpegStrip.compression = COMPRESSION_JPEG;
+  jpegStrip.rowsPerStrip = 16;
+  const rtest::Image noise = rtest::noiseImage(16, 16, 9);
+  ASSERT_TRUE(imgtest::writeTiff(dir / "jpeg.tif", jpegStrip, noise.pixels));
+  ASSERT_EQ(failureOf(dir / "jpeg.tif"), "loaded");
+  // Its one strip said to end halfway through its coded data.
+  const Bytes jpegCut = imgtest::patchTiffTag(imgtest::readFile(dir / "jpeg.tif"), TIFFTAG_STRIPBYTECOUNTS, 300);
   auto cut = [](const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); };
   auto patch = [](Bytes b, std::size_t at, std::initializer_list<std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
@@ -280,33 +392,39 @@ TEST(ImagePlayers, MalformedFilesAreRefused) {
   Bytes smpBmpAsJpeg = bmp;
   smpBmpAsJpeg.push_back(2);
 
-  const std::string jpegError = "Error loading image";
+  const std::string notPicture = "Error loading image: not a valid picture";
+  const std::string cutOff = "Error loading image: the file is cut off";
   const struct {
     std::string file;
     Bytes bytes;
     std::string message;
   } cases[] = {
-      {"empty.jpg", {}, jpegError},
-      {"junk.jpg", Bytes(500, 0x5A), jpegError},
-      {"header.jpg", cut(jpg, 20), jpegError},
-      {"bmp-named.jpg", bmp, jpegError},
-      {"empty.bmp", {}, jpegError},
-      {"header.bmp", cut(bmp, 30), jpegError},
-      {"rows-missing.bmp", cut(bmp, 100), jpegError},
-      {"huge.bmp", patch(bmp, 18, {0xFF, 0xFF, 0xFF, 0x7F}), jpegError},
-      {"jpeg-named.bmp", jpg, jpegError},
-      {"empty.smp", {}, jpegError},
-      {"kind-lies.smp", smpBmpAsJpeg, jpegError},
-      {"empty.gif", {}, "Error loading image empty.gif"},
-      {"header.gif", cut(gif, 10), "Error loading image header.gif"},
-      {"no-frame.gif", patch(cut(gif, 13 + 12 + 1), 13 + 12, {0x3B}), "Error loading image no-frame.gif"},
-      {"cut.gif", cut(gif, gif.size() - 4), "Error loading image cut.gif"},
-      {"huge.gif", patch(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}), "Error loading image huge.gif"},
+      {"empty.jpg", {}, notPicture},
+      {"junk.jpg", Bytes(500, 0x5A), notPicture},
+      {"header.jpg", cut(jpg, 20), cutOff},
+      {"bmp-named.jpg", bmp, notPicture},
+      {"empty.bmp", {}, notPicture},
+      {"header.bmp", cut(bmp, 30), cutOff},
+      {"rows-missing.bmp", cut(bmp, 100), cutOff},
+      {"huge.bmp", patch(bmp, 18, {0xFF, 0xFF, 0xFF, 0x7F}), "Error loading image: the picture is too large"},
+      {"jpeg-named.bmp", jpg, notPicture},
+      {"empty.smp", {}, notPicture},
+      {"kind-lies.smp", smpBmpAsJpeg, notPicture},
+      {"empty.gif", {}, "Error loading image empty.gif: not a valid picture"},
+      {"header.gif", cut(gif, 10), "Error loading image header.gif: the file is cut off"},
+      {"no-frame.gif", patch(cut(gif, 13 + 12 + 1), 13 + 12, {0x3B}),
+       "Error loading image no-frame.gif: not a valid picture"},
+      {"cut.gif", cut(gif, gif.size() - 4), "Error loading image cut.gif: the file is cut off"},
+      {"huge.gif", patch(gif, 6, {0xFF, 0xFF, 0xFF, 0xFF}), "Error loading image huge.gif: the picture is too large"},
       {"empty.tif", {}, "Error loading TIFF image empty.tif. cannot open TIFF input"},
       {"junk.tif", Bytes(64, 'I'), "Error loading TIFF image junk.tif. cannot open TIFF input"},
       {"cut.tif", cut(tif, 20), "Error loading TIFF image cut.tif. cannot open TIFF input"},
       {"bad-strips.tif", patch(tif, 8, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
        "Error loading TIFF image bad-strips.tif. error reading TIFF input"},
+      {"long-strip.tif", imgtest::patchTiffTag(tif, TIFFTAG_STRIPBYTECOUNTS, 100000),
+       "Error loading TIFF image long-strip.tif. error reading TIFF input: the file is cut off"},
+      {"cut-jpeg-strip.tif", jpegCut,
+       "Error loading TIFF image cut-jpeg-strip.tif. error reading TIFF input: the file is cut off"},
       {"huge.tif", imgtest::patchTiffTag(imgtest::patchTiffTag(tif, TIFFTAG_IMAGEWIDTH, 0xFFFFF), TIFFTAG_IMAGELENGTH,
                                          0xFFFFF),
        "Error loading TIFF image huge.tif. TIFF image too large"},

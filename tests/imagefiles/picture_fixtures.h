@@ -2,6 +2,7 @@
 // every case says exactly what its file holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <tiffio.h>
 
 #include "support/image_files_support.h"
+#include "support/jpeg_streams.h"
 #include "support/synthetic_images.h"
 #include "vcl/Graphics.h"
 
@@ -37,48 +39,6 @@ inline rtest::Image pixelsOf(const TBitmap& bitmap) {
   return image;
 }
 
-struct JpegLayout {
-  int width = 8;
-  int height = 8;
-  int components = 3;
-  J_COLOR_SPACE input = JCS_RGB;       // what the samples are
-  J_COLOR_SPACE stored = JCS_UNKNOWN;  // colour space in the file; UNKNOWN keeps the library's choice
-  bool progressive = false;
-  bool arithmetic = false;  // arithmetic coding in place of Huffman tables
-  int quality = 95;
-};
-
-// Samples are interleaved rows in the input colour space.
-inline Bytes encodeJpeg(const JpegLayout& layout, const Bytes& samples) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(layout.width);
-  cinfo.image_height = static_cast<JDIMENSION>(layout.height);
-  cinfo.input_components = layout.components;
-  cinfo.in_color_space = layout.input;
-  jpeg_set_defaults(&cinfo);
-  if (layout.stored != JCS_UNKNOWN || layout.input == JCS_UNKNOWN) jpeg_set_colorspace(&cinfo, layout.stored);
-  jpeg_set_quality(&cinfo, layout.quality, TRUE);
-  if (layout.progressive) jpeg_simple_progression(&cinfo);
-  if (layout.arithmetic) cinfo.arith_code = TRUE;
-  jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.components;
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPLE*>(samples.data() + cinfo.next_scanline * rowBytes);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes result(out, out + size);
-  std::free(out);
-  return result;
-}
-
 struct TiffLayout {
   int width = 4;
   int height = 3;
@@ -93,6 +53,7 @@ struct TiffLayout {
 
 // data holds the samples: interleaved rows for contiguous files, whole planes
 // one after the other for separate ones. 16-bit samples are native words.
+// Tiled files take tiles of 16 x 16.
 inline bool writeTiff(const std::string& path, const TiffLayout& layout, const Bytes& data) {
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) return false;
@@ -106,10 +67,29 @@ inline bool writeTiff(const std::string& path, const TiffLayout& layout, const B
   const int bytesPerSample = layout.bits / 8;
   bool ok = true;
   if (layout.tiled) {
+    // Tiles of 16 x 16, those on the right and bottom edges padded with zeros.
     TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16u);
     TIFFSetField(tif, TIFFTAG_TILELENGTH, 16u);
-    Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
-    ok = TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0) >= 0;
+    const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+    const std::size_t pixelBytes = static_cast<std::size_t>(bytesPerSample) * (planes == 1 ? layout.samples : 1);
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * pixelBytes;
+    for (int p = 0; p < planes && ok; ++p) {
+      for (int top = 0; top < layout.height && ok; top += 16) {
+        for (int left = 0; left < layout.width && ok; left += 16) {
+          Bytes tile(static_cast<std::size_t>(TIFFTileSize(tif)), 0);
+          for (int y = top; y < std::min(top + 16, layout.height); ++y) {
+            const std::size_t across = static_cast<std::size_t>(std::min(16, layout.width - left)) * pixelBytes;
+            const auto from = data.begin() + static_cast<std::ptrdiff_t>(
+                                                 (static_cast<std::size_t>(p) * layout.height + y) * rowBytes +
+                                                 static_cast<std::size_t>(left) * pixelBytes);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(across),
+                      tile.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y - top) * 16 * pixelBytes));
+          }
+          ok = TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top), 0,
+                             static_cast<std::uint16_t>(p)) >= 0;
+        }
+      }
+    }
   } else {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(layout.rowsPerStrip));
     const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
@@ -140,6 +120,32 @@ inline Bytes patchTiffTag(Bytes tiff, int tag, std::uint32_t value) {
     for (int b = 0; b < (isShort ? 2 : 4); ++b) tiff[entry + 8 + b] = static_cast<std::uint8_t>(value >> (8 * b));
   }
   return tiff;
+}
+
+// A run-length BMP (8 or 4 bits a pixel, compression 1 or 2) around coded
+// pixel data, with a palette of `colours` greys.
+inline Bytes runLengthBmp(int width, int height, int bits, const Bytes& data, int colours = 256) {
+  const std::uint32_t offBits = 14 + 40 + 4 * static_cast<std::uint32_t>(colours);
+  Bytes f(offBits, 0);
+  auto put = [&f](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put(2, offBits + static_cast<std::uint32_t>(data.size()), 4);
+  put(10, offBits, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  put(30, bits == 8 ? 1 : 2, 4);
+  put(34, static_cast<std::uint32_t>(data.size()), 4);
+  put(46, static_cast<std::uint32_t>(colours), 4);
+  const std::uint32_t step = 255 / static_cast<std::uint32_t>(colours - 1);
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(colours); ++i) put(54 + 4 * i, i * step * 0x010101u, 4);
+  f.insert(f.end(), data.begin(), data.end());
+  return f;
 }
 
 // Black, red, green, blue.

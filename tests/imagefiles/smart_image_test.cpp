@@ -263,22 +263,27 @@ struct CountingSink : JpegRowSink {
   }
 };
 
-// A stream cut short ends as if its end-of-image marker had come: the picture
-// decodes as far as the data goes instead of the reader waiting for bytes that
-// never come.
-TEST(JpegDecoding, TruncatedStreamInMemoryEndsInsteadOfLooping) {
+// A stream cut short is refused as cut off as soon as its data runs out, not
+// filled in to its end with what the library makes up, and not waited on for
+// bytes that never come. One that lacks only its end marker is whole.
+TEST(JpegDecoding, TruncatedStreamIsRefusedAsCutOff) {
   const rtest::Image source = rtest::noiseImage(64, 64, 3, 1);
   for (bool progressive : {false, true}) {
     imgtest::JpegLayout layout{64, 64, 3, JCS_RGB};
     layout.progressive = progressive;
     const Bytes file = imgtest::encodeJpeg(layout, source.pixels);
-    for (std::size_t keep : {file.size() / 2, file.size() - 2, file.size() / 5}) {
+    for (std::size_t keep : {file.size() / 2, file.size() - 40, file.size() / 5}) {
       CountingSink sink;
+      PictureFault fault = PictureFault::None;
       const auto start = std::chrono::steady_clock::now();
-      EXPECT_TRUE(DecodeJpegMemory(file.data(), keep, sink)) << "kept " << keep;
-      EXPECT_EQ(sink.rows, 64);
+      EXPECT_FALSE(DecodeJpegMemory(file.data(), keep, sink, nullptr, &fault)) << "kept " << keep;
+      EXPECT_EQ(fault, PictureFault::CutOff) << "kept " << keep;
+      EXPECT_LT(sink.rows, 64) << "kept " << keep << ": rows past the data were delivered";
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
+    CountingSink whole;
+    EXPECT_TRUE(DecodeJpegMemory(file.data(), file.size() - 2, whole)) << "without its end marker";
+    EXPECT_EQ(whole.rows, 64);
   }
 }
 
@@ -343,12 +348,12 @@ TEST(SmartImages, LoadErrorsHaveTheirMessages) {
     bool jpeg;
     const char* message;
   } cases[] = {
-      {"missing.jpg", true, "Error opening Smart JPG Image"},
-      {"junk.jpg", true, "Error opening Smart JPG Image"},
-      {"missing.bmp", false, "Error opening Smart BMP Image"},
-      {"junk.bmp", false, "Error opening Smart BMP Image"},
-      {"empty.bmp", false, "Error opening Smart BMP Image"},
-      {"huge.bmp", false, "Error opening Smart BMP Image"},
+      {"missing.jpg", true, "Error opening Smart JPG Image: no such file"},
+      {"junk.jpg", true, "Error opening Smart JPG Image: not a valid picture"},
+      {"missing.bmp", false, "Error opening Smart BMP Image: no such file"},
+      {"junk.bmp", false, "Error opening Smart BMP Image: not a valid picture"},
+      {"empty.bmp", false, "Error opening Smart BMP Image: not a valid picture"},
+      {"huge.bmp", false, "Error opening Smart BMP Image: the picture is too large"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TSmartImage_SIRyn> image;

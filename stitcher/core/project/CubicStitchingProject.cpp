@@ -31,7 +31,7 @@ int CubicStitchingProject::GetImageCount() const {
 int CubicStitchingProject::SetImage(const String& displayName, const String& filePath, int face) {
   if (face < 0 || face >= kFaceCount) return 2;
   auto image = std::make_unique<SourceImage>(filePath, displayName);
-  if (!image->Load()) return 2;
+  if (!image->Load()) return Unreadable(image->LoadFailure());
   const int size = image->GetWidth();
   if (image->GetHeight() != size) return 1;
   for (int i = 0; i < kFaceCount; ++i) {

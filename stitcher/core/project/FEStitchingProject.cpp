@@ -29,7 +29,7 @@ int FEStitchingProject::GetImageCount() const {
 int FEStitchingProject::SetImage(const String& displayName, const String& filePath, int index) {
   if (index < 0 || index >= shotCount_) return 2;
   auto shot = std::make_unique<SourceImage>(filePath, displayName);
-  if (!shot->Load()) return 2;
+  if (!shot->Load()) return Unreadable(shot->LoadFailure());
   for (int i = 0; i < shotCount_; ++i) {
     if (i == index || !shots_[i]) continue;
     if (shots_[i]->GetWidth() != shot->GetWidth() || shots_[i]->GetHeight() != shot->GetHeight()) return 1;

@@ -85,4 +85,9 @@ String LoadMessageText(int number, const String& placeholder1, const String& tex
   return text;
 }
 
+String PictureLoadError(const String& fileName, const String& reason) {
+  const String text = LoadMessageText(50001, "$FILE$", "\"" + fileName + "\"");
+  return reason.empty() ? text : text + ": " + reason;
+}
+
 }  // namespace ryn::stitcher

@@ -16,6 +16,10 @@ namespace ryn::stitcher {
 String LoadMessageText(int number, const String& placeholder1 = String(), const String& text1 = String(),
                        const String& placeholder2 = String(), const String& text2 = String());
 
+// Message 50001 for a picture that cannot be read, with the file name in
+// double quotes and the reason after it: Error loading image "<file>": <reason>.
+String PictureLoadError(const String& fileName, const String& reason);
+
 // Messages are cut to this many characters when loaded.
 inline constexpr int kMaxMessageLength = 999;
 

@@ -48,7 +48,7 @@ ORSourceImage* ORStitchingProject::Picture(int n) const {
 
 int ORStitchingProject::SetImage(const String& displayName, const String& filePath, int index) {
   auto picture = std::make_unique<ORSourceImage>(filePath, displayName);
-  if (!picture->Load()) return 2;
+  if (!picture->Load()) return Unreadable(picture->LoadFailure());
   if (!pictures_.empty() &&
       (picture->GetWidth() != GetSourceWidth() || picture->GetHeight() != GetSourceHeight()))
     return 1;

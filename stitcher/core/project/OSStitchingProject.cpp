@@ -13,7 +13,7 @@ int OSStitchingProject::SetImage(const String& displayName, const String& filePa
   // its file should the new one fail.
   if (picture_) picture_->ReleasePixels();
   auto picture = std::make_unique<SourceImage>(filePath, displayName);
-  if (!picture->Load()) return 2;
+  if (!picture->Load()) return Unreadable(picture->LoadFailure());
   picture_ = std::move(picture);
   OnImageChanged();
   mirrorHorizontal_ = false;

@@ -70,21 +70,34 @@ SourceImage::~SourceImage() = default;
 
 bool SourceImage::Load() {
   if (pixels_ || turned_) return true;
+  loadFailure_.clear();
   try {
     const auto player = CreateImagePlayer(path_, nullptr, false);
     TBitmap* bitmap = player->Bitmap();
-    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) return false;
+    if (!bitmap || bitmap->Width() <= 0 || bitmap->Height() <= 0) {
+      loadFailure_ = PictureFaultText(PictureFault::NotPicture);
+      return false;
+    }
     // The buffer is read from the bitmap's rows, so the bitmap's own size is
     // the one that describes it.
     std::unique_ptr<unsigned char[]> pixels(RGBFromBitmap(bitmap));
-    if (!pixels) return false;
+    if (!pixels) {
+      loadFailure_ = PictureFaultText(PictureFault::TooLarge);
+      return false;
+    }
     pixels_ = std::move(pixels);
     width_ = bitmap->Width();
     height_ = bitmap->Height();
     return true;
+  } catch (const PlayerException& e) {
+    loadFailure_ = e.Reason.empty() ? e.Message : e.Reason;
+  } catch (const std::bad_alloc&) {
+    loadFailure_ = PictureFaultText(PictureFault::TooLarge);
   } catch (const std::exception&) {
-    return false;
+    // A file kind without a player.
+    loadFailure_ = PictureFaultText(PictureFault::Unsupported);
   }
+  return false;
 }
 
 int SourceImage::GetWidth() {

@@ -58,8 +58,11 @@ class SourceImage {
   SourceImage& operator=(const SourceImage&) = delete;
 
   // Reads the file unless pixels are held already; false when it cannot be
-  // read, whatever the reason.
+  // read, with the reason in LoadFailure.
   bool Load();
+  // Why the last Load failed, in words for the user ("no such file", "the
+  // file is cut off", ...); empty after a load that worked.
+  const String& LoadFailure() const { return loadFailure_; }
   // Size as read from the file, reading it first when no pixels are held;
   // 0 when it cannot be read.
   int GetWidth();
@@ -91,6 +94,7 @@ class SourceImage {
  private:
   String path_;
   String displayName_;
+  String loadFailure_;
   std::unique_ptr<unsigned char[]> pixels_;
   std::unique_ptr<unsigned char[]> turned_;
   int width_ = 0;
@@ -115,6 +119,7 @@ class ORSourceImage : private SourceImage {
   using SourceImage::GetPath;
   using SourceImage::GetWidth;
   using SourceImage::Load;
+  using SourceImage::LoadFailure;
 
   int GetId() const { return id_; }
   // Turned and mirrored as asked, colour-corrected when a parameter is not

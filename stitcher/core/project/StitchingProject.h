@@ -48,6 +48,9 @@ class StitchingProject {
   // or the index is not accepted. `displayName` is what the user chose,
   // `filePath` the file actually read (perhaps a resized copy).
   virtual int SetImage(const String& displayName, const String& filePath, int index) = 0;
+  // Why the last SetImage that answered 2 could not read its file, in words
+  // for the user; empty when the index was refused.
+  const String& ImageLoadFailure() const { return imageLoadFailure_; }
   // The panorama closes a full 360° loop.
   virtual bool IsFull360() const = 0;
   // Picture `index` turned, mirrored and colour-corrected, GetWidth() ×
@@ -148,6 +151,12 @@ class StitchingProject {
   // value × 100 cut toward zero, as decimal text: how lens values are stored.
   static String HundredthsText(double value);
 
+  // SetImage's answer for a file that could not be read: 2, its reason kept.
+  int Unreadable(const String& reason) {
+    imageLoadFailure_ = reason;
+    return 2;
+  }
+
   // The bottom of every invalidation cascade.
   void ForgetResult() {
     ClearResult();
@@ -171,6 +180,7 @@ class StitchingProject {
   };
 
   std::unique_ptr<imagefiles::FileManager> fileManager_;
+  String imageLoadFailure_;
   String workingFolder_;
   String resultFile_;
   int resultFileCounter_ = 0;

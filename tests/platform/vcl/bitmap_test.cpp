@@ -12,6 +12,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/internal/QtGraphics.h"
+#include "support/heap_meter.h"
 #include "support/reader_guards.h"
 
 namespace {
@@ -331,6 +332,53 @@ TEST_F(BitmapFile, RunLengthAndSixteenBitPicturesUpToTheCapLoad) {
     EXPECT_EQ(last[0], 0);
     EXPECT_GE(last[2], 0xF8);
   }
+}
+
+// The toolkit's decoders allocate the picture a header claims before they read
+// its data: a header its data could never fill is refused first. The GIFs are
+// the fuzzer's finds (56 bytes claiming 2058 x 11022, 90 MB as decoded; 26
+// bytes whose frame claims 88 MB); the run-length BMP claims 16384 x 16384
+// with eight runs. A flat picture that compresses as far as a real one can
+// still opens.
+TEST_F(BitmapFile, HeadersTheirDataCannotFillAreRefusedBeforeDecoding) {
+  const std::vector<std::uint8_t> gif = {
+      0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x0a, 0x08, 0x0e, 0x2b, 0xf2, 0x00, 0x00, 0xff, 0xff, 0x00,
+      0x00, 0xe9, 0x05, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x70, 0xe2, 0x6d, 0x72,
+      0x61, 0x77, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x0a, 0x00, 0x06, 0x93, 0x00, 0x03, 0x10, 0x08,
+      0xba, 0x40, 0x1c, 0x21, 0xe6, 0x02, 0xba, 0x3b};
+  // No height on its screen: its size shows only once its frame is decoded.
+  const std::vector<std::uint8_t> frameOnly = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xf9, 0x0c, 0x00, 0x00, 0x00, 0x00, 0x04,
+                                               0x2c, 0x00, 0x00, 0xc9, 0x19, 0x00, 0x00, 0x3f, 0x00, 0xfe, 0x50, 0xc8, 0x3b};
+  std::vector<std::uint8_t> rle = BmpHeader(16384, 16384, 8, 1, 54 + 1024, 0);
+  for (int i = 0; i < 256; ++i) rle.insert(rle.end(), {static_cast<std::uint8_t>(i), 0, 0, 0});
+  for (int i = 0; i < 8; ++i) rle.insert(rle.end(), {255, 1, 0, 0});
+  rle.insert(rle.end(), {0, 1});
+  WriteBytes(Path("forged.gif"), gif);
+  WriteBytes(Path("forged.picture"), gif);  // found by its content
+  WriteBytes(Path("forged.bmp"), rle);
+  WriteBytes(Path("frame-only.gif"), frameOnly);
+  const struct {
+    const char* file;
+    std::function<void(const String&)> read;
+  } cases[] = {
+      {"forged.gif", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"forged.picture", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"frame-only.gif", [](const String& path) { TPicture().LoadFromFile(path); }},
+      {"forged.bmp", [](const String& path) { TBitmap().LoadFromFile(path); }},
+      {"forged.bmp", [](const String& path) { TPicture().LoadFromFile(path); }},
+  };
+  for (const auto& c : cases) {
+    const rtest::HeapPeak heap;
+    EXPECT_THROW(c.read(Path(c.file)), EInvalidGraphic) << c.file;
+    EXPECT_LT(heap.Bytes(), std::int64_t{16} << 20) << c.file << ": peak " << heap.Bytes() / 1048576 << " MB";
+  }
+
+  QImage flat(8000, 1000, QImage::Format_Mono);
+  flat.fill(1);
+  ASSERT_TRUE(flat.save(QString::fromStdString(Path("flat.png")), "PNG", 0));
+  TPicture picture;
+  ASSERT_NO_THROW(picture.LoadFromFile(Path("flat.png")));
+  EXPECT_EQ(picture.Width(), 8000);
 }
 
 // Opening a named pipe the usual way waits for a writer; every reader of the

@@ -342,6 +342,43 @@ TEST(Thread, FreeOfAThreadThatFreesItselfOnlyAsksItToStop) {
   EXPECT_TRUE(deleted);
 }
 
+// A thread that frees itself may be gone the moment it has been told to
+// stop. This one's Terminate gives it every chance to be: it waits (a
+// bounded while) until the thread has deleted itself, so a Free that reads
+// the object once Terminate returns reads freed memory, which the sanitizer
+// builds report.
+class GoneOnCancel : public TThread {
+ public:
+  explicit GoneOnCancel(std::atomic<bool>& deleted) : TThread(true), deleted_(deleted) {}
+  ~GoneOnCancel() override { deleted_ = true; }
+
+  void Terminate() override {
+    std::atomic<bool>& deleted = deleted_;
+    TThread::Terminate();
+    // From here on only what outlives the thread is touched.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (!deleted && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ protected:
+  void Execute() override {
+    while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  std::atomic<bool>& deleted_;
+};
+
+TEST(Thread, FreeOfASelfFreeingThreadReadsNothingOnceItWasToldToStop) {
+  std::atomic<bool> deleted{false};
+  TThread* work = new GoneOnCancel(deleted);
+  work->SetFreeOnTerminate(true);
+  work->Start();
+  work->Free();
+  for (int i = 0; i < 5000 && !deleted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(deleted);
+}
+
 TEST(Thread, CreatedRunningNeedsTheEventLoop) {
   // Without an application there is no loop to start it after construction.
   EXPECT_THROW(

@@ -4,12 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 #include "decoration/TextureCache.h"
 #include "jpeg_fixture.h"
+#include "support/jpeg_streams.h"
+#include "support/heap_meter.h"
 #include "support/temp_folder.h"
 #include "vcl/Graphics.h"
 
@@ -162,19 +165,53 @@ TEST_F(TextureCacheTest, EmptyPathMeansNoTexture) {
   EXPECT_TRUE(notices_.empty());
 }
 
+// A kilobyte whose header claims 33 million pixels is refused as cut off
+// before the picture is allocated: the texture costs the heap next to nothing.
+TEST_F(TextureCacheTest, ForgedPictureCostsLittleAsATexture) {
+  for (const bool progressive : {false, true}) {
+    const std::string path = dir_ / (progressive ? "forged-progressive.jpg" : "forged.jpg");
+    const rtest::JpegBytes forged = rtest::ForgedArithmeticGreyJpeg(progressive);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(forged.data(), 1, forged.size(), f);
+    std::fclose(f);
+    notices_.clear();
+    const rtest::HeapPeak heap;
+    uTexLibRow* row = cache_.Acquire(path);
+    EXPECT_LT(heap.Bytes(), std::int64_t{64} << 20) << path << ": peak " << heap.Bytes() / 1048576 << " MB";
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsStandIn());
+    ASSERT_EQ(notices_.size(), 1u);
+    EXPECT_EQ(notices_[0].problem, TextureProblem::CutOff);
+  }
+}
+
 TEST_F(TextureCacheTest, UnreadableFilesAreNoticesAndTheCacheGoesOn) {
   const std::string bad = std::string(ROOMSMITH_BAD_DATA_DIR) + "/data/Floors/Textures/Broken/";
   ASSERT_EQ(::mkfifo((dir_ / "pipe.jpg").c_str(), 0600), 0);
   std::filesystem::create_directory(dir_ / "folder.jpg");
-  for (const std::string& path :
-       {bad + "Cmyk.jpg", bad + "Corrupt.jpg", bad + "Not a jpeg.jpg", dir_ / "pipe.jpg", dir_ / "folder.jpg"}) {
-    SCOPED_TRACE(path);
+  // Each notice names the reason the picture cannot be had.
+  const struct {
+    std::string path;
+    TextureProblem problem;
+    const char* reason;
+  } cases[] = {
+      {bad + "Cmyk.jpg", TextureProblem::Unsupported, "an unsupported kind of picture"},
+      {bad + "Corrupt.jpg", TextureProblem::NotPicture, "not a valid picture"},
+      {bad + "Not a jpeg.jpg", TextureProblem::NotPicture, "not a valid picture"},
+      {bad + "Truncated.jpg", TextureProblem::CutOff, "the file is cut off"},
+      {dir_ / "pipe.jpg", TextureProblem::NotRegular, "not a regular file"},
+      {dir_ / "folder.jpg", TextureProblem::NotRegular, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     notices_.clear();
-    uTexLibRow* row = cache_.Acquire(path);
+    uTexLibRow* row = cache_.Acquire(c.path);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->IsStandIn());
     ASSERT_EQ(notices_.size(), 1u);
-    EXPECT_EQ(notices_[0].problem, TextureProblem::Unreadable);
+    EXPECT_EQ(notices_[0].problem, c.problem);
+    EXPECT_STREQ(TextureProblemText(notices_[0].problem), c.reason);
   }
   // Sound files beside them still read; a grey picture gives equal channels.
   notices_.clear();

@@ -210,6 +210,10 @@ TEST_F(SketchWindowsTest, GuideDialogLoadsFadesShowsAndHidesThePicture) {
 
   open([&] {
     ExpectOpenDialog(folder / "broken.jpg");
+    // The user is told why, and nothing is shown.
+    ExpectMessageBox(IDOK, [](const String& text, const String&, int) {
+      EXPECT_EQ(text, "The picture \"broken.jpg\" cannot be read: not a valid picture.");
+    });
     Click(dialog->ButtonLoadImage);
   });
   EXPECT_EQ(shown(), clWhite) << "nothing to show yet";

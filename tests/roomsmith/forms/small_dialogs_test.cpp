@@ -187,6 +187,10 @@ TEST_F(GuideAndImport, GuideSliderFadesAndABadPictureKeepsThePrevious) {
     EXPECT_LT(guide->Picture->ScanLine(5)[0], 120);
 
     ExpectOpenDialog((root / "broken.jpg").string());
+    ExpectMessageBox(IDOK, [](const String& text, const String& caption, int) {
+      EXPECT_EQ(text, "The picture \"broken.jpg\" cannot be read: not a valid picture.");
+      EXPECT_EQ(caption, "Sketch image guide menu");
+    });
     Click(guide->ButtonLoadImage);
     EXPECT_EQ(guide->ImageFileName, good);
     EXPECT_EQ(guide->Picture->Width(), 40);
@@ -253,6 +257,21 @@ TEST_F(GuideAndImport, ImportWritesWhereTheLibraryReadsAndAsksBeforeReplacing) {
   ASSERT_TRUE(ryn::roomsmith::ReadJpegFile(texture, t));
   EXPECT_EQ(t.width, 256);
   EXPECT_EQ(fs::last_write_time(texture), before);
+  EXPECT_EQ(changed, 1);
+
+  // A picture that cannot be read is named with the reason, and nothing is written.
+  { std::ofstream(root / "Slate.jpg") << "no jpeg here"; }
+  ExpectModal("frmImportTex", [&](TForm*) {
+    ExpectOpenDialog((root / "Slate.jpg").string());
+    Click(frmImportTex->ButtonLoadImage);
+    ExpectMessageBox(IDOK, [](const String& text, const String& caption, int) {
+      EXPECT_EQ(text, "The picture \"Slate.jpg\" cannot be read: not a valid picture.");
+      EXPECT_EQ(caption, "Add image file as...");
+    });
+    Click(frmImportTex->BtnOk);
+  });
+  frmImportTex->ShowModal();
+  EXPECT_FALSE(fs::exists(program + "data/Floors/Textures/Custom/Slate.jpg"));
   EXPECT_EQ(changed, 1);
 
   // A name that leaves nothing to store under keeps the dialog open.

@@ -11,7 +11,9 @@
 #include <limits>
 
 #include "picture/PictureFiles.h"
-#include "support/reader_guards.h"
+#include "picture/TextureImport.h"
+#include "support/jpeg_streams.h"
+#include "support/heap_meter.h"
 #include "support/temp_folder.h"
 
 using namespace ryn::roomsmith;
@@ -148,27 +150,77 @@ TEST_F(PictureFiles, DamagedJpegsAreFalseNotFatal) {
 }
 
 // A header on a few bytes may claim a picture well inside the pixel limit; the
-// reader must refuse it before allocating the picture, not fill it with grey.
+// reader must refuse it before allocating the picture, not fill it with grey:
+// as a texture, as a background picture and as a picture to import.
 TEST_F(PictureFiles, ForgedLargeFrameOnATinyStreamIsRefusedCheaply) {
   const auto pixels = Gradient(16, 16);
   ASSERT_TRUE(WriteJpegFile(Path("small.jpg"), pixels.data(), 16, 16, 1.0f));
-  std::string forged = ReadBytes(Path("small.jpg"));
-  const std::size_t sof = forged.find("\xFF\xC0", 0, 2);
+  std::string huffman = ReadBytes(Path("small.jpg"));
+  const std::size_t sof = huffman.find("\xFF\xC0", 0, 2);
   ASSERT_NE(sof, std::string::npos);
   // 12000 x 12000: 144 million pixels, 432 MB as RGB, under the size limit.
-  forged[sof + 5] = forged[sof + 7] = '\x2E';
-  forged[sof + 6] = forged[sof + 8] = '\xE0';
-  ASSERT_LT(forged.size(), 1000u);
-  WriteBytes("forged.jpg", forged);
+  huffman[sof + 5] = huffman[sof + 7] = '\x2E';
+  huffman[sof + 6] = huffman[sof + 8] = '\xE0';
+  const auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"huffman.jpg", huffman},
+      {"arithmetic-grey.jpg", text(rtest::ForgedArithmeticGreyJpeg())},
+      {"arithmetic-progressive-grey.jpg", text(rtest::ForgedArithmeticGreyJpeg(true))},
+  };
+  constexpr std::int64_t kLimit = std::int64_t(64) << 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.bytes.size(), 1024u);
+    WriteBytes(c.name, c.bytes);
+    {
+      const rtest::HeapPeak heap;
+      RgbPicture kept{{5}, 1, 1};
+      ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
+      EXPECT_FALSE(ReadJpegFile(Path(c.name), kept, &why));
+      EXPECT_EQ(why, ryn::imagefiles::PictureFault::CutOff);
+      EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), kept));
+      EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{5});
+      EXPECT_LT(heap.Bytes(), kLimit) << "read: peak " << heap.Bytes() / 1048576 << " MB";
+    }
+    const auto target = CustomTextureFiles(dir_.path() + "/", Path("data/Walls/thumbs"), "Forged");
+    ASSERT_TRUE(target);
+    const rtest::HeapPeak heap;
+    ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
+    EXPECT_EQ(ImportCustomTexture(Path(c.name), *target, nullptr, &why), ImportResult::Unreadable);
+    EXPECT_EQ(why, ryn::imagefiles::PictureFault::CutOff);
+    EXPECT_LT(heap.Bytes(), kLimit) << "import: peak " << heap.Bytes() / 1048576 << " MB";
+    EXPECT_FALSE(fs::exists(Path("data")));
+  }
+}
 
-  const bool measured = rtest::ResetPeakResident();
-  const std::int64_t before = rtest::PeakResidentBytes();
-  RgbPicture kept{{5}, 1, 1};
-  EXPECT_FALSE(ReadJpegFile(Path("forged.jpg"), kept));
-  EXPECT_FALSE(DecodeJpegBytes(reinterpret_cast<const std::uint8_t*>(forged.data()), forged.size(), kept));
-  EXPECT_EQ(kept.pixels, std::vector<std::uint8_t>{5});
-  if (measured && before > 0) {
-    EXPECT_LT(rtest::PeakResidentBytes() - before, std::int64_t(64) << 20);
+// What the editor says about a picture it cannot read: its name and the reason.
+TEST_F(PictureFiles, ReadErrorsNameThePictureAndTheReason) {
+  using ryn::imagefiles::PictureFault;
+  const auto pixels = Gradient(64, 64);
+  ASSERT_TRUE(WriteJpegFile(Path("whole.jpg"), pixels.data(), 64, 64, 0.0f));
+  const std::string whole = ReadBytes(Path("whole.jpg"));
+  WriteBytes("cut.jpg", whole.substr(0, whole.size() / 2));
+  WriteBytes("text.jpg", "no picture here");
+  fs::create_directory(Path("folder.jpg"));
+  const struct {
+    const char* name;
+    PictureFault fault;
+    const char* message;
+  } cases[] = {
+      {"gone.jpg", PictureFault::Missing, "The picture \"gone.jpg\" cannot be read: no such file."},
+      {"folder.jpg", PictureFault::NotRegular, "The picture \"folder.jpg\" cannot be read: not a regular file."},
+      {"text.jpg", PictureFault::NotPicture, "The picture \"text.jpg\" cannot be read: not a valid picture."},
+      {"cut.jpg", PictureFault::CutOff, "The picture \"cut.jpg\" cannot be read: the file is cut off."},
+  };
+  for (const auto& c : cases) {
+    RgbPicture picture;
+    PictureFault why = PictureFault::None;
+    EXPECT_FALSE(ReadJpegFile(Path(c.name), picture, &why)) << c.name;
+    EXPECT_EQ(why, c.fault) << c.name;
+    EXPECT_EQ(PictureReadError(Path(c.name), why), c.message);
   }
 }
 

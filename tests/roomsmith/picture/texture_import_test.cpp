@@ -83,9 +83,9 @@ TEST_F(TextureImport, PipeNamedLikeAPictureIsRefusedWithoutWaiting) {
   rtest::PipeWithoutWriter pipe("photo.jpg");
   ASSERT_FALSE(pipe.path().empty());
   RgbPicture picture;
-  ryn::files::OpenFailure why = ryn::files::OpenFailure::None;
+  ryn::imagefiles::PictureFault why = ryn::imagefiles::PictureFault::None;
   EXPECT_FALSE(ReadJpegFile(pipe.path(), picture, &why));
-  EXPECT_EQ(why, ryn::files::OpenFailure::NotRegular);
+  EXPECT_EQ(why, ryn::imagefiles::PictureFault::NotRegular);
   const auto target = CustomTextureFiles(dir_.path() + "/", Path("data/Walls/thumbs"), "Pipe");
   ASSERT_TRUE(target);
   EXPECT_EQ(ImportCustomTexture(pipe.path(), *target), ImportResult::Unreadable);

@@ -270,6 +270,6 @@ TEST_F(SourceWindowsTest, AnnularWindowShowsItsShotAndReportsAnUnreadablePicture
   String shown;
   AnswerMessageBox("ButtonOK", &shown);
   Click(frmOSMain->ButtonLoad);
-  EXPECT_EQ(shown, "Error loading image \"" + broken + "\"");
+  EXPECT_EQ(shown, "Error loading image \"" + broken + "\": not a valid picture");
   EXPECT_TRUE(frmOSMain->View(0).HasPicture());
 }

@@ -2,6 +2,8 @@
 // working folder, and the pictures that cannot be loaded.
 #include "frmLoadingImages.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "core/project/ORStitchingProject.h"
@@ -117,7 +119,7 @@ TEST_F(LoadingTest, SizeThatCannotBeAllocatedCountsAsUnreadable) {
   ExpectModal("frmLoadingImages", [&shown](TForm*) { AnswerMessageBox("ButtonOK", &shown); });
   EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 999999, 749999));
   EXPECT_EQ(project.GetImageCount(), 0);
-  EXPECT_EQ(shown, "Error loading image \"" + PathOf("1.bmp") + "\"");
+  EXPECT_EQ(shown, "Error loading image \"" + PathOf("1.bmp") + "\": the picture is too large");
 }
 
 TEST_F(LoadingTest, SinglePictureTakesTheProjectsSize) {
@@ -135,7 +137,47 @@ TEST_F(LoadingTest, SinglePictureTakesTheProjectsSize) {
   String shown;
   AnswerMessageBox("ButtonOK", &shown);
   EXPECT_FALSE(frmLoadingImages->LoadSingleImage(&project, PathOf("missing.bmp"), 0));
-  EXPECT_EQ(shown, "Error loading image \"" + PathOf("missing.bmp") + "\"");
+  EXPECT_EQ(shown, "Error loading image \"" + PathOf("missing.bmp") + "\": no such file");
+}
+
+// Every picture that cannot be loaded is named with the reason, so the user
+// knows whether to look for the file, pick another one or copy it again.
+TEST_F(LoadingTest, UnreadablePicturesAreNamedWithTheirReason) {
+  WriteBmp(PathOf("whole.bmp"), 40, 30);
+  const std::string whole = [&] {
+    std::FILE* f = std::fopen(PathOf("whole.bmp").c_str(), "rb");
+    std::string bytes(4096, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes;
+  }();
+  auto write = [&](const char* name, const std::string& bytes) {
+    std::FILE* f = std::fopen(PathOf(name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  write("cut.bmp", whole.substr(0, whole.size() / 2));
+  write("text.jpg", "not a picture");
+  std::filesystem::create_directory(PathOf("folder.jpg"));
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"gone.jpg", "no such file"},
+      {"folder.jpg", "not a regular file"},
+      {"text.jpg", "not a valid picture"},
+      {"cut.bmp", "the file is cut off"},
+      {"notes.txt", "an unsupported kind of picture"},
+  };
+  for (const auto& c : cases) {
+    TStringList files;
+    Fill(files, {c.file});
+    StandardORStitchingProject project;
+    String shown;
+    ExpectModal("frmLoadingImages", [&shown](TForm*) { AnswerMessageBox("ButtonOK", &shown); });
+    EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 0, 0)) << c.file;
+    EXPECT_EQ(shown, "Error loading image \"" + PathOf(c.file) + "\": " + c.reason);
+  }
 }
 
 // Closed by its frame before the first picture: nothing loads, then or later.

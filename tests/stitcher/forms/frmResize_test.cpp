@@ -208,5 +208,5 @@ TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {
   AnswerMessageBox("ButtonOK", &shown);
   int width = 0, height = 0;
   EXPECT_FALSE(frmResize->Execute(PathOf("broken.jpg"), 1024, width, height));
-  EXPECT_EQ(shown, "Error loading image \"" + PathOf("broken.jpg") + "\"");
+  EXPECT_EQ(shown, "Error loading image \"" + PathOf("broken.jpg") + "\": not a valid picture");
 }

@@ -325,10 +325,22 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
     edit->SetText("big");
     Key(edit, VK_RETURN);
     EXPECT_EQ(bar->Position(), 89);
-    // A file that does not load gives the edit its last accepted name back.
+    // A file that does not load is named with its reason, and the edit gets
+    // its last accepted name back.
     auto* file = Find<TEdit>(form, "EditTripod");
     file->SetText("/nowhere/cap.bmp");
+    String told;
+    int messages = 0;
+    ExpectModal("frmMessageBox", [&](TForm* box) {
+      ++messages;
+      told = Find<TLabel>(box, "LabelMessage")->Caption();
+      // The message takes the focus from the edit, which runs its exit.
+      file->OnExit(file);
+      Click(Find<TControl>(box, "ButtonOK"));
+    });
     Key(file, VK_RETURN);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(told, "Error loading image \"/nowhere/cap.bmp\": no such file");
     EXPECT_EQ(file->Text(), "");
     EXPECT_EQ(Find<TImageButtonRyn>(form, "ButtonResetTripod")->GetState(), BSDisabled);
     Click(Find<TControl>(form, "ButtonCancel"));
