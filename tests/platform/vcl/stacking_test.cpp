@@ -253,6 +253,7 @@ TEST(ActiveWindow, TrackBarTicksKeepTheirShadeWhenTheWindowComesForward) {
       }
   EXPECT_EQ(marked, 3);
   SaveScreenshot(active, "ticks-active");
+}
 
 // A tool window shown beside the work (the editor's property panel showing a
 // selection) leaves the keyboard with the window the user works in; a form
