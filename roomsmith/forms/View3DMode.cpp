@@ -54,14 +54,6 @@ uVis3DMode::~uVis3DMode() {
   Deactivate();
 }
 
-GlWorkerPool* uVis3DMode::Workers() {
-  if (!workersTried_) {
-    workersTried_ = true;
-    workers_ = GlWorkerPool::Create(GlWorkerPool::DefaultCount());
-  }
-  return workers_.get();
-}
-
 bool uVis3DMode::MakeCurrent() { return form_->WorkAreaView && form_->WorkAreaView->MakeCurrent(); }
 
 void uVis3DMode::DoneCurrent() {
@@ -116,7 +108,6 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     settings.programFolder = ProgramFolder();
     scene_ = std::make_unique<uScene3D>(*model, *sketchModel, settings, cache_.get());
     renderer_ = std::make_unique<uSceneRenderer>(*scene_);
-    renderer_->UseWorkers(Workers());
     renderer_->lighting = lighting_;
     renderer_->pump = [this] {
       // Every shadow quad offers to pump; the queue is run often enough to

@@ -62,9 +62,6 @@ class uVis3DMode : public View3DController {
   const CameraLimits& GetCameraLimits() const { return limits_; }
   const uScene3D* GetScene() const { return scene_.get(); }
   const SceneLighting& GetLighting() const { return renderer_ ? renderer_->lighting : lighting_; }
-  // The worker contexts the view's and the export's pictures share their
-  // work among; made at the first call, null where the platform has none.
-  GlWorkerPool* Workers();
   int GetSampleCount() const { return renderer_ ? renderer_->samplesPerAxis : 3; }
 
  private:
@@ -99,9 +96,6 @@ class uVis3DMode : public View3DController {
   };
 
   TfrmMain* form_;
-  // Goes after every renderer that uses it.
-  std::unique_ptr<GlWorkerPool> workers_;
-  bool workersTried_ = false;
   std::unique_ptr<TTimer> timer_;
   std::unique_ptr<uTexLib> cache_;
   std::unique_ptr<uScene3D> scene_;

@@ -566,10 +566,7 @@ bool TfrmExportDialog::RebuildScene() {
   sceneCache_ = std::make_unique<uTexLib>();
   scene_ = std::make_unique<uScene3D>(*model, *sketch, settings, sceneCache_.get());
   renderer_ = std::make_unique<uSceneRenderer>(*scene_);
-  if (auto* view = dynamic_cast<uVis3DMode*>(view3D_)) {
-    renderer_->lighting = view->GetLighting();
-    renderer_->UseWorkers(view->Workers());
-  }
+  if (auto* view = dynamic_cast<uVis3DMode*>(view3D_)) renderer_->lighting = view->GetLighting();
   if (gl.Current()) {
     model->GetRoomTextures().UploadAll();
     sceneCache_->UploadAll();
