@@ -131,11 +131,11 @@ void ReadOnlyReplaceConsent::Allow(const std::string& path) {
   struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return;
   std::lock_guard<std::mutex> hold(consentLock);
-  // A copy, not the fields of info: GCC 12 at -O3 takes the pair built
-  // from them for a dangling pointer to info (a false -Wdangling-pointer).
-  const std::pair<dev_t, ino_t> file{info.st_dev, info.st_ino};
-  allowed_.push_back(file);
-  Consented().push_back(file);
+  allowed_.emplace_back(info.st_dev, info.st_ino);
+  // Copied from the member, not from a local: GCC 12 at -O3 takes a pair
+  // made from a local for a pointer left dangling in the shared list (a
+  // false -Wdangling-pointer).
+  Consented().push_back(allowed_.back());
 }
 
 bool ReadOnlyReplaceConsent::AskAbout(const std::vector<std::string>& paths,
