@@ -93,21 +93,32 @@ if(RYN_SANITIZE)
     NO_DEFAULT_PATH DOC "Mesa's software OpenGL driver, kept loaded through the window tests' leak check")
 endif()
 
-# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter])
+# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
+# CASES registers the named cases instead, an entry each (name.case).
 # LOCALE_FILTER narrows the second run in RYN_TEST_LOCALE to the cases that
 # read or write numbers, where the rest only render again at length.
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   ryn_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  set(names ${T_NAME})
+  if(T_CASES)
+    # Cases too long to share one test's time bound in the sanitizer build
+    # on two cores: an entry each, named after the case.
+    set(names)
+    foreach(case IN LISTS T_CASES)
+      add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=*.${case})
+      list(APPEND names ${T_NAME}.${case})
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(names ${T_NAME})
+  endif()
   if(T_LOCALE_FILTER)
     ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER})
   else()
