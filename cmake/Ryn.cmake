@@ -93,15 +93,14 @@ if(RYN_SANITIZE)
     NO_DEFAULT_PATH DOC "Mesa's software OpenGL driver, kept loaded through the window tests' leak check")
 endif()
 
-# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...] [SHARDS n])
+# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
-# CASES registers the named cases instead, an entry each (name.case); SHARDS n
-# registers n entries (name.partKofN) that share the cases out among them.
+# CASES registers the named cases instead, an entry each (name.case).
 # LOCALE_FILTER narrows the second run in RYN_TEST_LOCALE to the cases that
 # read or write numbers, where the rest only render again at length.
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER;SHARDS" "SOURCES;LIBS;CASES" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
@@ -115,19 +114,6 @@ function(ryn_gui_test)
     foreach(case IN LISTS T_CASES)
       add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=*.${case})
       list(APPEND names ${T_NAME}.${case})
-    endforeach()
-  elseif(T_SHARDS)
-    # A program with more cases than one test's time bound holds there, in
-    # parts GoogleTest deals out (each case in one part, in its order).
-    set(names)
-    math(EXPR last "${T_SHARDS} - 1")
-    foreach(shard RANGE ${last})
-      math(EXPR part "${shard} + 1")
-      set(name ${T_NAME}.part${part}of${T_SHARDS})
-      add_test(NAME ${name} COMMAND ${T_NAME})
-      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-        "GTEST_TOTAL_SHARDS=${T_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
-      list(APPEND names ${name})
     endforeach()
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
