@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <ranges>
 
 #include "scene/Camera.h"
 #include "scene/PassCells.h"
@@ -438,14 +437,17 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
 
 namespace {
 
-// The quads named; between two, while pumping() holds, pump() runs and
-// false from it stops the drawing.
-template <typename Indices, typename Pumping, typename Pump>
-void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, const Indices& which, Pumping pumping, Pump pump) {
+// The count quads indexAt(0), indexAt(1), ... names; between two, while
+// pumping() holds, pump() runs and false from it stops the drawing. An
+// index function rather than a range: the clang of the fuzz build cannot
+// compile the standard library's iota_view of GCC 12.
+template <typename IndexAt, typename Pumping, typename Pump>
+void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, std::size_t count, IndexAt indexAt, Pumping pumping,
+                     Pump pump) {
   glColor3f(1, 0, 0);
   glBegin(GL_QUADS);
-  for (const auto i : which) {
-    for (const Vec4& v : quads[i]) glVertex4f(v.x, v.y, v.z, v.w);
+  for (std::size_t k = 0; k < count; ++k) {
+    for (const Vec4& v : quads[indexAt(k)]) glVertex4f(v.x, v.y, v.z, v.w);
     if (pumping()) {
       // The pump may run GL work of its own: the quad list is closed first.
       glEnd();
@@ -459,14 +461,14 @@ void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, const Indices& wh
 }  // namespace
 
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
-  EmitShadowQuads(quads, std::views::iota(std::size_t{0}, quads.size()), [this] { return running_; }, [this] {
+  EmitShadowQuads(quads, quads.size(), [](std::size_t k) { return k; }, [this] { return running_; }, [this] {
     Pump();
     return Check();
   });
 }
 
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which) {
-  EmitShadowQuads(quads, which, [this] { return running_; }, [this] {
+  EmitShadowQuads(quads, which.size(), [&which](std::size_t k) { return which[k]; }, [this] { return running_; }, [this] {
     Pump();
     return Check();
   });

@@ -181,6 +181,9 @@ TEST(HostileInputs, FrameOnALargerScreenIsHeldOnce) {
 // rows of one run of 255 pixels each, then the end-of-bitmap code.
 Bytes rleBmp(int width, int height, int runs, int bits = 8) {
   Bytes data;
+  // Room made first: GCC 12 at -O3 warns falsely on the vector growing
+  // inside insert.
+  data.reserve(static_cast<std::size_t>(runs) * 4 + 2);
   for (int i = 0; i < runs; ++i) {
     data.insert(data.end(), {255, static_cast<std::uint8_t>(bits == 8 ? i % 16 : 0x21), 0, 0});  // a run, the row's end
   }

@@ -144,6 +144,7 @@ inline Bytes runLengthBmp(int width, int height, int bits, const Bytes& data, in
   put(46, static_cast<std::uint32_t>(colours), 4);
   const std::uint32_t step = 255 / static_cast<std::uint32_t>(colours - 1);
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(colours); ++i) put(54 + 4 * i, i * step * 0x010101u, 4);
+  f.reserve(f.size() + data.size());  // GCC 12 at -O3 misreads the growth inside insert (-Warray-bounds)
   f.insert(f.end(), data.begin(), data.end());
   return f;
 }
