@@ -316,6 +316,9 @@ void TForm::SetVisible(bool value) {
       QWidget* w = WidgetOf(f);
       const QWindow* window = w->windowHandle();
       if (window && window->transientParent() == WidgetOf(this)->windowHandle()) continue;  // belongs already
+      // This one was opened from it (a help page shown modally from the
+      // dialog that help was open under): it cannot belong to this one too.
+      if (window && IsTransientOf(WidgetOf(this)->windowHandle(), window)) continue;
       // Mapped again, as a window shown after its owner is.
       w->hide();
       f->ApplyWindowFlags();

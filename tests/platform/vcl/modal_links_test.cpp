@@ -96,6 +96,8 @@ TEST(ModalLinks, WindowsOpenedModallyFromEachOtherLeaveNoCycleBehind) {
       EXPECT_FALSE(InLinkCycle(h));
       EXPECT_FALSE(InLinkCycle(f));
       EXPECT_EQ(WindowOf(h)->transientParent(), WindowOf(f));
+      EXPECT_TRUE(WidgetOf(f)->isVisible());
+      Screenshot(h, "help-shown-modally");
       h->SetModalResult(mrOk);
     });
     EXPECT_EQ(help->ShowModal(), mrOk);
