@@ -141,9 +141,9 @@ void BelongToStackingOwner(TForm* form) {
 // link left behind would hold a later modal window's opener below its own
 // transient, or leave a window unblocked under a modal one it is transient for.
 void DropStackingLinks(TForm* form) {
-  const QWindow* window = WidgetOf(form)->windowHandle();
+  QWindow* window = WidgetOf(form)->windowHandle();
   if (!window) return;
-  if (window->transientParent()) WidgetOf(form)->windowHandle()->setTransientParent(nullptr);
+  if (window->transientParent()) window->setTransientParent(nullptr);
   for (int i = 0; i < Screen->FormCount(); ++i) {
     TForm* f = Screen->Forms(i);
     const QWindow* other = f == form ? nullptr : WidgetOf(f)->windowHandle();
