@@ -112,6 +112,13 @@ TForm* StackingOwnerOf(const TForm* form) {
   return owner && owner != form && owner->Visible() ? owner : nullptr;
 }
 
+// True when window is transient for ancestor, directly or through others.
+bool IsTransientOf(const QWindow* window, const QWindow* ancestor) {
+  for (const QWindow* w = window; w; w = w->transientParent())
+    if (w == ancestor) return true;
+  return false;
+}
+
 void BelongToStackingOwner(TForm* form) {
   TForm* owner = StackingOwnerOf(form);
   QWidget* w = WidgetOf(form);
@@ -123,7 +130,25 @@ void BelongToStackingOwner(TForm* form) {
     WidgetOf(owner)->winId();
     ownerWindow = WidgetOf(owner)->windowHandle();
   }
+  // Two windows transient for each other make the toolkit's every ancestor
+  // walk (each modal showing asks one) run for ever. A window that is already
+  // above this one stays so; the class library keeps the order among them.
+  if (ownerWindow && IsTransientOf(ownerWindow, window)) ownerWindow = nullptr;
   if (window->transientParent() != ownerWindow) window->setTransientParent(ownerWindow);
+}
+
+// A hidden form belongs to no window, and none belongs to it any longer: a
+// link left behind would hold a later modal window's opener below its own
+// transient, or leave a window unblocked under a modal one it is transient for.
+void DropStackingLinks(TForm* form) {
+  QWindow* window = WidgetOf(form)->windowHandle();
+  if (!window) return;
+  if (window->transientParent()) window->setTransientParent(nullptr);
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* f = Screen->Forms(i);
+    const QWindow* other = f == form ? nullptr : WidgetOf(f)->windowHandle();
+    if (other && other->transientParent() == window) BelongToStackingOwner(f);
+  }
 }
 
 void RaiseWithOwnedWindows(TForm* form) {
@@ -291,6 +316,9 @@ void TForm::SetVisible(bool value) {
       QWidget* w = WidgetOf(f);
       const QWindow* window = w->windowHandle();
       if (window && window->transientParent() == WidgetOf(this)->windowHandle()) continue;  // belongs already
+      // This one was opened from it (a help page shown modally from the
+      // dialog that help was open under): it cannot belong to this one too.
+      if (window && IsTransientOf(WidgetOf(this)->windowHandle(), window)) continue;
       // Mapped again, as a window shown after its owner is.
       w->hide();
       f->ApplyWindowFlags();
@@ -302,6 +330,7 @@ void TForm::SetVisible(bool value) {
   } else {
     InitVisible(false);
     WidgetOf(this)->hide();
+    DropStackingLinks(this);
     if (modal_ && modalResult_ == mrNone) {
       endModalQuietly_ = true;
       modalResult_ = mrCancel;

@@ -108,6 +108,8 @@ class TShotViewsForm : public TSkinnedFormRyn {
   void HandOver();
   // Frees every view picture and forgets project (not deleting it).
   void ReleaseViews();
+  // The window's hold on its project, for a hand-over that empties it.
+  ryn::stitcher::StitchingProject*& ProjectHold() { return project_; }
   void StoreBounds();
 
   // Labels under the tool buttons, by button.

@@ -293,7 +293,6 @@ void TfrmCubicMain::ButtonNextClick(TObject*) {
   ApplyLens();
   StoreBounds();
   if (!project_ || !frmStitchingProgress->Execute(project_, true, true)) return;
-  project_ = nullptr;
   Close();
 }
 

@@ -283,7 +283,7 @@ void TfrmFECircleSelection::ButtonNextClick(TObject*) {
     if (frmPointsSelection->Project() == project) HandOver();
     return;
   }
-  if (frmStitchingProgress->Execute(project, true, true)) HandOver();
+  if (frmStitchingProgress->Execute(project_, true, true)) HandOver();
 }
 
 void TfrmFECircleSelection::ButtonBackClick(TObject*) {

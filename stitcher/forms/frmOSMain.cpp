@@ -36,6 +36,6 @@ bool TfrmOSMain::LoadShot(const String& file) {
 
 void TfrmOSMain::ButtonNextClick(TObject*) {
   StoreBounds();
-  if (!Project() || !frmStitchingProgress->Execute(Project(), true, true)) return;
+  if (!Project() || !frmStitchingProgress->Execute(ProjectHold(), true, true)) return;
   HandOver();
 }

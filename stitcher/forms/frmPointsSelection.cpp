@@ -807,8 +807,9 @@ void TfrmPointsSelection::Stitch() {
   }
 
   if (frmStitchingProgress && frmStitchingProgress->Execute(project_, true, true)) {
+    // Control points asked for once more: this window took the project again.
+    if (project_) return;
     FreeViews();
-    project_ = nullptr;
     Close();
     return;
   }

@@ -187,7 +187,7 @@ void TfrmSigmaCircleSelection::ButtonNextClick(TObject*) {
     // A project the control points window did not take stays here rather
     // than belonging to no window.
     if (frmPointsSelection->Project() != project) return;
-  } else if (!frmStitchingProgress->Execute(project, true, true)) {
+  } else if (!frmStitchingProgress->Execute(project_, true, true)) {
     return;
   }
   HandOver();

@@ -70,12 +70,14 @@ void TfrmStitchingProgress::BuildCancel() {
 // The button and its caption lie below the shorter window, out of sight.
 void TfrmStitchingProgress::SetClientHeight(int height) { SetHeight(Height() - Client()->Height() + height); }
 
-bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, bool createPanorama) {
+bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool showCancel, bool createPanorama) {
   Screen->SetCursor(crHourGlass);
   SetClientHeight(showCancel ? kHeightWithCancel : kHeightWithoutCancel);
   ButtonCancel->SetVisible(showCancel);
   StitchingProgress("", 0);
   StitchingProject_ = project;
+  hold_ = std::move(hold);
+  handedOn_ = false;
 
   int steps = createPanorama ? StitchStepCreate : 0;
   const int kind = project ? project->GetKind() : 0;
@@ -87,11 +89,12 @@ bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, 
   Screen->SetCursor(crDefault);
   if (!started) {
     StitchingProject_ = nullptr;
+    hold_ = nullptr;
     return false;
   }
   for (;;) {
     afterRun_ = TStitchingFinishRoute::Cancel;
-    TModalResult result = ShowModal();
+    ShowModal();
     // What the run left to say is said with the window closed, over the
     // window the run started from, not over a finished progress bar.
     switch (afterRun_) {
@@ -102,11 +105,11 @@ bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, 
         if (frmMessageBox) frmMessageBox->ShowMessage(this, NoParametersText());
         break;
       case TStitchingFinishRoute::AskPointsElseCancel:
-        if (AskForControlPoints() && HandToControlPoints()) result = mrOk;
+        if (AskForControlPoints()) HandToControlPoints();
         break;
       case TStitchingFinishRoute::AskPointsElseRestart:
         if (AskForControlPoints()) {
-          if (HandToControlPoints()) result = mrOk;
+          HandToControlPoints();
           break;
         }
         // The run again, in this window opened once more.
@@ -116,8 +119,18 @@ bool TfrmStitchingProgress::Execute(StitchingProject* project, bool showCancel, 
         break;
     }
     StitchingProject_ = nullptr;
-    return result == mrOk;
+    hold_ = nullptr;
+    return handedOn_;
   }
+}
+
+// The caller lets go before the next window takes the project, so that at no
+// moment both hold it, whether or not the taker is the caller itself.
+bool TfrmStitchingProgress::HandOn(const std::function<StitchingProject*()>& take) {
+  if (hold_) hold_(false);
+  handedOn_ = take() == StitchingProject_;
+  if (!handedOn_ && hold_) hold_(true);
+  return handedOn_;
 }
 
 bool TfrmStitchingProgress::StartThread(int steps) {
@@ -150,8 +163,8 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
     route = TStitchingFinishRoute::ReportError;
   else if (route == TStitchingFinishRoute::Crop && !(thread && thread->GetResult()))
     route = RouteRunWithoutPanorama(brokeOff, facts);
-  // Ok only once the next window holds the project: the caller lets go of
-  // it on Ok, and a project nobody holds leaves the user with no window.
+  // Ok once the next window holds the project; the hand-over itself moved
+  // it, so a close in the same turn that turns this into Cancel loses nothing.
   TModalResult result = mrCancel;
   switch (route) {
     case TStitchingFinishRoute::Cancel:
@@ -186,8 +199,10 @@ bool TfrmStitchingProgress::OpenCrop() {
   const double hfov = t->GetResultHFOV();
   const double vfov = t->GetResultVFOV();
   const double pitch = t->GetResultPitch();
-  frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
-  return frmCrop->Project() == StitchingProject_;
+  return HandOn([&] {
+    frmCrop->Execute(StitchingProject_, t->TakeResult(), hfov, vfov, pitch, false, false);
+    return frmCrop->Project();
+  });
 }
 
 bool TfrmStitchingProgress::AskForControlPoints() {
@@ -196,8 +211,10 @@ bool TfrmStitchingProgress::AskForControlPoints() {
 
 bool TfrmStitchingProgress::HandToControlPoints() {
   if (!frmPointsSelection) return false;
-  frmPointsSelection->Execute(StitchingProject_, true);
-  return frmPointsSelection->Project() == StitchingProject_;
+  return HandOn([this] {
+    frmPointsSelection->Execute(StitchingProject_, true);
+    return frmPointsSelection->Project();
+  });
 }
 
 // The question's first line: what a run without parameters says where no

@@ -23,10 +23,17 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
 
   explicit TfrmStitchingProgress(TComponent* AOwner);
 
-  // Runs project's stitching until it ends and routes the wizard on. True
-  // when the next window has taken over (the caller then lets go of project
-  // and closes), false when the run was cancelled or led nowhere.
-  bool Execute(ryn::stitcher::StitchingProject* project, bool showCancel, bool createPanorama);
+  // Runs the stitching of the caller's project until it ends and routes the
+  // wizard on. The project moves out of project, left null, at the moment the
+  // next window takes it over; true then. Otherwise (the run cancelled, or
+  // leading nowhere) it stays where it was. How the window closed never
+  // decides who holds the project.
+  template <class Project>
+  bool Execute(Project*& project, bool showCancel, bool createPanorama) {
+    Project* const held = project;
+    return Run(
+        held, [&project, held](bool back) { project = back ? held : nullptr; }, showCancel, createPanorama);
+  }
 
   void StitchingProgress(const String& text, int percent);
   void StitchingFinish(bool cancelled);
@@ -45,6 +52,12 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   TLabel* Label1 = nullptr;
 
  private:
+  // hold(false) empties the caller's hold on the project, hold(true) gives it back.
+  using THold = std::function<void(bool back)>;
+  bool Run(ryn::stitcher::StitchingProject* project, THold hold, bool showCancel, bool createPanorama);
+  // Moves the project out of the caller's hold into the next window, which
+  // take() shows; back to the caller when that window did not take it.
+  bool HandOn(const std::function<ryn::stitcher::StitchingProject*()>& take);
   void BuildStatus();
   void BuildCancel();
   void SetClientHeight(int height);
@@ -57,6 +70,8 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   static String NoParametersText();
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
+  THold hold_;
+  bool handedOn_ = false;
   ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;
   // What the run's end leaves to say or ask once the window has closed.
   TStitchingFinishRoute afterRun_ = TStitchingFinishRoute::Cancel;

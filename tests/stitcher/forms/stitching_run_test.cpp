@@ -137,10 +137,12 @@ TEST_F(ProgressWindowTest, TooFewMatchesAnsweredNoRunsAgain) {
 TEST_F(ProgressWindowTest, TheCropWindowShowsTheResultWhenExecuteReturns) {
   Stages([](ScriptedThread& t) { t.Result(80, 40); });
   ExpectModal("frmStitchingProgress", [](TForm*) {});
-  auto* project = new CubicStitchingProject();
+  auto* const given = new CubicStitchingProject();
+  auto* project = given;
   ASSERT_TRUE(frmStitchingProgress->Execute(project, true, true));
+  EXPECT_EQ(project, nullptr);
   EXPECT_TRUE(frmCrop->Visible());
-  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_EQ(frmCrop->Project(), given);
   EXPECT_EQ(frmCrop->Result().Width(), 80);
   EXPECT_EQ(frmCrop->Result().Height(), 40);
   EXPECT_TRUE(frmCrop->Result());
@@ -273,12 +275,13 @@ TEST_F(ProgressWindowTest, AChosenFieldOfViewGoesOnToThePanorama) {
   Stages([](ScriptedThread& t) {
     if (t.GetSteps() & StitchStepCreate) t.Result(60, 30);
   });
-  auto* project = new OneFEStitchingProject(false);
+  auto* const given = new OneFEStitchingProject(false);
+  auto* project = given;
   ExpectModal("frmStitchingProgress", [](TForm*) {});
   ExpectModal("frmOneFEFOVSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonOK")); });
   ASSERT_TRUE(frmStitchingProgress->Execute(project, true, false));
   EXPECT_EQ(requestedSteps_, (std::vector<int>{StitchStepCircles, StitchStepCircles | StitchStepCreate}));
-  EXPECT_EQ(frmCrop->Project(), project);
+  EXPECT_EQ(frmCrop->Project(), given);
   EXPECT_EQ(frmCrop->Result().Width(), 60);
 }
 
@@ -295,7 +298,8 @@ TEST_F(ProgressWindowTest, StepsByProjectKind) {
       requestedSteps_.push_back(steps);
       return nullptr;
     };
-    EXPECT_FALSE(frmStitchingProgress->Execute(c.project, true, true));
+    StitchingProject* project = c.project;
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
     EXPECT_EQ(requestedSteps_, std::vector<int>{c.steps}) << "kind " << c.project->GetKind();
     delete c.project;
   }
