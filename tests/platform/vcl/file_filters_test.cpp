@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -283,17 +282,25 @@ TEST(FileDialogFolders, ANameWithAFolderOpensInThatFolder) {
 
 namespace {
 
-// Runs the event loop until the dialog's folder is read and listed.
+// Runs the event loop until the dialog's folder is read and listed: its
+// detail list holds entries and takes no more for a while.
 void WaitForListing(QFileDialog* dialog) {
-  bool loaded = false;
-  if (auto* files = dialog->findChild<QFileSystemModel*>())
-    QObject::connect(files, &QFileSystemModel::directoryLoaded, dialog, [&loaded](const QString&) { loaded = true; });
-  QElapsedTimer clock;
+  auto* tree = dialog->findChild<QTreeView*>("treeView");
+  if (!tree || !tree->model()) return;
+  QElapsedTimer clock, still;
   clock.start();
-  while (!loaded && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  // The list takes the names in a few more events.
-  const qint64 settled = clock.elapsed() + 300;
-  while (clock.elapsed() < settled) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  still.start();
+  int last = -1;
+  while (clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int rows = tree->model()->rowCount(tree->rootIndex());
+    if (rows != last) {
+      last = rows;
+      still.restart();
+    } else if (rows > 0 && still.elapsed() > 150) {
+      break;
+    }
+  }
 }
 
 // The program's name in every title, as the programs set it.
