@@ -29,7 +29,6 @@
 #include "forms/frmSplashScreen.h"
 #include "forms/frmToolbarTexture.h"
 #include "forms/frmWizard.h"
-#include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
@@ -90,24 +89,9 @@ int main(int argc, char** argv) {
         {frmToolbarTexture, frmPropertiesTexture, frmPropertiesWall, frmPropertiesLights, frmLibraryFurnitures,
          frmLibraryTextures, frmImportTex});
     sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
-    // A picture the plan cannot have is named once, and the plan goes on with white.
-    ryn::roomsmith::SetDefaultTextureNotice(
-        [](const std::string& colour, const std::string& alpha, ryn::roomsmith::TextureProblem problem) {
-          const std::string names = alpha.empty() ? colour : colour + "  " + alpha;
-          if (problem == ryn::roomsmith::TextureProblem::Missing) {
-            frmFileNotFound->ShowFile(names);
-          } else {
-            frmFileNotFound->ShowUnreadableFile(names, ryn::roomsmith::TextureProblemText(problem));
-          }
-        });
-    // A furniture model the 3D view cannot read is named once; the item shows empty.
-    ryn::roomsmith::SetDefaultModelNotice([](const std::string& fileName, ryn::roomsmith::ModelProblem problem) {
-      if (problem == ryn::roomsmith::ModelProblem::NoPermission) {
-        frmFileNotFound->ShowUnreadableFile(fileName);
-      } else {
-        frmFileNotFound->ShowFile(fileName);
-      }
-    });
+    // A picture or model the data folder lacks is named once, and the plan goes
+    // on with white pictures and empty items.
+    ryn::roomsmith::InstallFileNotices(frmFileNotFound);
     frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
     frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
     frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };

@@ -3,12 +3,26 @@
 #include <fnmatch.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStringList>
+#include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -114,13 +128,44 @@ int ChosenFilterIndex(const QFileDialog& dialog, const String& vclFilter) {
   return 0;
 }
 
+// Texts the detail list's columns show for files of these patterns: sizes
+// (the toolkit writes them in the user's locale), kinds and dates. Measured
+// before the folder is read, so that the dialog opens at its final size.
+QStringList ColumnSamples(int column, const QStringList& patterns) {
+  const QLocale locale = QLocale::system();
+  QStringList out;
+  if (column == 1) {
+    for (const qint64 bytes : {qint64{1023}, qint64{1023} * 1024 + 1000, (qint64{1023} << 20) + 1000 * 1024,
+                               (qint64{1023} << 30) + (qint64{1000} << 20)})
+      out << locale.formattedDataSize(bytes);
+  } else if (column == 2) {
+    const QFileIconProvider icons;
+    out << icons.type(QFileInfo(QDir::tempPath()));
+    const QMimeDatabase mimes;
+    for (const QString& p : patterns) {
+      const QString name = QString(p).replace('*', "name");
+      out << icons.type(QFileInfo(QDir::rootPath() + "no such folder/" + name));
+      out << mimes.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+    }
+  } else if (column == 3) {
+    // A date and time of two-digit day, month, hour and minute.
+    out << locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    out << locale.toString(QDateTime(QDate(2028, 12, 28), QTime(11, 58, 58)), QLocale::ShortFormat);
+  }
+  return out;
+}
+
 // The toolkit's dialog, with a save dialog's name made to follow its filter
 // before the dialog asks whether to replace a file, so that the question
-// names the file that will be written.
+// names the file that will be written; it opens wide enough to show the
+// detail list's columns whole.
 class FileDialog : public QFileDialog {
  public:
   FileDialog(QWidget* parent, const TOpenDialog& d)
-      : QFileDialog(parent, q(d.Title())), filter_(d.Filter()), defaultExt_(d.DefaultExt()) {}
+      : QFileDialog(parent, q(d.Title())),
+        filter_(d.Filter()),
+        defaultExt_(d.DefaultExt()),
+        askReplace_(d.IsSaveDialog() && (d.Options() & ofOverwritePrompt)) {}
 
   void accept() override {
     QLineEdit* edit = findChild<QLineEdit*>("fileNameEdit");
@@ -133,13 +178,88 @@ class FileDialog : public QFileDialog {
         if (auto* list = findChild<QAbstractItemView*>("listView")) list->clearSelection();
         edit->setText(chosen);
       }
+      // The question the toolkit would ask, in a box that shows its title.
+      const QFileInfo target(chosen);
+      if (askReplace_ && target.exists() && !target.isDir()) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(target.fileName()),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        FitMessageBoxTitle(box);
+        if (box.exec() != QMessageBox::Yes) return;
+      }
     }
     QFileDialog::accept();
   }
 
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (!fitted_) {
+      fitted_ = true;
+      FitColumns();
+      // The folder is read in the background: its own names, kinds and
+      // sizes may need more room once they are listed.
+      if (auto* files = findChild<QFileSystemModel*>())
+        connect(files, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
+      adjustPosition(parentWidget());
+    }
+    QFileDialog::showEvent(event);
+  }
+
  private:
+  // Widens the size, kind and date columns to their texts, and the dialog
+  // to show every column whole beside the name column.
+  void FitColumns() {
+    auto* tree = findChild<QTreeView*>("treeView");
+    if (!tree || !tree->model()) return;
+    QHeaderView* header = tree->header();
+    const QFontMetrics fm = tree->fontMetrics();
+    // What the item delegate and the header add around a text.
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 12;
+    QStringList patterns;
+    for (const String& f : FilterPatterns()) patterns << q(f);
+    const int columns = std::min(header->count(), 4);
+    int wanted = 0;
+    for (int c = 0; c < columns; ++c) {
+      if (header->isSectionHidden(c)) continue;
+      int w = header->sectionSize(c);
+      if (c > 0) {
+        w = std::max({w, header->sectionSizeHint(c), ContentWidth(tree, c)});
+        for (const QString& text : ColumnSamples(c, patterns)) w = std::max(w, fm.horizontalAdvance(text) + margin);
+        if (c < columns - 1 || !header->stretchLastSection()) header->resizeSection(c, w);
+      } else {
+        w = std::max(w, fm.horizontalAdvance(QString(26, 'w')));
+      }
+      wanted += w;
+    }
+    wanted += tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
+    const int missing = wanted - tree->width();
+    if (missing <= 0) return;
+    int width = this->width() + missing;
+    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
+    resize(width, height());
+  }
+
+  // The widest entry the list shows in a column, as its delegate lays it out.
+  static int ContentWidth(const QTreeView* tree, int column) {
+    const QAbstractItemModel* model = tree->model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+      widest = std::max(widest, tree->sizeHintForIndex(model->index(row, column, tree->rootIndex())).width());
+    return widest;
+  }
+
+  std::vector<String> FilterPatterns() const {
+    std::vector<String> out;
+    for (const FilterEntry& e : FilterEntries(filter_))
+      for (const String& p : e.patterns) out.push_back(p);
+    return out;
+  }
+
   String filter_;
   String defaultExt_;
+  bool askReplace_ = false;
+  bool fitted_ = false;
 };
 
 class QtDialogs : public TDialogService {
@@ -231,7 +351,8 @@ QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& d) {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
+    // The replace question is the dialog's own (FileDialog::accept).
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
   } else {
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(d.Options() & ofAllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -1,7 +1,13 @@
 #include "vcl/MessageBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QString>
+#include <algorithm>
 
 #include "vcl/internal/QtControls.h"
 
@@ -18,6 +24,22 @@ NativeMessageBoxes gNative;
 TMessageBoxService* gService = nullptr;
 
 }  // namespace
+
+// The message box wide enough for its whole title as the window manager
+// writes it (the toolkit adds the program's name), at least in the title
+// font's usual weight, with room for the title bar's buttons.
+void FitMessageBoxTitle(QMessageBox& box) {
+  QString title = box.windowTitle();
+  if (!QGuiApplication::applicationDisplayName().isEmpty())
+    title += QString::fromUtf8(" \u2014 ") + QGuiApplication::applicationDisplayName();
+  QFont font = QApplication::font();
+  font.setBold(true);
+  int width = QFontMetrics(font).horizontalAdvance(title) + 160;
+  if (const QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width() - 40);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 int ShowNativeMessageBox(const String& text, const String& caption, int flags) {
   QMessageBox box;
@@ -36,6 +58,7 @@ int ShowNativeMessageBox(const String& text, const String& caption, int flags) {
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
+  FitMessageBoxTitle(box);
   switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -141,7 +141,10 @@ void UGroupLight2D::DeleteSelectedBulbs() {
       ++kept;
     }
   }
+  if (kept == bulbCount_) return;
   bulbCount_ = kept;
+  // The bulbs left stand where a group of their number stands.
+  Layout();
 }
 
 bool UGroupLight2D::NearIcon(float x, float y) const {
@@ -244,7 +247,16 @@ void DeleteSelectedGroups() {
 }
 
 void DeleteSelectedBulbs() {
-  for (auto& g : Groups().list) g->DeleteSelectedBulbs();
+  GroupModule& m = Groups();
+  // A group whose every bulb was deleted goes too: the lights panel has no
+  // group of no bulbs to show, and the user deleted all there was of it.
+  const auto size = m.list.size();
+  std::erase_if(m.list, [](const auto& g) {
+    if (g->GetBulbCount() == 0) return false;
+    g->DeleteSelectedBulbs();
+    return g->GetBulbCount() == 0;
+  });
+  if (m.list.size() != size) m.hitIndex = -1;
 }
 
 void OffsetAllLightGroups(float dx, float dy, float scale, float oldCanvasHeight, float newCanvasHeight) {

@@ -58,7 +58,8 @@ class UGroupLight2D {
   bool IsOn() const { return on_; }
   bool IsSelected() const { return selected_; }
   bool NearIcon(float x, float y) const;
-  // Destroys the bulbs that are selected; the others keep their places.
+  // Destroys the bulbs that are selected; the others are laid out as a
+  // group of their number.
   void DeleteSelectedBulbs();
 
   void DrawIcon() const;
@@ -111,7 +112,8 @@ void SetOnSelectedGroups(bool on);
 void SetBulbCountSelectedGroups(int n);
 void RotateSelectedGroups(float delta);
 void DeleteSelectedGroups();
-// Destroys every selected bulb, also one whose group is not selected.
+// Destroys every selected bulb, also one whose group is not selected; a
+// group left without bulbs is destroyed with them.
 void DeleteSelectedBulbs();
 void DrawGroupIcons();
 void DrawGroupSelections();

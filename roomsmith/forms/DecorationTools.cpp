@@ -165,7 +165,7 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
     } else if (button == mbLeft || button == mbMiddle) {
       if (kind == kSelectFurniture && tool_ == kToolRotate) {
         rotatingFurniture_ = true;
-        rotateRefX_ = mouse_.x;
+        rotateRefX_ = static_cast<float>(x);
         accumulator_ = 0;
       } else if (!rotatingFurniture_) {
         if (!doublePress_) {
@@ -360,11 +360,14 @@ void DecorationTools::MouseMove(TObject*, TShiftState shift, int x, int y) {
   }
   if (rotatingFurniture_ || rotatingGroups_) {
     // Furniture turns with the pointer's travel over the plan, whatever the
-    // zoom; a lamp group with its travel on the screen.
+    // zoom; a lamp group with its travel on the screen. The reference is the
+    // pointer's pixel, read on the plan as it lies now: a zoom or scroll
+    // during the drag moves the plan, not the pointer, and turns nothing.
     const float at = rotatingFurniture_ ? mouse_.x : static_cast<float>(x);
+    const float from = rotatingFurniture_ ? ScreenToPlan(static_cast<int>(rotateRefX_), y).x : rotateRefX_;
     const bool snap = shift.Contains(rotatingFurniture_ ? kSnapRotationKey : kSnapGroupRotationKey);
-    const RotationTurn turn = TurnForDrag(rotateRefX_, at, snap, accumulator_);
-    rotateRefX_ = at;
+    const RotationTurn turn = TurnForDrag(from, at, snap, accumulator_);
+    rotateRefX_ = static_cast<float>(x);
     accumulator_ = turn.accumulator;
     if (turn.apply != 0) {
       if (rotatingFurniture_) {
@@ -885,6 +888,12 @@ void DecorationTools::OnToolbarAction() {
         if (group_ && group_->IsSelected()) group_ = nullptr;
         DeleteSelectedGroups();
         DeleteSelectedBulbs();
+        // A held group whose last bulb went is gone with it.
+        if (group_) {
+          bool kept = false;
+          for (int i = 0; i < GetGroupCount(); ++i) kept = kept || GetGroup(i) == group_;
+          if (!kept) group_ = nullptr;
+        }
       } else if (tool_ == kToolRotate) {
         HighlightTool(kToolRotate);
       }

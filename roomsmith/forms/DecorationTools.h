@@ -224,7 +224,7 @@ class DecorationTools {
   bool panDrag_ = false, zoomDrag_ = false;
   int dragX_ = 0, dragY_ = 0;
   bool rotatingFurniture_ = false, rotatingGroups_ = false;
-  float rotateRefX_ = 0;
+  float rotateRefX_ = 0;  // work-area pixel x of the pointer at the last step
   float accumulator_ = 0;
 
   PlanPoint windowStart_{-1, -1}, windowEnd_{-1, -1};

@@ -1,6 +1,12 @@
 #include "forms/frmFileNotFound.h"
 
+#include <memory>
+
+#include "app/MissingFiles.h"
+#include "app/ProgramFolder.h"
+#include "decoration/TextureCache.h"
 #include "files/InputFile.h"
+#include "scene/ModelFiles.h"
 
 TfrmFileNotFound* frmFileNotFound = nullptr;
 
@@ -37,3 +43,29 @@ int TfrmFileNotFound::ShowNotice(const String& caption, const String& text, cons
   LabelFile->SetCaption(fileName);
   return ShowModal();
 }
+
+namespace ryn::roomsmith {
+
+void InstallFileNotices(TfrmFileNotFound* notice) {
+  auto memory = std::make_shared<MissingFileMemory>(ProgramFolder() + "data");
+  SetDefaultTextureNotice(
+      [notice, memory](const std::string& colour, const std::string& alpha, TextureProblem problem) {
+        const std::string names = alpha.empty() ? colour : colour + "  " + alpha;
+        if (!memory->FirstTime("texture\n" + names + "\n" + std::to_string(static_cast<int>(problem)))) return;
+        if (problem == TextureProblem::Missing) {
+          notice->ShowFile(names);
+        } else {
+          notice->ShowUnreadableFile(names, TextureProblemText(problem));
+        }
+      });
+  SetDefaultModelNotice([notice, memory](const std::string& fileName, ModelProblem problem) {
+    if (!memory->FirstTime("model\n" + fileName + "\n" + std::to_string(static_cast<int>(problem)))) return;
+    if (problem == ModelProblem::NoPermission) {
+      notice->ShowUnreadableFile(fileName);
+    } else {
+      notice->ShowFile(fileName);
+    }
+  });
+}
+
+}  // namespace ryn::roomsmith

@@ -22,3 +22,9 @@ class TfrmFileNotFound : public TNoticeWindow {
 };
 
 extern TfrmFileNotFound* frmFileNotFound;
+
+namespace ryn::roomsmith {
+// Makes the notice the one the model and picture readers use by default,
+// naming each file once until the program's data folder changes.
+void InstallFileNotices(TfrmFileNotFound* notice);
+}  // namespace ryn::roomsmith

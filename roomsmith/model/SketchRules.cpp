@@ -84,6 +84,26 @@ float FractionFor(std::int32_t scroll, float zoom, float canvasSide, int workAre
   return static_cast<float>(std::clamp(scroll / range, 0.0, 1.0));
 }
 
+float FractionAfterResize(std::int32_t scroll, float zoom, float canvasSide, int workAreaSide, float home) {
+  const double range = static_cast<double>(zoom) * canvasSide - workAreaSide;
+  float f = FractionFor(scroll, zoom, canvasSide, workAreaSide);
+  if (range == 0) return f;
+  // The scroll the fraction is to give: the one kept, unless the fraction
+  // was clamped (the work area grew past it), which moves it on purpose.
+  const double exact = scroll / range;
+  const std::int32_t wanted = exact >= 0 && exact <= 1 ? scroll : ScrollFor(zoom, canvasSide, workAreaSide, f);
+  if (home >= 0 && home <= 1 && ScrollFor(zoom, canvasSide, workAreaSide, home) == wanted) return home;
+  // The float product may fall a hair short of the scroll and truncate a
+  // pixel lower: a few float steps mend it.
+  for (int step = 0; step < 16 && ScrollFor(zoom, canvasSide, workAreaSide, f) != wanted; ++step) {
+    const bool up = (ScrollFor(zoom, canvasSide, workAreaSide, f) < wanted) == (range > 0);
+    const float next = std::nextafter(f, up ? 2.0f : -1.0f);
+    if (next < 0 || next > 1) break;
+    f = next;
+  }
+  return f;
+}
+
 bool ReleaseCompletes(PressState state, double d2) {
   switch (state) {
     case PressState::Held: return d2 >= 3;

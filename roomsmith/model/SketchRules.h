@@ -53,6 +53,13 @@ std::int32_t ScrollFor(float zoom, float canvasSide, int workAreaSide, float fra
 // The slider fraction of a scroll; 0.5 when canvas and work area are the same
 // size (the formula would divide by zero), kept within 0..1.
 float FractionFor(std::int32_t scroll, float zoom, float canvasSide, int workAreaSide);
+// The slider fraction after the work area took a new size: the one of
+// FractionFor, which keeps the scroll, made to give that very scroll again
+// (the float product may fall just short of it and truncate a pixel lower).
+// home, the fraction the user last chose, is kept when it gives the same
+// scroll, so that a window resized and then given its size back scrolls and
+// saves exactly as before.
+float FractionAfterResize(std::int32_t scroll, float zoom, float canvasSide, int workAreaSide, float home);
 
 // Press states of the tool controller.
 enum class PressState { None = 0, Held = 1, Pressed = 2, ReleasedWaiting = 3 };

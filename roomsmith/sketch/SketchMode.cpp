@@ -121,8 +121,11 @@ void uSketchMode::OnResize(TObject*) {
   // recomputed from the fractions for the new size.
   const CanvasValues& v = canvas_->Values();
   const SketchScroll before = scroll_;
-  scroll_.y = SetSliderQuiet(false, FractionFor(v.scrollY, v.zoom, v.canvasHeight, AreaHeight()));
-  scroll_.x = SetSliderQuiet(true, FractionFor(v.scrollX, v.zoom, v.canvasWidth, AreaWidth()));
+  if (!afterResize_ || afterResize_->x != scroll_.x) scrollHome_.x = scroll_.x;
+  if (!afterResize_ || afterResize_->y != scroll_.y) scrollHome_.y = scroll_.y;
+  scroll_.y = SetSliderQuiet(false, FractionAfterResize(v.scrollY, v.zoom, v.canvasHeight, AreaHeight(), scrollHome_.y));
+  scroll_.x = SetSliderQuiet(true, FractionAfterResize(v.scrollX, v.zoom, v.canvasWidth, AreaWidth(), scrollHome_.x));
+  afterResize_ = scroll_;
   CanvasValues& w = canvas_->Values();
   w.scrollX = ScrollFor(w.zoom, w.canvasWidth, AreaWidth(), scroll_.x);
   w.scrollY = ScrollFor(w.zoom, w.canvasHeight, AreaHeight(), scroll_.y);

@@ -133,6 +133,10 @@ class uSketchMode {
   std::unique_ptr<uDrawing> canvas_;
   std::unique_ptr<uSetObj> model_;
   SketchScroll scroll_;
+  // The fractions last chosen by other means than a resize, and what the
+  // last resize left: a resize and its way back give the chosen one again.
+  SketchScroll scrollHome_;
+  std::optional<SketchScroll> afterResize_;
   PointF current_{-1, -1}, press_{-1, -1};
   int phase_ = phaseIdle;
   PressState pressState_ = PressState::None;

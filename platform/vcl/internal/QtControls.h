@@ -116,3 +116,6 @@ QFileDialog* NewQtFileDialog(QWidget* parent, const TOpenDialog& dialog);
 
 // The toolkit's own message box, which the default dialog services show.
 int ShowNativeMessageBox(const String& text, const String& caption, int flags);
+class QMessageBox;
+// Makes the box wide enough to show its whole title in the title bar.
+void FitMessageBoxTitle(QMessageBox& box);

@@ -6,12 +6,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -274,4 +278,156 @@ TEST(FileDialogFolders, ANameWithAFolderOpensInThatFolder) {
       EXPECT_EQ(ProposedFile(*dialog), c.proposed) << c.what << (dialog == &save ? ", save" : ", open");
     }
   }
+}
+
+namespace {
+
+// Runs the event loop until the dialog's folder is read and listed: its
+// detail list holds entries and takes no more for a while.
+void WaitForListing(QFileDialog* dialog) {
+  auto* tree = dialog->findChild<QTreeView*>("treeView");
+  if (!tree || !tree->model()) return;
+  QElapsedTimer clock, still;
+  clock.start();
+  still.start();
+  int last = -1;
+  while (clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int rows = tree->model()->rowCount(tree->rootIndex());
+    if (rows != last) {
+      last = rows;
+      still.restart();
+    } else if (rows > 0 && still.elapsed() > 150) {
+      break;
+    }
+  }
+}
+
+// The program's name in every title, as the programs set it.
+class DisplayName {
+ public:
+  explicit DisplayName(const QString& name) : before_(QGuiApplication::applicationDisplayName()) {
+    QGuiApplication::setApplicationDisplayName(name);
+  }
+  ~DisplayName() { QGuiApplication::setApplicationDisplayName(before_); }
+
+ private:
+  QString before_;
+};
+
+// How wide the title bar must be to show a window's whole title: the title
+// with the program's name the toolkit adds, in bold, and its buttons.
+int TitleBarWidth(const QWidget* window) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const QString title = window->windowTitle() + QString::fromUtf8(" \u2014 ") + QGuiApplication::applicationDisplayName();
+  return QFontMetrics(bold).horizontalAdvance(title) + 100;
+}
+
+}  // namespace
+
+// The detail list shows every file's size, kind and date whole, with no
+// column cut off at the dialog's edge, in open and save dialogs alike.
+TEST(FileDialogLayout, TheDetailListShowsItsColumnsWhole) {
+  rtest::TempFolder folder;
+  std::ofstream(folder.path() + "/flat.rsm") << std::string(518, 'x');
+  std::ofstream(folder.path() + "/render.bmp") << std::string(1536 * 1024 + 77, 'x');
+  std::ofstream(folder.path() + "/render.jpg") << std::string(900, 'x');
+  std::ofstream(folder.path() + "/notes") << "no extension";
+  std::filesystem::create_directories(folder.path() + "/Projects");
+  ToolkitDialogs toolkit;
+  struct Case {
+    const char* name;
+    bool save;
+    const char* filter;
+  };
+  for (const Case c : {Case{"open-document", false, "Roomsmith|*.rsm"},
+                       Case{"save-render", true, "Bitmap Image File (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg"},
+                       Case{"open-any", false, "All files|*"}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TOpenDialog> dialog = c.save ? std::make_unique<TSaveDialog>(nullptr)
+                                                 : std::make_unique<TOpenDialog>(nullptr);
+    dialog->SetFilter(c.filter);
+    dialog->SetTitle("Save Roomsmith render");
+    dialog->SetInitialDir(folder.path());
+    ModalSteps user;
+    user.Then([&c](QWidget* modal) {
+      auto* d = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(d, nullptr);
+      WaitForListing(d);
+      auto* tree = d->findChild<QTreeView*>("treeView");
+      ASSERT_NE(tree, nullptr);
+      ASSERT_TRUE(tree->isVisible()) << "the detail list";
+      QHeaderView* header = tree->header();
+      ASSERT_GE(header->count(), 4);
+      EXPECT_GT(tree->model()->rowCount(tree->rootIndex()), 1);
+      for (int column = 1; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_FALSE(header->isSectionHidden(column));
+        for (int row = 0; row < tree->model()->rowCount(tree->rootIndex()); ++row) {
+          const QModelIndex entry = tree->model()->index(row, column, tree->rootIndex());
+          EXPECT_GE(header->sectionSize(column), tree->sizeHintForIndex(entry).width())
+              << "\"" << entry.data().toString().toStdString() << "\" fits";
+        }
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "the column's title fits";
+      }
+      EXPECT_GE(header->sectionSize(0), tree->fontMetrics().horizontalAdvance(QString(20, 'w')))
+          << "the names keep their room";
+      EXPECT_LE(header->sectionPosition(3) + header->sectionSize(3), tree->viewport()->width())
+          << "the last column ends inside the list";
+      SaveScreenshot(d->grab().toImage(), QString("file-dialog-%1").arg(c.name).toStdString());
+      d->reject();
+    });
+    EXPECT_FALSE(dialog->Execute());
+  }
+}
+
+// A question's title bar shows its whole title, program name included: the
+// file dialog's own replace question and the programs' message boxes.
+TEST(FileDialogLayout, QuestionsShowTheirWholeTitle) {
+  rtest::TempFolder folder;
+  std::ofstream(folder.path() + "/plan.rsm") << "an older plan";
+  DisplayName name("Kelvora Roomsmith");
+  ToolkitDialogs toolkit;
+  TSaveDialog dialog(nullptr);
+  dialog.SetFilter("Roomsmith|*.rsm");
+  dialog.SetDefaultExt("rsm");
+  dialog.SetTitle("Save Roomsmith file");
+  dialog.SetOptions(ofOverwritePrompt);
+  dialog.SetInitialDir(folder.path());
+  ModalSteps user;
+  user.Then([](QWidget* modal) {
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    TypeName(d, "plan");
+    Confirm(d);
+  });
+  user.Then([](QWidget* question) {
+    auto* box = qobject_cast<QMessageBox*>(question);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Save Roomsmith file");
+    EXPECT_TRUE(box->text().contains("plan.rsm")) << box->text().toStdString();
+    EXPECT_GE(box->width(), TitleBarWidth(box));
+    SaveScreenshot(box->grab().toImage(), "replace-question");
+    box->button(QMessageBox::No)->click();
+  });
+  // No: the dialog stays for another name, which the user then leaves.
+  user.Then([](QWidget* modal) {
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+
+  ModalSteps reader;
+  reader.Then([](QWidget* question) {
+    auto* box = qobject_cast<QMessageBox*>(question);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), TitleBarWidth(box));
+    SaveScreenshot(box->grab().toImage(), "read-only-question");
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(DialogService()->MessageBox("\"export.bmp\" is read-only. Do you want to replace it?",
+                                        "Save Roomsmith render", MB_YESNO | MB_ICONQUESTION),
+            IDNO);
 }

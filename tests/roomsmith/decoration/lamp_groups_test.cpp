@@ -215,5 +215,47 @@ TEST_F(LampGroupsTest, CanvasShiftMovesCentresAndBulbs) {
   EXPECT_NEAR(g.GetBulb(0)->GetX(), 120 + kD, 1e-3);
 }
 
+// Delete takes the selected bulbs also out of groups that are not selected:
+// what is left of a group stands as a group of that many bulbs, and a group
+// left with none goes, as one deleted whole would.
+TEST_F(LampGroupsTest, DeletingBulbsLaysOutWhatIsLeftAndAGroupWithoutBulbsGoes) {
+  UGroupLight2D& three = AddGroup();
+  three.MoveTo(300, 200);
+  three.SetBulbCount(3);
+  UGroupLight2D& one = AddGroup();
+  one.MoveTo(600, 200);
+  one.SetBulbCount(1);
+  UGroupLight2D& two = AddGroup();
+  two.SetBulbCount(2);
+  const ULight2D* first = three.GetBulb(0);
+  const ULight2D* last = three.GetBulb(2);
+  three.GetBulb(1)->SetSelected(true);
+  one.GetBulb(0)->SetSelected(true);
+  EXPECT_TRUE(HitTestGroups(0, 0));
+  EXPECT_EQ(GetGroupHitIndex(), 2);
+  DeleteSelectedBulbs();
+  ASSERT_EQ(GetGroupCount(), 2) << "the group whose only bulb went";
+  EXPECT_EQ(GetGroup(0), &three);
+  EXPECT_EQ(GetGroup(1), &two);
+  EXPECT_EQ(GetGroupHitIndex(), -1) << "no index into the shorter list";
+  EXPECT_EQ(GetLightCount(), 2 + 2);
+  ASSERT_EQ(three.GetBulbCount(), 2);
+  EXPECT_EQ(three.GetBulb(0), first);
+  EXPECT_EQ(three.GetBulb(1), last);
+  // Two bulbs at rotation 0: centre + (d, 0) and centre - (d, 0).
+  EXPECT_NEAR(three.GetBulb(0)->GetX(), 300 + kD, 1e-3);
+  EXPECT_NEAR(three.GetBulb(0)->GetY(), 200, 1e-3);
+  EXPECT_NEAR(three.GetBulb(1)->GetX(), 300 - kD, 1e-3);
+  EXPECT_NEAR(three.GetBulb(1)->GetY(), 200, 1e-3);
+  EXPECT_EQ(two.GetBulbCount(), 2) << "a group without a selected bulb is left alone";
+  // Every bulb of a group selected one by one: the group goes.
+  three.GetBulb(0)->SetSelected(true);
+  three.GetBulb(1)->SetSelected(true);
+  DeleteSelectedBulbs();
+  ASSERT_EQ(GetGroupCount(), 1);
+  EXPECT_EQ(GetGroup(0), &two);
+  EXPECT_EQ(GetLightCount(), 2);
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith

@@ -313,8 +313,20 @@ TEST_F(DecorationTools_, DeleteInIlluminationModeTakesSelectedBulbsToo) {
   ASSERT_EQ(GetGroupCount(), 1);
   EXPECT_EQ(group.GetBulbCount(), 2);
   EXPECT_EQ(GetLightCount(), lamps - 1);
-  EXPECT_FLOAT_EQ(group.GetBulb(1)->GetX(), keptX);
-  EXPECT_FLOAT_EQ(group.GetBulb(1)->GetY(), keptY);
+  // The two bulbs left stand as a group of two does: either side of the
+  // centre at the group's distance.
+  const float d = group.GetDistance() * 0.523222978080121f;
+  EXPECT_NEAR(group.GetBulb(0)->GetX(), group.GetX() + d, 1e-3);
+  EXPECT_NEAR(group.GetBulb(1)->GetX(), group.GetX() - d, 1e-3);
+  EXPECT_NEAR(group.GetBulb(1)->GetY(), group.GetY(), 1e-3);
+  EXPECT_FALSE(group.GetBulb(1)->GetX() == keptX && group.GetBulb(1)->GetY() == keptY);
+  // Deleting every bulb of a group one by one deletes the group.
+  group.GetBulb(0)->SetSelected(true);
+  group.GetBulb(1)->SetSelected(true);
+  Key(frmMain->WorkingArea, VK_DELETE);
+  EXPECT_EQ(GetGroupCount(), 0);
+  EXPECT_EQ(GetLightCount(), lamps - 3);
+  Screenshot(frmMain, "illumination-after-deleting-every-bulb");
 }
 
 TEST_F(DecorationTools_, ToolbarStatesAndZoomKeys) {
@@ -714,4 +726,32 @@ TEST_F(DecorationTools_, TheToolbarShowsWhetherWindowsGoBetweenTwoPoints) {
   EXPECT_EQ(states(), pair(BSDisabled, BSSelected));
   Click(bar->BtnEditLightMode);
   EXPECT_EQ(states(), pair(BSNormal, BSSelected));
+}
+
+// + and - during a furniture rotation drag zoom the plan under a pointer
+// that stays put: nothing turns until the pointer moves, and then by its
+// travel over the plan at the new zoom.
+TEST_F(DecorationTools_, ZoomKeysDuringARotationDragTurnNothing) {
+  ASSERT_NO_FATAL_FAILURE(TurnATable());
+  const float start = Furniture().GetItem(0)->GetAngle();
+  now += 1000;
+  Press(view, {350, 320});
+  MoveTo(view, {360, 320});
+  ASSERT_NEAR(Furniture().GetItem(0)->GetAngle() - start, 18, 1e-3);
+  float turned = 18;
+  for (const char zoomKey : {'+', '+', '-', '0'}) {
+    SCOPED_TRACE(zoomKey);
+    char key = zoomKey;
+    tools->KeyPress(nullptr, key);
+    MoveTo(view, {360, 320});
+    EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, turned, 1e-3) << "a zoom is no pointer travel";
+  }
+  char plus = '+';
+  tools->KeyPress(nullptr, plus);
+  ASSERT_FLOAT_EQ(decoration->Model().GetZoom(), 1.5f);
+  MoveTo(view, {375, 320});
+  turned += 15 / 1.5f * 1.8f;
+  EXPECT_NEAR(Furniture().GetItem(0)->GetAngle() - start, turned, 1e-3) << "15 pixels are 10 plan units";
+  Release(view, {375, 320});
+  Screenshot(frmMain, "table-turned-while-zooming");
 }

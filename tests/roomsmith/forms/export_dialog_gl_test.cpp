@@ -13,8 +13,10 @@
 #include "decoration/TextureCache.h"
 #include "forms/View3DMode.h"
 #include "forms/frmExportDialog.h"
+#include "forms/frmFileNotFound.h"
 #include "forms/frmSaveFileError.h"
 #include "picture/PictureFiles.h"
+#include "scene/ModelFiles.h"
 #include "support/temp_folder.h"
 
 using namespace vcltest;
@@ -330,3 +332,65 @@ TEST(Export3DPan, CentresThePlanAtTheSlidersMiddleWhateverTheCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program folder whose data folder lacks one furniture model: links to
+// everything of the generated one but that model's description.
+void LinkProgramFolderWithout(const std::filesystem::path& program, const std::string& missingModel) {
+  namespace fs = std::filesystem;
+  const fs::path real = ROOMSMITH_PROGRAM_DIR;
+  fs::create_directories(program / "data" / "3D" / "fur");
+  for (const fs::directory_entry& e : fs::directory_iterator(real))
+    if (e.path().filename() != "data") fs::create_symlink(e.path(), program / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(real / "data"))
+    if (e.path().filename() != "3D") fs::create_symlink(e.path(), program / "data" / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(real / "data" / "3D"))
+    if (e.path().filename() != "fur") fs::create_symlink(e.path(), program / "data" / "3D" / e.path().filename());
+  const fs::path models = real / "data" / "3D" / "fur";
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(models)) {
+    const fs::path relative = fs::relative(e.path(), models);
+    if (e.is_directory()) fs::create_directories(program / "data" / "3D" / "fur" / relative);
+    else if (relative.string() != missingModel) fs::create_symlink(e.path(), program / "data" / "3D" / "fur" / relative);
+  }
+}
+
+}  // namespace
+
+// One 3D export builds the scene four times (entering 3D, the dialog's
+// preview, the export, entering 3D again); a model the data folder lacks is
+// named at the first only, so no notice stands in the way of the dialog.
+TEST_F(ExportDialog, AMissingModelIsNamedOnceForAWholeThreeDExport) {
+  Open();
+  LinkProgramFolderWithout(root / "program", "Living room/Sofas/Sofa 3 seats.fur");
+  ::setenv("ROOMSMITH_PROGRAM_DIR", (root / "program").c_str(), 1);
+  Application->CreateForm(frmFileNotFound);
+  InstallFileNotices(frmFileNotFound);
+  struct Uninstall {
+    ~Uninstall() {
+      SetDefaultModelNotice({});
+      SetDefaultTextureNotice({});
+      frmFileNotFound = nullptr;
+    }
+  } uninstall;
+  std::vector<String> named;
+  const auto answer = [&named](TForm* f) {
+    named.push_back(static_cast<TfrmFileNotFound*>(f)->LabelFile->Caption());
+    Screenshot(f, "missing-model-notice");
+    f->SetModalResult(mrOk);
+  };
+  ExpectModal("frmFileNotFound", answer);
+  Click(frmMain->ImageButton3D);
+  const std::string path = (root / "small.bmp").string();
+  WithDialog(em3D, [&](TfrmExportDialog* d) {
+    d->OutputWidth->SetText("200");
+    Key(d->OutputWidth, VK_RETURN);
+    ExpectSaveDialog(path);
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), path);
+    Screenshot(d, "3d-dialog-missing-model");
+  });
+  EXPECT_EQ(PendingScripts(), 0);
+  EXPECT_EQ(named, std::vector<String>{"Sofa 3 seats.fur"});
+  EXPECT_TRUE(std::filesystem::exists(path));
+}

@@ -238,4 +238,36 @@ TEST_F(SketchModeTest, LengthLabelsSitInTheMiddleOrAtTheFirstEnd) {
   }
 }
 
+// A window restored and maximised again gives the work area its size back:
+// the sketch stands where it stood, to the pixel, and the fractions a save
+// writes are the user's, not a pixel off after two truncations.
+TEST_F(SketchModeTest, AResizeAndItsWayBackLeaveTheScrollAsItWas) {
+  struct Case {
+    float fraction;
+    int width, height;  // the smaller size on the way
+  };
+  for (const Case c : {Case{0.5f, 640, 410}, Case{0.5f, 777, 555}, Case{0.3f, 523, 389}, Case{0.77f, 611, 433},
+                       Case{0.5f, 790, 598}}) {
+    SCOPED_TRACE(testing::Message() << c.fraction << " via " << c.width << " x " << c.height);
+    form->SetBounds(120, 60, kAreaWidth, kAreaHeight);
+    Pump();
+    sketch->OnHorizontalScroll(c.fraction);
+    sketch->OnVerticalScroll(c.fraction);
+    const CanvasValues before = sketch->Canvas().Values();
+    form->SetBounds(120, 60, c.width, c.height);
+    Pump();
+    ASSERT_EQ(work->ClientWidth(), c.width);
+    // On the way the scroll in pixels is kept, as ever.
+    EXPECT_EQ(sketch->Canvas().Values().scrollX, before.scrollX);
+    EXPECT_EQ(sketch->Canvas().Values().scrollY, before.scrollY);
+    form->SetBounds(120, 60, kAreaWidth, kAreaHeight);
+    Pump();
+    ASSERT_EQ(work->ClientWidth(), kAreaWidth);
+    EXPECT_EQ(sketch->Canvas().Values().scrollX, before.scrollX);
+    EXPECT_EQ(sketch->Canvas().Values().scrollY, before.scrollY);
+    EXPECT_EQ(sketch->Scroll().x, c.fraction);
+    EXPECT_EQ(sketch->Scroll().y, c.fraction);
+  }
+}
+
 }  // namespace
