@@ -9,8 +9,7 @@
 // sets (old: the pump tests its interval itself, after the renderer put its
 // state aside; new: the renderer tests it first); the rotation step and the
 // quick redraw compare every pass over its whole rectangle on one context
-// (old) with the passes held to their pixels (new), the rotation step also
-// the scene call by call with its display list; the export goes the
+// (old) with the passes held to their pixels (new); the export goes the
 // export dialog's way, on one context. The
 // camera is the one the view opens with (arg 0) or one nearer, the flat
 // filling the window (arg 1).
@@ -192,8 +191,7 @@ void FlatEnter(benchmark::State& state) {
 }
 BENCHMARK(FlatEnter)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 
-// One step of a rotating camera: the live picture, two degrees further,
-// drawn call by call (old) or from the scene's display list (new). It
+// One step of a rotating camera: the live picture, two degrees further. It
 // is drawn in one context both ways: shared among the workers a stretch of
 // rows each it took more than twice the processor time and was slower on
 // this machine whenever others were busy.
@@ -207,8 +205,6 @@ void FlatRotate(benchmark::State& state) {
     // Both ways draw the same step.
     flat.view.heading = heading + 2 * (way == kOld ? ++step : step);
     UseWay(*flat.renderer, way);
-    // Old: the scene issued call by call; new: from its display list.
-    flat.renderer->liveList = way == kNew;
     flat.renderer->PaintLive(flat.view);
     return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
   });

@@ -139,13 +139,6 @@ class uSceneRenderer {
   void SetCamera(const RenderView& view);
   // The live picture: camera and scene in the live state, no shadows.
   void PaintLive(const RenderView& view);
-  // The live picture's scene is drawn from a display list of this context,
-  // made at its first picture and again when the wall level, the corner
-  // mark or the lights change (the same bytes as drawn call by call). A
-  // renderer stands for one scene: a changed scene comes with a new one.
-  bool liveList = true;
-  // Drops the display list (the context must be current); FreeTarget does.
-  void ForgetLiveList();
   void DrawScene(const RenderView& view);
   void DrawRoomContents(int room, bool plain, int level);
   void EnableRoomLights(int room);
@@ -268,16 +261,6 @@ class uSceneRenderer {
   uScene3D& scene_;
   std::atomic<bool> abort_ = false;
   bool running_ = false;
-  // The live scene's display list and what it was made for.
-  struct LiveListKey {
-    int wallLevel = 0;
-    bool cornerMark = false;
-    SceneLighting lighting;
-    int maxLamps = 0;
-  };
-  static bool SameLiveList(const LiveListKey& a, const LiveListKey& b);
-  unsigned liveList_ = 0;
-  LiveListKey liveListKey_;
   std::chrono::steady_clock::time_point lastPump_{};
   bool pumpedYet_ = false;
   int maxLamps_ = 7;

@@ -70,19 +70,7 @@ void DropForeignState() {
 
 uSceneRenderer::~uSceneRenderer() { ReleaseHelpers(); }
 
-void uSceneRenderer::ForgetLiveList() {
-  if (liveList_) glDeleteLists(liveList_, 1);
-  liveList_ = 0;
-}
-
-bool uSceneRenderer::SameLiveList(const LiveListKey& a, const LiveListKey& b) {
-  return a.wallLevel == b.wallLevel && a.cornerMark == b.cornerMark && a.maxLamps == b.maxLamps &&
-         a.lighting.sun == b.lighting.sun && a.lighting.outdoorAmbient == b.lighting.outdoorAmbient &&
-         a.lighting.indoorAmbient == b.lighting.indoorAmbient;
-}
-
 void uSceneRenderer::FreeTarget() {
-  ForgetLiveList();
   ReleaseHelpers();
   ReleaseTarget();
   if (!target_) return;
@@ -262,28 +250,7 @@ void uSceneRenderer::PaintLive(const RenderView& v) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   SetCamera(v);
-  if (!liveList || running_) {
-    DrawScene(v);
-    return;
-  }
-  // A rotation step spent most of its own time issuing the scene call by
-  // call; the list hands the GL the same calls at once.
-  const LiveListKey key{v.wallLevel, v.cornerMark, lighting, maxLamps_};
-  if (liveList_ && SameLiveList(key, liveListKey_)) {
-    glCallList(liveList_);
-    return;
-  }
-  if (!liveList_) liveList_ = glGenLists(1);
-  if (!liveList_) {
-    DrawScene(v);
-    return;
-  }
-  liveListKey_ = key;
-  // Made and drawn at once: what the drawing asks of the GL's state on the
-  // way is the state it runs in.
-  glNewList(liveList_, GL_COMPILE_AND_EXECUTE);
   DrawScene(v);
-  glEndList();
 }
 
 void uSceneRenderer::EnableRoomLights(int room) {

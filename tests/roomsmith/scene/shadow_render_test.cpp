@@ -515,44 +515,5 @@ TEST_F(ShadowRender, AStopAskedFromThePumpEndsTheIdleRenderAtItsNextCheck) {
   }
 }
 
-// The live picture drawn from the scene's display list is the picture drawn
-// call by call: turned (the list is drawn again), at another wall level,
-// under other lights and without the corner mark (the list is made again).
-TEST_F(ShadowRender, TheLivePictureFromItsListIsTheOneDrawnCallByCall) {
-  AddLamp(200, 300);
-  auto scene = Scene();
-  uSceneRenderer listed(*scene), direct(*scene);
-  direct.liveList = false;
-  listed.InitGLState();
-  struct Case {
-    const char* name;
-    double heading;
-    int wallLevel;
-    float sunX;
-    bool cornerMark;
-  };
-  for (const Case c : {Case{"first", 0, 1, 50, true}, Case{"turned", 30, 1, 50, true},
-                       Case{"turned back", 0, 1, 50, true}, Case{"lower walls", 30, 3, 50, true},
-                       Case{"sun moved", 30, 3, 400, true}, Case{"no mark", 30, 3, 400, false}}) {
-    SCOPED_TRACE(c.name);
-    RenderView v = view_;
-    v.heading = c.heading;
-    v.wallLevel = c.wallLevel;
-    v.cornerMark = c.cornerMark;
-    listed.lighting.sun[0] = direct.lighting.sun[0] = c.sunX;
-    direct.InitGLState();
-    direct.PaintLive(v);
-    const Picture expected = ReadPicture();
-    listed.InitGLState();
-    listed.PaintLive(v);
-    EXPECT_TRUE(ReadPicture() == expected);
-    // Drawn again from the list as it stands.
-    listed.PaintLive(v);
-    EXPECT_TRUE(ReadPicture() == expected);
-  }
-  listed.FreeTarget();
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
 }  // namespace
 }  // namespace ryn::roomsmith
