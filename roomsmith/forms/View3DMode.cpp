@@ -147,8 +147,8 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   form_->View.cameraDistance = ClampToLimits(limits_, form_->View.cameraDistance);
   SetAutoRender(form_->View.autoRender != 0);
   UpdateCameraLimits();
-  // The ambient colours only: the slider callbacks would paint the live
-  // picture, which the render started below draws over at once.
+  // The ambient colours only: each slider callback would paint the live
+  // picture once more.
   SetAmbients(form_->SunSlider->GetPosition(), form_->IndoorSlider->GetPosition());
   deferred_ = kNoAction;
   const int panelW = form_->ImageTool3DSunPanel->Width(), panelH = form_->ImageTool3DSunPanel->Height();
@@ -158,8 +158,8 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   form_->ImageButtonTool3DRotateClick(form_);
   pilotRunning_ = false;
   ready_ = true;
-  // Without a scene no render draws the work area: it is cleared here.
-  if (!renderer_) form_->WorkAreaView->Render();
+  // The live picture once, while the quick shadowed one is drawn.
+  form_->WorkAreaView->Render();
   OnIdleTimer();
   ready_ = false;
 }
