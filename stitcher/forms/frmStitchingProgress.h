@@ -55,6 +55,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   bool HandToControlPoints();
   bool AskForControlPoints();
   static String NoParametersText();
+  String WithLargeSizeNote(const String& text) const;
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
   ryn::stitcher::StitchingThread* StitchingThread_ = nullptr;
