@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <QToolTip>
+
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
@@ -790,4 +792,21 @@ TEST_F(SavePanoramaTest, WhileTheLayeredDocumentIsMadeTheOldFormatsSizeIsGone) {
   EXPECT_EQ(seen.size, "");
   EXPECT_EQ(form->PSDSaversMade(), 1);
   EXPECT_FALSE(form->LabelCompressedImageSizeValue->Caption().empty());
+}
+
+// The pointer rests on a button until its hint shows, then moves on to
+// another part of the window: the button loses its hover frame, the "?" as
+// well as the others.
+TEST_F(SavePanoramaTest, AButtonLosesItsHoverFrameWhenThePointerMovesOnAfterItsHint) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  for (TImageButtonRyn* button : {form->ButtonHelp, form->ButtonBack}) {
+    SCOPED_TRACE(button->Name());
+    Hover(button);
+    EXPECT_EQ(button->GetState(), BSHighlight);
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 5000)) << "the hint shows";
+    Hover(form->LabelStatus);
+    Pump(20);
+    EXPECT_EQ(button->GetState(), BSNormal);
+    Screenshot(form, "left_" + button->Name());
+  }
 }
