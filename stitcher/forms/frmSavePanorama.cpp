@@ -884,6 +884,8 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
       case sfCubeFaces: failure = SaveCubeFaces(fileName); break;
     }
     busy_ = false;
+    // A click on Save during this save is this save.
+    saveWaiting_ = false;
   }
   ShowStatus(50539);
   if (failure != WriteFailure::None) {
