@@ -69,8 +69,12 @@ bool ClosesTurn(const ORStitchingProject* project, double closingYaw, double yaw
   return std::abs(closingYaw - 360.0) <= tolerance;
 }
 
-// How often a full row whose lens is the run's to choose is placed again
-// with the lens its last chain asks for.
+// How far the focal length marked on a lens may be from its real one, as a
+// fraction of the real one.
+constexpr double kMarkedFocalTolerance = 0.05;
+
+// How often a full row is placed again with the lens its last chain asks
+// for.
 constexpr int kTurnClosingSearches = 3;
 
 // A full row whose chain closes its turn at `closingYaw` with the lens
@@ -80,7 +84,7 @@ constexpr int kTurnClosingSearches = 3;
 // a few pairs cannot tell one lens from another (three or four points a
 // step, all near the pictures' edges), the turn still can. `search` places
 // the row with a forced lens and updates both values. Returns whether the
-// turn closes; the lens stays within the search's own range.
+// turn closes; the lens stays within `lowest` to `highest`.
 bool PlaceWithTurnClosingLens(const ORStitchingProject* project, double yawStep, double lowest, double highest,
                               double& lens, double& closingYaw, const std::function<void(double)>& search,
                               const std::function<bool()>& terminated) {
@@ -490,7 +494,17 @@ void StandardORStitchingThread::RunStages() {
   if (Terminated()) return;
   if (!project_->HasAllMatches() && !project_->HasAllImageParameters() && project_->HasLensHFOV()) FindMatches();
   if (Terminated()) return;
-  if (project_->HasAllMatches() && !project_->HasAllImageParameters()) FindParameters();
+  if (project_->HasAllMatches() && !project_->HasAllImageParameters()) {
+    FindParameters();
+    // A row left without parameters keeps nothing the run derived for it:
+    // its matches were made with a lens the user may change next (a forced
+    // one the run took as its lens), and a lens left in the project would
+    // be taken for a detected one by the next run, which would then never
+    // try what a new project with the same settings tries. The next run
+    // starts afresh. Control points are the user's, and stay.
+    if (!Terminated() && !project_->HasAllImageParameters() && !project_->MatchesPlacedByHand())
+      project_->ClearMatches();
+  }
   if (Terminated()) return;
   if (project_->HasAllImageParameters() && project_->HasLensHFOV() && (GetSteps() & StitchStepCreate)) {
     project_->ReleasePixels();
@@ -715,21 +729,36 @@ void StandardORStitchingThread::FindParameters() {
     // row is placed once more with that lens. Control points come without
     // one, and are the user's word for where the pictures meet: their row is
     // placed with the lens its turn asks for, within the 25 to 110 degrees
-    // the search tries. A lens the user forced, and the pitch and roll
-    // searches the user chose, are never overridden, or the settings would
-    // make no difference to what the run finds.
-    if (project_->GetForceLens()) return;
-    double detected = 0;
-    bool closed = false;
-    if (project_->GetLensHFOV(&detected)) {
-      search(true, detected, project_->GetFindPitch());
-      closed = !Terminated() && ClosesTurn(project_, closingYaw, kYawStep);
+    // the search tries. The pitch and roll searches the user chose are never
+    // overridden, or the settings would make no difference to what the run
+    // finds.
+    if (project_->GetForceLens()) {
+      // A forced focal length is the one marked on the lens, and a marking
+      // may be off by up to 5 % of the real focal length: 2 % already turns
+      // a row of eight 8 degrees away from its turn. The row is placed with
+      // the lens its turn asks for, as long as that lens keeps within the
+      // marking's tolerance; further away the user's lens is not the one
+      // the pictures were taken with, and the run keeps no parameters.
+      const double marked = project_->GetLensValue();
+      const double widest = project_->FocalLengthToHFOV(marked * (1 - kMarkedFocalTolerance));
+      const double narrowest = project_->FocalLengthToHFOV(marked * (1 + kMarkedFocalTolerance));
+      if (!PlaceWithTurnClosingLens(
+              project_, kYawStep, narrowest, widest, hfov, closingYaw,
+              [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); }))
+        return;
+    } else {
+      double detected = 0;
+      bool closed = false;
+      if (project_->GetLensHFOV(&detected)) {
+        search(true, detected, project_->GetFindPitch());
+        closed = !Terminated() && ClosesTurn(project_, closingYaw, kYawStep);
+      }
+      if (!closed && project_->MatchesPlacedByHand())
+        closed = PlaceWithTurnClosingLens(
+            project_, kYawStep, 25, 110, hfov, closingYaw,
+            [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); });
+      if (!closed) return;
     }
-    if (!closed && project_->MatchesPlacedByHand())
-      closed = PlaceWithTurnClosingLens(
-          project_, kYawStep, 25, 110, hfov, closingYaw,
-          [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); });
-    if (!closed) return;
   }
   o[n] = Orientation{closingYaw, 0, 0};
 
