@@ -13,6 +13,7 @@
 
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/StitchingThreadFactory.h"
+#include "stitcherRyn.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
 #include "thread_runner.h"
@@ -90,6 +91,34 @@ class LevelRow : public rtest::ProjectTest {
   const Image& pano_ = rtest::MoonPanorama();
 };
 
+// Where a level row's run puts the horizon: every shot saw it along its
+// middle row, so the latitude the run's lens and orientation give the
+// points of that row, from edge to edge, is how far the panorama's horizon
+// lies off level there. The largest over the row, in degrees.
+double WorstHorizon(const StandardORStitchingProject& project, int width, int height) {
+  double fov = 0, worst = 0;
+  project.GetLensHFOV(&fov);
+  for (int i = 0; i < kShots; ++i) {
+    Orientation o{};
+    project.GetImageParameters(i, &o);
+    double points[10], lonLat[10];
+    for (int k = 0; k < 5; ++k) {
+      points[2 * k] = width * k / 4.0;
+      points[2 * k + 1] = height / 2.0;
+    }
+    photoORToUnwrapPoints_STCRyn(width, height, fov, o.yaw, o.pitch, o.roll, points, 0, lonLat, 5);
+    std::printf(" %.2f/%.2f/%.2f", o.yaw, o.pitch, o.roll);
+    for (int k = 0; k < 5; ++k) worst = std::max(worst, std::abs(lonLat[2 * k + 1]) * 180 / kPi);
+  }
+  return worst;
+}
+
+// The field panorama: a flat sky above the horizon, the field below it.
+const Image& FieldPanorama() {
+  static const Image pano = rtest::LoadJpeg(rtest::TestDataFolder() / "field_panorama.jpg");
+  return pano;
+}
+
 // The focal length a user types is the one marked on the lens, and a
 // marking may be a few percent off the real focal length: enough to turn
 // the row's chain 8 to 12 degrees past its turn or short of it with the
@@ -162,6 +191,70 @@ TEST_F(LevelRow, SecondRunAfterOneWithoutParametersStitchesAsANewProject) {
   EXPECT_EQ(retry.width, first.width);
   EXPECT_EQ(retry.height, first.height);
   EXPECT_EQ(retry.result, first.result);
+}
+
+// "Find Pitch values" on a level row declared a full turn: the search
+// chains each picture's pitch and roll from its predecessor and closes the
+// turn in yaw alone, so along the row they wander by degrees and the
+// horizon climbs and drops at the seam. The loop closed in pitch and roll
+// keeps it within a degree of level.
+TEST_F(LevelRow, FoundPitchKeepsAFullTurnLevel) {
+  for (const bool tuning : {false, true}) {
+    SCOPED_TRACE(tuning ? "with fine tuning" : "without fine tuning");
+    StandardORStitchingProject project;
+    for (int i = 0; i < kShots; ++i) {
+      const double ev = -0.25 + 0.55 * i / (kShots - 1);
+      const Image shot = Exposed(rtest::RectilinearShot(FieldPanorama(), 320, 240, 60, 45.0 * i, 0, 0), ev);
+      const std::string path = Picture("level" + std::to_string(i), shot);
+      ASSERT_EQ(project.SetImage(path, path, i), 0);
+    }
+    ApplySettings(project, {.findPitch = true, .fineTuning = tuning});
+    const rtest::RunOutcome run = Run(project);
+    ASSERT_TRUE(run.hadResult);
+    std::printf("level row, pitch searched%s:", tuning ? ", tuned" : "");
+    const double worst = WorstHorizon(project, 320, 240);
+    std::printf("; horizon off level by up to %.2f degrees\n", worst);
+    EXPECT_LT(worst, 1.0);
+  }
+}
+
+// A row that is not a full turn has no loop to close: its pitches and
+// rolls are the search's own, as the search gives them for the run's
+// matches.
+TEST_F(LevelRow, FoundPitchLeavesAPartialRowAsSearched) {
+  constexpr int kPartial = 5;
+  StandardORStitchingProject project;
+  for (int i = 0; i < kPartial; ++i) {
+    const Image shot = rtest::RectilinearShot(FieldPanorama(), 320, 240, 60, 45.0 * i, 0, 0);
+    const std::string path = Picture("partial" + std::to_string(i), shot);
+    ASSERT_EQ(project.SetImage(path, path, i), 0);
+  }
+  ApplySettings(project, {.findPitch = true, .fineTuning = false});
+  project.SetFullPanorama(false);
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
+  ASSERT_FALSE(run.cancelled);
+  ASSERT_TRUE(project.HasAllImageParameters());
+
+  std::vector<MatchPointList> lists(2 * (kPartial - 1));
+  std::vector<RynPicturePairPoints> records;
+  for (int i = 0; i < kPartial - 1; ++i) {
+    ASSERT_EQ(project.GetMatches(i, &lists[2 * i], &lists[2 * i + 1]), 0);
+    records.push_back({reinterpret_cast<const double*>(lists[2 * i].data()), static_cast<int>(lists[2 * i].size()),
+                       reinterpret_cast<const double*>(lists[2 * i + 1].data()),
+                       static_cast<int>(lists[2 * i + 1].size())});
+  }
+  // The search as the run calls it: the lens free, pitch and roll searched.
+  double fov = 0, closing = 0;
+  std::vector<RynOrientation> searched(kPartial + 1);
+  getBestParametersOR_STCRyn(320, 240, records.data(), kPartial, 0, &fov, searched.data(), 0, 0, 1, 1, &closing,
+                             nullptr, nullptr, nullptr);
+  for (int i = 0; i < kPartial; ++i) {
+    Orientation o{};
+    project.GetImageParameters(i, &o);
+    EXPECT_EQ(o.yaw, searched[i].yaw) << "picture " << i;
+    EXPECT_EQ(o.pitch, searched[i].pitch) << "picture " << i;
+    EXPECT_EQ(o.roll, searched[i].roll) << "picture " << i;
+  }
 }
 
 }  // namespace
