@@ -208,7 +208,9 @@ TEST_F(LevelRow, FoundPitchKeepsAFullTurnLevel) {
       const std::string path = Picture("level" + std::to_string(i), shot);
       ASSERT_EQ(project.SetImage(path, path, i), 0);
     }
-    ApplySettings(project, {.findPitch = true, .fineTuning = tuning});
+    // The lens forced to the shots' own spares the test the lens scan,
+    // which has no part in where the pitches go.
+    ApplySettings(project, {.forceLens = true, .lens = 31.18, .findPitch = true, .fineTuning = tuning});
     const rtest::RunOutcome run = Run(project);
     ASSERT_TRUE(run.hadResult);
     std::printf("level row, pitch searched%s:", tuning ? ", tuned" : "");
