@@ -93,14 +93,18 @@ if(RYN_SANITIZE)
     NO_DEFAULT_PATH DOC "Mesa's software OpenGL driver, kept loaded through the window tests' leak check")
 endif()
 
-# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...])
+# ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...]
+#              [PARTS part=gtest-filter ...])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
 # CASES registers the named cases instead, an entry each (name.case).
+# PARTS registers an entry per part (name.part) with the cases its filter
+# picks (positive patterns only), and name.rest with every case no part
+# picks, so none is left out.
 # LOCALE_FILTER narrows the second run in RYN_TEST_LOCALE to the cases that
 # read or write numbers, where the rest only render again at length.
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES;PARTS" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
@@ -115,6 +119,23 @@ function(ryn_gui_test)
       add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=*.${case})
       list(APPEND names ${T_NAME}.${case})
     endforeach()
+  elseif(T_PARTS)
+    # A program whose cases outlast one entry's time bound, in groups of
+    # whole suites where they share their fixtures' cost.
+    set(names)
+    set(picked)
+    foreach(part IN LISTS T_PARTS)
+      string(REGEX MATCH "^([^=]+)=(.+)$" matched "${part}")
+      if(NOT matched)
+        message(FATAL_ERROR "${T_NAME}: PARTS entry \"${part}\" is not part=filter")
+      endif()
+      add_test(NAME ${T_NAME}.${CMAKE_MATCH_1} COMMAND ${T_NAME} --gtest_filter=${CMAKE_MATCH_2})
+      list(APPEND names ${T_NAME}.${CMAKE_MATCH_1})
+      string(APPEND picked ":${CMAKE_MATCH_2}")
+    endforeach()
+    string(SUBSTRING "${picked}" 1 -1 picked)
+    add_test(NAME ${T_NAME}.rest COMMAND ${T_NAME} --gtest_filter=*-${picked})
+    list(APPEND names ${T_NAME}.rest)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(names ${T_NAME})

@@ -4,6 +4,11 @@
 #include "skins/SkinImages.h"
 #include "vcl/internal/QtGraphics.h"
 
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
 namespace skins {
 namespace {
 
@@ -33,6 +38,20 @@ std::unique_ptr<TBitmap> keyed(const QImage& image) {
   return bitmap;
 }
 
+// Windows ask for the same pictures each time one is made (some thirty at
+// the program's start): each is made into a bitmap once, and every window
+// gets a copy that shares its pixels until it draws on them.
+std::unique_ptr<TBitmap> sharedCopy(const std::string& key, const std::function<std::unique_ptr<TBitmap>()>& make) {
+  static auto* const made = new std::map<std::string, std::unique_ptr<TBitmap>>();
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<TBitmap>& original = (*made)[key];
+  if (!original) original = make();
+  auto copy = std::make_unique<TBitmap>();
+  copy->Assign(original.get());
+  return copy;
+}
+
 }  // namespace
 
 std::unique_ptr<TBitmap> buttonStrip(Glyph glyph, TSize part, TColor background) {
@@ -47,7 +66,10 @@ std::unique_ptr<TBitmap> editorToolStrip(Glyph glyph, TSize part, TColor backgro
   return opaque(image::editorToolStrip(glyph, sizeOf(part), image::colour::q(background)));
 }
 
-std::unique_ptr<TBitmap> framePiece(FrameStyle style, int index) { return opaque(image::framePiece(style, index)); }
+std::unique_ptr<TBitmap> framePiece(FrameStyle style, int index) {
+  return sharedCopy("frame " + std::to_string(static_cast<int>(style)) + " " + std::to_string(index),
+                    [&] { return opaque(image::framePiece(style, index)); });
+}
 
 std::unique_ptr<TBitmap> headerButtonStrip(FrameStyle style, HeaderButton button) {
   return opaque(image::headerButtonStrip(style, button));
@@ -69,8 +91,10 @@ std::vector<String> pictureNames() {
 }
 
 std::unique_ptr<TBitmap> picture(const String& name) {
-  const QImage img = image::picture(name);
-  return img.hasAlphaChannel() ? keyed(img) : opaque(img);
+  return sharedCopy("picture " + name, [&] {
+    const QImage img = image::picture(name);
+    return img.hasAlphaChannel() ? keyed(img) : opaque(img);
+  });
 }
 
 }  // namespace skins

@@ -134,7 +134,11 @@ QRect pieceRect(int index) {
 QImage framePiece(FrameStyle style, int index) {
   const QRect r = pieceRect(index);
   if (r.isEmpty()) return {};
-  return wholeFrame(style).copy(r);
+  // Every window cuts its twelve pieces out of the same drawing: the program
+  // makes some thirty windows at its start, so the drawing is made once.
+  static const QImage stitcher = wholeFrame(FrameStyle::Stitcher);
+  static const QImage editor = wholeFrame(FrameStyle::Editor);
+  return (style == FrameStyle::Stitcher ? stitcher : editor).copy(r);
 }
 
 }  // namespace skins::image

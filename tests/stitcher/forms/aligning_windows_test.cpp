@@ -7,6 +7,7 @@
 
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
 #include "frmAdvancedStitchingSettings.h"
 #include "frmFEAligning.h"
 #include "frmStandardORAligning.h"
@@ -265,6 +266,10 @@ TEST_F(AligningWindowTest, ContinueLocksTheChainAndAFailedRunGivesTheLockBack) {
 }
 
 TEST_F(AligningWindowTest, CloseAsksAndNoKeepsTheWindowAndProject) {
+  // Leaving the window shows the optics selection, whose first showing would
+  // offer the welcome tip on a timer: whether it opens before the test ends
+  // was a race.
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   TfrmStandardORAligning* form = frmStandardORAligning;
   Open(form, [form, this] { form->Execute(Row()); });
   AnswerMessageBox("ButtonNo");

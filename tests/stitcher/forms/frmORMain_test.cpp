@@ -378,6 +378,10 @@ TEST_F(ORWindowTest, ResetNeutralisesTheSelectionButTheNextMoveStartsFromBefore)
 }
 
 TEST_F(ORWindowTest, CancelStitchingAsksAndYesDeletesTheProject) {
+  // Leaving the window shows the optics selection, whose first showing would
+  // offer the welcome tip on a timer: whether it opens before the test ends
+  // was a race.
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   bool deleted = false;
   auto* project = new WatchedProject<StandardORStitchingProject>(&deleted);
   Fill(project, {"a.jpg", "b.jpg"});

@@ -2,6 +2,7 @@
 // picked in the strip, Reset, and the ways on.
 #include "circle_shots.h"
 #include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
 #include "core/stitching/StitchingThread.h"
 #include "frmORMain.h"
 #include "frmPointsSelection.h"
@@ -138,6 +139,9 @@ TEST_F(SigmaCircleWindowTest, ContinueLeadsByModeAndBackToTheSourceWindow) {
 }
 
 TEST_F(SigmaCircleWindowTest, NoToCancelKeepsTheWindow) {
+  // Cancel shows the optics selection, whose first showing would offer the
+  // welcome tip on a timer: whether it opens before the test ends was a race.
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   auto* project = Loaded();
   w->Execute(project, false);
   AnswerMessageBox("ButtonNo");

@@ -1,5 +1,6 @@
 #include "row_road.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -138,14 +139,21 @@ double DistanceToMoon(const SavedPanorama& saved, double* turn) {
     }
     return n ? sum / n : 255.0;
   };
+  // The moon has 1024 pixels a turn. A panorama saved at a camera's size has
+  // some fourteen pixels to each of the moon's along a row, a small road's
+  // one or two: the grids are spread by a third of that ratio, so that they
+  // fall on the moon's pixels no sparser than on a small road's panorama
+  // (whose grids stay as they are) and a large one costs a sixteenth.
+  const double perMoonPixel = saved.width / a.HorizontalFOV * 360.0 / moon.width;
+  const int spread = std::max(1, static_cast<int>(perMoonPixel / 3));
   // Whole degrees first on a sparse grid, then finely around the best.
   double best = 0, bestDistance = 1e9;
   for (int deg = 0; deg < 360; ++deg)
-    if (const double e = distance(deg, 8); e < bestDistance) bestDistance = e, best = deg;
+    if (const double e = distance(deg, 8 * spread); e < bestDistance) bestDistance = e, best = deg;
   const double coarse = best;
   bestDistance = 1e9;
   for (double at = coarse - 1.5; at <= coarse + 1.5; at += 0.05)
-    if (const double e = distance(at, 3); e < bestDistance) bestDistance = e, best = at;
+    if (const double e = distance(at, 3 * spread); e < bestDistance) bestDistance = e, best = at;
   if (turn) *turn = std::remainder(best, 360.0);
   return bestDistance;
 }
