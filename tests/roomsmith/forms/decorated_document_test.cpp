@@ -112,14 +112,15 @@ class DecoratedDocument : public EditorWithDialogs {
     Click(frmMain->ImageButtonTexture);
     ASSERT_TRUE(live->IsActive());
   }
-  // The window at its least size, for cases that look only at the 3D
-  // picture: entering the view renders the finished picture, whose cost
-  // goes with its pixels. The plan is opened at the samples' size first.
-  void SmallestWindow() {
-    const int before = frmMain->WorkingArea->ClientWidth();
+  // The window at the least size a user can drag it to (below it the
+  // toolbars overlap), for cases that look only at the 3D picture: entering
+  // the view renders the finished picture, whose cost goes with its pixels.
+  // The plan is opened at the samples' size first.
+  void SmallWindow() {
+    const int before = frmMain->WorkAreaView->Width();
     frmMain->SetBounds(0, 0, 800, 600);
     Pump();
-    ASSERT_LT(frmMain->WorkingArea->ClientWidth(), before);
+    ASSERT_LT(frmMain->WorkAreaView->Width(), before);
   }
 
   Census Count() const {
@@ -188,7 +189,7 @@ TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationAndSavesBackByteIdentica
 // that interaction shows, for review.
 TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationInThe3DView) {
   Open(sink);
-  SmallestWindow();
+  SmallWindow();
   auto owned = std::make_unique<uVis3DMode>(frmMain);
   uVis3DMode* view = owned.get();
   frmMain->SetView3DController(std::move(owned));
@@ -262,7 +263,7 @@ std::vector<std::array<double, 2>> OpeningMiddles(const uScene3D& scene, const V
 // window gathers the shadows of the room or the garden it shows in.
 TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColours) {
   Open(sink);
-  SmallestWindow();
+  SmallWindow();
   auto owned = std::make_unique<uVis3DMode>(frmMain);
   uVis3DMode* view = owned.get();
   frmMain->SetView3DController(std::move(owned));
