@@ -270,6 +270,8 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
   frmMain->View.autoRender = 0;
   frmMain->View.cameraTilt = 60;
   frmMain->View.cameraDistance = 900;
+  // Entering the view renders the first side's finished picture.
+  frmMain->View.cameraHeading = 0;
   Click(frmMain->ImageButton3D);
   ASSERT_NE(view->GetScene(), nullptr);
   ASSERT_EQ(view->GetScene()->GetOpeningTable().GetItemCount(), 3);
@@ -286,15 +288,20 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
   std::set<std::size_t> seen;
   for (const double heading : {0.0, 90.0, 180.0, 270.0}) {
     SCOPED_TRACE(heading);
-    frmMain->View.cameraHeading = heading;
-    view->StopRenderPilot();  // and the live picture is drawn
-    TBitmap live;
-    area->ReadPixels(&live);
-    view->OnIdleTimer();
+    TBitmap live, finished;
+    if (heading != 0) {
+      frmMain->View.cameraHeading = heading;
+      view->StopRenderPilot();  // and the live picture is drawn
+      area->ReadPixels(&live);
+      view->OnIdleTimer();
+    }
     ASSERT_FALSE(view->IsReady()) << "the finished picture";
-    TBitmap finished;
     area->ReadPixels(&finished);
     Screenshot(frmMain, "kitchen-sink-openings-" + std::to_string(static_cast<int>(heading)));
+    if (heading == 0) {
+      view->StopRenderPilot();
+      area->ReadPixels(&live);
+    }
     const auto middles = OpeningMiddles(*view->GetScene(), frmMain->View, w, h);
     for (std::size_t k = 0; k < middles.size(); ++k) {
       const int x = static_cast<int>(std::lround(middles[k][0])), y = static_cast<int>(std::lround(middles[k][1]));
