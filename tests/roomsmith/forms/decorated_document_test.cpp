@@ -337,6 +337,7 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
 TEST_F(DecoratedDocument, TheExportPreviewOfThe3DViewShowsTheDecoration) {
   Application->CreateForm(frmExportDialog);
   Open(sink);
+  SmallWindow();
   frmMain->SetView3DController(std::make_unique<uVis3DMode>(frmMain));
   frmMain->View.autoRender = 0;
   Click(frmMain->ImageButton3D);
