@@ -94,17 +94,21 @@ if(RYN_SANITIZE)
 endif()
 
 # ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...]
-#              [PARTS part=gtest-filter ...])
+#              [PARTS part=gtest-filter ...] [LOCALE_CASES case ...])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
-# CASES registers the named cases instead, an entry each (name.case).
+# CASES registers the named cases instead, an entry each (name.case), and one
+# entry (name.others) for every case not named, so that a case added later
+# still runs.
 # PARTS registers an entry per part (name.part) with the cases its filter
-# picks (positive patterns only), and name.rest with every case no part
+# picks (positive patterns only), and name.others with every case no part
 # picks, so none is left out.
 # LOCALE_FILTER narrows the second run in RYN_TEST_LOCALE to the cases that
-# read or write numbers, where the rest only render again at length.
+# read or write numbers, where the rest only render again at length;
+# LOCALE_CASES instead runs there only the named cases, an entry each
+# (name.case.<locale>).
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES;PARTS" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES;PARTS;LOCALE_CASES" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
@@ -115,10 +119,17 @@ function(ryn_gui_test)
     # Cases too long to share one test's time bound in the sanitizer build
     # on two cores: an entry each, named after the case.
     set(names)
+    set(named)
     foreach(case IN LISTS T_CASES)
       add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=*.${case})
+      # A case renamed or gone must not pass as an entry that runs nothing.
+      set_property(TEST ${T_NAME}.${case} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
       list(APPEND names ${T_NAME}.${case})
+      list(APPEND named *.${case})
     endforeach()
+    list(JOIN named ":" named)
+    add_test(NAME ${T_NAME}.others COMMAND ${T_NAME} --gtest_filter=-${named})
+    list(APPEND names ${T_NAME}.others)
   elseif(T_PARTS)
     # A program whose cases outlast one entry's time bound, in groups of
     # whole suites where they share their fixtures' cost.
@@ -134,13 +145,25 @@ function(ryn_gui_test)
       string(APPEND picked ":${CMAKE_MATCH_2}")
     endforeach()
     string(SUBSTRING "${picked}" 1 -1 picked)
-    add_test(NAME ${T_NAME}.rest COMMAND ${T_NAME} --gtest_filter=*-${picked})
-    list(APPEND names ${T_NAME}.rest)
+    add_test(NAME ${T_NAME}.others COMMAND ${T_NAME} --gtest_filter=*-${picked})
+    list(APPEND names ${T_NAME}.others)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(names ${T_NAME})
   endif()
-  if(T_LOCALE_FILTER)
+  if(T_LOCALE_CASES)
+    if(RYN_TEST_LOCALE)
+      foreach(case IN LISTS T_LOCALE_CASES)
+        set(run ${T_NAME}.${case}.${RYN_TEST_LOCALE})
+        add_test(NAME ${run} COMMAND ${T_NAME} --gtest_filter=*.${case})
+        set_property(TEST ${run} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
+        set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
+          "LANG=${RYN_TEST_LOCALE}" "LC_ALL=${RYN_TEST_LOCALE}" "LANGUAGE=")
+        set_property(TEST ${run} APPEND PROPERTY LABELS locale)
+        list(APPEND names ${run})
+      endforeach()
+    endif()
+  elseif(T_LOCALE_FILTER)
     ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER})
   else()
     ryn_locale_test(${T_NAME})

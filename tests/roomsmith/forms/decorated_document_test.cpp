@@ -112,6 +112,16 @@ class DecoratedDocument : public EditorWithDialogs {
     Click(frmMain->ImageButtonTexture);
     ASSERT_TRUE(live->IsActive());
   }
+  // The window at the least size a user can drag it to (below it the
+  // toolbars overlap), for cases that look only at the 3D picture: entering
+  // the view renders the finished picture, whose cost goes with its pixels.
+  // The plan is opened at the samples' size first.
+  void SmallWindow() {
+    const int before = frmMain->WorkAreaView->Width();
+    frmMain->SetBounds(0, 0, 800, 600);
+    Pump();
+    ASSERT_LT(frmMain->WorkAreaView->Width(), before);
+  }
 
   Census Count() const {
     const uTextureMode& m = live->Model();
@@ -179,6 +189,7 @@ TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationAndSavesBackByteIdentica
 // that interaction shows, for review.
 TEST_F(DecoratedDocument, AnOpenedPlanShowsItsDecorationInThe3DView) {
   Open(sink);
+  SmallWindow();
   auto owned = std::make_unique<uVis3DMode>(frmMain);
   uVis3DMode* view = owned.get();
   frmMain->SetView3DController(std::move(owned));
@@ -252,12 +263,15 @@ std::vector<std::array<double, 2>> OpeningMiddles(const uScene3D& scene, const V
 // window gathers the shadows of the room or the garden it shows in.
 TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColours) {
   Open(sink);
+  SmallWindow();
   auto owned = std::make_unique<uVis3DMode>(frmMain);
   uVis3DMode* view = owned.get();
   frmMain->SetView3DController(std::move(owned));
   frmMain->View.autoRender = 0;
   frmMain->View.cameraTilt = 60;
   frmMain->View.cameraDistance = 900;
+  // Entering the view renders the first side's finished picture.
+  frmMain->View.cameraHeading = 0;
   Click(frmMain->ImageButton3D);
   ASSERT_NE(view->GetScene(), nullptr);
   ASSERT_EQ(view->GetScene()->GetOpeningTable().GetItemCount(), 3);
@@ -274,15 +288,20 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
   std::set<std::size_t> seen;
   for (const double heading : {0.0, 90.0, 180.0, 270.0}) {
     SCOPED_TRACE(heading);
-    frmMain->View.cameraHeading = heading;
-    view->StopRenderPilot();  // and the live picture is drawn
-    TBitmap live;
-    area->ReadPixels(&live);
-    view->OnIdleTimer();
+    TBitmap live, finished;
+    if (heading != 0) {
+      frmMain->View.cameraHeading = heading;
+      view->StopRenderPilot();  // and the live picture is drawn
+      area->ReadPixels(&live);
+      view->OnIdleTimer();
+    }
     ASSERT_FALSE(view->IsReady()) << "the finished picture";
-    TBitmap finished;
     area->ReadPixels(&finished);
     Screenshot(frmMain, "kitchen-sink-openings-" + std::to_string(static_cast<int>(heading)));
+    if (heading == 0) {
+      view->StopRenderPilot();
+      area->ReadPixels(&live);
+    }
     const auto middles = OpeningMiddles(*view->GetScene(), frmMain->View, w, h);
     for (std::size_t k = 0; k < middles.size(); ++k) {
       const int x = static_cast<int>(std::lround(middles[k][0])), y = static_cast<int>(std::lround(middles[k][1]));
@@ -318,6 +337,7 @@ TEST_F(DecoratedDocument, TheFinishedPictureShowsTheDoorsAndWindowsInTheirColour
 TEST_F(DecoratedDocument, TheExportPreviewOfThe3DViewShowsTheDecoration) {
   Application->CreateForm(frmExportDialog);
   Open(sink);
+  SmallWindow();
   frmMain->SetView3DController(std::make_unique<uVis3DMode>(frmMain));
   frmMain->View.autoRender = 0;
   Click(frmMain->ImageButton3D);

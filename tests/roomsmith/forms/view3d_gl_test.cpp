@@ -36,6 +36,13 @@ class View3D : public Editor {
     view_ = v.get();
     frmMain->SetView3DController(std::move(v));
     ASSERT_TRUE(ShowAndWait(frmMain));
+    // The window at the least size a user can drag it to (below it the
+    // toolbars overlap): every case enters the view, which renders the
+    // finished picture, whose cost goes with its pixels.
+    const int before = frmMain->WorkAreaView->Width();
+    frmMain->SetBounds(0, 0, 800, 600);
+    for (int i = 0; i < 200 && frmMain->WorkAreaView->Width() >= before; ++i) Pump(10);
+    ASSERT_LT(frmMain->WorkAreaView->Width(), before);
   }
   void TearDown() override {
     if (frmMain) frmMain->SetView3DController(nullptr);
