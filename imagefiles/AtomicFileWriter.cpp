@@ -67,6 +67,8 @@ const char* WriteFailureText(WriteFailure failure) {
       return "the file is read-only";
     case WriteFailure::NoPermission:
       return "the folder may not be written (permission denied)";
+    case WriteFailure::FileNotReplaceable:
+      return "the file may not be replaced (permission denied)";
     case WriteFailure::MissingFolder:
       return "the folder does not exist";
     case WriteFailure::NotRegular:
@@ -216,7 +218,11 @@ bool AtomicFileWriter::Commit() {
   }
   stream_ = nullptr;
   if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    Fail(errno);
+    // The temporary file was made in the same folder, so a refusal here is
+    // the file's own: immutable, or another user's in a sticky folder.
+    const int error = errno;
+    if (failure_ == WriteFailure::None && (error == EPERM || error == EACCES)) failure_ = WriteFailure::FileNotReplaceable;
+    Fail(error);
     ok = false;
   }
   if (!ok) ::unlink(temporary_.c_str());

@@ -3,8 +3,14 @@
 // without a window: entering the view to its first shadowed picture, one
 // step of a rotating camera, the finished picture of the idle render, and
 // the export at 3000 x 3000. Each row draws the same pictures the old way
-// (every pass over its whole rectangle, one context) and the new way in one
-// run and gives both times, their ratio and whether the bytes agree. The
+// and the new way in one run and gives both times, their ratio and whether
+// the bytes agree. Entering, the soft picture and the finished one go
+// through the view's own idle render with the pump and the present the view
+// sets (old: the pump tests its interval itself, after the renderer put its
+// state aside; new: the renderer tests it first); the rotation step and the
+// quick redraw compare every pass over its whole rectangle on one context
+// (old) with the passes held to their pixels (new); the export goes the
+// export dialog's way, on one context. The
 // camera is the one the view opens with (arg 0) or one nearer, the flat
 // filling the window (arg 1).
 #include <benchmark/benchmark.h>
@@ -96,6 +102,51 @@ void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::strin
   Keep(name + "-new", pictures[kNew], flat.view.width, flat.view.height);
 }
 
+// The view's renderer as the 3D view sets it up (no workers, its own
+// framebuffer, a pump run at most every 15 ms, a present that keeps the
+// picture for repaints and shows it), and its idle render run on it. The
+// window's message queue is empty here: the pump runs nothing.
+struct ProgramRender {
+  struct Shown {
+    Picture picture;
+    double at = 0;  // seconds from the start of the render
+  };
+  std::vector<Shown> shown;
+  Picture finished;
+  bool done = false;
+
+  // stopAfter: the render stops once that many pictures were shown (0:
+  // it runs to its end).
+  ProgramRender(rs::uSceneRenderer& r, rs::RenderView view, Way way, std::size_t stopAfter = 0) {
+    r.UseWorkers(nullptr);
+    if (way == kOld) {
+      // The pump as it was: every offer put the renderer's state aside and
+      // closed its batch of quads before the pump looked at the time.
+      r.pumpInterval = {};
+      r.pump = [last = std::chrono::steady_clock::time_point{}]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last < std::chrono::milliseconds(15)) return;
+        last = now;
+      };
+    } else {
+      r.pumpInterval = std::chrono::milliseconds(15);
+      r.pump = [] {};
+    }
+    if (!r.UseTarget(view.width, view.height)) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    done = r.RenderPilot(view, [&] {
+      shown.push_back({rs::uSceneRenderer::ReadPicture(view.width, view.height),
+                       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count()});
+      r.ShowOnOuter();
+      if (stopAfter > 0 && shown.size() >= stopAfter) r.RequestAbort();
+    });
+    if (done) finished = r.FinishedPicture();
+    r.ReleaseTarget();
+    r.pump = {};
+    r.pumpInterval = {};
+  }
+};
+
 // A context of the size given, the worker contexts and the flat read.
 struct Setting {
   Setting(int width, int height) : canvas(width, height), workers(rs::GlWorkerPool::Create(rs::GlWorkerPool::DefaultCount())) {
@@ -120,7 +171,9 @@ struct Setting {
 };
 
 // Entering the view: the model rebuilt, the scene built, the textures
-// uploaded, then the first shadowed picture (the quick one).
+// uploaded, then the idle render up to the first shadowed picture on
+// screen. The old way showed none before the soft picture: its row runs to
+// that one, and both compare the quick picture's bytes.
 void FlatEnter(benchmark::State& state) {
   Setting setting(rtest::kViewWidth, rtest::kViewHeight);
   FurnishedFlat& flat = setting.flat;
@@ -128,11 +181,10 @@ void FlatEnter(benchmark::State& state) {
   OldVersusNew(state, flat, "enter", [&](Way way) {
     flat.Enter();
     if (state.range(0) != 0) flat.LookCloser();
-    UseWay(*flat.renderer, way);
-    flat.renderer->SetCamera(flat.view);
-    flat.renderer->QuickRender(flat.view);
-    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+    const ProgramRender render(*flat.renderer, flat.view, way, way == kOld ? 2 : 1);
+    return render.shown.empty() ? Picture{} : render.shown.front().picture;
   });
+  state.counters["workers"] = 0;
   state.counters["lamps"] = flat.scene->GetLampCount();
   state.counters["rooms"] = flat.scene->GetRoomCount();
   state.counters["furniture"] = flat.scene->GetFurnitureTable().GetItemCount();
@@ -173,18 +225,17 @@ void FlatQuick(benchmark::State& state) {
 }
 BENCHMARK(FlatQuick)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// One soft-shadowed picture of the idle render (27 samples per light).
+// The idle render up to its soft-shadowed picture on screen (27 samples per
+// light), after the quick one.
 void FlatSoft(benchmark::State& state) {
   Setting setting(rtest::kViewWidth, rtest::kViewHeight);
   FurnishedFlat& flat = setting.flat;
   if (!setting.Entered(state)) return;
-  flat.renderer->samplesPerAxis = 3;
   OldVersusNew(state, flat, "soft", [&](Way way) {
-    UseWay(*flat.renderer, way);
-    flat.renderer->SetCamera(flat.view);
-    flat.renderer->RenderShadowed(flat.view);
-    return rs::uSceneRenderer::ReadPicture(flat.view.width, flat.view.height);
+    const ProgramRender render(*flat.renderer, flat.view, way, 2);
+    return render.shown.size() < 2 ? Picture{} : render.shown.back().picture;
   });
+  state.counters["workers"] = 0;
 }
 BENCHMARK(FlatSoft)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
@@ -194,17 +245,18 @@ void FlatFinished(benchmark::State& state) {
   FurnishedFlat& flat = setting.flat;
   if (!setting.Entered(state)) return;
   OldVersusNew(state, flat, "finished", [&](Way way) {
-    UseWay(*flat.renderer, way);
-    rs::RenderView v = flat.view;
-    if (!flat.renderer->RenderPilot(v)) return Picture{};
-    return flat.renderer->FinishedPicture();
+    const ProgramRender render(*flat.renderer, flat.view, way);
+    return render.finished;
   });
+  state.counters["workers"] = 0;
 }
 BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows: the
-// export dialog's opening camera (arg 0: the whole canvas in view), or its
-// custom view of the nearer camera (arg 1).
+// The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows, the
+// way the export dialog draws it (its renderer on the window's context, no
+// workers, its progress shown per tile; old: every pass over its whole
+// tile): the export dialog's opening camera (arg 0: the whole canvas in
+// view), or its custom view of the nearer camera (arg 1).
 void FlatExport(benchmark::State& state) {
   constexpr int kSide = 3000;
   Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
@@ -224,7 +276,11 @@ void FlatExport(benchmark::State& state) {
   v.fieldOfView = values.fieldOfView;
   v.nearClip = values.nearClip;
   v.farClip = values.farClip;
+  // The sample count the view leaves after its idle render.
   const auto samples = rs::ExportShadowSamples(*flat.scene, flat.renderer->lighting.sun, 3, values.sunSlider);
+  flat.renderer->UseWorkers(nullptr);
+  int tilesShown = 0;
+  const rs::ExportProgress progress = [&tilesShown](int, int) { ++tilesShown; };
   Picture picture;
   Took took[2];
   Picture pictures[2];
@@ -234,7 +290,7 @@ void FlatExport(benchmark::State& state) {
       picture.assign(static_cast<std::size_t>(kSide) * kSide * 4, 0);
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ProcessCpu(), t0c = ThreadCpu();
-      if (!rs::Render3DTiles(*flat.renderer, v, samples, kSide, kSide, picture.data(), {})) {
+      if (!rs::Render3DTiles(*flat.renderer, v, samples, kSide, kSide, picture.data(), progress)) {
         state.SkipWithError("no framebuffer for the tiles");
         return;
       }
@@ -253,7 +309,7 @@ void FlatExport(benchmark::State& state) {
   state.counters["new_caller_cpu_s"] = took[kNew].caller / n;
   state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
   state.counters["same_bytes"] = pictures[kOld] == pictures[kNew] ? 1 : 0;
-  state.counters["workers"] = flat.workers ? flat.workers->Count() : 0;
+  state.counters["workers"] = 0;
   Keep("export-old", pictures[kOld], kSide, kSide);
   Keep("export-new", pictures[kNew], kSide, kSide);
 }

@@ -156,7 +156,24 @@ TControl::TControl(TComponent* AOwner, TNativeWidget native) : TComponent(AOwner
   };
 }
 
+namespace {
+
+// The control that last heard the mouse come in. Qt loses a leave now and
+// then (after a hint showed, the pointer goes on to a neighbour without the
+// control it left hearing of it): whatever the pointer reaches next tells
+// the controls it is no longer in.
+TControl* lastEntered = nullptr;
+
+bool IsSelfOrAncestorOf(const TControl* c, const TControl* at) {
+  for (const TControl* p = at; p; p = p->Parent())
+    if (p == c) return true;
+  return false;
+}
+
+}  // namespace
+
 TControl::~TControl() {
+  if (lastEntered == this) lastEntered = parent_;
   if (parent_) parent_->RemoveControl(this);
   if (widget_->widget) {
     if (auto* link = dynamic_cast<WidgetLink*>(widget_->widget.data())) link->control = nullptr;
@@ -409,6 +426,10 @@ bool VclAccess::HandleEvent(TControl* control, TWidgetEvent& e) { return control
 bool VclAccess::PaintsItself(const TControl* control) { return control->PaintsItself(); }
 void VclAccess::Paint(TControl* control, TPaintTarget& target) { control->PaintWidget(target); }
 
+void TControl::ForgetStaleHover(TControl* at) {
+  for (TControl* c = lastEntered; c && !IsSelfOrAncestorOf(c, at); c = c->Parent()) c->SetMouseInside(false);
+}
+
 void TControl::SetMouseInside(bool inside) {
   if (inside == mouseInside_) return;
   mouseInside_ = inside;
@@ -455,6 +476,7 @@ bool TControl::HandleWidgetEvent(TWidgetEvent& we) {
       NoteMousePos(me->globalPosition().toPoint());
       base(e);
       e->accept();
+      if (me->buttons() == Qt::NoButton) ForgetStaleHover(this);
       if (enabled_) {
         const QPoint pos = me->position().toPoint();
         // While a button holds the mouse here, leaving and coming back are
@@ -466,6 +488,8 @@ bool TControl::HandleWidgetEvent(TWidgetEvent& we) {
     }
     case QEvent::Enter:
       base(e);
+      ForgetStaleHover(this);
+      lastEntered = this;
       SetMouseInside(true);
       return true;
     case QEvent::Leave:

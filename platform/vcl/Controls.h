@@ -239,6 +239,9 @@ class TControl : public TComponent {
   void InheritColor(TColor value);
   void InheritFont(TFont* value);
   void SetMouseInside(bool inside);
+  // Ends the hover of every control the pointer has left unannounced, seen
+  // from the control it is over now.
+  static void ForgetStaleHover(TControl* at);
 
   std::unique_ptr<WidgetRef> widget_;
   TWinControl* parent_ = nullptr;

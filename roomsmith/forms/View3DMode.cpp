@@ -22,6 +22,7 @@ namespace {
 constexpr unsigned kIdleInterval = 2000;
 // The program's rotate cursor, loaded by the main window.
 constexpr TCursor kRotateCursor = 5;
+constexpr std::chrono::milliseconds kPumpInterval{15};
 
 }  // namespace
 
@@ -109,12 +110,11 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     scene_ = std::make_unique<uScene3D>(*model, *sketchModel, settings, cache_.get());
     renderer_ = std::make_unique<uSceneRenderer>(*scene_);
     renderer_->lighting = lighting_;
+    // Every shadow quad offers to pump; the queue is run often enough to
+    // keep the window answering, not thousands of times a second. The
+    // renderer tests the time itself, before it puts its GL state aside.
+    renderer_->pumpInterval = kPumpInterval;
     renderer_->pump = [this] {
-      // Every shadow quad offers to pump; the queue is run often enough to
-      // keep the window answering, not thousands of times a second.
-      const auto now = std::chrono::steady_clock::now();
-      if (now - lastPump_ < std::chrono::milliseconds(15)) return;
-      lastPump_ = now;
       if (pumpMessages) pumpMessages();
       // Whatever ran may have painted another view with the shared context.
       MakeCurrent();
@@ -147,8 +147,9 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   form_->View.cameraDistance = ClampToLimits(limits_, form_->View.cameraDistance);
   SetAutoRender(form_->View.autoRender != 0);
   UpdateCameraLimits();
-  OutdoorLightChanged(form_->SunSlider->GetPosition());
-  IndoorLightChanged(form_->IndoorSlider->GetPosition());
+  // The ambient colours only: each slider callback would paint the live
+  // picture once more.
+  SetAmbients(form_->SunSlider->GetPosition(), form_->IndoorSlider->GetPosition());
   deferred_ = kNoAction;
   const int panelW = form_->ImageTool3DSunPanel->Width(), panelH = form_->ImageTool3DSunPanel->Height();
   if (panelW > 0 && panelH > 0)
@@ -157,6 +158,8 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   form_->ImageButtonTool3DRotateClick(form_);
   pilotRunning_ = false;
   ready_ = true;
+  // The live picture once, while the quick shadowed one is drawn.
+  form_->WorkAreaView->Render();
   OnIdleTimer();
   ready_ = false;
 }
@@ -324,6 +327,14 @@ void uVis3DMode::FieldOfViewChanged(float position) {
   AskToStop();
   if (active_) form_->WorkAreaView->Render();
   RestartIdleTimer();
+}
+
+void uVis3DMode::SetAmbients(float outdoor, float indoor) {
+  lighting_.outdoorAmbient = OutdoorAmbient(GetAmbientColor(), outdoor);
+  lighting_.indoorAmbient = IndoorAmbient(GetAmbientColor(), indoor);
+  if (!renderer_) return;
+  renderer_->lighting.outdoorAmbient = lighting_.outdoorAmbient;
+  renderer_->lighting.indoorAmbient = lighting_.indoorAmbient;
 }
 
 void uVis3DMode::OutdoorLightChanged(float position) {

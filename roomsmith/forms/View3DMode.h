@@ -70,6 +70,7 @@ class uVis3DMode : public View3DController {
   bool RenderPilot();
   void Redraw();
   void UpdateCameraLimits();
+  void SetAmbients(float outdoor, float indoor);
   void AskToStop();
   void Perform(int action);
   void CaptureModeButtons();
@@ -111,7 +112,6 @@ class uVis3DMode : public View3DController {
   // Scenes left while a render still drew with them: freed when it returns.
   std::vector<RetiredScene> retired_;
   int lastX_ = 0, lastY_ = 0;
-  std::chrono::steady_clock::time_point lastPump_{};
   int drag_ = -1;
   // The picture on screen while the view is not live (bottom row first).
   std::vector<std::uint8_t> shown_;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,11 @@ class uSceneRenderer {
 
   // Runs the window's message queue; set by the owner.
   std::function<void()> pump;
+  // The least time from one run of the pump to the next. A render offers to
+  // pump after every shadow quad; an offer that comes sooner costs a clock
+  // read and nothing else: no state is put aside and no batch of quads is
+  // broken for it. Nought: every offer pumps.
+  std::chrono::steady_clock::duration pumpInterval{};
   // Progress of a render in light samples.
   std::function<void(int position, int maximum)> progress;
 
@@ -160,7 +166,8 @@ class uSceneRenderer {
   // The high-quality render: a centred soft-shadowed pass and four jittered
   // ones averaged with weights 0.2. The pan is always given back. The
   // finished picture (RGBA, bottom row first) is kept; false when stopped.
-  // present shows the soft-shadowed centred pass while the jittered ones run.
+  // present shows the quick picture as soon as it is drawn, then the
+  // soft-shadowed centred pass while the jittered ones run.
   bool RenderPilot(RenderView& view, const std::function<void()>& present = {});
 
   // The last finished high-quality picture, bottom row first, RGBA bytes.
@@ -233,7 +240,13 @@ class uSceneRenderer {
 
  private:
   bool Check();
+  // Whether an offer to pump now would run the pump (and, when it would,
+  // the time counted from now on).
+  bool PumpDue();
+  // Pumps when due.
   void Pump();
+  // Runs the pump, the render's GL state kept aside meanwhile.
+  void RunPump();
   void Accumulate(const RenderView& view, float weight);
   // The squares of the rectangle a pass of the room with these quads is
   // drawn in, under the current matrices and viewport.
@@ -248,6 +261,8 @@ class uSceneRenderer {
   uScene3D& scene_;
   std::atomic<bool> abort_ = false;
   bool running_ = false;
+  std::chrono::steady_clock::time_point lastPump_{};
+  bool pumpedYet_ = false;
   int maxLamps_ = 7;
   Vec4 sample_{0, 0, 0, 1};
   std::vector<std::array<Vec4, 4>> quads_;

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -125,8 +126,22 @@ void uSceneRenderer::ReleaseTarget() {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(outer_));
 }
 
+bool uSceneRenderer::PumpDue() {
+  // A render asked to stop only unwinds: what the queue holds waits for it.
+  if (!pump || abort_) return false;
+  if (pumpInterval <= std::chrono::steady_clock::duration::zero()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (pumpedYet_ && now - lastPump_ < pumpInterval) return false;
+  lastPump_ = now;
+  pumpedYet_ = true;
+  return true;
+}
+
 void uSceneRenderer::Pump() {
-  if (!pump) return;
+  if (PumpDue()) RunPump();
+}
+
+void uSceneRenderer::RunPump() {
   // Whatever the message queue runs may draw with the same context (other
   // views, the toolkit's own painting): the render's state is kept aside.
   GLint matrixMode = GL_MODELVIEW;
@@ -389,7 +404,10 @@ void uSceneRenderer::DrawScene(const RenderView& v) {
   }
   glDepthFunc(GL_LESS);
   for (int i = 0; i < rooms; ++i) {
-    if (running_) Pump();
+    if (running_) {
+      Pump();
+      if (!Check()) return;
+    }
     DrawRoomContents(i, false, v.wallLevel);
     if (running_ && !Check()) return;
   }
@@ -437,8 +455,9 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
 
 namespace {
 
-// The count quads indexAt(0), indexAt(1), ... names; between two, while
-// pumping() holds, pump() runs and false from it stops the drawing. An
+// The count quads indexAt(0), indexAt(1), ... names; between two, when
+// pumping() holds (a pump is due), pump() runs and false from it stops the
+// drawing; the quads stay one batch until then. An
 // index function rather than a range: the clang of the fuzz build cannot
 // compile the standard library's iota_view of GCC 12.
 template <typename IndexAt, typename Pumping, typename Pump>
@@ -461,17 +480,18 @@ void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, std::size_t count
 }  // namespace
 
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
-  EmitShadowQuads(quads, quads.size(), [](std::size_t k) { return k; }, [this] { return running_; }, [this] {
-    Pump();
+  EmitShadowQuads(quads, quads.size(), [](std::size_t k) { return k; }, [this] { return running_ && PumpDue(); }, [this] {
+    RunPump();
     return Check();
   });
 }
 
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which) {
-  EmitShadowQuads(quads, which.size(), [&which](std::size_t k) { return which[k]; }, [this] { return running_; }, [this] {
-    Pump();
-    return Check();
-  });
+  EmitShadowQuads(quads, which.size(), [&which](std::size_t k) { return which[k]; },
+                  [this] { return running_ && PumpDue(); }, [this] {
+                    RunPump();
+                    return Check();
+                  });
 }
 
 PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& quads, const PixelRect& rect,
@@ -1054,6 +1074,9 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
     // The quick pass shows something at once; it does not count.
     const bool quick = QuickRender(v);
     if (!quick || !Check()) return false;
+    // The user sees shadows now, not after the first soft picture.
+    if (present) present();
+    if (!Check()) return false;
   }
   progressPosition_ = 0;
   samplesPerAxis = 3;

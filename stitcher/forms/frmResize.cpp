@@ -32,13 +32,23 @@ TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int 
 
 int ScaledSide(double side, double factor) { return static_cast<int>(side * factor + 0.5); }
 
-String ResizeWarning(int width, int height, int recommended, double factor) {
+namespace {
+
+// The recommended preset with its size, "50% (1200 x 900 pixels)", when the
+// chosen factor lies above it; empty otherwise.
+String RecommendedAbove(int width, int height, int recommended, double factor) {
   const double preset = kResizeFactors[recommended];
   // A size typed by hand that rounds to the recommended one is that size.
   if (ScaledSide(std::max(width, height), factor) <= ScaledSide(std::max(width, height), preset)) return String();
-  return "At this size the automatic search may not find the pictures' parameters; " +
-         String(kPresetNames[recommended]) + " (" + IntToStr(ScaledSide(width, preset)) + " x " +
-         IntToStr(ScaledSide(height, preset)) + " pixels) is recommended.";
+  return String(kPresetNames[recommended]) + " (" + IntToStr(ScaledSide(width, preset)) + " x " +
+         IntToStr(ScaledSide(height, preset)) + " pixels)";
+}
+
+}  // namespace
+
+String ResizeWarning(int width, int height, int recommended, double factor) {
+  const String size = RecommendedAbove(width, height, recommended, factor);
+  return size.empty() ? String() : LoadMessageText(50579, "$SIZE$", size);
 }
 
 int RecommendedResizePreset(int width, int height, int target) {
@@ -149,6 +159,7 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
     return false;
   }
   const int best = RecommendedResizePreset(static_cast<int>(width_), static_cast<int>(height_), target);
+  chosenAbove_.clear();
   recommended_ = best;
   searched_ = searched;
   TStringList* items = ComboBoxResize->Items();
@@ -162,7 +173,12 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
   if (ShowModal() != mrOk) return false;
   width = ScaledSide(width_, factor_);
   height = ScaledSide(height_, factor_);
+  if (searched_) chosenAbove_ = RecommendedAbove(static_cast<int>(width_), static_cast<int>(height_), recommended_, factor_);
   return true;
+}
+
+String TfrmResize::LargeSizeNote() const {
+  return chosenAbove_.empty() ? String() : LoadMessageText(50580, "$SIZE$", chosenAbove_);
 }
 
 void TfrmResize::ShowFactor() {

@@ -20,6 +20,10 @@ class TfrmResize : public TSkinnedFormRyn {
   bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false);
 
   double CurrentFactor() const { return factor_; }
+  // For a run without parameters: after OK on a size above the recommended
+  // one for a run that searches by itself, the line that recommends the
+  // smaller size; empty otherwise. Each Execute starts it afresh.
+  String LargeSizeNote() const;
 
   void ComboBoxResizeChange(TObject* Sender);
   void EditWidthExit(TObject* Sender);
@@ -50,6 +54,7 @@ class TfrmResize : public TSkinnedFormRyn {
   double factor_ = 1.0;
   int recommended_ = 0;
   bool searched_ = false;
+  String chosenAbove_;  // the recommended size, when OK chose a larger one
 };
 
 extern TfrmResize* frmResize;

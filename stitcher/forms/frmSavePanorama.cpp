@@ -87,6 +87,11 @@ TfrmSavePanorama::TfrmSavePanorama(TComponent* AOwner)
   SavePanoramaDialog->SetName("SavePanoramaDialog");
   SavePanoramaDialog->SetTitle("Save Panorama");
   SavePanoramaDialog->SetOptions(ofOverwritePrompt | ofHideReadOnly | ofPathMustExist);
+  SaveTimer = new TTimer(this);
+  SaveTimer->SetName("SaveTimer");
+  SaveTimer->SetEnabled(false);
+  SaveTimer->SetInterval(1);
+  SaveTimer->OnTimer = Method(this, &TfrmSavePanorama::SaveTimerTimer);
 }
 
 TfrmSavePanorama::~TfrmSavePanorama() { DeleteStitchingProject(project_); }
@@ -453,8 +458,13 @@ void TfrmSavePanorama::FormatStage() {
   busy_ = true;
   FreeViews();
   if (format_ == sfPSD && !psdComposite_) {
-    ShowStatus(50533);
+    // The document takes seconds: the old format's figure goes, and the
+    // window is painted once more where the closed format list lay.
     TBusyCursor hourglass;
+    LabelCompressedImageSizeValue->SetCaption("");
+    ShowStatus(50533);
+    Application->ProcessMessages();
+    Repaint();
     if (MakePSDSaver()) {
       psdComposite_.reset(psdSaver_->GetCompositeRGB());
       psdWidth_ = psdSaver_->GetWidth();
@@ -495,7 +505,11 @@ void TfrmSavePanorama::AdjustStage() {
   const bool neutral = IsNeutral(Sliders());
   ButtonReset->SetState(neutral ? BSDisabled : BSNormal);
   resetLabel_->Font()->SetColor(neutral ? kDisabledCaption : clWhite);
-  Application->ProcessMessages();
+  {
+    // Clicks let through here find the window busy: the hourglass says so.
+    TBusyCursor hourglass;
+    Application->ProcessMessages();
+  }
   busy_ = false;
   CompressStage();
 }
@@ -570,6 +584,15 @@ void TfrmSavePanorama::ZoomStage() {
   }
   busy_ = false;
   SizeStage();
+  if (saveWaiting_) SaveTimer->SetEnabled(true);
+}
+
+// After the handler that ran the stages has returned, so that the save (and
+// the crop window it may lead to) does not run inside it.
+void TfrmSavePanorama::SaveTimerTimer(TObject*) {
+  SaveTimer->SetEnabled(false);
+  if (saveWaiting_ && Visible()) ButtonNextClick(ButtonNext);
+  saveWaiting_ = false;
 }
 
 void TfrmSavePanorama::SizeStage() {
@@ -819,7 +842,14 @@ std::vector<String> TfrmSavePanorama::SavedFiles(const String& fileName) const {
 }
 
 void TfrmSavePanorama::ButtonNextClick(TObject*) {
-  if (busy_ || !after_) return;
+  // A click while the pictures are prepared is kept, not dropped: the save
+  // starts as soon as the stages are done.
+  if (busy_) {
+    saveWaiting_ = after_ != nullptr;
+    return;
+  }
+  saveWaiting_ = false;
+  if (!after_) return;
   StoreBounds();
   const String folder = ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", "");
   if (!folder.empty()) SavePanoramaDialog->SetInitialDir(folder);
@@ -854,6 +884,8 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
       case sfCubeFaces: failure = SaveCubeFaces(fileName); break;
     }
     busy_ = false;
+    // A click on Save during this save is this save.
+    saveWaiting_ = false;
   }
   ShowStatus(50539);
   if (failure != WriteFailure::None) {
@@ -907,4 +939,8 @@ void TfrmSavePanorama::FormCloseQuery(TObject*, bool& CanClose) {
   }
 }
 
-void TfrmSavePanorama::FormHide(TObject*) { FreePictures(); }
+void TfrmSavePanorama::FormHide(TObject*) {
+  saveWaiting_ = false;
+  SaveTimer->SetEnabled(false);
+  FreePictures();
+}

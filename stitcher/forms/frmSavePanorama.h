@@ -14,6 +14,7 @@
 #include "controls/TrackBarMouse.h"
 #include "core/stitching/RgbBuffer.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 
 namespace ryn::stitcher {
 class StitchingProject;
@@ -43,6 +44,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   int ZoomLevel() const { return zoomLevel_; }
   TPoint PanOffset() const { return {panX_, panY_}; }
   bool Busy() const { return busy_; }
+  bool SaveWaiting() const { return saveWaiting_; }
   // What the window would save now, and the picture it shows before.
   const unsigned char* AfterPixels() const { return after_.get(); }
   const unsigned char* CurrentPixels() const;
@@ -78,6 +80,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   void PanelImagesResize(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormHide(TObject* Sender);
+  void SaveTimerTimer(TObject* Sender);
 
   // Bottom row.
   TPanel* PanelBottom = nullptr;
@@ -96,6 +99,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   TImageButtonRyn* ButtonNext = nullptr;
   TImageButtonRyn* ButtonHelp = nullptr;
   TSavePictureDialog* SavePanoramaDialog = nullptr;
+  TTimer* SaveTimer = nullptr;  // starts a save clicked while a stage ran
 
   // Views.
   TPanel* PanelBack = nullptr;
@@ -188,6 +192,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   int viewWidth_ = 0, viewHeight_ = 0;
   int format_ = sfJPEG;
   bool busy_ = false;
+  bool saveWaiting_ = false;  // Save was clicked while a stage ran
   int zoomLevel_ = 0;
   int panX_ = 0, panY_ = 0;
   bool dragging_ = false;

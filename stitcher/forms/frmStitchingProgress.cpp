@@ -9,6 +9,7 @@
 #include "frmMessageBox.h"
 #include "frmOneFEFOVSelection.h"
 #include "frmPointsSelection.h"
+#include "frmResize.h"
 
 using namespace ryn::stitcher;
 
@@ -102,7 +103,7 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
         if (frmMessageBox) frmMessageBox->ShowMessage(this, afterRunText_);
         break;
       case TStitchingFinishRoute::ReportNoParameters:
-        if (frmMessageBox) frmMessageBox->ShowMessage(this, NoParametersText());
+        if (frmMessageBox) frmMessageBox->ShowMessage(this, WithLargeSizeNote(NoParametersText()));
         break;
       case TStitchingFinishRoute::AskPointsElseCancel:
         if (AskForControlPoints()) HandToControlPoints();
@@ -206,7 +207,18 @@ bool TfrmStitchingProgress::OpenCrop() {
 }
 
 bool TfrmStitchingProgress::AskForControlPoints() {
-  return frmMessageBox && frmMessageBox->Execute(this, LoadMessageText(50516), MB_YESNO, false) == IDYES;
+  return frmMessageBox && frmMessageBox->Execute(this, WithLargeSizeNote(LoadMessageText(50516)), MB_YESNO, false) ==
+                              IDYES;
+}
+
+// A search the user let run on pictures above the recommended size is told,
+// below the first line, which size it would rather have had.
+String TfrmStitchingProgress::WithLargeSizeNote(const String& text) const {
+  if (!frmResize || !StitchingProject_ || StitchingProject_->IsManualMode()) return text;
+  const String note = frmResize->LargeSizeNote();
+  if (note.empty()) return text;
+  const size_t end = text.find('\n');
+  return end == String::npos ? text + "\n" + note : text.substr(0, end) + "\n" + note + text.substr(end);
 }
 
 bool TfrmStitchingProgress::HandToControlPoints() {

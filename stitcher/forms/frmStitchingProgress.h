@@ -68,6 +68,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   bool HandToControlPoints();
   bool AskForControlPoints();
   static String NoParametersText();
+  String WithLargeSizeNote(const String& text) const;
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
   THold hold_;

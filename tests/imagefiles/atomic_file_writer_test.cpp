@@ -1,7 +1,11 @@
 #include "imagefiles/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -158,6 +162,40 @@ TEST(AtomicFileWriter, FailuresNameTheirReason) {
   for (const auto& e : errors) EXPECT_EQ(WriteFailureFromErrno(e.error), e.failure) << e.error;
   EXPECT_STREQ(WriteFailureText(WriteFailure::DiskFull), "the disk is full");
   EXPECT_STREQ(WriteFailureText(WriteFailure::ReadOnlyFile), "the file is read-only");
+}
+
+
+// A file the folder's rights would let a new file beside, but which may not
+// itself be replaced (immutable here; another user's in a sticky folder for
+// anyone but its owner): the failure names the file, not the folder.
+TEST(AtomicFileWriter, AFileThatMayNotBeReplacedIsNamedAsTheFile) {
+  rtest::TempFolder tmp;
+  const std::string path = tmp / "pano.jpg";
+  imgtest::writeFile(path, imgtest::Bytes{'o', 'l', 'd'});
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                         (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "files cannot be made immutable here";
+  }
+  // The user agreed to replace it, as after the read-only question.
+  ReadOnlyReplaceConsent consent;
+  consent.Allow(path);
+  AtomicFileWriter file(path);
+  bool opened = file.Open();
+  const bool committed = opened && std::fputs("new", file.Stream()) >= 0 && file.Commit();
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  ::close(fd);
+  ASSERT_TRUE(opened) << "the folder takes new files";
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(file.Failure(), WriteFailure::FileNotReplaceable);
+  EXPECT_STREQ(WriteFailureText(file.Failure()), "the file may not be replaced (permission denied)");
+  EXPECT_EQ(imgtest::readFile(path), (imgtest::Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1) << "no temporary file is left";
 }
 
 }  // namespace

@@ -15,6 +15,16 @@ constexpr int kKernel[5] = {1, 5, 8, 5, 1};
 
 constexpr uint8_t kUndecided = 0, kPanoramaSide = 1, kNewcomerSide = 2, kWaiting = 3;
 
+// Every division of the pyramids rounds half away from zero. Truncated, each
+// pass lowers the positive Y, Cb and Cr alike by half a level on average, and
+// where two flat pictures meet the collapse keeps that loss; back in RGB a
+// common fall of Y, Cb and Cr lowers red (1.402 Cr) and blue (1.772 Cb) while
+// green's terms cancel: a green band at every seam of a sky, outside both
+// pictures' colours.
+inline int divideRounded(int sum, int divisor) {
+  return (sum >= 0 ? sum + divisor / 2 : sum - divisor / 2) / divisor;
+}
+
 int lumaOf(const uint8_t* p) { return truncToInt(0.587 * p[1] + 0.299 * p[2] + 0.114 * p[0]); }
 
 // Rows of a level w pixels wide handed to one processor at a time: enough
@@ -164,7 +174,7 @@ void blendLevelInto(Plane3& a, const Plane3& b, const Plane1& weight) {
     for (size_t i = first; i < end; ++i) {
       const int w = weight.v[i];
       for (int c = 0; c < 3; ++c)
-        a.v[i * 3 + c] = (b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w)) / 64;
+        a.v[i * 3 + c] = divideRounded(b.v[i * 3 + c] * w + a.v[i * 3 + c] * (64 - w), 64);
     }
   });
 }
@@ -365,7 +375,7 @@ struct MaskedTaps {
     weights += kKernel[k];
   }
   void store(int* d, const int (&empty)[3]) const {
-    for (int c = 0; c < C; ++c) d[c] = weights ? sum[c] / weights : empty[c];
+    for (int c = 0; c < C; ++c) d[c] = weights ? divideRounded(sum[c], weights) : empty[c];
   }
 };
 
@@ -380,15 +390,15 @@ constexpr int kNoColour[3] = {0, 128, 128};
 // taps 5 5 of an expand weigh 10.
 template <int C>
 void storeFive(int* d, const int* s0, const int* s1, const int* s2, const int* s3, const int* s4) {
-  for (int c = 0; c < C; ++c) d[c] = (s0[c] + 5 * s1[c] + 8 * s2[c] + 5 * s3[c] + s4[c]) / 20;
+  for (int c = 0; c < C; ++c) d[c] = divideRounded(s0[c] + 5 * s1[c] + 8 * s2[c] + 5 * s3[c] + s4[c], 20);
 }
 template <int C>
 void storeEven(int* d, const int* s0, const int* s1, const int* s2) {
-  for (int c = 0; c < C; ++c) d[c] = (s0[c] + 8 * s1[c] + s2[c]) / 10;
+  for (int c = 0; c < C; ++c) d[c] = divideRounded(s0[c] + 8 * s1[c] + s2[c], 10);
 }
 template <int C>
 void storeOdd(int* d, const int* s0, const int* s1) {
-  for (int c = 0; c < C; ++c) d[c] = (5 * s0[c] + 5 * s1[c]) / 10;
+  for (int c = 0; c < C; ++c) d[c] = divideRounded(5 * s0[c] + 5 * s1[c], 10);
 }
 
 // Where the full-size mask is read for the samples of a level: the offset of

@@ -170,7 +170,11 @@ std::vector<unsigned char> ThreeFEStitchingThread::BlendTurn(const std::vector<O
     ReportProgress(StatusText(), StageEnd());
   }
 
-  *turn = std::clamp(static_cast<int>(width * span / (span + fov) + 0.5), 1, width);
+  // The span at the unwrap's own scale. Taken back from the truncated width
+  // it may come out a column short (1527 columns for 550 degrees at 1000 a
+  // turn hold 999.5 a turn): a full sphere then loses a column, stays one
+  // row taller than half its width and claims more than 180 degrees.
+  *turn = std::clamp(static_cast<int>(span * Wp / 360 + 0.5), 1, width);
   *x0 = std::clamp(static_cast<int>(width * fov * 0.5 / (span + fov) + 0.5), 0, width - *turn);
   return weights;
 }

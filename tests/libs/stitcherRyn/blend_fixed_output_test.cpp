@@ -88,8 +88,8 @@ TEST_P(RowBlend, DeliversItsRecordedBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedOutput, RowBlend,
-                         ::testing::Values(RowCase{"ClosingRowWithColour", true, true, 0x7e02a84959541d67ull},
-                                           RowCase{"PartialRowWithoutColour", false, false, 0xb479970312f53006ull}),
+                         ::testing::Values(RowCase{"ClosingRowWithColour", true, true, 0xc952f1f4e5010d04ull},
+                                           RowCase{"PartialRowWithoutColour", false, false, 0x9ef0b965fc0d6d5full}),
                          [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 // Two tall pictures whose overlap is large enough to be spread over the
@@ -111,7 +111,7 @@ TEST(FixedOutput, TallOverlapSpreadOverTheProcessorsGivesItsRecordedBytes) {
                    panoH, y0, y1, colour, nullptr, nullptr, nullptr);
     sum.add(pixels).add(mask);
   }
-  EXPECT_EQ(sum.h, 0x8cda4680cbcc3203ull) << "0x" << std::hex << sum.h;
+  EXPECT_EQ(sum.h, 0x73e90dc26086e68aull) << "0x" << std::hex << sum.h;
 }
 
 TEST(FixedOutput, TwoFisheyeShotsBlendToTheirRecordedBytes) {
@@ -130,7 +130,7 @@ TEST(FixedOutput, TwoFisheyeShotsBlendToTheirRecordedBytes) {
                      panoW, Hp, 0, Hp, 1, nullptr, nullptr, nullptr);
   }
   const std::uint64_t got = Checksum().add(pixels).add(mask).h;
-  EXPECT_EQ(got, 0x044a64e119375826ull) << "0x" << std::hex << got;
+  EXPECT_EQ(got, 0x35d750d3d02602fcull) << "0x" << std::hex << got;
 }
 
 TEST(FixedOutput, OverlapOfTheAligningWindowsGivesItsRecordedBytes) {
@@ -153,7 +153,7 @@ TEST(FixedOutput, OverlapOfTheAligningWindowsGivesItsRecordedBytes) {
     sum.add(&r, sizeof r).add(out).add(outMask);
     if (colour) sum.add(colourOut);
   }
-  EXPECT_EQ(sum.h, 0x27b5e58fe9517858ull) << "0x" << std::hex << sum.h;
+  EXPECT_EQ(sum.h, 0xfb00dac53a21932full) << "0x" << std::hex << sum.h;
 }
 
 // ---- fine tuning ----
@@ -281,9 +281,11 @@ TEST(LiteralRules, ToneFitChoosesTheCurveOfTheRule) {
 
 constexpr int kKernel[5] = {1, 5, 8, 5, 1};
 
-// One masked tap sum as the rule states it; empty is the value without taps.
+// One masked tap sum as the rule states it, rounded half away from zero;
+// empty is the value without taps.
 void StoreTaps(const int (&sum)[3], int weights, const int (&empty)[3], int* d) {
-  for (int c = 0; c < 3; ++c) d[c] = weights ? sum[c] / weights : empty[c];
+  for (int c = 0; c < 3; ++c)
+    d[c] = weights ? static_cast<int>(std::lround(static_cast<double>(sum[c]) / weights)) : empty[c];
 }
 
 Plane3 LiteralReduce(const Plane3& src, const std::vector<uint8_t>& M, int Wp, int Hp) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -387,6 +388,131 @@ TEST(LightSamples, WindSixteenTimesPerTurnAndClimbFourMetres) {
   }
   // The sun's circle is five times wider.
   EXPECT_NEAR(LightSample(0, 0, 0, 0, 1, 5).x, 5 * r, 1e-3);
+}
+
+
+// The idle render shows its quick shadowed picture as soon as it is drawn:
+// the user sees shadows before the first of the soft picture's 27 samples
+// per light is cast, not only once the whole soft picture is done.
+TEST_F(ShadowRender, TheIdleRenderPresentsItsQuickPictureBeforeTheSoftWorkBegins) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  RenderView v = view_;
+  v.cornerMark = false;  // the render leaves it out
+  r.PaintLive(v);
+  const Picture live = ReadPicture();
+  r.SetCamera(v);
+  ASSERT_TRUE(r.QuickRender(v));
+  const Picture quick = ReadPicture();
+  ASSERT_NE(quick, live) << "the quick picture has shadows";
+  const int softMaximum = r.ProgressMaximum(3);
+  int softSamples = 0;
+  r.progress = [&](int position, int maximum) {
+    if (maximum >= softMaximum && position > 0) ++softSamples;
+  };
+  struct Shown {
+    Picture picture;
+    int samplesPerAxis, softSamplesBefore;
+  };
+  std::vector<Shown> shown;
+  ASSERT_TRUE(r.RenderPilot(v, [&] { shown.push_back({ReadPicture(), r.samplesPerAxis, softSamples}); }));
+  ASSERT_EQ(shown.size(), 2u) << "the quick picture, then the soft one";
+  EXPECT_EQ(shown[0].samplesPerAxis, 1);
+  EXPECT_EQ(shown[0].softSamplesBefore, 0);
+  EXPECT_TRUE(shown[0].picture == quick);
+  EXPECT_EQ(shown[1].samplesPerAxis, 3);
+  EXPECT_GT(shown[1].softSamplesBefore, 0);
+}
+
+// The pump as the window sets it, with its interval tested before the
+// render puts anything aside, gives the very bytes of a render without one,
+// however often it runs; a pump that is not due yet does not run.
+TEST_F(ShadowRender, ThePumpsIntervalLeavesTheFinishedPictureAsWithoutAPump) {
+  AddLamp(200, 300);
+  AddLamp(400, 420);
+  auto scene = Scene();
+  uSceneRenderer plain(*scene);
+  plain.InitGLState();
+  RenderView v = view_;
+  ASSERT_TRUE(plain.RenderPilot(v));
+  const Picture without = plain.FinishedPicture();
+  struct Case {
+    const char* name;
+    std::chrono::steady_clock::duration interval;
+  };
+  for (const Case c : {Case{"every offer", {}}, Case{"the window's 15 ms", std::chrono::milliseconds(15)},
+                       Case{"an hour", std::chrono::hours(1)}}) {
+    SCOPED_TRACE(c.name);
+    uSceneRenderer r(*scene);
+    r.InitGLState();
+    int pumps = 0;
+    r.pump = [&] {
+      ++pumps;
+      // Whatever the queue runs may draw with the same context.
+      glClearColor(0, 0, 1, 1);
+      glDisable(GL_DEPTH_TEST);
+      glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    };
+    r.pumpInterval = c.interval;
+    ASSERT_TRUE(r.RenderPilot(v));
+    EXPECT_TRUE(r.FinishedPicture() == without);
+    if (c.interval == std::chrono::hours(1))
+      EXPECT_EQ(pumps, 1) << "only the first offer was due";
+    else
+      EXPECT_GT(pumps, 0);
+  }
+}
+
+// A stop asked from inside the pump (a drag, a slider, a wall-height or a
+// mode button, the view's own stop) ends the idle render at its next check:
+// nothing more is pumped, shown or counted, and the pan is given back.
+TEST_F(ShadowRender, AStopAskedFromThePumpEndsTheIdleRenderAtItsNextCheck) {
+  AddLamp(200, 300);
+  auto scene = Scene();
+  uSceneRenderer r(*scene);
+  r.InitGLState();
+  view_.pan = {2, -3, 0};
+  int total = 0;
+  r.pump = [&] { ++total; };
+  {
+    RenderView v = view_;
+    ASSERT_TRUE(r.RenderPilot(v));
+  }
+  ASSERT_GT(total, 20);
+  struct Case {
+    int stopAt;
+    std::chrono::steady_clock::duration interval;
+  };
+  std::vector<Case> cases;
+  for (int k : {1, 2, 3, total / 5, total / 2, total - 1, total}) cases.push_back({k, {}});
+  cases.push_back({2, std::chrono::microseconds(200)});
+  for (const Case c : cases) {
+    SCOPED_TRACE(c.stopAt);
+    int pumps = 0, afterStop = 0;
+    bool stopped = false;
+    r.pumpInterval = c.interval;
+    r.pump = [&] {
+      if (stopped) ++afterStop;
+      if (++pumps == c.stopAt) {
+        r.RequestAbort();
+        stopped = true;
+      }
+    };
+    r.progress = [&](int position, int) {
+      if (stopped && position > 0) ++afterStop;
+    };
+    RenderView v = view_;
+    EXPECT_FALSE(r.RenderPilot(v, [&] {
+      if (stopped) ++afterStop;
+    }));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(afterStop, 0);
+    EXPECT_EQ(v.pan, view_.pan);
+    EXPECT_FALSE(r.Running());
+    r.progress = {};
+  }
 }
 
 }  // namespace

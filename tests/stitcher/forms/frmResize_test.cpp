@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/project/MessageTexts.h"
 #include "frmMessageBox.h"
 #include "stitcher_fixture.h"
 
 using namespace vcltest;
 using namespace stitchertest;
+using ryn::stitcher::LoadMessageText;
 
 TEST(ResizePresets, RecommendsThePresetNearestTheTarget) {
   const struct {
@@ -209,4 +211,16 @@ TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {
   int width = 0, height = 0;
   EXPECT_FALSE(frmResize->Execute(PathOf("broken.jpg"), 1024, width, height));
   EXPECT_EQ(shown, "Error loading image \"" + PathOf("broken.jpg") + "\": not a valid picture");
+}
+
+// The warning and the note a run without parameters adds are texts of the
+// message table, like every other text the windows show.
+TEST(ResizePresets, WarningAndNoteComeFromTheMessageTable) {
+  EXPECT_EQ(LoadMessageText(50579, "$SIZE$", "50% (1200 x 900 pixels)"),
+            "At this size the automatic search may not find the pictures' parameters; 50% (1200 x 900 pixels) is "
+            "recommended.");
+  EXPECT_EQ(ResizeWarning(2400, 1800, 2, 1.0), LoadMessageText(50579, "$SIZE$", "50% (1200 x 900 pixels)"));
+  EXPECT_EQ(LoadMessageText(50580, "$SIZE$", "25% (1000 x 750 pixels)"),
+            "The source images were loaded above the recommended size: 25% (1000 x 750 pixels) is recommended for "
+            "the automatic search.");
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <QToolTip>
+
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
@@ -729,5 +731,82 @@ TEST_F(SavePanoramaTest, EveryFormatsDialogListsItsKindOfFile) {
     ChooseFormat(format);
     vcltest::ExpectEveryFilterListsWhatItNames(*form->SavePanoramaDialog, folder.path(),
                                                "format " + IntToStr(format));
+  }
+}
+
+// Save clicked while the window still prepares its pictures: the hourglass
+// shows that it is busy, and the click is kept; the save dialog opens once
+// the stages are done, with the name the user typed last time.
+TEST_F(SavePanoramaTest, SaveClickedWhileTheWindowPreparesIsKeptUntilItIsReady) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  Save(PathOf("first.jpg"));
+  ASSERT_EQ(back.count, 1);
+  form->Execute(back.project, std::move(back.panorama), 200, 100, 360, 180, 0, 0, 0, 199, 99);
+  back.project = nullptr;
+  ASSERT_TRUE(ShowAndWait(form));
+  struct Seen {
+    bool ran = false, busy = false;
+    TCursor cursor = crDefault;
+  } seen;
+  Later([&] {
+    seen.ran = true;
+    seen.busy = form->Busy();
+    seen.cursor = Screen->Cursor();
+    form->ButtonNextClick(form->ButtonNext);
+  });
+  String offered;
+  ExpectSaveDialog(PathOf("second.jpg"), [&](TOpenDialog& d) { offered = d.FileName(); });
+  Slide(form->TrackBarSaturation, 60);
+  ASSERT_TRUE(seen.ran);
+  EXPECT_TRUE(seen.busy);
+  EXPECT_EQ(seen.cursor, crHourGlass);
+  for (int i = 0; i < 100 && back.count < 2; ++i) Pump(10);
+  EXPECT_EQ(PendingScripts(), 0) << "the dialog opened";
+  EXPECT_EQ(ExtractFileName(offered), "first.jpg");
+  EXPECT_TRUE(std::filesystem::exists(PathOf("second.jpg")));
+  EXPECT_EQ(back.count, 2);
+}
+
+// Choosing PSD: while the document is made, the window is painted anew
+// (no ghost of the closed list) and no size of the format left is shown.
+TEST_F(SavePanoramaTest, WhileTheLayeredDocumentIsMadeTheOldFormatsSizeIsGone) {
+  auto row = PlacedRow(Folder(), 3);
+  Open(row.release(), 160, 48, {0, 0, 159, 47});
+  ASSERT_FALSE(form->LabelCompressedImageSizeValue->Caption().empty());
+  struct Seen {
+    bool ran = false;
+    int saversMade = -1;
+    String status, size;
+  } seen;
+  Later([&] {
+    seen.ran = true;
+    seen.saversMade = form->PSDSaversMade();
+    seen.status = form->LabelStatus->Caption();
+    seen.size = form->LabelCompressedImageSizeValue->Caption();
+    Screenshot(form, "creating_psd");
+  });
+  ChooseFormat(TfrmSavePanorama::sfPSD);
+  ASSERT_TRUE(seen.ran);
+  EXPECT_EQ(seen.saversMade, 0) << "seen before the document is made";
+  EXPECT_EQ(seen.status, "Creating PSD...");
+  EXPECT_EQ(seen.size, "");
+  EXPECT_EQ(form->PSDSaversMade(), 1);
+  EXPECT_FALSE(form->LabelCompressedImageSizeValue->Caption().empty());
+}
+
+// The pointer rests on a button until its hint shows, then moves on to
+// another part of the window: the button loses its hover frame, the "?" as
+// well as the others.
+TEST_F(SavePanoramaTest, AButtonLosesItsHoverFrameWhenThePointerMovesOnAfterItsHint) {
+  Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
+  for (TImageButtonRyn* button : {form->ButtonHelp, form->ButtonBack}) {
+    SCOPED_TRACE(button->Name());
+    Hover(button);
+    EXPECT_EQ(button->GetState(), BSHighlight);
+    EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 5000)) << "the hint shows";
+    Hover(form->LabelStatus);
+    Pump(20);
+    EXPECT_EQ(button->GetState(), BSNormal);
+    Screenshot(form, "left_" + button->Name());
   }
 }

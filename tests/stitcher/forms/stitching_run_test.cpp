@@ -10,11 +10,13 @@
 #include "StitchingFinishRoute.h"
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
+#include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/stitching/StitchingThread.h"
 #include "frmCrop.h"
 #include "frmPointsSelection.h"
+#include "frmResize.h"
 #include "frmStitchingModeSelection.h"
 #include "frmStitchingProgress.h"
 #include "stitcher_fixture.h"
@@ -438,6 +440,49 @@ TEST_F(ModeSelectionTest, AChoiceSetsTheFlagAndSavesOnlyOneRowSettings) {
     EXPECT_EQ(frmStitchingModeSelection->Execute(&fisheye), b.choice);
     EXPECT_EQ(fisheye.IsManualMode(), b.choice == 1);
     EXPECT_EQ(fisheye.saves, 0);
+  }
+}
+
+// Pictures loaded above the recommended size for a run that searches by
+// itself: when that run finds no parameters, the question recommends the
+// smaller size between its lines. Loaded at the recommended size, it does not.
+TEST_F(ProgressWindowTest, NoParametersAtALargeSizeRecommendsTheSmallerOne) {
+  Stages([](ScriptedThread&) {});
+  WriteBmp(PathOf("large.bmp"), 2400, 1800);
+  for (const int preset : {0, 2}) {
+    SCOPED_TRACE(preset);
+    ExpectModal("frmResize", [preset](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      combo->SetItemIndex(preset);
+      combo->OnChange(combo);
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(frmResize->Execute(PathOf("large.bmp"), 1024, width, height, true));
+    auto* project = new TwoFEStitchingProject();
+    for (int shot = 0; shot < 2; ++shot) {
+      const String path = PathOf("shot" + IntToStr(shot) + ".bmp");
+      WriteBmp(path, 64, 48);
+      ASSERT_EQ(project->SetImage(path, path, shot), 0);
+    }
+    project->SetCircle(32, 24, 22);
+    ExpectModal("frmStitchingProgress", [](TForm*) {});
+    String asked;
+    ExpectModal("frmMessageBox", [&](TForm* form) {
+      asked = Find<TLabel>(form, "LabelMessage")->Caption();
+      if (preset == 0) Screenshot(form, "no_parameters_large_size");
+      Click(Find<TControl>(form, "ButtonNo"));
+    });
+    EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+    const String note = "\nThe source images were loaded above the recommended size: 50% (1200 x 900 pixels) is "
+                        "recommended for the automatic search.\n";
+    if (preset == 0) {
+      EXPECT_EQ(asked, "Sorry, no pictures parameters were detected." + note +
+                           "Do you want to manually insert control points?");
+    } else {
+      EXPECT_EQ(asked, LoadMessageText(50516));
+    }
+    delete project;
   }
 }
 

@@ -407,10 +407,12 @@ TEST_F(RowThreadTest, FullRowOutsideTwoYawStepsPerPictureIsSearchedAgainOrKeepsN
 
 // A row whose second search still misses the turn, or that has no other
 // search to try, keeps no parameters and ends like a run that found none:
-// not cancelled, no panorama, the lens it matched with kept for the next run.
-// What the user set is what every search is given: a forced lens is never
-// traded for the detected one, and the pitch search is never switched on
-// behind the user's back.
+// not cancelled, no panorama; an ordinary row also forgets the lens and the
+// matches it made, so that the next run starts afresh. What the user set is
+// what every search is given: a forced lens is never traded for the
+// detected one (only for the lens its turn asks for within 5 % of the
+// marked focal length), and the pitch search is never switched on behind
+// the user's back.
 TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   struct Case {
     const char* name;
@@ -425,8 +427,10 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
       {"fisheye row searching the pitch", true, false, true, {{1, 1}}, {}},
       {"ordinary row searched again with its detected lens", false, false, false, {{0, 1}, {0, 1}}, {false, true}},
       {"ordinary row searching the pitch, searched again", false, false, true, {{1, 1}, {1, 1}}, {false, true}},
-      {"ordinary row with a forced lens", false, true, false, {{0, 1}}, {true}},
-      {"ordinary row with a forced lens, searching the pitch", false, true, true, {{1, 1}}, {true}},
+      // The turn asks for a lens wider than 50 mm less 5 %: tried at that
+      // bound, then no other.
+      {"ordinary row with a forced lens", false, true, false, {{0, 1}, {0, 1}}, {true, true}},
+      {"ordinary row with a forced lens, searching the pitch", false, true, true, {{1, 1}, {1, 1}}, {true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,7 +440,6 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     fake_.pairs = [](int) { return Pairs(5); };
     fake_.closingYaws = {200, 250};
     std::unique_ptr<ORStitchingProject> project;
-    double lens = 0;
     if (c.fisheye) {
       auto sigma = std::make_unique<SigmaORStitchingProject>(false);
       Load(*sigma, 4);
@@ -445,10 +448,7 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     } else {
       auto standard = std::make_unique<StandardORStitchingProject>();
       Load(*standard, 4);
-      double from = 0, to = 0;
-      standard->GetHFOVRange(&from, &to);
       standard->SetForceLens(c.forceLens, 50);
-      lens = c.forceLens ? standard->FocalLengthToHFOV(50) : from + (to - from) * 0.5;
       project = std::move(standard);
     }
     project->SetFullPanorama(true);
@@ -469,11 +469,8 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     EXPECT_FALSE(run.hadResult);
     EXPECT_FALSE(project->HasAllImageParameters());
     EXPECT_FALSE(project->GetLoopClosingYaw(nullptr));
-    double kept = -1;
-    EXPECT_EQ(project->GetLensHFOV(&kept), !c.fisheye);
-    if (!c.fisheye) {
-      EXPECT_EQ(kept, lens);
-    }
+    EXPECT_FALSE(project->HasLensHFOV());
+    EXPECT_EQ(project->HasAllMatches(), c.fisheye);
   }
 }
 
@@ -584,13 +581,18 @@ TEST_F(RowThreadTest, ALensForcedAfterARunIsTheLensOfTheNextRun) {
     fake_.closingYaw = c.closing;
     fake_.foundFov = forced;
     const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
-    // Matches are kept: only the search runs again, with the forced lens.
-    EXPECT_EQ(Only(fake_, "getBestParametersOR"),
-              std::vector<std::string>{Call("getBestParametersOR", {4, 1, 1, std::round(forced), 5, 5, 5, 5}, true, true)});
+    // Matches are kept: only the search runs again, with the forced lens;
+    // a turn missed by far is tried once more at the widest lens 28 mm
+    // may be within its marking's 5 %.
+    std::vector<std::string> searches{Call("getBestParametersOR", {4, 1, 1, std::round(forced), 5, 5, 5, 5}, true, true)};
+    if (!c.delivered)
+      searches.push_back(Call("getBestParametersOR",
+                              {4, 1, 1, std::round(project.FocalLengthToHFOV(28 * 0.95)), 5, 5, 5, 5}, true, true));
+    EXPECT_EQ(Only(fake_, "getBestParametersOR"), searches);
     EXPECT_EQ(run.hadResult, c.delivered);
     EXPECT_EQ(project.HasAllImageParameters(), c.delivered);
     double lens = 0;
-    ASSERT_TRUE(project.GetLensHFOV(&lens));
+    EXPECT_EQ(project.GetLensHFOV(&lens), c.delivered);
     if (c.delivered) {
       EXPECT_EQ(lens, forced);
     }

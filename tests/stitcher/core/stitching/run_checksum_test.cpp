@@ -49,7 +49,7 @@ TEST_F(RunChecksum, HandHeldRowDeliversItsRecordedBytes) {
   project.SetFullPanorama(true);
   const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, StitchStepCreate));
   ASSERT_TRUE(run.hadResult) << run.errorText;
-  EXPECT_EQ(Checksum(run), 0x6280244fa8bcf1caull) << run.width << "x" << run.height << " 0x" << std::hex << Checksum(run);
+  EXPECT_EQ(Checksum(run), 0x310aa79e17016362ull) << run.width << "x" << run.height << " 0x" << std::hex << Checksum(run);
 }
 
 TEST_F(RunChecksum, TwoFisheyeShotsDeliverTheirRecordedBytes) {

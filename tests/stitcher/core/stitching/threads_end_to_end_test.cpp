@@ -187,7 +187,8 @@ TEST_F(HandHeldRow, ClosesItsTurnWithTheLensOfTheShots) {
 
 // Tilted twice as much, the shots fool the lens scan as well: no lens the
 // run knows closes the turn, so nothing is delivered and the user is asked
-// for control points instead.
+// for control points instead. The matches and the lens go with the
+// parameters, so that a second run starts afresh.
 TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
   StandardORStitchingProject project;
   Shoot(project, 90, 2);
@@ -195,7 +196,8 @@ TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
   EXPECT_EQ(run.finishes, 1);
   EXPECT_FALSE(run.cancelled);
   EXPECT_FALSE(run.hadResult);
-  EXPECT_TRUE(project.HasAllMatches());
+  EXPECT_FALSE(project.HasAllMatches());
+  EXPECT_FALSE(project.HasLensHFOV());
   EXPECT_FALSE(project.HasAllImageParameters());
   EXPECT_FALSE(project.GetLoopClosingYaw(nullptr));
 }

@@ -351,3 +351,21 @@ TEST_F(CubeThreadTest, NoFaceAtAllEndsWithoutResult) {
 }
 
 }  // namespace
+
+TEST_F(ThreadKindsTest, ThreeShotFullSphereKeepsOneTurnOfTheUnwrapsColumns) {
+  // 1000 columns a turn and a 190-degree lens: the layers' 550 degrees are
+  // 1527.8 columns, kept as 1527, which holds 999.5 columns a turn. The turn
+  // cut out is still the unwrap's 1000 columns, so a sphere covered from pole
+  // to pole is twice as wide as high and 180 degrees tall.
+  ThreeFEStitchingProject project(false);
+  PrepareThree(project);
+  fake_.panoW = 1000;
+  fake_.panoH = 500;
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+  ASSERT_TRUE(run.hadResult);
+  EXPECT_EQ(run.width, 1000);
+  EXPECT_EQ(run.height, 500);
+  EXPECT_DOUBLE_EQ(run.hfov, 360);
+  EXPECT_DOUBLE_EQ(run.vfov, 180);
+  EXPECT_DOUBLE_EQ(run.pitch, 0);
+}
