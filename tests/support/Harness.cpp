@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <deque>
 #include <QEnterEvent>
+#include <ctime>
 
 namespace vcltest {
 
@@ -67,6 +68,33 @@ String Describe(TForm* f) {
   return s + " of class " + f->ClassName();
 }
 
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A modal window whose script ran but which is still open when the deadline
+// passes has hung, unless the program is working: a stitching run or a
+// render in its threads takes minutes on a slow or busy machine. So a
+// deadline over which the process kept at least a tenth of a core busy
+// starts again, up to ten times; a window that waits on nothing fails at
+// its deadline wherever the tests run.
+void ArmModalDeadline(QPointer<QWidget> guard, TForm* form, String name, int deadline, int extensions) {
+  const double cpuAtStart = ProcessCpuSeconds();
+  QTimer::singleShot(deadline, qApp, [guard, form, name, deadline, extensions, cpuAtStart] {
+    if (!guard || !form->Modal() || form->ModalResult() != mrNone) return;
+    const double busy = (ProcessCpuSeconds() - cpuAtStart) / (deadline / 1000.0);
+    if (busy >= 0.1 && extensions < 10) {
+      ArmModalDeadline(guard, form, name, deadline, extensions + 1);
+      return;
+    }
+    ADD_FAILURE() << "Modal window \"" << name << "\" still open " << deadline * (extensions + 1)
+                  << " ms after its script ran";
+    form->Hide();
+  });
+}
+
 void OnModal(TForm* form) {
   Script s;
   if (!Next(Kind::Modal, Describe(form), s)) {
@@ -87,13 +115,7 @@ void OnModal(TForm* form) {
     return;
   }
   if (!guard || !form->Modal() || form->ModalResult() != mrNone) return;
-  const String name = form->Name();
-  QTimer::singleShot(gModalDeadline, qApp, [guard, form, name] {
-    if (guard && form->Modal() && form->ModalResult() == mrNone) {
-      ADD_FAILURE() << "Modal window \"" << name << "\" still open " << gModalDeadline << " ms after its script ran";
-      form->Hide();
-    }
-  });
+  ArmModalDeadline(guard, form, form->Name(), gModalDeadline, 0);
 }
 
 class ScriptedDialogs : public TDialogService {

@@ -94,7 +94,9 @@ void ExpectColorDialog(TColor colour);
 // The next message box is answered with answer (IDOK, IDYES, ...); check sees
 // its text, caption and MB_* flags.
 void ExpectMessageBox(int answer, std::function<void(const String& text, const String& caption, int flags)> check = {});
-// How long a scripted modal window may stay open after its script ran.
+// How long a scripted modal window may stay open after its script ran while
+// the program waits on nothing; a deadline over which the program kept
+// working (a run, a render) starts again, up to ten times.
 void SetModalDeadline(int milliseconds);
 int PendingScripts();
 
