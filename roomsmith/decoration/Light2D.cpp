@@ -22,7 +22,10 @@ void ForgetCache(LampModule& m) {
 }
 
 LampModule& Module() {
-  static LampModule m;
+  // Never destroyed: lamps still alive when the process ends (bulbs of the
+  // lamp groups' own static list, lamps kept by other static objects) unlist
+  // themselves then, whatever the order static objects go in.
+  static LampModule& m = *new LampModule;
   return m;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "decoration/LampGroups.h"
 #include "decoration/Light2D.h"
 
 namespace ryn::roomsmith {
@@ -198,6 +200,32 @@ TEST_F(LampsTest, StoredMapPathsStayInsideTheDataFolder) {
     EXPECT_EQ(pool.GetCount(), c.read ? 1 : 0);
   }
   EXPECT_EQ(GetLightCount(), 0);
+}
+
+
+// Held by a static object made before the first lamp, so it goes after the
+// lamp list's own static state when the process ends.
+std::unique_ptr<ULight2D> gLampAtExit;
+
+// A lamp still alive when the process ends (kept by a static object, or the
+// bulb of a lamp group the open plan still lists) unlists itself then: the
+// list must still be there. Each child is a fresh process, its first lamp
+// made inside the statement.
+TEST(LampsAtExitDeathTest, LampsAliveWhenTheProcessEndsUnlistThemselves) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        gLampAtExit = std::make_unique<ULight2D>();
+        gLampAtExit->SetLightRadiusCm(120);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        AddGroup().SetBulbCount(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
