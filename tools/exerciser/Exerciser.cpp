@@ -160,6 +160,25 @@ class Exerciser : public TDialogService {
       started_up_ = true;
       Log("start settled%s", InnermostModal() ? (" at modal window " + InnermostModal()->Name()).c_str() : "");
     }
+    // A window showing work under way (pictures loading, a stitching run)
+    // closes when the work is done, after as many turns as the machine's
+    // load gives it: the user waits for it, or closes it at once, so that
+    // the events do not depend on how long the work takes.
+    if (modal && IsWorkWindow(modal)) {
+      NoteShownProgress();
+      if (workOpening_ != modalOpenings_) {
+        workOpening_ = modalOpenings_;
+        TWindowFrameRyn* frame = FrameOf(modal);
+        TControl* close = frame ? frame->ButtonClose() : nullptr;
+        if (phase_ == Phase::Random && close && close->Showing() && Chance(0.25)) {
+          Log("#%d close %s at once through its frame", count_, modal->Name().c_str());
+          ClickCentre(close);
+        } else {
+          Log("  wait for %s", modal->Name().c_str());
+        }
+      }
+      return;
+    }
     const bool wasBusy = busy_;
     TForm* const wasModal = busyModal_;
     busy_ = true;
@@ -252,6 +271,7 @@ class Exerciser : public TDialogService {
   }
 
   void ModalOpened(TForm* form) {
+    ++modalOpenings_;
     modals_.push_back(QPointer<QWidget>(WidgetOf(form)));
     modalForms_.push_back(form);
     modalEvents_ = 0;
@@ -356,6 +376,11 @@ class Exerciser : public TDialogService {
       if (auto* bar = dynamic_cast<TProgressBar*>(c)) signature = signature * 1000003u + static_cast<unsigned>(bar->Position()) + 1;
       if (auto* w = dynamic_cast<TWinControl*>(c)) ProgressSignature(w, signature);
     }
+  }
+
+  static bool IsWorkWindow(TForm* f) {
+    return SameText(f->Name(), "frmLoadingImages") || SameText(f->Name(), "frmStitchingProgress") ||
+           SameText(f->Name(), "frmPointsSelectionProgress");
   }
 
   // The start's windows are made, shown and gone again: the main window
@@ -512,8 +537,10 @@ class Exerciser : public TDialogService {
                 {Qt::Key_V, "V"},           {Qt::Key_X, "X"},         {Qt::Key_Z, "Z"},           {Qt::Key_A, "A"},
                 {Qt::Key_Plus, "+"},        {Qt::Key_Minus, "-"},     {Qt::Key_Space, "Space"},   {Qt::Key_1, "1"}};
     const auto& k = keys[Between(0, static_cast<int>(std::size(keys)) - 1)];
-    QWidget* target = QApplication::focusWidget();
-    if (!target || Chance(0.5)) target = WidgetOf(near);
+    // The keyboard's place in the window aimed at; which window is active
+    // the window system settles in its own time.
+    QWidget* target = Chance(0.5) ? FocusIn(near) : nullptr;
+    if (!target) target = WidgetOf(near);
     if (!target || !target->isVisible()) return;
     const Qt::KeyboardModifiers m = RandomModifiers(random_);
     // Quitting by key is left to the end of the run.
@@ -656,6 +683,13 @@ class Exerciser : public TDialogService {
     }
   }
 
+  // The widget with the keyboard in the window of `near`, whether or not the
+  // window system has made that window active yet.
+  static QWidget* FocusIn(TControl* near) {
+    QWidget* w = WidgetOf(near);
+    return w ? w->window()->focusWidget() : nullptr;
+  }
+
   void KeyAfterSelection(TControl* near) {
     static const struct {
       int key;
@@ -668,7 +702,7 @@ class Exerciser : public TDialogService {
                 {Qt::Key_Minus, Qt::NoModifier, "-"}, {Qt::Key_0, Qt::NoModifier, "0"}};
     const auto& k = keys[Between(0, static_cast<int>(std::size(keys)) - 1)];
     // Wherever the keyboard is now: the click may have given it to a panel.
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = FocusIn(near);
     if (!target) target = WidgetOf(near);
     if (!target || !target->isVisible()) return;
     SendKey(target, k.key, k.modifiers, k.name);
@@ -1133,6 +1167,8 @@ class Exerciser : public TDialogService {
   std::uint64_t progressSignature_ = 0;
   Answerer* answerer_ = nullptr;
   bool started_up_ = false;
+  int modalOpenings_ = 0;
+  int workOpening_ = -1;
   std::int64_t firstTurn_ = 0;
   std::atomic<int> letGos_{0};
   std::int64_t lastAction_ = 0;
