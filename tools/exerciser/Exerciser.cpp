@@ -14,11 +14,15 @@
 //   RYN_EXERCISE_SECONDS  how long at most (default 120)
 //   RYN_EXERCISE_OUT      folder for saved files and the log (default .)
 //   RYN_EXERCISE_FILES    folders, ':'-separated, whose files the open dialogs offer
-//   RYN_EXERCISE_HANG     seconds without a turn of the event loop, or without
-//                         a step of the random user's own while the loop turns,
-//                         that count as a hang (default 60)
+//   RYN_EXERCISE_HANG     seconds without an answer of the event loop, or
+//                         without a step of the random user's own while the
+//                         program shows no progress either, that count as a
+//                         hang (default 60); a step that waits on a program
+//                         showing progress fails after ten times as long
 //   RYN_EXERCISE_LETGO    seconds the hand waits inside a loop of the toolkit
 //                         (a drag, a menu) before it lets go (default 8)
+//   RYN_EXERCISE_DELAY    milliseconds before the first turn (default 500);
+//                         the run's events do not depend on it
 //   RYN_EXERCISE_VERIFY   a document to open and save again unchanged
 //                         (roomsmith) or a folder whose saved pictures must
 //                         open as their extensions say (stitcher); no random
@@ -75,6 +79,7 @@ struct Settings {
   QStringList files;
   int hangSeconds = 60;
   double letGoSeconds = 8;
+  int delayMs = 500;
   QString verify;
 };
 
@@ -85,6 +90,21 @@ std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// Lives in the window thread; the watchdog posts to it from its own thread,
+// and the time the event loop delivers the post is the time it last answered.
+class Answerer : public QObject {
+ public:
+  explicit Answerer(std::atomic<std::int64_t>& answered) : answered_(answered) {}
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    answered_ = NowMs();
+    return true;
+  }
+
+ private:
+  std::atomic<std::int64_t>& answered_;
+};
+
 class Exerciser : public TDialogService {
  public:
   explicit Exerciser(Settings s) : s_(std::move(s)), random_(s_.seed) {
@@ -94,8 +114,10 @@ class Exerciser : public TDialogService {
     Log("seed %llu events %d seconds %.0f", static_cast<unsigned long long>(s_.seed), s_.events, s_.seconds);
     beat_ = NowMs();
     progress_ = NowMs();
+    shown_ = NowMs();
     lastAction_ = NowMs();
     started_ = Clock::now();
+    answerer_ = new Answerer(beat_);
     std::thread([this] { Watch(); }).detach();
   }
 
@@ -110,9 +132,51 @@ class Exerciser : public TDialogService {
     TForm* modal = InnermostModal();
     if (busy_ && modal == busyModal_) {
       // The step under way waits in a loop that is no window of the
-      // program's (a drag of the toolkit's, a menu): a hand that has held
-      // still there for a while lets go, as often as it is caught again.
+      // program's (a drag of the toolkit's, a menu, a long render): a hand
+      // that has held still there for a while lets go or presses Escape, as
+      // often as it is caught again; a program that shows progress
+      // meanwhile is working, not hung.
+      NoteShownProgress();
       if (NowMs() - lastAction_ > static_cast<std::int64_t>(s_.letGoSeconds * 1000)) LetGo();
+      return;
+    }
+    // Timers of the program's start open and close windows (a splash, a
+    // notice, a first-start tip) at points that depend on the machine's
+    // load: the first event waits for them, so that a seed gives the same
+    // events on any machine.
+    if (!started_up_) {
+      if (!StartSettled()) {
+        // Waiting is no step of the user's; a start that never ends is
+        // told as such.
+        progress_ = NowMs();
+        if (firstTurn_ == 0) firstTurn_ = NowMs();
+        if (NowMs() - firstTurn_ > 2 * s_.hangSeconds * 1000LL) {
+          Fail("the program's start did not end (a splash or a start timer still waits)");
+          std::fflush(nullptr);
+          std::_Exit(97);
+        }
+        return;
+      }
+      started_up_ = true;
+      Log("start settled%s", InnermostModal() ? (" at modal window " + InnermostModal()->Name()).c_str() : "");
+    }
+    // A window showing work under way (pictures loading, a stitching run)
+    // closes when the work is done, after as many turns as the machine's
+    // load gives it: the user waits for it, or closes it at once, so that
+    // the events do not depend on how long the work takes.
+    if (modal && IsWorkWindow(modal)) {
+      NoteShownProgress();
+      if (workOpening_ != modalOpenings_) {
+        workOpening_ = modalOpenings_;
+        TWindowFrameRyn* frame = FrameOf(modal);
+        TControl* close = frame ? frame->ButtonClose() : nullptr;
+        if (phase_ == Phase::Random && close && close->Showing() && Chance(0.25)) {
+          Log("#%d close %s at once through its frame", count_, modal->Name().c_str());
+          ClickCentre(close);
+        } else {
+          Log("  wait for %s", modal->Name().c_str());
+        }
+      }
       return;
     }
     const bool wasBusy = busy_;
@@ -207,6 +271,7 @@ class Exerciser : public TDialogService {
   }
 
   void ModalOpened(TForm* form) {
+    ++modalOpenings_;
     modals_.push_back(QPointer<QWidget>(WidgetOf(form)));
     modalForms_.push_back(form);
     modalEvents_ = 0;
@@ -261,17 +326,28 @@ class Exerciser : public TDialogService {
   }
 
   void Watch() {
+    const std::int64_t hang = s_.hangSeconds * 1000LL;
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      // Answered as soon as the event loop turns, in whatever loop it turns.
+      QCoreApplication::postEvent(answerer_, new QEvent(QEvent::User));
       const std::int64_t now = NowMs();
       const std::int64_t quiet = now - beat_.load();
       const std::int64_t stalled = now - progress_.load();
-      if (quiet > s_.hangSeconds * 1000LL) {
+      const std::int64_t unshown = now - shown_.load();
+      if (quiet > hang) {
         Fail("the program did not turn its event loop for %lld s", static_cast<long long>(quiet / 1000));
-      } else if (stalled > s_.hangSeconds * 1000LL) {
+      } else if (stalled > hang && unshown > hang) {
         // A loop the hand could not end by letting go or pressing Escape:
-        // the event loop turns, but nothing the user does gets through.
-        Fail("the random user made no progress for %lld s while the event loop turned (%d tries to let go)",
+        // the event loop turns, but nothing the user does gets through and
+        // the program shows no progress.
+        Fail("the random user made no progress for %lld s while the event loop turned and the program showed "
+             "no progress (%d tries to let go)",
+             static_cast<long long>(stalled / 1000), letGos_.load());
+      } else if (stalled > 10 * hang) {
+        // Working, by what it shows, but for far longer than any step of a
+        // user's should wait, and deaf to letting go and Escape.
+        Fail("the random user made no progress for %lld s while the program showed progress (%d tries to let go)",
              static_cast<long long>(stalled / 1000), letGos_.load());
       } else {
         continue;
@@ -279,6 +355,48 @@ class Exerciser : public TDialogService {
       std::fflush(nullptr);
       std::_Exit(97);
     }
+  }
+
+  // A program at work shows it: a progress bar of a showing window moves.
+  void NoteShownProgress() {
+    const std::int64_t now = NowMs();
+    if (now - progressLooked_ < 200) return;
+    progressLooked_ = now;
+    std::uint64_t signature = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (TForm* f = Screen->Forms(i); f->Showing()) ProgressSignature(f, signature);
+    if (signature != progressSignature_) shown_ = now;
+    progressSignature_ = signature;
+  }
+
+  static void ProgressSignature(TWinControl* parent, std::uint64_t& signature) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Showing()) continue;
+      if (auto* bar = dynamic_cast<TProgressBar*>(c)) signature = signature * 1000003u + static_cast<unsigned>(bar->Position()) + 1;
+      if (auto* w = dynamic_cast<TWinControl*>(c)) ProgressSignature(w, signature);
+    }
+  }
+
+  static bool IsWorkWindow(TForm* f) {
+    return SameText(f->Name(), "frmLoadingImages") || SameText(f->Name(), "frmStitchingProgress") ||
+           SameText(f->Name(), "frmPointsSelectionProgress");
+  }
+
+  // The start's windows are made, shown and gone again: the main window
+  // shows, no splash does, and the start timers have fired.
+  static bool StartSettled() {
+    TForm* main = Application->MainForm();
+    if (!main || !main->Showing()) return false;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TForm* f = Screen->Forms(i);
+      if (f->Showing() && QString::fromStdString(f->Name()).contains("splash", Qt::CaseInsensitive)) return false;
+      for (int j = 0; j < f->ComponentCount(); ++j)
+        if (auto* t = dynamic_cast<TTimer*>(f->Components(j));
+            t && t->Enabled() && (SameText(t->Name(), "TimerSplash") || SameText(t->Name(), "StartTimer")))
+          return false;
+    }
+    return true;
   }
 
   // --- choosing -------------------------------------------------------------
@@ -419,8 +537,10 @@ class Exerciser : public TDialogService {
                 {Qt::Key_V, "V"},           {Qt::Key_X, "X"},         {Qt::Key_Z, "Z"},           {Qt::Key_A, "A"},
                 {Qt::Key_Plus, "+"},        {Qt::Key_Minus, "-"},     {Qt::Key_Space, "Space"},   {Qt::Key_1, "1"}};
     const auto& k = keys[Between(0, static_cast<int>(std::size(keys)) - 1)];
-    QWidget* target = QApplication::focusWidget();
-    if (!target || Chance(0.5)) target = WidgetOf(near);
+    // The keyboard's place in the window aimed at; which window is active
+    // the window system settles in its own time.
+    QWidget* target = Chance(0.5) ? FocusIn(near) : nullptr;
+    if (!target) target = WidgetOf(near);
     if (!target || !target->isVisible()) return;
     const Qt::KeyboardModifiers m = RandomModifiers(random_);
     // Quitting by key is left to the end of the run.
@@ -486,9 +606,25 @@ class Exerciser : public TDialogService {
     }
   }
 
+  // The control a point of a window lies on: the topmost, which need not be
+  // the one aimed at (a title bar's picture lies under its frame buttons).
+  static TControl* ControlAt(const Aim& a) {
+    if (!a.widget) return nullptr;
+    for (QWidget* w = a.widget->window()->childAt(a.at); w; w = w->parentWidget())
+      if (TControl* c = ControlOfWidget(w)) return c;
+    return nullptr;
+  }
+
   void Mouse(TControl* c) {
     Aim a;
     if (!AimAt(c, Inside(c), a)) return;
+    // A point of another control that lies on a button ending the session
+    // would give that button the other control's weight: another point.
+    for (int tries = 0; tries < 4; ++tries) {
+      TControl* hit = ControlAt(a);
+      if (!hit || hit == c || EndsTheSession(c) || !EndsTheSession(hit)) break;
+      if (tries == 3 || !AimAt(c, Inside(c), a)) return;
+    }
     const String where = Describe(c);
     const int roll = Between(0, 99);
     const bool work = IsWorkArea(c);
@@ -547,6 +683,13 @@ class Exerciser : public TDialogService {
     }
   }
 
+  // The widget with the keyboard in the window of `near`, whether or not the
+  // window system has made that window active yet.
+  static QWidget* FocusIn(TControl* near) {
+    QWidget* w = WidgetOf(near);
+    return w ? w->window()->focusWidget() : nullptr;
+  }
+
   void KeyAfterSelection(TControl* near) {
     static const struct {
       int key;
@@ -559,7 +702,7 @@ class Exerciser : public TDialogService {
                 {Qt::Key_Minus, Qt::NoModifier, "-"}, {Qt::Key_0, Qt::NoModifier, "0"}};
     const auto& k = keys[Between(0, static_cast<int>(std::size(keys)) - 1)];
     // Wherever the keyboard is now: the click may have given it to a panel.
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = FocusIn(near);
     if (!target) target = WidgetOf(near);
     if (!target || !target->isVisible()) return;
     SendKey(target, k.key, k.modifiers, k.name);
@@ -886,7 +1029,6 @@ class Exerciser : public TDialogService {
   // Reopening what a run saved: roomsmith opens the document and saves it
   // again under another name; the stitcher loads every picture of a folder.
   void Verify() {
-    const double elapsed = std::chrono::duration<double>(Clock::now() - started_).count();
     TForm* main = Application->MainForm();
     if (phase_ == Phase::Done || !main || !main->Showing()) return;
     if (TForm* m = InnermostModal()) {
@@ -911,8 +1053,6 @@ class Exerciser : public TDialogService {
       main->Close();
       return;
     }
-    // The editor hides its splash after 3 s; its commands wait for that.
-    if (elapsed < 4) return;
     auto* open = dynamic_cast<TControl*>(vclFind(main, "ImageButtonOpen"));
     auto* save = dynamic_cast<TControl*>(vclFind(main, "ImageButtonSave"));
     if (!open || !save) {
@@ -1021,6 +1161,15 @@ class Exerciser : public TDialogService {
   std::FILE* log_ = nullptr;
   std::atomic<std::int64_t> beat_{0};
   std::atomic<std::int64_t> progress_{0};
+  // When a showing progress bar last moved while a step waited.
+  std::atomic<std::int64_t> shown_{0};
+  std::int64_t progressLooked_ = 0;
+  std::uint64_t progressSignature_ = 0;
+  Answerer* answerer_ = nullptr;
+  bool started_up_ = false;
+  int modalOpenings_ = 0;
+  int workOpening_ = -1;
+  std::int64_t firstTurn_ = 0;
   std::atomic<int> letGos_{0};
   std::int64_t lastAction_ = 0;
   Clock::time_point started_;
@@ -1080,10 +1229,12 @@ void Start() {
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_HANG")) s.hangSeconds = qEnvironmentVariableIntValue("RYN_EXERCISE_HANG");
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_LETGO"))
     s.letGoSeconds = qEnvironmentVariable("RYN_EXERCISE_LETGO").toDouble();
+  if (qEnvironmentVariableIsSet("RYN_EXERCISE_DELAY")) s.delayMs = qEnvironmentVariableIntValue("RYN_EXERCISE_DELAY");
   if (qEnvironmentVariableIsSet("RYN_EXERCISE_OUT")) s.out = qEnvironmentVariable("RYN_EXERCISE_OUT");
   s.files = qEnvironmentVariable("RYN_EXERCISE_FILES").split(':', Qt::SkipEmptyParts);
   s.verify = qEnvironmentVariable("RYN_EXERCISE_VERIFY");
   KeepUpdateCheckLocal();
+  const int delay = s.delayMs;
   gExerciser = new Exerciser(std::move(s));
   // A user may quit at any time; a run that ends through main's return has
   // ended well as far as the exerciser can tell (the exit status says the rest).
@@ -1091,7 +1242,7 @@ void Start() {
   SetDialogService(gExerciser);
   SetModalHook([](TForm* f) { gExerciser->ModalOpened(f); });
   // The first turn waits for the program's first window.
-  QTimer::singleShot(500, qApp, [] {
+  QTimer::singleShot(delay, qApp, [] {
     Application->OnException = [](TObject*, const std::exception& e) { gExerciser->Exception(e); };
     gExerciser->Tick();
   });

@@ -1,6 +1,7 @@
 // The random user gets out of every loop it is caught in, or says it cannot:
 // a drag of the toolkit's is let go, a second one in the same gesture too,
-// and a step that never returns fails the run even while the event loop turns.
+// a step that never returns fails the run even while the event loop turns,
+// but one that waits on work showing its progress is no hang.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -95,6 +96,17 @@ TEST(Exerciser, AStepThatNeverReturnsFailsTheRunWhileTheLoopTurns) {
   EXPECT_EQ(run.status, 97);
   EXPECT_NE(run.printed.find("probe: stuck"), std::string::npos) << run.printed;
   EXPECT_NE(run.log.find("FAIL: the random user made no progress for"), std::string::npos) << run.log;
+}
+
+// Longer than the hang bound (8 s), as a long render is: the event loop
+// turns and a progress bar moves, and the run goes on once the work ends.
+TEST(Exerciser, WorkThatShowsItsProgressIsNoHang) {
+  const ProbeRun run = RunProbe("busy", 120);
+  ASSERT_TRUE(run.ended) << "the run sat in the work:\n" << run.printed << run.log;
+  EXPECT_EQ(run.status, 0) << run.log;
+  EXPECT_NE(run.printed.find("probe: busy ended"), std::string::npos) << run.printed;
+  EXPECT_EQ(run.log.find("FAIL"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("\nEND"), std::string::npos) << run.log;
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // window is a work area whose first press starts
 //   RYN_PROBE=drags  a drag of the toolkit's, and once that is let go a
 //                    second one in the same gesture, then returns;
-//   RYN_PROBE=stuck  a loop of the program's that nothing the user does ends.
+//   RYN_PROBE=stuck  a loop of the program's that nothing the user does ends;
+//   RYN_PROBE=busy   work of 12 s that turns the event loop, moves a progress
+//                    bar and ignores the user, as a long render does.
 // It prints what happened, so a test can tell a run that went on from one
 // that sat in a loop.
+#include <QCoreApplication>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMimeData>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <exception>
 #include <string>
 
+#include "vcl/Bars.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/internal/QtControls.h"
@@ -31,9 +37,14 @@ class TfrmProbe : public TForm {
     Area->SetParent(this);
     Area->SetAlign(alClient);
     Area->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { Pressed(); };
+    Progress = new TProgressBar(this);
+    Progress->SetName("Progress");
+    Progress->SetParent(this);
+    Progress->SetAlign(alBottom);
   }
 
   TPanel* Area = nullptr;
+  TProgressBar* Progress = nullptr;
 
  private:
   void Pressed() {
@@ -45,6 +56,20 @@ class TfrmProbe : public TForm {
       std::fflush(stdout);
       QEventLoop endless;
       endless.exec();
+      return;
+    }
+    if (probe && std::string(probe) == "busy") {
+      std::puts("probe: busy");
+      std::fflush(stdout);
+      QElapsedTimer working;
+      working.start();
+      while (working.elapsed() < 12000) {
+        Progress->SetPosition(static_cast<int>(working.elapsed() * 100 / 12000));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+      }
+      std::puts("probe: busy ended");
+      std::fflush(stdout);
       return;
     }
     for (int drag = 1; drag <= 2; ++drag) {
