@@ -1,3 +1,4 @@
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -415,10 +416,14 @@ TEST_F(Editor, CommandLineDocumentOpensAfterTheSplash) {
   const std::string plan = (root / "plan.rsm").string();
   std::ofstream(plan) << "plan";
   frmMain->SetCommandLineDocument(plan);
+  // Timed from before the first show, which starts the 3 s, to the moment
+  // the document is read: a show slowed by a busy machine can neither make
+  // the document look early nor let an early one pass.
+  const auto beforeShow = std::chrono::steady_clock::now();
   ShowMain();
-  Pump(1500);
-  EXPECT_FALSE(calls.Has("read " + plan));
-  ASSERT_TRUE(WaitUntil([&] { return calls.Has("read " + plan); }, 4000));
+  // The toolkit's timers of this length may fire up to 5 % early.
+  ASSERT_TRUE(WaitUntil([&] { return calls.Has("read " + plan); }, 8000));
+  EXPECT_GE(std::chrono::steady_clock::now() - beforeShow, std::chrono::milliseconds(2850));
   EXPECT_TRUE(frmMain->DocumentName.empty());
   EXPECT_FALSE(frmMain->TimerSplash->Enabled());
 }
