@@ -801,6 +801,10 @@ TEST_F(SavePanoramaTest, AButtonLosesItsHoverFrameWhenThePointerMovesOnAfterItsH
   Open(new StandardORStitchingProject(), 200, 100, {0, 0, 199, 99});
   for (TImageButtonRyn* button : {form->ButtonHelp, form->ButtonBack}) {
     SCOPED_TRACE(button->Name());
+    // The last button's hint goes first: its window fading out while the
+    // pointer comes to this button is another story.
+    QToolTip::hideText();
+    WaitUntil([] { return !QToolTip::isVisible(); }, 5000);
     Hover(button);
     EXPECT_EQ(button->GetState(), BSHighlight);
     EXPECT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 5000)) << "the hint shows";
