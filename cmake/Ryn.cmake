@@ -58,12 +58,18 @@ function(ryn_locale_test name)
   set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY ENVIRONMENT
     "LANG=${RYN_TEST_LOCALE}" "LC_ALL=${RYN_TEST_LOCALE}" "LANGUAGE=")
   set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY LABELS locale)
+  if(ARGN)
+    # A filter whose cases were all renamed must not pass running nothing.
+    set_property(TEST ${name}.${RYN_TEST_LOCALE} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  endif()
 endfunction()
 
-# ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
+# ryn_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [LOCALE_FILTER gtest-filter])
 # A plain GoogleTest binary whose cases CTest discovers one by one.
+# LOCALE_FILTER narrows its second run in RYN_TEST_LOCALE to the cases that
+# read or write numbers or text, as for ryn_gui_test.
 function(ryn_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LOCALE_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   ryn_unity_build(${T_NAME})
   if(RYN_TEST_LOCALE)
@@ -81,7 +87,11 @@ function(ryn_gtest)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}")
-  ryn_locale_test(${T_NAME})
+  if(T_LOCALE_FILTER)
+    ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER})
+  else()
+    ryn_locale_test(${T_NAME})
+  endif()
   if(TEST ${T_NAME}.${RYN_TEST_LOCALE})
     set_property(TEST ${T_NAME}.${RYN_TEST_LOCALE} APPEND PROPERTY LABELS pure ${T_LABELS})
     set_property(TEST ${T_NAME}.${RYN_TEST_LOCALE} PROPERTY WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
