@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "EditorFixture.h"
+#include "ProgramFolderLinks.h"
 #include "decoration/FurniLibRow.h"
 #include "decoration/LampGroups.h"
 #include "decoration/TextureCache.h"
@@ -333,36 +334,12 @@ TEST(Export3DPan, CentresThePlanAtTheSlidersMiddleWhateverTheCanvas) {
 
 }  // namespace
 
-namespace {
-
-// A program folder whose data folder lacks one furniture model: links to
-// everything of the generated one but that model's description.
-void LinkProgramFolderWithout(const std::filesystem::path& program, const std::string& missingModel) {
-  namespace fs = std::filesystem;
-  const fs::path real = ROOMSMITH_PROGRAM_DIR;
-  fs::create_directories(program / "data" / "3D" / "fur");
-  for (const fs::directory_entry& e : fs::directory_iterator(real))
-    if (e.path().filename() != "data") fs::create_symlink(e.path(), program / e.path().filename());
-  for (const fs::directory_entry& e : fs::directory_iterator(real / "data"))
-    if (e.path().filename() != "3D") fs::create_symlink(e.path(), program / "data" / e.path().filename());
-  for (const fs::directory_entry& e : fs::directory_iterator(real / "data" / "3D"))
-    if (e.path().filename() != "fur") fs::create_symlink(e.path(), program / "data" / "3D" / e.path().filename());
-  const fs::path models = real / "data" / "3D" / "fur";
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(models)) {
-    const fs::path relative = fs::relative(e.path(), models);
-    if (e.is_directory()) fs::create_directories(program / "data" / "3D" / "fur" / relative);
-    else if (relative.string() != missingModel) fs::create_symlink(e.path(), program / "data" / "3D" / "fur" / relative);
-  }
-}
-
-}  // namespace
-
 // One 3D export builds the scene four times (entering 3D, the dialog's
 // preview, the export, entering 3D again); a model the data folder lacks is
 // named at the first only, so no notice stands in the way of the dialog.
 TEST_F(ExportDialog, AMissingModelIsNamedOnceForAWholeThreeDExport) {
   Open();
-  LinkProgramFolderWithout(root / "program", "Living room/Sofas/Sofa 3 seats.fur");
+  LinkProgramFolderWithout(ROOMSMITH_PROGRAM_DIR, root / "program", "Living room/Sofas/Sofa 3 seats.fur");
   ::setenv("ROOMSMITH_PROGRAM_DIR", (root / "program").c_str(), 1);
   Application->CreateForm(frmFileNotFound);
   InstallFileNotices(frmFileNotFound);

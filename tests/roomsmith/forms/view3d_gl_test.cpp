@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "EditorFixture.h"
+#include "ProgramFolderLinks.h"
 #include "decoration/TextureCache.h"
 #include "forms/View3DMode.h"
 #include "scene/ModelFiles.h"
@@ -269,33 +270,13 @@ TEST_F(View3D, ASunPlacementAfterAnInterruptedRenderStillDrawsShadows) {
   EXPECT_EQ(againDiffers, 0) << "the same sun gives the same shadowed picture";
 }
 
-// A program folder whose data folder lacks one furniture model: links to
-// everything of the generated one but that model's description.
-void LinkDataFolderWithout(const std::filesystem::path& program, const std::string& missingModel) {
-  namespace fs = std::filesystem;
-  const fs::path real = ROOMSMITH_PROGRAM_DIR;
-  fs::create_directories(program / "data" / "3D" / "fur");
-  for (const fs::directory_entry& e : fs::directory_iterator(real))
-    if (e.path().filename() != "data") fs::create_symlink(e.path(), program / e.path().filename());
-  for (const fs::directory_entry& e : fs::directory_iterator(real / "data"))
-    if (e.path().filename() != "3D") fs::create_symlink(e.path(), program / "data" / e.path().filename());
-  for (const fs::directory_entry& e : fs::directory_iterator(real / "data" / "3D"))
-    if (e.path().filename() != "fur") fs::create_symlink(e.path(), program / "data" / "3D" / e.path().filename());
-  const fs::path models = real / "data" / "3D" / "fur";
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(models)) {
-    const fs::path relative = fs::relative(e.path(), models);
-    if (e.is_directory()) fs::create_directories(program / "data" / "3D" / "fur" / relative);
-    else if (relative.string() != missingModel) fs::create_symlink(e.path(), program / "data" / "3D" / "fur" / relative);
-  }
-}
-
 // The notice of a missing model opens while the view builds its scene with
 // the context current; the work area repaints behind it while the user reads
 // it, which gives the context up. Entering the mode then goes on drawing.
 TEST_F(View3D, EnteringTheModeAfterAMissingModelsNoticeStillDraws) {
   Enter3D();
   UseSampleSketch();
-  LinkDataFolderWithout(root / "program", "Living room/Sofas/Sofa 3 seats.fur");
+  LinkProgramFolderWithout(ROOMSMITH_PROGRAM_DIR, root / "program", "Living room/Sofas/Sofa 3 seats.fur");
   ::setenv("ROOMSMITH_PROGRAM_DIR", (root / "program").c_str(), 1);
   TForm* notice = nullptr;
   Application->CreateForm(notice);
