@@ -5,6 +5,7 @@
 
 #include "circle_shots.h"
 #include "core/project/FEStitchingProject.h"
+#include "core/project/Settings.h"
 #include "core/stitching/StitchingThread.h"
 #include "frmFECircleSelection.h"
 #include "core/project/ORStitchingProject.h"
@@ -159,6 +160,9 @@ TEST_F(FECircleWindowTest, SelectorChangesAndResetReachTheProject) {
 }
 
 TEST_F(FECircleWindowTest, NoToCancelKeepsEverythingAndYesDeletesTheProject) {
+  // Cancel shows the optics selection, whose first showing would offer the
+  // welcome tip on a timer: whether it opens before the test ends was a race.
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   auto* project = Loaded(new TwoFEStitchingProject());
   w->Execute(project);
   CircleSelector_CS* selector = w->Selector();

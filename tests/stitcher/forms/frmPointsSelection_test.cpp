@@ -188,6 +188,9 @@ TEST_F(PointsWindowTest, BackKeepsThePointsAndTheSmallestCountIsHandedOver) {
 }
 
 TEST_F(PointsWindowTest, CancelDeletesThePointsOnlyOnceTheUserAgrees) {
+  // Cancel shows the optics selection, whose first showing would offer the
+  // welcome tip on a timer: whether it opens before the test ends was a race.
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   Open(Row(3, false));
   PlacePairs(2);
   AnswerMessageBox("ButtonNo");
