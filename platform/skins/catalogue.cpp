@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <mutex>
 
 namespace skins::image {
 namespace {
@@ -239,16 +237,10 @@ std::vector<Picture> allPictures() {
 }
 
 QImage picture(const std::string& name) {
-  // Windows ask for the same pictures each time one is made (some thirty at
-  // the program's start): each picture is drawn once, on its first use. Kept
-  // to the end of the process, past the toolkit's own clean-up.
-  static const std::vector<Entry>* const entries = new std::vector<Entry>(catalogue());
-  static auto* const drawn = new std::map<std::string, QImage>();
-  static std::mutex guard;
-  const std::lock_guard<std::mutex> lock(guard);
-  if (const auto known = drawn->find(name); known != drawn->end()) return known->second;
-  for (const Entry& e : *entries) {
-    if (e.name == name) return drawn->emplace(name, e.draw()).first->second;
+  // Drawn on each call: the windows' bitmaps keep what they asked for
+  // (skins/bitmaps.cpp), so a picture is drawn once per process there.
+  for (const Entry& e : catalogue()) {
+    if (e.name == name) return e.draw();
   }
   return {};
 }
