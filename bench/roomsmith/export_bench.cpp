@@ -5,6 +5,9 @@
 // (arg 1). The row "OldVersusNew" draws the export with every shadow pass
 // over the whole tile (old) and held to the pixels it can change (new) in
 // one run and gives their ratio and whether the pictures are the same bytes.
+// The row "OneContextVersusOwnWorkers" draws it as the export dialog did, on
+// its one context (old), and as it does now, the tiles shared among worker
+// contexts made for the export and let go after it (new), in one run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -19,6 +22,7 @@
 #include "tests/roomsmith/decoration/egl_canvas.h"
 #include "decoration/DecorationContent.h"
 #include "io/FloorPlanFile.h"
+#include "scene/GlWorkers.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
 #include "views/ExportRender.h"
@@ -86,14 +90,22 @@ class KitchenSink {
   bool ok() const { return ok_; }
 
   // One export into picture; false (and the benchmark skipped) without a framebuffer.
+  // workers > 0: the dialog's way, on that many worker contexts of the
+  // export's own, with a progress step per tile as the dialog takes it.
   bool Export(benchmark::State& state, std::vector<std::uint8_t>& picture, bool volumesPerTile, Seconds* took,
-              bool boundPasses = true) {
+              bool boundPasses = true, int workers = 0) {
     renderer_->boundPasses = boundPasses;
     renderer_->TakePassCoverage();
     picture.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = ProcessCpuSeconds();
-    if (!rs::Render3DTiles(*renderer_, view_, samples_, kWidth, kHeight, picture.data(), {}, volumesPerTile)) {
+    int steps = 0;
+    const rs::ExportProgress progress = [&steps](int, int) { ++steps; };
+    const bool drawn =
+        workers > 0 ? rs::Render3DExport(*renderer_, view_, samples_, kWidth, kHeight, picture.data(), progress, workers)
+                    : rs::Render3DTiles(*renderer_, view_, samples_, kWidth, kHeight, picture.data(), progress,
+                                        volumesPerTile);
+    if (!drawn) {
       state.SkipWithError("no framebuffer for the tiles");
       return false;
     }
@@ -168,7 +180,31 @@ void KitchenSinkExportOldVersusNew(benchmark::State& state) {
   sink.Report(state);
 }
 
+// The dialog's old way (its one context) and its new one (worker contexts
+// made for the export), in one run.
+void KitchenSinkExportOneContextVersusOwnWorkers(benchmark::State& state) {
+  KitchenSink sink(state);
+  if (!sink.ok()) return;
+  const int workers = rs::GlWorkerPool::DefaultCount();
+  std::vector<std::uint8_t> oldPicture, newPicture;
+  Seconds oldTook, newTook;
+  for (auto _ : state) {
+    if (!sink.Export(state, oldPicture, false, &oldTook)) return;
+    if (!sink.Export(state, newPicture, false, &newTook, true, workers)) return;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_s"] = oldTook.wall / n;
+  state.counters["new_s"] = newTook.wall / n;
+  state.counters["old_cpu_s"] = oldTook.cpu / n;
+  state.counters["new_cpu_s"] = newTook.cpu / n;
+  state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
+  state.counters["same_bytes"] = oldPicture == newPicture ? 1 : 0;
+  state.counters["workers"] = workers;
+  sink.Report(state);
+}
+
 }  // namespace
 
+BENCHMARK(KitchenSinkExportOneContextVersusOwnWorkers)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KitchenSinkExport)->ArgName("old")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KitchenSinkExportOldVersusNew)->Unit(benchmark::kSecond)->Iterations(1);

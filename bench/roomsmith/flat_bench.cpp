@@ -10,7 +10,8 @@
 // state aside; new: the renderer tests it first); the rotation step and the
 // quick redraw compare every pass over its whole rectangle on one context
 // (old) with the passes held to their pixels (new); the export goes the
-// export dialog's way, on one context. The
+// export dialog's way, on its one context (old) and on worker contexts made
+// for the export and let go after it (new). The
 // camera is the one the view opens with (arg 0) or one nearer, the flat
 // filling the window (arg 1).
 #include <benchmark/benchmark.h>
@@ -253,10 +254,11 @@ void FlatFinished(benchmark::State& state) {
 BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows, the
-// way the export dialog draws it (its renderer on the window's context, no
-// workers, its progress shown per tile; old: every pass over its whole
-// tile): the export dialog's opening camera (arg 0: the whole canvas in
-// view), or its custom view of the nearer camera (arg 1).
+// way the export dialog draws it (its renderer on the window's context, its
+// progress shown per tile; old: on that context alone, new: the tiles shared
+// among worker contexts made for the export): the export dialog's opening
+// camera (arg 0: the whole canvas in view), or its custom view of the nearer
+// camera (arg 1).
 void FlatExport(benchmark::State& state) {
   constexpr int kSide = 3000;
   Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
@@ -284,13 +286,15 @@ void FlatExport(benchmark::State& state) {
   Picture picture;
   Took took[2];
   Picture pictures[2];
+  const int workers = rs::GlWorkerPool::DefaultCount();
+  UseWay(*flat.renderer, kNew);
   for (auto _ : state)
     for (Way way : {kOld, kNew}) {
-      UseWay(*flat.renderer, way);
       picture.assign(static_cast<std::size_t>(kSide) * kSide * 4, 0);
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ProcessCpu(), t0c = ThreadCpu();
-      if (!rs::Render3DTiles(*flat.renderer, v, samples, kSide, kSide, picture.data(), progress)) {
+      if (!rs::Render3DExport(*flat.renderer, v, samples, kSide, kSide, picture.data(), progress,
+                              way == kOld ? 0 : workers)) {
         state.SkipWithError("no framebuffer for the tiles");
         return;
       }
@@ -309,7 +313,7 @@ void FlatExport(benchmark::State& state) {
   state.counters["new_caller_cpu_s"] = took[kNew].caller / n;
   state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
   state.counters["same_bytes"] = pictures[kOld] == pictures[kNew] ? 1 : 0;
-  state.counters["workers"] = 0;
+  state.counters["workers"] = workers;
   Keep("export-old", pictures[kOld], kSide, kSide);
   Keep("export-new", pictures[kNew], kSide, kSide);
 }

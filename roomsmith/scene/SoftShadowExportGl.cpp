@@ -117,8 +117,11 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   r.ForgetDarkenedArea();
   r.InitGLState();
   LoadExportModelview(camera);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The writes go on before the clear: a context the view's passes worked
+  // in last has colour writes to alpha only and depth writes off, and a
+  // tile cleared under those would keep a stale depth and colour.
   uSceneRenderer::SetSceneDrawState();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The corner mark guides the editor's user; the picture handed out shows
   // the plan alone.
   RenderView exported = v;

@@ -49,6 +49,14 @@ bool Render3DTiles(uSceneRenderer& renderer, const Export3DView& v, const std::v
                    int width, int height, std::uint8_t* picture, const ExportProgress& progress,
                    bool volumesPerTile = false);
 
+// The export as the dialog draws it: the tiles shared among worker
+// contexts made for this export alone and let go after it, so that no view's
+// work is found in them; the same bytes as Render3DTiles on the current
+// context, which draws it where no worker contexts can be made or workers is
+// below 1. A renderer given workers of its own keeps them.
+bool Render3DExport(uSceneRenderer& renderer, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
+                    int width, int height, std::uint8_t* picture, const ExportProgress& progress, int workers);
+
 inline constexpr int kExportTileWidth = 200, kExportTileHeight = 150;
 
 }  // namespace ryn::roomsmith

@@ -1,11 +1,15 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "decoration/Light2D.h"
+#include "scene/GlWorkers.h"
 #include "scene/TileRenderer.h"
 #include "views/ExportRender.h"
 #include "views/PlanGLState.h"
@@ -52,6 +56,67 @@ void PlanState() {
 }
 
 void ClearPlan() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
+// A progress step may turn the window's event loop, and whatever runs then
+// may draw other views with the same context and give the context up; the
+// step's owner makes it current again before returning. The tile under way
+// finds its framebuffers, matrices, viewport and state as it left them.
+class KeptAcrossStep {
+ public:
+  KeptAcrossStep() {
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection_);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
+    glGetDoublev(GL_TEXTURE_MATRIX, texture_);
+    GLint depth = 0, most = 0;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most);
+    if (depth < most) {
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      attrib_ = true;
+    }
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_CLIENT_ATTRIB_STACK_DEPTH, &most);
+    if (depth < most) {
+      glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+      client_ = true;
+    }
+  }
+  ~KeptAcrossStep() {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
+    // The toolkit's own drawing may leave its programs and buffers bound.
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    if (client_) glPopClientAttrib();
+    if (attrib_) glPopAttrib();
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projection_);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixd(texture_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(modelview_);
+    glMatrixMode(static_cast<GLenum>(matrixMode_));
+  }
+  KeptAcrossStep(const KeptAcrossStep&) = delete;
+  KeptAcrossStep& operator=(const KeptAcrossStep&) = delete;
+
+ private:
+  GLint draw_ = 0, read_ = 0, matrixMode_ = GL_MODELVIEW;
+  GLdouble projection_[16], modelview_[16], texture_[16];
+  bool attrib_ = false, client_ = false;
+};
+
+void ProgressStep(const ExportProgress& progress, int index, int count) {
+  if (!progress) return;
+  const KeptAcrossStep kept;
+  progress(index, count);
+}
 
 }  // namespace
 
@@ -123,7 +188,7 @@ void RenderPlanTiles(const uTextureMode& mode, const PlanView& layers, const Exp
   for (int i = 0; i < ny; ++i)
     for (int j = 0; j < nx; ++j) {
       draw(i, j, W, H);
-      if (progress) progress(index, count);
+      ProgressStep(progress, index, count);
       ++index;
     }
   if (rx > 0 && ny > 0)
@@ -211,7 +276,7 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
     BeginTile(tr);
     const ExportTile tile = tileOf(*tr);
     RenderSoftShadowFrame(r, frame, v.camera, samples, volumesPerTile ? nullptr : &volumes, &tile);
-    if (progress) progress(GetCurrentTile(tr), count);
+    ProgressStep(progress, GetCurrentTile(tr), count);
     more = EndTile(tr) != 0;
     ++drawn;
   } while (more && !shared);
@@ -241,7 +306,7 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
           h.ReleaseTarget();
         },
         [&] {
-          for (; progress && shown < finished; ++shown) progress(shown, count);
+          for (; progress && shown < finished; ++shown) ProgressStep(progress, shown, count);
         },
         true);
     if (!ran || finished != count) {
@@ -255,13 +320,27 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
         EndTile(tr);
       }
     }
-    for (; progress && shown < count; ++shown) progress(shown, count);
+    for (; progress && shown < count; ++shown) ProgressStep(progress, shown, count);
     // The record as the last tile leaves it: the viewport before the first.
     glViewport(tr->ViewportSave[0], tr->ViewportSave[1], tr->ViewportSave[2], tr->ViewportSave[3]);
   }
   DeleteTileRenderer(tr);
   r.ReleaseTarget();
   return true;
+}
+
+bool Render3DExport(uSceneRenderer& r, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
+                    int width, int height, std::uint8_t* picture, const ExportProgress& progress, int workers) {
+  if (r.HasWorkers() || workers < 1) return Render3DTiles(r, v, samples, width, height, picture, progress);
+  std::unique_ptr<GlWorkerPool> pool = GlWorkerPool::Create(workers);
+  if (!pool) return Render3DTiles(r, v, samples, width, height, picture, progress);
+  r.UseWorkers(pool.get());
+  // The workers' framebuffers go in their own contexts before the contexts do.
+  struct LetGo {
+    uSceneRenderer& renderer;
+    ~LetGo() { renderer.UseWorkers(nullptr); }
+  } letGo{r};
+  return Render3DTiles(r, v, samples, width, height, picture, progress);
 }
 
 }  // namespace ryn::roomsmith

@@ -294,5 +294,66 @@ TEST_F(FlatPictures, ExportTilesDrawnByTheWorkersGiveTheOldPicture) {
   }
 }
 
+// The dialog's export camera on the flat, as a whole-canvas view.
+Export3DView FlatExportView(const rtest::FurnishedFlat& flat) {
+  Export3DView v;
+  v.view = flat.view;
+  v.camera.distance = 1500;
+  v.camera.tilt = 45;
+  v.camera.heading = -40;
+  v.camera.canvasWidth = flat.scene->GetPlanWidth();
+  v.camera.canvasHeight = flat.scene->GetPlanHeight();
+  return v;
+}
+
+// Worker contexts the view's shadow passes worked in last are left with
+// their colour writes on alpha only and their depth writes off; an export
+// given the same workers then drew each worker's first tile over an
+// uncleared framebuffer: black where no floor covers it. From far off the
+// bottom row's tiles, the workers' first, show only the background.
+TEST_F(FlatPictures, AnExportOnWorkersTheViewUsedLastGivesTheOneContextPicture) {
+  uSceneRenderer& view = *flat_->renderer;
+  uSceneRenderer exporter(*flat_->scene);
+  exporter.lighting = view.lighting;
+  exporter.InitGLState();
+  Export3DView v = FlatExportView(*flat_);
+  v.camera.distance = 4000;
+  const auto samples = ExportShadowSamples(*flat_->scene, exporter.lighting.sun, 1, 0.8f);
+  constexpr int kSide = 640;  // 4 x 5 tiles: every worker draws some
+  Pixels alone(static_cast<std::size_t>(kSide) * kSide * 4, 0), shared = alone;
+  ASSERT_TRUE(Render3DTiles(exporter, v, samples, kSide, kSide, alone.data(), {}));
+
+  New(view, true);
+  view.samplesPerAxis = 1;
+  view.SetCamera(flat_->view);
+  ASSERT_TRUE(view.RenderShadowed(flat_->view));
+  exporter.UseWorkers(pool_.get());
+  ASSERT_TRUE(Render3DTiles(exporter, v, samples, kSide, kSide, shared.data(), {}));
+  exporter.UseWorkers(nullptr);
+  EXPECT_EQ(DifferentPixels(alone, shared), 0);
+}
+
+// The dialog's way: workers made for the export and gone after it, the
+// picture the one the current context draws alone.
+TEST_F(FlatPictures, AnExportOnWorkersOfItsOwnGivesTheOneContextPictureAndLetsThemGo) {
+  uSceneRenderer exporter(*flat_->scene);
+  exporter.lighting = flat_->renderer->lighting;
+  exporter.InitGLState();
+  const Export3DView v = FlatExportView(*flat_);
+  const auto samples = ExportShadowSamples(*flat_->scene, exporter.lighting.sun, 1, 0.8f);
+  constexpr int kSide = 520;
+  Pixels alone(static_cast<std::size_t>(kSide) * kSide * 4, 0), own = alone;
+  ASSERT_TRUE(Render3DExport(exporter, v, samples, kSide, kSide, alone.data(), {}, 0));
+  std::vector<int> steps;
+  ASSERT_TRUE(Render3DExport(exporter, v, samples, kSide, kSide, own.data(), [&steps](int index, int) {
+    steps.push_back(index);
+  }, 3));
+  EXPECT_FALSE(exporter.HasWorkers());
+  EXPECT_EQ(DifferentPixels(alone, own), 0);
+  // 3 columns by 4 rows, each tile's step once and in order.
+  ASSERT_EQ(steps.size(), 12u);
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], static_cast<int>(i));
+}
+
 }  // namespace
 }  // namespace ryn::roomsmith
