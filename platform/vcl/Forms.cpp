@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vcl/EventLoop.h"
 #include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
@@ -584,6 +585,11 @@ void TApplication::Finalize() {
 void TApplication::ProcessMessages() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   CheckSynchronize();
+}
+
+void ProcessMessagesWithoutInput() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                  QEventLoop::X11ExcludeTimers);
 }
 
 void TApplication::Terminate() {

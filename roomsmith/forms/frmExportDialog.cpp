@@ -1,6 +1,7 @@
 #include "forms/frmExportDialog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "forms/frmSaveFileError.h"
 #include "forms/SmallWindow.h"
 #include "picture/PictureFiles.h"
+#include "scene/GlWorkers.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
+#include "vcl/EventLoop.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -34,6 +37,9 @@ constexpr int kCheck = 20;
 constexpr float kCustomZoom = 0.6666667f, kGlobalZoom = 0.2f;
 constexpr float kGlobalDistance = 1800;
 constexpr float kDragThreshold = 50;
+// How often a running export lets the windows paint and answer the window
+// system: often enough to look alive, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kExportTurnInterval{60};
 const char* const kExportFilter =
     "Windows Bitmap File (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|All files (*.bmp; *.jpg)|*.bmp;*.jpg";
 
@@ -95,6 +101,7 @@ TfrmExportDialog::TfrmExportDialog(TComponent* AOwner)
   VerticalSlider.reset(MakeSlider(PanelVBar, "VBar", false));
   OnShow = Method(this, &TfrmExportDialog::FormShow);
   OnHide = Method(this, &TfrmExportDialog::FormHide);
+  OnCloseQuery = Method(this, &TfrmExportDialog::FormCloseQuery);
   AfterConstruction();
 }
 
@@ -276,6 +283,12 @@ void TfrmExportDialog::FormShow(TObject*) {
 }
 
 void TfrmExportDialog::FormHide(TObject*) {
+  // The export under way still draws with the scene and reads the models:
+  // they go once it has ended.
+  if (exporting_) {
+    hiddenWhileExporting_ = true;
+    return;
+  }
   shown_ = false;
   FreeScene();
   model_ = nullptr;
@@ -284,6 +297,11 @@ void TfrmExportDialog::FormHide(TObject*) {
   view3D_ = nullptr;
   HorizontalSlider->OnChange = nullptr;
   VerticalSlider->OnChange = nullptr;
+}
+
+void TfrmExportDialog::FormCloseQuery(TObject*, bool& CanClose) {
+  // The export runs to its end; the dialog stays until then.
+  if (exporting_) CanClose = false;
 }
 
 void TfrmExportDialog::UploadPlanTextures() {
@@ -298,6 +316,7 @@ void TfrmExportDialog::UploadPlanTextures() {
 // --- the view ----------------------------------------------------------------
 
 void TfrmExportDialog::OnHorizontal(float v) {
+  if (exporting_) return;
   if (firstHorizontal_)
     firstHorizontal_ = false;
   else
@@ -309,6 +328,7 @@ void TfrmExportDialog::OnHorizontal(float v) {
 }
 
 void TfrmExportDialog::OnVertical(float v) {
+  if (exporting_) return;
   if (firstVertical_)
     firstVertical_ = false;
   else
@@ -350,6 +370,7 @@ void TfrmExportDialog::ResetView() {
 }
 
 void TfrmExportDialog::BtnZoomInClick(TObject*) {
+  if (exporting_) return;
   if (export3D_) {
     if (distance_ > 500) distance_ -= 200;
   } else {
@@ -361,6 +382,7 @@ void TfrmExportDialog::BtnZoomInClick(TObject*) {
 }
 
 void TfrmExportDialog::BtnZoomOutClick(TObject*) {
+  if (exporting_) return;
   if (export3D_)
     distance_ += 200;
   else
@@ -370,9 +392,13 @@ void TfrmExportDialog::BtnZoomOutClick(TObject*) {
   PaintPreview();
 }
 
-void TfrmExportDialog::BtnZoomCheckClick(TObject*) { ResetView(); }
+void TfrmExportDialog::BtnZoomCheckClick(TObject*) {
+  if (exporting_) return;
+  ResetView();
+}
 
 void TfrmExportDialog::RadioButtonFitToAreaClick(TObject*) {
+  if (exporting_) return;
   SelectCustomView();
   distance_ = static_cast<float>(MainView().cameraDistance);
   zoom_ = kCustomZoom;
@@ -381,6 +407,7 @@ void TfrmExportDialog::RadioButtonFitToAreaClick(TObject*) {
 }
 
 void TfrmExportDialog::RadioButtonAllCanvasClick(TObject*) {
+  if (exporting_) return;
   SelectGlobalView();
   distance_ = static_cast<float>(MainView().cameraDistance) + kGlobalDistance;
   zoom_ = kGlobalZoom;
@@ -400,7 +427,7 @@ void TfrmExportDialog::FitArea() {
 }
 
 void TfrmExportDialog::ScreenMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
-  if (export3D_ || dragging_) return;
+  if (export3D_ || dragging_ || exporting_) return;
   mouseX_ = X / zoom_ - planPanX_;
   mouseY_ = (kPreviewHeight - Y) / zoom_ - planPanY_;
   area_.x1 = area_.x2 = mouseX_;
@@ -411,7 +438,7 @@ void TfrmExportDialog::ScreenMouseDown(TObject*, TMouseButton, TShiftState, int 
 }
 
 void TfrmExportDialog::ScreenMouseMove(TObject*, TShiftState, int X, int Y) {
-  if (export3D_) return;
+  if (export3D_ || exporting_) return;
   mouseX_ = X / zoom_ - planPanX_;
   mouseY_ = (kPreviewHeight - Y) / zoom_ - planPanY_;
   if (!dragging_) return;
@@ -428,7 +455,7 @@ void TfrmExportDialog::ScreenMouseMove(TObject*, TShiftState, int X, int Y) {
 }
 
 void TfrmExportDialog::ScreenMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  if (export3D_ || !dragging_) return;
+  if (export3D_ || !dragging_ || exporting_) return;
   dragging_ = false;
   NormaliseArea(area_, canvasWidth_, canvasHeight_);
   if (area_.width <= 0 || area_.height <= 0) {
@@ -457,7 +484,7 @@ void TfrmExportDialog::Refuse(const String& text) {
 
 void TfrmExportDialog::SizeEditExit(TObject* Sender) {
   // The message a refusal shows takes the focus: that exit is not a new entry.
-  if (editing_) return;
+  if (editing_ || exporting_) return;
   auto* edit = dynamic_cast<TEdit*>(Sender);
   if (!edit) return;
   SizeField field;
@@ -526,12 +553,15 @@ Export3DView TfrmExportDialog::View3D() const {
 }
 
 void TfrmExportDialog::PaintPreview() {
-  if (!shown_) return;
+  if (!shown_ || exporting_) return;
   if (export3D_ && (!keepScene_ || !scene_)) RebuildScene();
   Screen->Render();
 }
 
 void TfrmExportDialog::OnScreenPaint(TObject*) {
+  // The export owns the context's state and the renderer until it ends:
+  // the preview keeps its last picture meanwhile.
+  if (exporting_) return;
   if (export3D_) {
     if (renderer_) Paint3DPreview(*renderer_, View3D(), kPreviewWidth, kPreviewHeight);
     else ClearWorkArea(clWhite);
@@ -589,7 +619,18 @@ void TfrmExportDialog::FreeScene() {
 
 // --- export ------------------------------------------------------------------
 
+void TfrmExportDialog::TurnWhileExporting() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTurn_ < kExportTurnInterval) return;
+  ProcessMessagesWithoutInput();
+  // Whatever painted meanwhile drew with the shared context and may have
+  // given it up.
+  Screen->MakeCurrent();
+  lastTurn_ = std::chrono::steady_clock::now();
+}
+
 void TfrmExportDialog::BtnOkClick(TObject*) {
+  if (exporting_) return;
   if (!ExportableSize(sizes_.outputWidth, sizes_.outputHeight)) {
     Refuse(SizeRefusal());
     return;
@@ -613,8 +654,20 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
     ProgressBar->SetPosition(index + 1);
     PercentText->SetCaption(std::to_string(count > 0 ? index * 100 / count : 0) + "%");
     PercentText->Repaint();
+    TurnWhileExporting();
   };
   bool drawn = false;
+  // The export cannot be stopped, yet the windows keep painting between its
+  // tiles: no input reaches the program meanwhile, and the dialog's own
+  // controls, its preview and its closing wait for the end.
+  exporting_ = true;
+  hiddenWhileExporting_ = false;
+  // The first step turns at once: the progress panel just shown appears.
+  lastTurn_ = {};
+  struct Exporting {
+    bool& flag;
+    ~Exporting() { flag = false; }
+  } exporting{exporting_};
   if (Screen->MakeCurrent()) {
     if (model_) {
       const TextureGlCalls previous = SetTextureGlCalls(OpenGlTextureCalls());
@@ -628,9 +681,9 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
         const auto* view = dynamic_cast<uVis3DMode*>(view3D_);
         const int samples = view ? view->GetSampleCount() : 3;
         const float outdoor = frmMain && frmMain->SunSlider ? frmMain->SunSlider->GetPosition() : 0.8f;
-        drawn = Render3DTiles(*renderer_, View3D(),
-                              ExportShadowSamples(*scene_, renderer_->lighting.sun, samples, outdoor), a, b,
-                              picture.data(), progress);
+        drawn = Render3DExport(*renderer_, View3D(),
+                               ExportShadowSamples(*scene_, renderer_->lighting.sun, samples, outdoor), a, b,
+                               picture.data(), progress, GlWorkerPool::DefaultCount());
       }
     } else if (model_) {
       const ExportArea region = ExportRegion(globalView_, area_, canvasWidth_, canvasHeight_, a, b);
@@ -639,7 +692,17 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
     }
     Screen->DoneCurrent();
   }
+  exporting_ = false;
   PanelProgress->SetVisible(false);
+  if (hiddenWhileExporting_) {
+    // Hidden from code meanwhile: what the hiding would have let go goes now,
+    // and no save dialog opens for a window that is gone.
+    FormHide(this);
+    return;
+  }
+  // A close asked while the export ran is refused, as the export was not
+  // to be interrupted: the dialog stays open for the picture's save.
+  if (Modal() && Visible() && ModalResult() != mrNone && !Application->Terminated()) SetModalResult(mrNone);
   if (!export3D_) {
     // A drawn area is used once: the next export starts from the fitted one.
     FitArea();
@@ -682,4 +745,7 @@ void TfrmExportDialog::SaveExport(const std::uint8_t* picture, int width, int he
   dialog->SetTitle("Save Roomsmith file");
 }
 
-void TfrmExportDialog::ImageButtonHideClick(TObject*) { SetModalResult(mrCancel); }
+void TfrmExportDialog::ImageButtonHideClick(TObject*) {
+  if (exporting_) return;
+  SetModalResult(mrCancel);
+}

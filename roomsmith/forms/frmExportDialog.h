@@ -4,6 +4,7 @@
 // modally; the dialog stays open after an export.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,7 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   // --- handlers -------------------------------------------------------------
   void FormShow(TObject* Sender);
   void FormHide(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
   void BtnZoomInClick(TObject* Sender);
   void BtnZoomOutClick(TObject* Sender);
   void BtnZoomCheckClick(TObject* Sender);
@@ -65,6 +67,8 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   const ryn::roomsmith::ExportSizes& Sizes() const { return sizes_; }
   float Zoom() const { return zoom_; }
   float CameraDistance() const { return distance_; }
+  // Whether an export is being drawn (the click on "Export Image" runs).
+  bool Exporting() const { return exporting_; }
   // The file the last export wrote; empty when none was.
   const std::string& LastExportFile() const { return lastFile_; }
 
@@ -117,6 +121,8 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   ryn::roomsmith::PlanView PlanLayers() const;
   ryn::roomsmith::Export3DView View3D() const;
   void SaveExport(const std::uint8_t* picture, int width, int height);
+  // Between two tiles: the windows paint and answer the window system.
+  void TurnWhileExporting();
   void Refuse(const String& text);
 
   ryn::roomsmith::DecorationController* decoration_ = nullptr;
@@ -142,6 +148,8 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   bool export3D_ = false;
   bool shown_ = false;
   bool editing_ = false;
+  bool exporting_ = false, hiddenWhileExporting_ = false;
+  std::chrono::steady_clock::time_point lastTurn_{};
   std::string lastFile_;
 };
 

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -98,8 +99,13 @@ class Answerer : public QObject {
   bool event(QEvent* e) override {
     if (e->type() != QEvent::User) return QObject::event(e);
     answered_ = NowMs();
+    // Work that turns the loop for its windows alone (no input, no timers:
+    // an export drawing its tiles) shows its progress here, where the
+    // user's own turns, on timers, do not come.
+    if (onAnswer) onAnswer();
     return true;
   }
+  std::function<void()> onAnswer;
 
  private:
   std::atomic<std::int64_t>& answered_;
@@ -118,6 +124,9 @@ class Exerciser : public TDialogService {
     lastAction_ = NowMs();
     started_ = Clock::now();
     answerer_ = new Answerer(beat_);
+    answerer_->onAnswer = [this] {
+      if (busy_) NoteShownProgress();
+    };
     std::thread([this] { Watch(); }).detach();
   }
 

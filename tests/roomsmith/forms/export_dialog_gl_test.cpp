@@ -2,6 +2,8 @@
 // display: the dialog's values, its preview, and the pictures it writes.
 #include <sys/resource.h>
 
+#include <GL/gl.h>
+#include <QCoreApplication>
 #include <QImage>
 #include <csignal>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "picture/PictureFiles.h"
 #include "scene/ModelFiles.h"
 #include "support/temp_folder.h"
+#include "views/GLContext.h"
 
 using namespace vcltest;
 using namespace rtest;
@@ -155,6 +158,86 @@ TEST_F(ExportDialog, ThreeDExportWritesTheDefaultSquareBmpAndGivesTheModeBack) {
   EXPECT_EQ(frmMain->SaveDialog->DefaultExt(), "rsm");
   EXPECT_EQ(frmMain->SaveDialog->Filter(), "Roomsmith|*.rsm");
   EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file");
+}
+
+// The export runs to its end inside the click, yet the windows live between
+// its tiles. An event posted before the click arrives while the tiles are
+// drawn, and nothing it does reaches the export: the dialog's close is
+// refused, its controls do nothing, its preview keeps its picture, and
+// another view drawing with the shared context (and giving it up) leaves
+// the tiles as they were: the picture is the one an export without it draws.
+TEST_F(ExportDialog, AnExportLetsTheWindowsLiveBetweenTilesAndRunsToItsEnd) {
+  Open();
+  Click(frmMain->ImageButton3D);
+  const std::filesystem::path first = root / "meanwhile.bmp", second = root / "alone.bmp";
+  WithDialog(em3D, [&](TfrmExportDialog* d) {
+    d->OutputWidth->SetText("400");
+    Key(d->OutputWidth, VK_RETURN);
+    struct Seen {
+      bool during = false, stop = false;
+      int position = -1, tries = 0;
+      float distance = 0;
+    };
+    auto seen = std::make_shared<Seen>();
+    // Posted again until the export runs: the click's own way through the
+    // toolkit may turn the loop before the handler starts.
+    std::function<void()> probe = [seen, d, &probe] {
+      if (seen->stop) return;
+      if (!d->Exporting()) {
+        if (++seen->tries < 100000) QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
+        return;
+      }
+      seen->stop = seen->during = true;
+      seen->position = d->ProgressBar->Position();
+      seen->distance = d->CameraDistance();
+      d->Close();
+      d->BtnZoomInClick(d);
+      d->RadioButtonAllCanvasClick(d);
+      d->ImageButtonHideClick(d);
+      d->Screen->Repaint();
+      // A view drawing with the context in a state of its own, then letting
+      // the context go.
+      const TNotifyEvent paint = frmMain->WorkAreaView->OnPaint;
+      frmMain->WorkAreaView->OnPaint = [](TObject*) {
+        ClearWorkArea(clRed);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glViewport(0, 0, 3, 3);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+      };
+      frmMain->WorkAreaView->Render();
+      frmMain->WorkAreaView->OnPaint = paint;
+    };
+    QMetaObject::invokeMethod(qApp, probe, Qt::QueuedConnection);
+    ExpectSaveDialog(first.string());
+    Click(d->BtnOk);
+    seen->stop = true;
+    EXPECT_TRUE(seen->during) << "the posted event arrived while the tiles were drawn";
+    EXPECT_GE(seen->position, 1);
+    EXPECT_LT(seen->position, 6) << "of 2 x 3 tiles";
+    EXPECT_FLOAT_EQ(d->CameraDistance(), seen->distance) << "the controls did nothing";
+    EXPECT_EQ(d->ModalResult(), mrNone) << "the close was refused";
+    EXPECT_TRUE(d->Visible());
+    EXPECT_EQ(d->LastExportFile(), first.string());
+    EXPECT_FALSE(d->Exporting());
+    EXPECT_EQ(d->ProgressBar->Position(), 6);
+    ExpectSaveDialog(second.string());
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), second.string());
+    Screenshot(d, "3d-dialog-after-exports");
+  });
+  EXPECT_EQ(PendingScripts(), 0);
+  const auto bytes = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string meanwhile = bytes(first), alone = bytes(second);
+  EXPECT_EQ(meanwhile.size(), 54u + 400 * 400 * 3);
+  EXPECT_TRUE(meanwhile == alone) << "the picture is the same bytes";
+  SavePicture(first.string(), "exported-3d-meanwhile");
 }
 
 TEST_F(ExportDialog, APlanTwiceAsWideAsHighTurnsTheSheetAndWritesTheTruncatedJpeg) {
