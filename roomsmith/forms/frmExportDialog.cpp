@@ -37,9 +37,6 @@ constexpr int kCheck = 20;
 constexpr float kCustomZoom = 0.6666667f, kGlobalZoom = 0.2f;
 constexpr float kGlobalDistance = 1800;
 constexpr float kDragThreshold = 50;
-// How often a running export lets the windows paint and answer the window
-// system: often enough to look alive, rarely enough to cost nothing.
-constexpr std::chrono::milliseconds kExportTurnInterval{60};
 const char* const kExportFilter =
     "Windows Bitmap File (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg|All files (*.bmp; *.jpg)|*.bmp;*.jpg";
 
@@ -621,7 +618,9 @@ void TfrmExportDialog::FreeScene() {
 
 void TfrmExportDialog::TurnWhileExporting() {
   const auto now = std::chrono::steady_clock::now();
-  if (now - lastTurn_ < kExportTurnInterval) return;
+  // Often enough to look alive, rarely enough to cost nothing; the first
+  // step turns at once, and an interval beyond any export never.
+  if (exportTurnInterval == std::chrono::milliseconds::max() || now - lastTurn_ < exportTurnInterval) return;
   ProcessMessagesWithoutInput();
   // Whatever painted meanwhile drew with the shared context and may have
   // given it up.
@@ -662,7 +661,7 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
   // controls, its preview and its closing wait for the end.
   exporting_ = true;
   hiddenWhileExporting_ = false;
-  // The first step turns at once: the progress panel just shown appears.
+  // The progress panel just shown appears at the first step.
   lastTurn_ = {};
   struct Exporting {
     bool& flag;

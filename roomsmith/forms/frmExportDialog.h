@@ -69,6 +69,10 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   float CameraDistance() const { return distance_; }
   // Whether an export is being drawn (the click on "Export Image" runs).
   bool Exporting() const { return exporting_; }
+  // The least time between two turns of the event loop while an export
+  // runs (the first tile's step always turns); beyond any export's length,
+  // none turns.
+  std::chrono::milliseconds exportTurnInterval{60};
   // The file the last export wrote; empty when none was.
   const std::string& LastExportFile() const { return lastFile_; }
 

@@ -165,7 +165,8 @@ TEST_F(ExportDialog, ThreeDExportWritesTheDefaultSquareBmpAndGivesTheModeBack) {
 // drawn, and nothing it does reaches the export: the dialog's close is
 // refused, its controls do nothing, its preview keeps its picture, and
 // another view drawing with the shared context (and giving it up) leaves
-// the tiles as they were: the picture is the one an export without it draws.
+// the tiles as they were: the picture is the one an export that never
+// turns the event loop draws.
 TEST_F(ExportDialog, AnExportLetsTheWindowsLiveBetweenTilesAndRunsToItsEnd) {
   Open();
   Click(frmMain->ImageButton3D);
@@ -173,6 +174,11 @@ TEST_F(ExportDialog, AnExportLetsTheWindowsLiveBetweenTilesAndRunsToItsEnd) {
   WithDialog(em3D, [&](TfrmExportDialog* d) {
     d->OutputWidth->SetText("400");
     Key(d->OutputWidth, VK_RETURN);
+    d->exportTurnInterval = std::chrono::milliseconds::max();
+    ExpectSaveDialog(second.string());
+    Click(d->BtnOk);
+    EXPECT_EQ(d->LastExportFile(), second.string());
+    d->exportTurnInterval = std::chrono::milliseconds(60);
     struct Seen {
       bool during = false, stop = false;
       int position = -1, tries = 0;
@@ -224,9 +230,6 @@ TEST_F(ExportDialog, AnExportLetsTheWindowsLiveBetweenTilesAndRunsToItsEnd) {
     EXPECT_EQ(d->LastExportFile(), first.string());
     EXPECT_FALSE(d->Exporting());
     EXPECT_EQ(d->ProgressBar->Position(), 6);
-    ExpectSaveDialog(second.string());
-    Click(d->BtnOk);
-    EXPECT_EQ(d->LastExportFile(), second.string());
     Screenshot(d, "3d-dialog-after-exports");
   });
   EXPECT_EQ(PendingScripts(), 0);
