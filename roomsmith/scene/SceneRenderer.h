@@ -100,9 +100,9 @@ class uSceneRenderer {
   // Workers for the pictures' passes (null: none). The pool must stay until
   // the renderer goes or is given another; its contexts get copies of the
   // scene's textures as they stand at the first picture drawn with it.
-  // The program's view and export dialog give their renderers none yet:
-  // sharing one pool between them, an export left some of its tiles black,
-  // and under load the quick picture came later than on one context.
+  // The program's view gives its renderer none: under load the quick
+  // picture came later than on one context. The export dialog's renderer
+  // gets a pool made for each export (Render3DExport).
   void UseWorkers(GlWorkerPool* pool);
   bool HasWorkers() const { return pool_ != nullptr; }
   // Runs job on every worker with the worker's own renderer of the scene
