@@ -242,6 +242,12 @@ void uVis3DMode::Paint(TObject*) {
   const RenderView v = CurrentView();
   if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
       shownHeight_ != v.height) {
+    // Straight into the view's framebuffer when it can take the picture:
+    // a turning camera's step is not copied once more on its way.
+    if (uSceneRenderer::BoundFramebufferFitsLive()) {
+      renderer_->PaintLive(v);
+      return;
+    }
     if (renderer_->UseTarget(v.width, v.height)) {
       renderer_->PaintLive(v);
       renderer_->ShowOnOuter();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/Helpers.h"
+#include "scene/GeometryStore.h"
 #include "scene/GlWorkers.h"
 #include "scene/PassCells.h"
 #include "scene/Scene3D.h"
@@ -96,6 +97,13 @@ class uSceneRenderer {
   // gathered shadow is added up here. The same bytes either way: a pixel's
   // gathered shadow is the sum of the passes' shares, capped, in any order.
   bool parallelPasses = true;
+  // The scene's surfaces kept in a buffer of the drawing context (made as
+  // they are first drawn, freed by FreeTarget) and each drawn from there in
+  // one call; a pass's shadow quads handed over as arrays. Off, everything
+  // goes call by call as it first did: the same bytes either way. A
+  // renderer draws in one context and stands for one scene as built.
+  bool geometryBuffers = true;
+  std::size_t KeptVertices() const { return store_.KeptVertices(); }
 
   // Workers for the pictures' passes (null: none). The pool must stay until
   // the renderer goes or is given another; its contexts get copies of the
@@ -124,6 +132,10 @@ class uSceneRenderer {
   void ShowOnOuter();
   // Binds the window's framebuffer again.
   void ReleaseTarget();
+  // Whether the framebuffer bound now has the depth buffer the renderer's
+  // own has (24 bits, fixed point), so that the live picture, which needs
+  // no stencil, drawn straight into it is the picture drawn in the own one.
+  static bool BoundFramebufferFitsLive();
   // Frees the framebuffer; the context must be current.
   void FreeTarget();
   ~uSceneRenderer();
@@ -258,7 +270,13 @@ class uSceneRenderer {
   template <class Visit>
   bool VisitCasters(int room, int level, Visit&& visit);
 
+  uGeometryStore* Store() { return geometryBuffers ? &store_ : nullptr; }
+  // Quads of a pass as arrays, in runs with a chance to pump between two.
+  void DrawShadowQuadArrays(const ShadowQuads& quads, const std::vector<std::uint32_t>* which);
+
   uScene3D& scene_;
+  uGeometryStore store_;
+  std::vector<Vec4> gatheredQuads_;
   std::atomic<bool> abort_ = false;
   bool running_ = false;
   std::chrono::steady_clock::time_point lastPump_{};
