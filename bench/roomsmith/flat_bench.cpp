@@ -5,8 +5,9 @@
 // finished pictures, and the export at 3000 x 3000. Each row draws the same
 // pictures the old way and the new way in one run and gives both times,
 // their ratio and whether the bytes agree. Old: the surfaces and the shadow
-// quads handed to the GL call by call; new: the surfaces drawn from buffers
-// of the context, the quads as arrays. Everything else as the program does
+// quads handed to the GL call by call, passes in squares of 64 pixels; new:
+// the surfaces drawn from buffers of the context (a pass's held to its
+// pixels), the quads as arrays, squares of 256. Everything else as the program does
 // it: entering, the soft picture and the finished one go through the
 // view's own idle render with the pump and the present the view sets, on
 // the view's one context; the export goes the export dialog's way. The
@@ -57,6 +58,7 @@ enum Way { kOld = 0, kNew = 1 };
 void UseWay(rs::uSceneRenderer& r, Way way) {
   r.UseWorkers(nullptr);
   r.geometryBuffers = way == kNew;
+  r.passCell = way == kNew ? rs::kViewPassCell : rs::kPassCell;
 }
 
 double ThreadCpu() {

@@ -114,6 +114,7 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     // keep the window answering, not thousands of times a second. The
     // renderer tests the time itself, before it puts its GL state aside.
     renderer_->pumpInterval = kPumpInterval;
+    renderer_->passCell = kViewPassCell;
     renderer_->pump = [this] {
       if (pumpMessages) pumpMessages();
       // Whatever ran may have painted another view with the shared context.

@@ -42,7 +42,10 @@ class uGeometryStore {
   // Upload. lastAttribs: the call-by-call drawing gives every vertex its
   // normal and texture coordinate, so the current ones end as the last
   // vertex's; they are set so after a draw from the buffer too.
-  bool Draw(const void* owner, int variant, Attribs attribs, bool lastAttribs, const Fill& fill);
+  // only: for a list of polygons, which of them to draw (non-zero), all
+  // when null.
+  bool Draw(const void* owner, int variant, Attribs attribs, bool lastAttribs, const Fill& fill,
+            const std::vector<std::uint8_t>* only = nullptr);
 
   // While a batch is open, the draws of items in the buffer gather into one
   // call of the GL per kind (triangles or polygons, and what they hand
@@ -105,6 +108,7 @@ class uGeometryStore {
   bool batching_ = false;
   Pending pending_;
   std::unordered_map<std::pair<const void*, int>, Item, KeyHash> items_;
+  std::vector<std::int32_t> chosenFirsts_, chosenCounts_;
   std::vector<GeometryVertex> vertices_;
   std::vector<std::int32_t> sizes_;
   std::size_t uploaded_ = 0;  // vertices in the buffer

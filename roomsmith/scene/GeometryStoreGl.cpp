@@ -28,7 +28,8 @@ uGeometryStore::Scope::Scope(uGeometryStore* store) : previous_(active) {
 
 uGeometryStore::Scope::~Scope() { active = previous_; }
 
-bool uGeometryStore::Draw(const void* owner, int variant, Attribs attribs, bool lastAttribs, const Fill& fill) {
+bool uGeometryStore::Draw(const void* owner, int variant, Attribs attribs, bool lastAttribs, const Fill& fill,
+                          const std::vector<std::uint8_t>* only) {
   auto [it, added] = items_.try_emplace({owner, variant});
   Item& item = it->second;
   if (added) {
@@ -52,10 +53,25 @@ bool uGeometryStore::Draw(const void* owner, int variant, Attribs attribs, bool 
   }
   if (item.count == 0) return true;
   const bool polygons = !item.firsts.empty();
-  const std::int32_t last = lastAttribs ? item.first + item.count - 1 : -1;
+  const std::vector<std::int32_t>* firsts = &item.firsts;
+  const std::vector<std::int32_t>* counts = &item.counts;
+  std::int32_t last = lastAttribs ? item.first + item.count - 1 : -1;
+  if (polygons && only) {
+    chosenFirsts_.clear();
+    chosenCounts_.clear();
+    for (std::size_t k = 0; k < item.firsts.size() && k < only->size(); ++k)
+      if ((*only)[k]) {
+        chosenFirsts_.push_back(item.firsts[k]);
+        chosenCounts_.push_back(item.counts[k]);
+      }
+    if (chosenFirsts_.empty()) return true;
+    firsts = &chosenFirsts_;
+    counts = &chosenCounts_;
+    if (last >= 0) last = chosenFirsts_.back() + chosenCounts_.back() - 1;
+  }
   if (!batching_) {
     if (polygons)
-      Issue(true, attribs, item.firsts.data(), item.counts.data(), item.firsts.size());
+      Issue(true, attribs, firsts->data(), counts->data(), firsts->size());
     else
       Issue(false, attribs, &item.first, &item.count, 1);
     SetLastAttribs(last);
@@ -65,8 +81,8 @@ bool uGeometryStore::Draw(const void* owner, int variant, Attribs attribs, bool 
   pending_.polygons = polygons;
   pending_.attribs = attribs;
   if (polygons) {
-    pending_.firsts.insert(pending_.firsts.end(), item.firsts.begin(), item.firsts.end());
-    pending_.counts.insert(pending_.counts.end(), item.counts.begin(), item.counts.end());
+    pending_.firsts.insert(pending_.firsts.end(), firsts->begin(), firsts->end());
+    pending_.counts.insert(pending_.counts.end(), counts->begin(), counts->end());
   } else if (!pending_.firsts.empty() && pending_.firsts.back() + pending_.counts.back() == item.first) {
     // Triangles kept one after the other go as one run.
     pending_.counts.back() += item.count;

@@ -51,14 +51,10 @@ void uRoom3D::DrawFloor() const {
 }
 
 void uRoom3D::DrawFloorPlain() const {
-  // The export's tiles leave out the faces they cannot see, face by face.
-  if (uGeometryStore* store = uGeometryStore::Active();
-      store && !PlainDrawClipSet() &&
-      store->Draw(this, 0, uGeometryStore::Attribs::kPositions, false, [this](auto& out, auto& sizes) { KeepFloor(floor_, out, sizes); }))
-    return;
   std::vector<std::uint8_t>* reaching = PlainDrawClipList(this);
   if (reaching && reaching->size() != floor_.faces.size()) {
-    // A face the export's tile cannot see draws nothing.
+    // A face the clip volume (an export's tile, a shadow pass's pixels)
+    // cannot see draws nothing.
     reaching->assign(floor_.faces.size(), 1);
     std::vector<Vec4> corners;
     for (std::size_t f = 0; f < floor_.faces.size(); ++f) {
@@ -68,6 +64,10 @@ void uRoom3D::DrawFloorPlain() const {
       if (PlainDrawLeavesOut(corners.data(), corners.size())) (*reaching)[f] = 0;
     }
   }
+  if (uGeometryStore* store = uGeometryStore::Active();
+      store && store->Draw(this, 0, uGeometryStore::Attribs::kPositions, false,
+                           [this](auto& out, auto& sizes) { KeepFloor(floor_, out, sizes); }, reaching))
+    return;
   for (std::size_t f = 0; f < floor_.faces.size(); ++f) {
     if (reaching && !(*reaching)[f]) continue;
     glBegin(GL_POLYGON);

@@ -30,6 +30,9 @@ inline constexpr float kSampleRadius = 18.312805f;             // 35 cm
 inline constexpr float kSampleClimb = 209.28919123204838f;     // 400 cm over all samples
 inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
 inline constexpr float kMinShadowWeight = 0.002f;
+// The 3D view's squares of a shadow pass: its calling thread, which hands
+// the GL every quad once per square it reaches, bounds a picture's time.
+inline constexpr int kViewPassCell = 256;
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {
@@ -92,6 +95,11 @@ class uSceneRenderer {
   // where their part above the marked surfaces reaches (scene/PassCells.h).
   // The same bytes either way.
   bool cellPasses = true;
+  // The squares' side in pixels. Each square is a draw of its own and a
+  // quad is handed over for every square it reaches: finer squares spare
+  // the rasteriser, coarser ones the calling thread. The same bytes at any
+  // size.
+  int passCell = kPassCell;
   // With workers (UseWorkers), the shadow passes of a picture are shared
   // among them, each drawing its share in a context of its own; their
   // gathered shadow is added up here. The same bytes either way: a pixel's
@@ -99,9 +107,11 @@ class uSceneRenderer {
   bool parallelPasses = true;
   // The scene's surfaces kept in a buffer of the drawing context (made as
   // they are first drawn, freed by FreeTarget) and each drawn from there in
-  // one call; a pass's shadow quads handed over as arrays. Off, everything
-  // goes call by call as it first did: the same bytes either way. A
-  // renderer draws in one context and stands for one scene as built.
+  // one call; a pass's shadow quads handed over as arrays; with bounded
+  // passes, a pass's surfaces held to its pixels, models and floor faces
+  // wholly outside them left out. Off, everything goes call by call as it
+  // first did: the same bytes either way. A renderer draws in one context
+  // and stands for one scene as built.
   bool geometryBuffers = true;
   std::size_t KeptVertices() const { return store_.KeptVertices(); }
 

@@ -485,6 +485,23 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
 
 namespace {
 
+// The clip matrix whose volume is clip's held to the pixels of the
+// rectangle in the viewport: x and y scaled and moved so that the
+// rectangle's edges become the volume's sides.
+std::array<double, 16> RectClip(const std::array<double, 16>& clip, const PixelRect& r, const GLint* vp) {
+  std::array<double, 16> out = clip;
+  const double w = std::max(1, vp[2]), h = std::max(1, vp[3]);
+  const double a0 = 2.0 * (r.x0 - vp[0]) / w - 1, a1 = 2.0 * (r.x1 - vp[0]) / w - 1;
+  const double b0 = 2.0 * (r.y0 - vp[1]) / h - 1, b1 = 2.0 * (r.y1 - vp[1]) / h - 1;
+  // Column-major: row k of column c is at c * 4 + k.
+  for (std::size_t c = 0; c < 4; ++c) {
+    const double x = clip[c * 4], y = clip[c * 4 + 1], wRow = clip[c * 4 + 3];
+    out[c * 4] = (2 * x - (a0 + a1) * wRow) / (a1 - a0);
+    out[c * 4 + 1] = (2 * y - (b0 + b1) * wRow) / (b1 - b0);
+  }
+  return out;
+}
+
 // The count quads indexAt(0), indexAt(1), ... names; between two, when
 // pumping() holds (a pump is due), pump() runs and false from it stops the
 // drawing; the quads stay one batch until then. An
@@ -570,7 +587,7 @@ PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& qu
                                       const std::vector<PixelRect>* above) {
   GLint vp[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, vp);
-  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1]);
+  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1], passCell);
   std::array<double, 16> projection{}, modelview{};
   glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
@@ -590,7 +607,7 @@ PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& qu
   quadRects_.resize(quads.size());
   const double floor = static_cast<double>(box.lo.z) - reach;
   for (std::size_t q = 0; q < quads.size(); ++q) quadRects_[q] = QuadRectAbove(quads[q], floor, clip, viewport);
-  return CellsOfPass(quadRects_, rect, vp[0], vp[1]);
+  return CellsOfPass(quadRects_, rect, vp[0], vp[1], passCell);
 }
 
 void uSceneRenderer::FullViewQuad(const RenderView& v) {
@@ -796,6 +813,7 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
     }
   } scissor;
   PassCells cells;
+  PixelRect scissorRect;
   if (boundPasses) {
     PixelRect rect = ShadowPassRect(room, v.wallLevel, quads, eyeDepth > 0);
     // With the eye inside the volume every surface of the room starts with
@@ -816,10 +834,26 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     glEnable(GL_SCISSOR_TEST);
     scissor.on = true;
+    scissorRect = rect;
   } else {
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     coverage_.pixels += static_cast<long long>(vp[2]) * vp[3];
+  }
+  // The plain surfaces held to the pass's pixels as well: a model or a
+  // floor face wholly outside them would change nothing there.
+  struct PassClip {
+    bool on = false;
+    ~PassClip() {
+      if (on) SetPlainDrawClip(nullptr);
+    }
+  } passClip;
+  if (geometryBuffers && scissor.on && !PlainDrawClipSet()) {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const std::array<double, 16> clip = RectClip(CurrentClipMatrix(), scissorRect, vp);
+    SetPlainDrawClip(&clip);
+    passClip.on = true;
   }
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -1028,6 +1062,7 @@ bool uSceneRenderer::OnWorkers(const std::function<void(uSceneRenderer&, int)>& 
         h->samplesPerAxis = samplesPerAxis;
         h->boundPasses = boundPasses;
         h->cellPasses = cellPasses;
+        h->passCell = passCell;
         h->geometryBuffers = geometryBuffers;
         job(*h, w);
         glFinish();

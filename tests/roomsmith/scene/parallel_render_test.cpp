@@ -258,17 +258,20 @@ TEST_F(FlatPictures, PassesInSquaresAndSharedAmongWorkersDrawTheOldBytes) {
   EXPECT_LT(newPixels, oldPixels) << "the squares cover fewer pixels than the rectangles";
 }
 
-// The surfaces drawn from the context's buffers and the shadow quads handed
-// over as arrays give the bytes of the drawing call by call: the live
-// picture (each wall level cuts the walls elsewhere), the shadowed one in
-// squares, and the idle render's quick picture with a pump at every offer
-// that meddles with the GL's state between two runs of quads.
+// The surfaces drawn from the context's buffers (a pass's held to its
+// pixels) and the shadow quads handed over as arrays, in the view's coarser
+// squares, give the bytes of the drawing call by call in the finer ones:
+// the live picture (each wall level cuts the walls elsewhere), the shadowed
+// one, and the idle render's quick picture with a pump at every offer that
+// meddles with the GL's state between two runs of quads.
 TEST_F(FlatPictures, SurfacesFromBuffersDrawTheBytesDrawnCallByCall) {
   uSceneRenderer& r = *flat_->renderer;
   RenderView& v = flat_->view;
   New(r, false);
   auto draw = [&](bool buffers, const std::function<void()>& picture) {
     r.geometryBuffers = buffers;
+    // The view's coarser squares with the buffers.
+    r.passCell = buffers ? kViewPassCell : kPassCell;
     picture();
     return uSceneRenderer::ReadPicture(kFlatW, kFlatH);
   };
