@@ -3,7 +3,8 @@
 // (a soft-shadowed pass and four jittered ones), over a two-room plan with
 // four lamps and ten furniture items. The rows "OldVersusNew" draw each
 // picture with the surfaces and shadow quads handed to the GL call by call
-// (old) and drawn from buffers of the context and arrays (new) in one run,
+// in squares of 64 pixels (old) and drawn from buffers of the context and
+// arrays in the 3D view's squares of 256 (new) in one run,
 // and give the ratio, the pixels the passes covered and whether the
 // pictures are the same bytes.
 #include <benchmark/benchmark.h>
@@ -95,6 +96,7 @@ void OldVersusNew(benchmark::State& state, Fixture& f, Draw draw) {
   for (auto _ : state)
     for (int k = 0; k < 2; ++k) {
       f.renderer->geometryBuffers = k == 1;
+      f.renderer->passCell = k == 1 ? rs::kViewPassCell : rs::kPassCell;
       f.renderer->TakePassCoverage();
       const auto t0 = std::chrono::steady_clock::now();
       draw();
