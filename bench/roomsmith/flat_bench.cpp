@@ -1,17 +1,18 @@
 // The 3D view of the furnished flat (Samples/FurnishedFlat.rsm) at the size
 // of the maximized window on a 1600 x 1200 screen, on the software renderer
 // without a window: entering the view to its first shadowed picture, one
-// step of a rotating camera, the finished picture of the idle render, and
-// the export at 3000 x 3000. Each row draws the same pictures the old way
-// and the new way in one run and gives both times, their ratio and whether
-// the bytes agree. Entering, the soft picture and the finished one go
-// through the view's own idle render with the pump and the present the view
-// sets (old: the pump tests its interval itself, after the renderer put its
-// state aside; new: the renderer tests it first); the rotation step and the
-// quick redraw compare every pass over its whole rectangle on one context
-// (old) with the passes held to their pixels (new); the export goes the
-// export dialog's way, on its one context (old) and on worker contexts made
-// for the export and let go after it (new). The
+// step of a rotating camera, the quick redraw, the idle render's soft and
+// finished pictures, and the export at 3000 x 3000. Each row draws the same
+// pictures the old way and the new way in one run and gives both times,
+// their ratio and whether the bytes agree. Old: the surfaces and the shadow
+// quads handed to the GL call by call, passes in squares of 64 pixels; new:
+// the surfaces drawn from buffers of the context (a pass's held to its
+// pixels), the quads as arrays, squares of 256. Everything else as the program does
+// it: entering, the soft picture and the finished one go through the
+// view's own idle render with the pump and the present the view sets, on
+// the view's one context; the export goes the export dialog's way, drawn
+// the new way on its one context (old) and on worker contexts made for the
+// export and let go after it (new). The
 // camera is the one the view opens with (arg 0) or one nearer, the flat
 // filling the window (arg 1).
 #include <benchmark/benchmark.h>
@@ -55,9 +56,11 @@ void Keep(const std::string& name, const Picture& rgba, int width, int height) {
 // The two ways of drawing.
 enum Way { kOld = 0, kNew = 1 };
 
+// The program's view and export give their renderers no workers.
 void UseWay(rs::uSceneRenderer& r, Way way) {
-  r.cellPasses = way == kNew;
-  r.parallelPasses = way == kNew;
+  r.UseWorkers(nullptr);
+  r.geometryBuffers = way == kNew;
+  r.passCell = way == kNew ? rs::kViewPassCell : rs::kPassCell;
 }
 
 double ThreadCpu() {
@@ -98,7 +101,9 @@ void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::strin
   state.counters["new_caller_cpu_ms"] = took[kNew].caller / n * 1000;
   state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
   state.counters["same_bytes"] = same ? 1 : 0;
-  state.counters["workers"] = flat.workers ? flat.workers->Count() : 0;
+  state.counters["workers"] = 0;
+  // What the new way keeps in the context, in megabytes.
+  state.counters["kept_MB"] = static_cast<double>(flat.renderer->KeptVertices() * sizeof(rs::GeometryVertex)) / 1e6;
   Keep(name + "-old", pictures[kOld], flat.view.width, flat.view.height);
   Keep(name + "-new", pictures[kNew], flat.view.width, flat.view.height);
 }
@@ -119,20 +124,9 @@ struct ProgramRender {
   // stopAfter: the render stops once that many pictures were shown (0:
   // it runs to its end).
   ProgramRender(rs::uSceneRenderer& r, rs::RenderView view, Way way, std::size_t stopAfter = 0) {
-    r.UseWorkers(nullptr);
-    if (way == kOld) {
-      // The pump as it was: every offer put the renderer's state aside and
-      // closed its batch of quads before the pump looked at the time.
-      r.pumpInterval = {};
-      r.pump = [last = std::chrono::steady_clock::time_point{}]() mutable {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last < std::chrono::milliseconds(15)) return;
-        last = now;
-      };
-    } else {
-      r.pumpInterval = std::chrono::milliseconds(15);
-      r.pump = [] {};
-    }
+    UseWay(r, way);
+    r.pumpInterval = std::chrono::milliseconds(15);
+    r.pump = [] {};
     if (!r.UseTarget(view.width, view.height)) return;
     const auto t0 = std::chrono::steady_clock::now();
     done = r.RenderPilot(view, [&] {
@@ -173,8 +167,7 @@ struct Setting {
 
 // Entering the view: the model rebuilt, the scene built, the textures
 // uploaded, then the idle render up to the first shadowed picture on
-// screen. The old way showed none before the soft picture: its row runs to
-// that one, and both compare the quick picture's bytes.
+// screen (the quick one).
 void FlatEnter(benchmark::State& state) {
   Setting setting(rtest::kViewWidth, rtest::kViewHeight);
   FurnishedFlat& flat = setting.flat;
@@ -182,7 +175,7 @@ void FlatEnter(benchmark::State& state) {
   OldVersusNew(state, flat, "enter", [&](Way way) {
     flat.Enter();
     if (state.range(0) != 0) flat.LookCloser();
-    const ProgramRender render(*flat.renderer, flat.view, way, way == kOld ? 2 : 1);
+    const ProgramRender render(*flat.renderer, flat.view, way, 1);
     return render.shown.empty() ? Picture{} : render.shown.front().picture;
   });
   state.counters["workers"] = 0;

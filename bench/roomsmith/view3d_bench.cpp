@@ -2,9 +2,11 @@
 // shadowed redraw (one light sample per lamp) and the whole idle render
 // (a soft-shadowed pass and four jittered ones), over a two-room plan with
 // four lamps and ten furniture items. The rows "OldVersusNew" draw each
-// picture with the shadow passes over the whole framebuffer (old) and held
-// to the pixels they can change (new) in one run, and give the ratio, the
-// pixels the passes covered and whether the pictures are the same bytes.
+// picture with the surfaces and shadow quads handed to the GL call by call
+// in squares of 64 pixels (old) and drawn from buffers of the context and
+// arrays in the 3D view's squares of 256 (new) in one run,
+// and give the ratio, the pixels the passes covered and whether the
+// pictures are the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -93,7 +95,8 @@ void OldVersusNew(benchmark::State& state, Fixture& f, Draw draw) {
   std::vector<std::uint8_t> pictures[2];
   for (auto _ : state)
     for (int k = 0; k < 2; ++k) {
-      f.renderer->boundPasses = k == 1;
+      f.renderer->geometryBuffers = k == 1;
+      f.renderer->passCell = k == 1 ? rs::kViewPassCell : rs::kPassCell;
       f.renderer->TakePassCoverage();
       const auto t0 = std::chrono::steady_clock::now();
       draw();

@@ -114,6 +114,7 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     // keep the window answering, not thousands of times a second. The
     // renderer tests the time itself, before it puts its GL state aside.
     renderer_->pumpInterval = kPumpInterval;
+    renderer_->passCell = kViewPassCell;
     renderer_->pump = [this] {
       if (pumpMessages) pumpMessages();
       // Whatever ran may have painted another view with the shared context.
@@ -242,6 +243,12 @@ void uVis3DMode::Paint(TObject*) {
   const RenderView v = CurrentView();
   if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
       shownHeight_ != v.height) {
+    // Straight into the view's framebuffer when it can take the picture:
+    // a turning camera's step is not copied once more on its way.
+    if (uSceneRenderer::BoundFramebufferFitsLive()) {
+      renderer_->PaintLive(v);
+      return;
+    }
     if (renderer_->UseTarget(v.width, v.height)) {
       renderer_->PaintLive(v);
       renderer_->ShowOnOuter();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "scene/GeometryStore.h"
 #include "scene/Mesh3D.h"
 
 namespace ryn::roomsmith {
@@ -21,7 +22,24 @@ void EmitFace(const uMesh3D& mesh, const uFace3D& f) {
   }
 }
 
-void EmitFaces(const uMesh3D& mesh) {
+void KeepFace(const uMesh3D& mesh, const uFace3D& f, std::vector<GeometryVertex>& out) {
+  for (int k = 0; k < 3; ++k) {
+    const Vec3& n = mesh.GetNormals()[static_cast<std::size_t>(f.n[k])];
+    const uTexCoord& t = mesh.GetTexCoords()[static_cast<std::size_t>(f.t[k])];
+    const Vec3& v = mesh.GetVertices()[static_cast<std::size_t>(f.v[k])];
+    out.push_back({n.x, n.y, n.z, t.u, t.v, v.x, v.y, v.z});
+  }
+}
+
+// plain: only the positions count (the colours are masked), but the current
+// normal and texture coordinate end as the call-by-call drawing leaves them.
+void EmitFaces(const uMesh3D& mesh, bool plain) {
+  if (uGeometryStore* store = uGeometryStore::Active())
+    if (store->Draw(&mesh, 0, plain ? uGeometryStore::Attribs::kPositions : uGeometryStore::Attribs::kAll, true,
+                    [&mesh](std::vector<GeometryVertex>& out, std::vector<std::int32_t>&) {
+                      for (const uFace3D& f : mesh.GetFaces()) KeepFace(mesh, f, out);
+                    }))
+      return;
   glBegin(GL_TRIANGLES);
   for (const uFace3D& f : mesh.GetFaces()) EmitFace(mesh, f);
   glEnd();
@@ -78,16 +96,22 @@ bool PlainDrawLeavesOut(const Vec4* points, std::size_t count) {
 void DrawMesh(const uMesh3D& mesh) {
   const Vec3& c = mesh.GetColor();
   glColor3f(c.x, c.y, c.z);
-  EmitFaces(mesh);
+  EmitFaces(mesh, false);
 }
 
 void DrawMeshPlain(const uMesh3D& mesh) {
   if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
-  EmitFaces(mesh);
+  EmitFaces(mesh, true);
 }
 
 void DrawMeshFacesPlain(const uMesh3D& mesh, const std::vector<std::int32_t>& faces) {
   if (plainDrawClip && !MeshReachesPlainClip(mesh)) return;
+  if (uGeometryStore* store = uGeometryStore::Active())
+    if (store->Draw(&faces, 0, uGeometryStore::Attribs::kPositions, true,
+                    [&mesh, &faces](std::vector<GeometryVertex>& out, std::vector<std::int32_t>&) {
+                      for (const std::int32_t f : faces) KeepFace(mesh, mesh.GetFaces()[static_cast<std::size_t>(f)], out);
+                    }))
+      return;
   glBegin(GL_TRIANGLES);
   for (const std::int32_t f : faces) EmitFace(mesh, mesh.GetFaces()[static_cast<std::size_t>(f)]);
   glEnd();

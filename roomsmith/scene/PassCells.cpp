@@ -64,12 +64,13 @@ PixelRect QuadRectAbove(const std::array<Vec4, 4>& quad, double floor, const std
   return bounds.Rect();
 }
 
-PassCells CellsOfPass(const std::vector<PixelRect>& quadRects, const PixelRect& rect, int originX, int originY) {
+PassCells CellsOfPass(const std::vector<PixelRect>& quadRects, const PixelRect& rect, int originX, int originY,
+                      int cell) {
   PassCells out;
-  if (rect.Empty()) return out;
-  auto cellOf = [](int v, int origin) {
+  if (rect.Empty() || cell <= 0) return out;
+  auto cellOf = [cell](int v, int origin) {
     const int d = v - origin;
-    return d >= 0 ? d / kPassCell : -((-d + kPassCell - 1) / kPassCell);
+    return d >= 0 ? d / cell : -((-d + cell - 1) / cell);
   };
   const int cx0 = cellOf(rect.x0, originX), cx1 = cellOf(rect.x1 - 1, originX);
   const int cy0 = cellOf(rect.y0, originY), cy1 = cellOf(rect.y1 - 1, originY);
@@ -88,14 +89,13 @@ PassCells CellsOfPass(const std::vector<PixelRect>& quadRects, const PixelRect& 
     for (int cx = cx0; cx <= cx1; ++cx) {
       auto& quads = grid[static_cast<std::size_t>(cy - cy0) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(cx - cx0)];
       if (quads.empty()) continue;
-      const PixelRect cell = IntersectRects(
-          {originX + cx * kPassCell, originY + cy * kPassCell, originX + (cx + 1) * kPassCell, originY + (cy + 1) * kPassCell},
-          rect);
-      out.bounds = any ? PixelRect{std::min(out.bounds.x0, cell.x0), std::min(out.bounds.y0, cell.y0),
-                                   std::max(out.bounds.x1, cell.x1), std::max(out.bounds.y1, cell.y1)}
-                       : cell;
+      const PixelRect square = IntersectRects(
+          {originX + cx * cell, originY + cy * cell, originX + (cx + 1) * cell, originY + (cy + 1) * cell}, rect);
+      out.bounds = any ? PixelRect{std::min(out.bounds.x0, square.x0), std::min(out.bounds.y0, square.y0),
+                                   std::max(out.bounds.x1, square.x1), std::max(out.bounds.y1, square.y1)}
+                       : square;
       any = true;
-      out.cells.push_back(cell);
+      out.cells.push_back(square);
       out.quads.push_back(std::move(quads));
     }
   return out;

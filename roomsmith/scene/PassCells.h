@@ -38,12 +38,13 @@ PixelRect QuadRectAbove(const std::array<Vec4, 4>& quad, double floor, const std
 
 // A pass's squares: every square of rect (the pass's pixels) that some
 // quad's rectangle reaches, with those quads in their drawing order. The
-// squares are aligned to multiples of kPassCell from origin.
+// squares are cell pixels wide, aligned to multiples of it from origin.
 struct PassCells {
   PixelRect bounds;  // all squares together; empty: no quad reaches the pass
   std::vector<PixelRect> cells;
   std::vector<std::vector<std::uint32_t>> quads;  // per square, ascending
 };
-PassCells CellsOfPass(const std::vector<PixelRect>& quadRects, const PixelRect& rect, int originX, int originY);
+PassCells CellsOfPass(const std::vector<PixelRect>& quadRects, const PixelRect& rect, int originX, int originY,
+                      int cell = kPassCell);
 
 }  // namespace ryn::roomsmith

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/Helpers.h"
+#include "scene/GeometryStore.h"
 #include "scene/GlWorkers.h"
 #include "scene/PassCells.h"
 #include "scene/Scene3D.h"
@@ -29,6 +30,9 @@ inline constexpr float kSampleRadius = 18.312805f;             // 35 cm
 inline constexpr float kSampleClimb = 209.28919123204838f;     // 400 cm over all samples
 inline constexpr float kSampleTurn = 3.14159265358979f / 8;    // per sample
 inline constexpr float kMinShadowWeight = 0.002f;
+// The 3D view's squares of a shadow pass: its calling thread, which hands
+// the GL every quad once per square it reaches, bounds a picture's time.
+inline constexpr int kViewPassCell = 256;
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {
@@ -91,11 +95,25 @@ class uSceneRenderer {
   // where their part above the marked surfaces reaches (scene/PassCells.h).
   // The same bytes either way.
   bool cellPasses = true;
+  // The squares' side in pixels. Each square is a draw of its own and a
+  // quad is handed over for every square it reaches: finer squares spare
+  // the rasteriser, coarser ones the calling thread. The same bytes at any
+  // size.
+  int passCell = kPassCell;
   // With workers (UseWorkers), the shadow passes of a picture are shared
   // among them, each drawing its share in a context of its own; their
   // gathered shadow is added up here. The same bytes either way: a pixel's
   // gathered shadow is the sum of the passes' shares, capped, in any order.
   bool parallelPasses = true;
+  // The scene's surfaces kept in a buffer of the drawing context (made as
+  // they are first drawn, freed by FreeTarget) and each drawn from there in
+  // one call; a pass's shadow quads handed over as arrays; with bounded
+  // passes, a pass's surfaces held to its pixels, models and floor faces
+  // wholly outside them left out. Off, everything goes call by call as it
+  // first did: the same bytes either way. A renderer draws in one context
+  // and stands for one scene as built.
+  bool geometryBuffers = true;
+  std::size_t KeptVertices() const { return store_.KeptVertices(); }
 
   // Workers for the pictures' passes (null: none). The pool must stay until
   // the renderer goes or is given another; its contexts get copies of the
@@ -124,6 +142,10 @@ class uSceneRenderer {
   void ShowOnOuter();
   // Binds the window's framebuffer again.
   void ReleaseTarget();
+  // Whether the framebuffer bound now has the depth buffer the renderer's
+  // own has (24 bits, fixed point), so that the live picture, which needs
+  // no stencil, drawn straight into it is the picture drawn in the own one.
+  static bool BoundFramebufferFitsLive();
   // Frees the framebuffer; the context must be current.
   void FreeTarget();
   ~uSceneRenderer();
@@ -258,7 +280,13 @@ class uSceneRenderer {
   template <class Visit>
   bool VisitCasters(int room, int level, Visit&& visit);
 
+  uGeometryStore* Store() { return geometryBuffers ? &store_ : nullptr; }
+  // Quads of a pass as arrays, in runs with a chance to pump between two.
+  void DrawShadowQuadArrays(const ShadowQuads& quads, const std::vector<std::uint32_t>* which);
+
   uScene3D& scene_;
+  uGeometryStore store_;
+  std::vector<Vec4> gatheredQuads_;
   std::atomic<bool> abort_ = false;
   bool running_ = false;
   std::chrono::steady_clock::time_point lastPump_{};

@@ -63,6 +63,10 @@ void DropForeignState() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  // Its vertex arrays too: a generic array 0 would stand in for the
+  // positions the scene's arrays hand over.
+  glBindVertexArray(0);
+  for (GLuint a = 0; a < 3; ++a) glDisableVertexAttribArray(a);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -72,6 +76,7 @@ uSceneRenderer::~uSceneRenderer() { ReleaseHelpers(); }
 
 void uSceneRenderer::FreeTarget() {
   ReleaseHelpers();
+  store_.Free();
   ReleaseTarget();
   if (!target_) return;
   glDeleteFramebuffers(1, &target_);
@@ -120,6 +125,21 @@ void uSceneRenderer::ShowOnOuter() {
   glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
+bool uSceneRenderer::BoundFramebufferFitsLive() {
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  if (bound == 0) return false;
+  GLint type = GL_NONE, bits = 0, format = GL_NONE;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                        &type);
+  if (type == GL_NONE) return false;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                        &bits);
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &format);
+  return bits == 24 && format == GL_UNSIGNED_NORMALIZED;
+}
+
 void uSceneRenderer::ReleaseTarget() {
   if (!targetBound_) return;
   targetBound_ = false;
@@ -142,6 +162,7 @@ void uSceneRenderer::Pump() {
 }
 
 void uSceneRenderer::RunPump() {
+  if (uGeometryStore* store = uGeometryStore::Active()) store->Flush();
   // Whatever the message queue runs may draw with the same context (other
   // views, the toolkit's own painting): the render's state is kept aside.
   GLint matrixMode = GL_MODELVIEW;
@@ -153,7 +174,11 @@ void uSceneRenderer::RunPump() {
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
-  pump();
+  {
+    // Whatever draws meanwhile draws with none of this renderer's buffers.
+    const uGeometryStore::Scope none(nullptr);
+    pump();
+  }
   if (targetBound_) {
     // The pump may have bound the window's framebuffer again, or a new one.
     GLint outer = 0;
@@ -296,6 +321,7 @@ void BindRow(const uTexLibRow* row) {
 }  // namespace
 
 void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
+  const uGeometryStore::Scope geometry(Store());
   if (!plain) EnableRoomLights(room);
   // Also when stopped half-way: lamps left on would light the next
   // picture's ground with this room's lamps.
@@ -361,6 +387,9 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
       if (!drawItem(openings.GetItemMeshes(i), openings.GetItemTextures(i))) return;
   }
   const auto& frames = c.frames[static_cast<std::size_t>(std::clamp(level, 1, 3) - 1)];
+  // The frames change textures and colours between their draws: they go
+  // one by one, after what was gathered.
+  if (uGeometryStore* store = Store(); store && !frames.empty()) store->EndBatch();
   for (std::size_t k = 0; k < frames.size(); ++k) {
     BindRow(k < c.frameTextures.size() ? c.frameTextures[k] : nullptr);
     DrawMesh(*frames[k]);
@@ -368,6 +397,7 @@ void uSceneRenderer::DrawRoomContents(int room, bool plain, int level) {
 }
 
 void uSceneRenderer::DrawScene(const RenderView& v) {
+  const uGeometryStore::Scope geometry(Store());
   glDepthFunc(GL_ALWAYS);
   const int rooms = scene_.GetRoomCount();
   if (rooms > 0) {
@@ -455,6 +485,23 @@ void uSceneRenderer::BuildShadowVolumes(int room, const Vec4& light, int level) 
 
 namespace {
 
+// The clip matrix whose volume is clip's held to the pixels of the
+// rectangle in the viewport: x and y scaled and moved so that the
+// rectangle's edges become the volume's sides.
+std::array<double, 16> RectClip(const std::array<double, 16>& clip, const PixelRect& r, const GLint* vp) {
+  std::array<double, 16> out = clip;
+  const double w = std::max(1, vp[2]), h = std::max(1, vp[3]);
+  const double a0 = 2.0 * (r.x0 - vp[0]) / w - 1, a1 = 2.0 * (r.x1 - vp[0]) / w - 1;
+  const double b0 = 2.0 * (r.y0 - vp[1]) / h - 1, b1 = 2.0 * (r.y1 - vp[1]) / h - 1;
+  // Column-major: row k of column c is at c * 4 + k.
+  for (std::size_t c = 0; c < 4; ++c) {
+    const double x = clip[c * 4], y = clip[c * 4 + 1], wRow = clip[c * 4 + 3];
+    out[c * 4] = (2 * x - (a0 + a1) * wRow) / (a1 - a0);
+    out[c * 4 + 1] = (2 * y - (b0 + b1) * wRow) / (b1 - b0);
+  }
+  return out;
+}
+
 // The count quads indexAt(0), indexAt(1), ... names; between two, when
 // pumping() holds (a pump is due), pump() runs and false from it stops the
 // drawing; the quads stay one batch until then. An
@@ -479,7 +526,45 @@ void EmitShadowQuads(const uSceneRenderer::ShadowQuads& quads, std::size_t count
 
 }  // namespace
 
+void uSceneRenderer::DrawShadowQuadArrays(const ShadowQuads& quads, const std::vector<std::uint32_t>* which) {
+  static_assert(sizeof(ShadowQuads::value_type) == 16 * sizeof(GLfloat), "a quad is its 16 floats");
+  // A run is drawn in well under a pump interval, and the pump is offered
+  // after each as it was after each quad.
+  constexpr std::size_t kRun = 512;
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glColor3f(1, 0, 0);
+  const std::size_t count = which ? which->size() : quads.size();
+  for (std::size_t k = 0; k < count; k += kRun) {
+    const std::size_t n = std::min(kRun, count - k);
+    const GLvoid* from = quads[0].data();
+    GLint first = static_cast<GLint>(k * 4);
+    if (which) {
+      // Gathered, not indexed: the GL would copy every quad between the
+      // least and the greatest index a run names.
+      gatheredQuads_.clear();
+      for (std::size_t i = k; i < k + n; ++i) {
+        const auto& q = quads[(*which)[i]];
+        gatheredQuads_.insert(gatheredQuads_.end(), q.begin(), q.end());
+      }
+      from = gatheredQuads_.data();
+      first = 0;
+    }
+    glVertexPointer(4, GL_FLOAT, 0, from);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDrawArrays(GL_QUADS, first, static_cast<GLsizei>(n * 4));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (running_ && PumpDue()) {
+      RunPump();
+      if (!Check()) return;
+    }
+  }
+}
+
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
+  if (geometryBuffers) {
+    DrawShadowQuadArrays(quads, nullptr);
+    return;
+  }
   EmitShadowQuads(quads, quads.size(), [](std::size_t k) { return k; }, [this] { return running_ && PumpDue(); }, [this] {
     RunPump();
     return Check();
@@ -487,6 +572,10 @@ void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads) {
 }
 
 void uSceneRenderer::DrawShadowQuads(const ShadowQuads& quads, const std::vector<std::uint32_t>& which) {
+  if (geometryBuffers) {
+    DrawShadowQuadArrays(quads, &which);
+    return;
+  }
   EmitShadowQuads(quads, which.size(), [&which](std::size_t k) { return which[k]; },
                   [this] { return running_ && PumpDue(); }, [this] {
                     RunPump();
@@ -498,7 +587,7 @@ PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& qu
                                       const std::vector<PixelRect>* above) {
   GLint vp[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, vp);
-  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1]);
+  if (above && above->size() == quads.size()) return CellsOfPass(*above, rect, vp[0], vp[1], passCell);
   std::array<double, 16> projection{}, modelview{};
   glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
@@ -518,7 +607,7 @@ PassCells uSceneRenderer::PassCellsOf(int room, int level, const ShadowQuads& qu
   quadRects_.resize(quads.size());
   const double floor = static_cast<double>(box.lo.z) - reach;
   for (std::size_t q = 0; q < quads.size(); ++q) quadRects_[q] = QuadRectAbove(quads[q], floor, clip, viewport);
-  return CellsOfPass(quadRects_, rect, vp[0], vp[1]);
+  return CellsOfPass(quadRects_, rect, vp[0], vp[1], passCell);
 }
 
 void uSceneRenderer::FullViewQuad(const RenderView& v) {
@@ -702,6 +791,7 @@ void uSceneRenderer::DarkenWhereShadowGathered(const RenderView& v) {
 void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, const ShadowQuads* prebuilt,
                                 const std::vector<PixelRect>* above) {
   weight = std::max(weight, kMinShadowWeight);
+  const uGeometryStore::Scope geometry(Store());
   const bool keep = !prebuilt && boundPasses;
   if (!prebuilt && !keep) BuildShadowVolumes(room, sample_, v.wallLevel);
   if (!Check()) return;
@@ -723,6 +813,7 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
     }
   } scissor;
   PassCells cells;
+  PixelRect scissorRect;
   if (boundPasses) {
     PixelRect rect = ShadowPassRect(room, v.wallLevel, quads, eyeDepth > 0);
     // With the eye inside the volume every surface of the room starts with
@@ -743,10 +834,26 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
     glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     glEnable(GL_SCISSOR_TEST);
     scissor.on = true;
+    scissorRect = rect;
   } else {
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     coverage_.pixels += static_cast<long long>(vp[2]) * vp[3];
+  }
+  // The plain surfaces held to the pass's pixels as well: a model or a
+  // floor face wholly outside them would change nothing there.
+  struct PassClip {
+    bool on = false;
+    ~PassClip() {
+      if (on) SetPlainDrawClip(nullptr);
+    }
+  } passClip;
+  if (geometryBuffers && scissor.on && !PlainDrawClipSet()) {
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const std::array<double, 16> clip = RectClip(CurrentClipMatrix(), scissorRect, vp);
+    SetPlainDrawClip(&clip);
+    passClip.on = true;
   }
   glClear(GL_STENCIL_BUFFER_BIT);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -754,11 +861,30 @@ void uSceneRenderer::ShadowPass(int room, float weight, const RenderView& v, con
   glDepthFunc(GL_EQUAL);
   glStencilFunc(GL_ALWAYS, mark, 128);
   glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  scene_.GetRoom(room).DrawFloorPlain();
-  glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
-  for (int later = room + 1; later < scene_.GetRoomCount(); ++later) scene_.GetRoom(later).DrawFloorPlain();
-  glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  DrawRoomContents(room, true, v.wallLevel);
+  {
+    // The surfaces only set the stencil to one value where they meet the
+    // depths already drawn: in any order and any grouping the same, so
+    // each step's surfaces go to the GL in as few calls as they can.
+    struct Batch {
+      uGeometryStore* store;
+      explicit Batch(uGeometryStore* s) : store(s) {
+        if (store) store->BeginBatch();
+      }
+      ~Batch() {
+        if (store) store->EndBatch();
+      }
+      void Flush() const {
+        if (store) store->Flush();
+      }
+    } batch(Store());
+    scene_.GetRoom(room).DrawFloorPlain();
+    batch.Flush();
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    for (int later = room + 1; later < scene_.GetRoomCount(); ++later) scene_.GetRoom(later).DrawFloorPlain();
+    batch.Flush();
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    DrawRoomContents(room, true, v.wallLevel);
+  }
   if (!Check()) return;
   glDepthFunc(GL_LESS);
   glStencilFunc(GL_EQUAL, 128, 128);
@@ -936,6 +1062,8 @@ bool uSceneRenderer::OnWorkers(const std::function<void(uSceneRenderer&, int)>& 
         h->samplesPerAxis = samplesPerAxis;
         h->boundPasses = boundPasses;
         h->cellPasses = cellPasses;
+        h->passCell = passCell;
+        h->geometryBuffers = geometryBuffers;
         job(*h, w);
         glFinish();
       },

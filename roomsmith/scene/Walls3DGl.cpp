@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 
+#include "scene/GeometryStore.h"
 #include "scene/Walls3D.h"
 
 namespace ryn::roomsmith {
@@ -13,22 +14,14 @@ namespace {
 // find the visible wall by an equal-depth test against the textured
 // drawing; on a different cut the depths part in the last bit along rows
 // and columns of pixels, which then miss the shadow.
-void EmitBands(const uWall3D& piece, const WallBand& band, bool full) {
+template <class Corner>
+void ForEachBandCorner(const uWall3D& piece, const WallBand& band, Corner&& corner) {
   const auto& v = piece.GetVertices();
   const auto& u = piece.GetU();
-  const auto& n = piece.GetNormals();
-  glBegin(GL_TRIANGLES);
+  const float vBottom = piece.GetVBottom();
   for (std::size_t j = 0; j + 1 < v.size(); ++j) {
     // a over b at this end, d over c at the next one.
     const Vec3 a{v[j].x, v[j].y, band.top}, b = v[j], c = v[j + 1], d{v[j + 1].x, v[j + 1].y, band.top};
-    const float vBottom = piece.GetVBottom();
-    auto corner = [&](const Vec3& p, std::size_t normal, float s, float t) {
-      if (full) {
-        glNormal3f(n[normal].x, n[normal].y, n[normal].z);
-        glTexCoord2f(s, t);
-      }
-      glVertex3f(p.x, p.y, p.z);
-    };
     corner(a, 2 * j, u[j], band.vTop);
     corner(b, 2 * j, u[j], vBottom);
     corner(c, 2 * j + 1, u[j + 1], vBottom);
@@ -36,6 +29,30 @@ void EmitBands(const uWall3D& piece, const WallBand& band, bool full) {
     corner(d, 2 * j + 1, u[j + 1], band.vTop);
     corner(a, 2 * j, u[j], band.vTop);
   }
+}
+
+void EmitBands(const uWall3D& piece, const WallBand& band, bool full, int level) {
+  const auto& n = piece.GetNormals();
+  if (uGeometryStore* store = uGeometryStore::Active()) {
+    const auto keep = [&](std::vector<GeometryVertex>& out, std::vector<std::int32_t>&) {
+      ForEachBandCorner(piece, band, [&](const Vec3& p, std::size_t normal, float s, float t) {
+        out.push_back({n[normal].x, n[normal].y, n[normal].z, s, t, p.x, p.y, p.z});
+      });
+    };
+    // The band differs only between the levels that cut it.
+    const int variant = level == 2 || level == 3 ? level : 1;
+    if (store->Draw(&piece, variant, full ? uGeometryStore::Attribs::kAll : uGeometryStore::Attribs::kPositions, full,
+                    keep))
+      return;
+  }
+  glBegin(GL_TRIANGLES);
+  ForEachBandCorner(piece, band, [&](const Vec3& p, std::size_t normal, float s, float t) {
+    if (full) {
+      glNormal3f(n[normal].x, n[normal].y, n[normal].z);
+      glTexCoord2f(s, t);
+    }
+    glVertex3f(p.x, p.y, p.z);
+  });
   glEnd();
 }
 
@@ -51,7 +68,7 @@ void uWall3D::Draw(int level, const TexTint& wallColour) const {
   } else {
     glDisable(GL_TEXTURE_2D);
   }
-  EmitBands(*this, band, true);
+  EmitBands(*this, band, true, level);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glColor3f(wallColour.r, wallColour.g, wallColour.b);
@@ -69,7 +86,7 @@ void uWall3D::Draw(int level, const TexTint& wallColour) const {
 void uWall3D::DrawPlain(int level) const {
   const WallBand band = LevelBand(*this, level);
   if (!band.visible || vertices_.size() < 2) return;
-  EmitBands(*this, band, false);
+  EmitBands(*this, band, false, level);
 }
 
 void uSetWall3D::Draw(int level) const {

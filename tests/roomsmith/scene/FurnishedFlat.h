@@ -51,6 +51,8 @@ class FurnishedFlat {
     settings.drawingScale = doc.canvas.scale;
     settings.wallHeightCm = static_cast<float>(doc.decoration.properties.wallHeightCm);
     settings.programFolder = ROOMSMITH_PROGRAM_DIR "/";
+    // What the renderer keeps in the context goes with it.
+    if (renderer) renderer->FreeTarget();
     renderer.reset();
     scene.reset();
     cache = std::make_unique<rs::uTexLib>();

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -255,6 +256,129 @@ TEST_F(FlatPictures, PassesInSquaresAndSharedAmongWorkersDrawTheOldBytes) {
     }
   }
   EXPECT_LT(newPixels, oldPixels) << "the squares cover fewer pixels than the rectangles";
+}
+
+// The surfaces drawn from the context's buffers (a pass's held to its
+// pixels) and the shadow quads handed over as arrays, in the view's coarser
+// squares, give the bytes of the drawing call by call in the finer ones:
+// the live picture (each wall level cuts the walls elsewhere), the shadowed
+// one, and the idle render's quick picture with a pump at every offer that
+// meddles with the GL's state between two runs of quads.
+TEST_F(FlatPictures, SurfacesFromBuffersDrawTheBytesDrawnCallByCall) {
+  uSceneRenderer& r = *flat_->renderer;
+  RenderView& v = flat_->view;
+  New(r, false);
+  auto draw = [&](bool buffers, const std::function<void()>& picture) {
+    r.geometryBuffers = buffers;
+    // The view's coarser squares with the buffers.
+    r.passCell = buffers ? kViewPassCell : kPassCell;
+    picture();
+    return uSceneRenderer::ReadPicture(kFlatW, kFlatH);
+  };
+  for (const Camera& c : kCameras) {
+    SCOPED_TRACE(c.name);
+    Aim(v, c);
+    for (const int level : {1, 3}) {
+      SCOPED_TRACE(level);
+      v.wallLevel = level;
+      const auto live = [&] { r.PaintLive(v); };
+      const Pixels expected = draw(false, live);
+      draw(true, live);  // the first drawing keeps what it draws
+      EXPECT_EQ(DifferentPixels(draw(true, live), expected), 0) << "live";
+      r.samplesPerAxis = 1;
+      const auto shadowed = [&] {
+        r.SetCamera(v);
+        ASSERT_TRUE(r.RenderShadowed(v));
+      };
+      EXPECT_EQ(DifferentPixels(draw(true, shadowed), draw(false, shadowed)), 0) << "shadowed";
+    }
+  }
+  EXPECT_GT(r.KeptVertices(), 0u);
+  Aim(v, kCameras[1]);
+  int pumps = 0;
+  r.pump = [&] {
+    ++pumps;
+    // Whatever the queue runs may draw with the same context.
+    glClearColor(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+  };
+  r.pumpInterval = {};
+  const auto quick = [&] {
+    RenderView copy = v;
+    EXPECT_FALSE(r.RenderPilot(copy, [&] { r.RequestAbort(); }));
+  };
+  EXPECT_EQ(DifferentPixels(draw(true, quick), draw(false, quick)), 0) << "quick, pumped";
+  EXPECT_GT(pumps, 0);
+  r.pump = {};
+}
+
+// A framebuffer as the window's view makes it: a texture for the colours,
+// and a depth buffer of the format given (none: GL_NONE).
+struct WindowLikeFramebuffer {
+  WindowLikeFramebuffer(int width, int height, GLenum depth) {
+    glGenFramebuffers(1, &name);
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    if (depth != GL_NONE) {
+      glGenRenderbuffers(1, &depthBuffer);
+      glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+      glRenderbufferStorage(GL_RENDERBUFFER, depth, width, height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                depth == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                GL_RENDERBUFFER, depthBuffer);
+    }
+    complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  ~WindowLikeFramebuffer() {
+    glDeleteFramebuffers(1, &name);
+    glDeleteTextures(1, &colour);
+    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+  }
+  GLuint name = 0, colour = 0, depthBuffer = 0;
+  bool complete = false;
+};
+
+// The view draws its live picture straight into the window's framebuffer
+// only when that has the renderer's own depth: then the picture is the one
+// drawn in the renderer's framebuffer and copied over.
+TEST_F(FlatPictures, TheLivePictureGoesStraightIntoAWindowsFramebufferOnlyWithTheSameDepth) {
+  uSceneRenderer& r = *flat_->renderer;
+  RenderView& v = flat_->view;
+  Aim(v, kCameras[1]);
+  GLint canvas = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &canvas);
+  struct Case {
+    const char* name;
+    GLenum depth;
+    bool fits;
+  };
+  for (const Case c : {Case{"depth and stencil", GL_DEPTH24_STENCIL8, true}, Case{"depth alone", GL_DEPTH_COMPONENT24, true},
+                       Case{"16-bit depth", GL_DEPTH_COMPONENT16, false}, Case{"float depth", GL_DEPTH_COMPONENT32F, false},
+                       Case{"no depth", GL_NONE, false}}) {
+    SCOPED_TRACE(c.name);
+    WindowLikeFramebuffer window(kFlatW, kFlatH, c.depth);
+    ASSERT_TRUE(window.complete);
+    EXPECT_EQ(uSceneRenderer::BoundFramebufferFitsLive(), c.fits);
+    if (c.fits) {
+      ASSERT_TRUE(r.UseTarget(kFlatW, kFlatH));
+      r.PaintLive(v);
+      r.ShowOnOuter();
+      r.ReleaseTarget();
+      const Pixels copied = uSceneRenderer::ReadPicture(kFlatW, kFlatH);
+      r.PaintLive(v);
+      EXPECT_EQ(DifferentPixels(uSceneRenderer::ReadPicture(kFlatW, kFlatH), copied), 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(canvas));
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  EXPECT_FALSE(uSceneRenderer::BoundFramebufferFitsLive()) << "the window system's own";
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(canvas));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The export in tiles of 200 x 150: after the first tile the workers take

@@ -112,6 +112,14 @@ TEST(CellsOfPass, EachSquareListsTheQuadsReachingItInOrder) {
   EXPECT_EQ(cells.quads[2], std::vector<std::uint32_t>{1});
   EXPECT_EQ(cells.bounds, (PixelRect{40, 30, 202, 148}));
   EXPECT_TRUE(CellsOfPass({{300, 300, 400, 400}}, rect, 0, 0).bounds.Empty()) << "no quad reaches the pass";
+  // Squares of 128: the quads of the first row share one, the second row's
+  // quad spans two.
+  const PassCells coarse = CellsOfPass(quads, rect, 10, 20, 128);
+  ASSERT_EQ(coarse.cells.size(), 2u);
+  EXPECT_EQ(coarse.cells[0], (PixelRect{40, 30, 138, 148}));
+  EXPECT_EQ(coarse.quads[0], (std::vector<std::uint32_t>{0, 1, 4}));
+  EXPECT_EQ(coarse.cells[1], (PixelRect{138, 30, 250, 148}));
+  EXPECT_EQ(coarse.quads[1], std::vector<std::uint32_t>{1});
 }
 
 }  // namespace
