@@ -37,6 +37,17 @@ struct Seconds {
   double wall = 0, cpu = 0;
 };
 
+// Both ways' times per iteration, their ratio and whether they drew the same.
+void CountOldAndNew(benchmark::State& state, const Seconds& oldTook, const Seconds& newTook, bool sameBytes) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["old_s"] = oldTook.wall / n;
+  state.counters["new_s"] = newTook.wall / n;
+  state.counters["old_cpu_s"] = oldTook.cpu / n;
+  state.counters["new_cpu_s"] = newTook.cpu / n;
+  state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
+  state.counters["same_bytes"] = sameBytes ? 1 : 0;
+}
+
 double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -166,13 +177,7 @@ void KitchenSinkExportOldVersusNew(benchmark::State& state) {
     if (!sink.Export(state, newPicture, false, &newTook, true)) return;
     newCoverage = sink.Coverage();
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["old_s"] = oldTook.wall / n;
-  state.counters["new_s"] = newTook.wall / n;
-  state.counters["old_cpu_s"] = oldTook.cpu / n;
-  state.counters["new_cpu_s"] = newTook.cpu / n;
-  state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
-  state.counters["same_bytes"] = oldPicture == newPicture ? 1 : 0;
+  CountOldAndNew(state, oldTook, newTook, oldPicture == newPicture);
   state.counters["old_Mpix"] = static_cast<double>(oldCoverage.pixels) / 1e6;
   state.counters["new_Mpix"] = static_cast<double>(newCoverage.pixels) / 1e6;
   state.counters["passes"] = static_cast<double>(newCoverage.passes);
@@ -192,13 +197,7 @@ void KitchenSinkExportOneContextVersusOwnWorkers(benchmark::State& state) {
     if (!sink.Export(state, oldPicture, false, &oldTook)) return;
     if (!sink.Export(state, newPicture, false, &newTook, true, workers)) return;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["old_s"] = oldTook.wall / n;
-  state.counters["new_s"] = newTook.wall / n;
-  state.counters["old_cpu_s"] = oldTook.cpu / n;
-  state.counters["new_cpu_s"] = newTook.cpu / n;
-  state.counters["old_over_new"] = newTook.wall > 0 ? oldTook.wall / newTook.wall : 0;
-  state.counters["same_bytes"] = oldPicture == newPicture ? 1 : 0;
+  CountOldAndNew(state, oldTook, newTook, oldPicture == newPicture);
   state.counters["workers"] = workers;
   sink.Report(state);
 }

@@ -67,4 +67,12 @@ class EglCanvas {
   bool ok_ = false;
 };
 
+// What a pump's queue may do with the same context: clear colour, depth test
+// and colour writes left otherwise than a render set them.
+inline void DisturbDrawingState() {
+  glClearColor(0, 0, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+}
+
 }  // namespace rtest

@@ -298,10 +298,7 @@ TEST_F(FlatPictures, SurfacesFromBuffersDrawTheBytesDrawnCallByCall) {
   int pumps = 0;
   r.pump = [&] {
     ++pumps;
-    // Whatever the queue runs may draw with the same context.
-    glClearColor(0, 0, 1, 1);
-    glDisable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    rtest::DisturbDrawingState();
   };
   r.pumpInterval = {};
   const auto quick = [&] {

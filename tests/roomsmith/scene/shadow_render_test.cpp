@@ -450,10 +450,7 @@ TEST_F(ShadowRender, ThePumpsIntervalLeavesTheFinishedPictureAsWithoutAPump) {
     int pumps = 0;
     r.pump = [&] {
       ++pumps;
-      // Whatever the queue runs may draw with the same context.
-      glClearColor(0, 0, 1, 1);
-      glDisable(GL_DEPTH_TEST);
-      glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+      rtest::DisturbDrawingState();
     };
     r.pumpInterval = c.interval;
     ASSERT_TRUE(r.RenderPilot(v));
