@@ -67,6 +67,11 @@ Vec4 LightSample(float x, float y, float baseZ, int j, int samplesPerAxis, float
 // Projection times modelview of the current context, column-major.
 std::array<double, 16> CurrentClipMatrix();
 
+// Unbinds what the toolkit, drawing with the same context between two steps
+// of a render or an export, may leave bound (its shaders, buffers and vertex
+// arrays) and turns the scissor off; the fixed-function drawing needs none.
+void DropForeignState();
+
 // The jittered pan positions of the anti-aliasing passes and their shift.
 float JitterStep(const RenderView& view);
 

@@ -52,10 +52,6 @@ std::array<double, 16> CurrentClipMatrix() {
   return out;
 }
 
-namespace {
-
-// The toolkit draws with the same context using shaders and buffers of its
-// own and may leave them bound; the fixed-function drawing needs none.
 void DropForeignState() {
   glUseProgram(0);
   glActiveTexture(GL_TEXTURE0);
@@ -69,8 +65,6 @@ void DropForeignState() {
   for (GLuint a = 0; a < 3; ++a) glDisableVertexAttribArray(a);
   glDisable(GL_SCISSOR_TEST);
 }
-
-}  // namespace
 
 uSceneRenderer::~uSceneRenderer() { ReleaseHelpers(); }
 

@@ -10,6 +10,7 @@
 
 #include "decoration/Light2D.h"
 #include "scene/GlWorkers.h"
+#include "scene/SceneRenderer.h"
 #include "scene/TileRenderer.h"
 #include "views/ExportRender.h"
 #include "views/PlanGLState.h"
@@ -87,12 +88,9 @@ class KeptAcrossStep {
   ~KeptAcrossStep() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_));
-    // The toolkit's own drawing may leave its programs and buffers bound.
-    glUseProgram(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    // What the pops below restore (the scissor, the active texture unit)
+    // comes back as it was.
+    DropForeignState();
     if (client_) glPopClientAttrib();
     if (attrib_) glPopAttrib();
     glMatrixMode(GL_PROJECTION);
