@@ -279,6 +279,27 @@ void TForm::SetWindowState(TWindowState value) {
   }
 }
 
+void TSizeConstraints::SetMinWidth(int value) {
+  minWidth_ = std::max(0, value);
+  Apply();
+}
+
+void TSizeConstraints::SetMinHeight(int value) {
+  minHeight_ = std::max(0, value);
+  Apply();
+}
+
+void TSizeConstraints::Apply() {
+  WidgetOf(&form_)->setMinimumSize(minWidth_, minHeight_);
+  // Grown at once where it is smaller, as its next SetBounds would.
+  form_.SetBounds(form_.Left(), form_.Top(), form_.Width(), form_.Height());
+}
+
+void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  TWinControl::SetBounds(ALeft, ATop, std::max(AWidth, constraints_.MinWidth()),
+                         std::max(AHeight, constraints_.MinHeight()));
+}
+
 void TForm::TextChanged() { WidgetOf(this)->setWindowTitle(QString::fromStdString(Caption())); }
 
 void TForm::SetVisible(bool value) {
@@ -480,8 +501,11 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
     case QEvent::Move: {
       base(e);
       const QRect g = WidgetOf(this)->geometry();
+      // The window system's size stands, below the least size too: a window
+      // manager that fits windows to a smaller screen would answer a size
+      // put back with the same size again, and again.
       if (Visible() && windowState_ != wsMinimized && (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()))
-        SetBounds(g.x(), g.y(), g.width(), g.height());
+        TWinControl::SetBounds(g.x(), g.y(), g.width(), g.height());
       return true;
     }
     case QEvent::WindowStateChange: {

@@ -30,6 +30,29 @@ enum TFormStyle { fsNormal, fsStayOnTop };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+class TForm;
+
+// The least size of a window, as the VCL's Constraints: the window's size
+// hints carry it, so that a window manager lets neither the user nor itself
+// make the window smaller, and SetBounds keeps to it as well. A size the
+// window system gives below it is taken as given. 0 leaves a side free.
+class TSizeConstraints {
+ public:
+  int MinWidth() const { return minWidth_; }
+  void SetMinWidth(int value);
+  int MinHeight() const { return minHeight_; }
+  void SetMinHeight(int value);
+
+ private:
+  friend class TForm;
+  explicit TSizeConstraints(TForm& form) : form_(form) {}
+  void Apply();
+
+  TForm& form_;
+  int minWidth_ = 0;
+  int minHeight_ = 0;
+};
+
 // A top-level window. Left and Top are screen coordinates; Width and Height
 // the window's own area (the forms of this suite have no border).
 //
@@ -54,6 +77,9 @@ class TForm : public TWinControl {
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool value) { keyPreview_ = value; }
   bool PreviewsKeys() const override { return keyPreview_; }
+  TSizeConstraints* Constraints() { return &constraints_; }
+  // Keeps to the least size of Constraints.
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Whether showing the form makes it the active window that hears the
   // keys (true, as usual). A tool window shown beside the work it serves
   // clears it, and the window the user works in keeps the keyboard; a click
@@ -115,6 +141,7 @@ class TForm : public TWinControl {
   bool destroyed_ = false;
   TModalResult modalResult_ = mrNone;
   TEventLoop* loop_ = nullptr;
+  TSizeConstraints constraints_{*this};
 };
 
 // Test seam: runs when a form enters ShowModal, once it is visible and before

@@ -1,7 +1,8 @@
 // Window stacking on an X display without a window manager (Xvfb, the xcb
 // platform), where nothing but the program itself keeps a tool window above
 // the main window or a modal dialog above the tool windows. The order is read
-// from the X server: the root window's children, lowest first.
+// from the X server: the root window's children, lowest first; so are the
+// size hints a window manager would keep a window to.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -87,6 +88,24 @@ class XStacking {
     return focus;
   }
 
+  // The least size in the window's size hints (WM_NORMAL_HINTS), which a
+  // window manager keeps the window to; nothing when they name none.
+  std::optional<TSize> MinSize(TForm* form) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, HandleId(form), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr);
+    std::optional<TSize> value;
+    // Flags, four obsolete fields, then the least width and height.
+    constexpr std::uint32_t kMinSizeFlag = 1u << 4;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 7 * 4) {
+      const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+      if (hints[0] & kMinSizeFlag) value = TSize{static_cast<int>(hints[5]), static_cast<int>(hints[6])};
+    }
+    std::free(r);
+    return value;
+  }
+
   static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
   // After a change of window kind the widget's own id can still name the
   // window the toolkit replaced; the window handle's names the one shown.
@@ -131,6 +150,27 @@ bool StackedSoon(XStacking& x, TForm* upper, TForm* lower) {
 }
 
 }  // namespace
+
+// A window's least size reaches a window manager as its size hints, and
+// the program keeps to it too; a window without one names none.
+TEST(SizeHints, TheLeastSizeOfAWindowIsInItsSizeHints) {
+  XStacking x;
+  TForm* free = StackedForm(Application, "frmFree", Bounds(0, 0, 400, 300));
+  TForm* held = StackedForm(Application, "frmHeld", Bounds(50, 50, 400, 300));
+  held->Constraints()->SetMinWidth(320);
+  held->Constraints()->SetMinHeight(240);
+  ASSERT_TRUE(ShowAndWait(free));
+  ASSERT_TRUE(ShowAndWait(held));
+  EXPECT_TRUE(WaitUntil([&] { return x.MinSize(held) == TSize{320, 240}; }, 2000));
+  EXPECT_EQ(x.MinSize(free), std::nullopt);
+  held->SetBounds(60, 70, 200, 100);
+  EXPECT_EQ(held->BoundsRect(), Bounds(60, 70, 320, 240));
+  // A least size above the window's size grows the window at once.
+  held->Constraints()->SetMinWidth(500);
+  EXPECT_EQ(held->BoundsRect(), Bounds(60, 70, 500, 240));
+  EXPECT_TRUE(WaitUntil([&] { return x.MinSize(held) == TSize{500, 240}; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return WidgetOf(held)->width() == 500; }, 2000));
+}
 
 // The editor's Tools window: owned by the application, stay on top, over the
 // main window's work area. Clicking the work area brings the main window
