@@ -10,6 +10,7 @@
 #include "app/ProgramFolder.h"
 #include "app/StringTable.h"
 #include "forms/EditorLook.h"
+#include "forms/MainWindowLayout.h"
 #include "forms/frmAskForSaveChanges.h"
 #include "forms/frmExportDialog.h"
 #include "forms/frmMessage.h"
@@ -104,6 +105,7 @@ TfrmMain::TfrmMain(TComponent* AOwner) : TForm(AOwner) {
   };
 
   OnShow = [this](TObject* s) { FormShow(s); };
+  OnResize = [this](TObject* s) { FormResize(s); };
   OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
 }
@@ -123,8 +125,12 @@ void TfrmMain::BuildFrame() {
   frmMainFormRyn = new TFormRyn2(this);
   frmMainFormRyn->SetName("frmMainFormRyn");
   frmMainFormRyn->SetParent(this);
-  frmMainFormRyn->SetMinWidthRyn(800);
-  frmMainFormRyn->SetMinHeightRyn(600);
+  frmMainFormRyn->SetMinWidthRyn(kMainWindowMinWidth);
+  frmMainFormRyn->SetMinHeightRyn(kMainWindowMinHeight);
+  // The frame keeps its own edge drags to the least size; a window manager
+  // resizing the window hears it from the window's size hints.
+  Constraints()->SetMinWidth(kMainWindowMinWidth);
+  Constraints()->SetMinHeight(kMainWindowMinHeight);
   frmMainFormRyn->SetMinimizeAppRyn(true);
   frmMainFormRyn->SetResizeableRyn(true);
   frmMainFormRyn->SetCaptionMarginRyn(12);
@@ -210,40 +216,39 @@ void TfrmMain::BuildModeButtons() {
   TImageButtonRyn** targets[] = {&ImageButtonSketch, &ImageButtonTexture, &ImageButton3D};
   for (int i = 0; i < 3; ++i) {
     const auto& m = modes[i];
-    const int left = 300 + i * 70;
+    const int left = kModeButtonsLeft + i * kModeButtonsStep;
     *targets[i] = AddButton(frmMainFormRyn, m.name, int(m.picture), kButton, left, 48, m.hint,
                           [this, click = m.click](TObject* s) { (this->*click)(s); });
     AddLabel(frmMainFormRyn, String("Label") + (m.name + 11), m.label, left, 100);
   }
 
-  auto unhidePanel = [this](const String& name, int left) {
+  const TopAreaPlaces places = MainWindowTopArea(Width());
+  auto unhidePanel = [this](const String& name, const TRect& bounds) {
     auto* p = new TPanel(this);
     p->SetName(name);
     p->SetParent(frmMainFormRyn);
     p->SetBevelOuter(bvNone);
     p->SetColor(look::kWindow);
-    p->SetBounds(left, 44, 60, 74);
+    p->SetBoundsRect(bounds);
     p->SetVisible(false);
     return p;
   };
-  PanelButtonToolbarUnhide = unhidePanel("PanelButtonToolbarUnhide", 540);
+  PanelButtonToolbarUnhide = unhidePanel("PanelButtonToolbarUnhide", places.toolbarUnhide);
   ImageButtonToolbarUnhide = AddButton(PanelButtonToolbarUnhide, "ImageButtonToolbarUnhide",
                                        int(EditorPicture::Toolbar), kButton, 6, 4, "Toolbar", nullptr);
   AddLabel(PanelButtonToolbarUnhide, "LabelToolbarUnhide", "Toolbar", 8, 56);
-  PanelButtonPropertiesUnhide = unhidePanel("PanelButtonPropertiesUnhide", 604);
+  PanelButtonPropertiesUnhide = unhidePanel("PanelButtonPropertiesUnhide", places.propertiesUnhide);
   ImageButtonPropertiesUnhide =
       AddButton(PanelButtonPropertiesUnhide, "ImageButtonPropertiesUnhide", int(EditorPicture::Properties), kButton,
                 6, 4, "Object properties", [this](TObject* s) { ImageButtonPropertiesUnhideClick(s); });
   AddLabel(PanelButtonPropertiesUnhide, "LabelPropertiesUnhide", "Properties", 4, 56);
 
-  const int right = Width();
+  // Placed again at every size of the window (LayoutTopArea).
   ImageButtonPreferences = AddButton(frmMainFormRyn, "ImageButtonPreferences", int(EditorPicture::Preferences),
-                                     kButton, right - 140, 48, "Preferences",
+                                     kButton, places.preferences.X, places.preferences.Y, "Preferences",
                                      [this](TObject* s) { ImageButtonPreferencesClick(s); });
-  ImageButtonHelp = AddButton(frmMainFormRyn, "ImageButtonHelp", int(EditorPicture::Help), kButton, right - 80, 48,
-                              "Help", [this](TObject* s) { ImageButtonHelpClick(s); });
-  ImageButtonPreferences->SetAnchors(akTop | akRight);
-  ImageButtonHelp->SetAnchors(akTop | akRight);
+  ImageButtonHelp = AddButton(frmMainFormRyn, "ImageButtonHelp", int(EditorPicture::Help), kButton, places.help.X,
+                              places.help.Y, "Help", [this](TObject* s) { ImageButtonHelpClick(s); });
 }
 
 uScrollBar* TfrmMain::MakeSlider(TPanel* host, const String& name, bool horizontal) {
@@ -415,25 +420,48 @@ void TfrmMain::BuildRenderPanel() {
   PanelTool3DRenderPanel->SetParent(frmMainFormRyn);
   PanelTool3DRenderPanel->SetBevelOuter(bvNone);
   PanelTool3DRenderPanel->SetColor(look::kToolPanel);
-  PanelTool3DRenderPanel->SetBounds(680, 44, 300, 80);
+  const RenderPanelPlaces places = MainWindowTopArea(Width()).render;
+  PanelTool3DRenderPanel->SetBoundsRect(places.panel);
   ImageButtonTool3DAutoRender = AddButton(PanelTool3DRenderPanel, "ImageButtonTool3DAutoRender",
-                                          int(EditorPicture::Check), kCheckButton, 8, 8, "",
+                                          int(EditorPicture::Check), kCheckButton, places.autoRender.X,
+                                          places.autoRender.Y, "",
                                           [this](TObject* s) { ImageButtonTool3DAutoRenderClick(s); });
-  Tool3DLabelAutoRender = AddLabel(PanelTool3DRenderPanel, "Tool3DLabelAutoRender", "Auto render", 32, 11);
+  Tool3DLabelAutoRender = AddLabel(PanelTool3DRenderPanel, "Tool3DLabelAutoRender", "Auto render",
+                                   places.autoRenderLabel.X, places.autoRenderLabel.Y);
   Tool3DLabelAutoRender->OnClick = [this](TObject* s) { ImageButtonTool3DAutoRenderClick(s); };
   ImageButtonTool3DDoRender = AddButton(PanelTool3DRenderPanel, "ImageButtonTool3DDoRender",
-                                        int(EditorPicture::DoRender), kToolButton, 120, 4, "",
+                                        int(EditorPicture::DoRender), kToolButton, places.doRender.X,
+                                        places.doRender.Y, "",
                                         [this](TObject* s) { ImageButtonTool3DDoRenderClick(s); });
   ImageButtonTool3DRenderPilot = AddButton(PanelTool3DRenderPanel, "ImageButtonTool3DRenderPilot",
-                                           int(EditorPicture::RenderPilot), kToolButton, 160, 4, "", nullptr);
+                                           int(EditorPicture::RenderPilot), kToolButton, places.renderPilot.X,
+                                           places.renderPilot.Y, "", nullptr);
   Tool3DRenderProgressBar = new TProgressBar(this);
   Tool3DRenderProgressBar->SetName("Tool3DRenderProgressBar");
   Tool3DRenderProgressBar->SetParent(PanelTool3DRenderPanel);
-  Tool3DRenderProgressBar->SetBounds(8, 50, 284, 14);
+  Tool3DRenderProgressBar->SetBoundsRect(places.progressBar);
   Tool3DRenderProgressBar->SetMin(0);
   Tool3DRenderProgressBar->SetMax(100);
   Show3DPanels(false);
 }
+
+void TfrmMain::LayoutTopArea() {
+  const TopAreaPlaces places = MainWindowTopArea(Width());
+  const auto place = [](TControl* c, TPoint at) { c->SetBounds(at.X, at.Y, c->Width(), c->Height()); };
+  place(ImageButtonPreferences, places.preferences);
+  place(ImageButtonHelp, places.help);
+  PanelButtonToolbarUnhide->SetBoundsRect(places.toolbarUnhide);
+  PanelButtonPropertiesUnhide->SetBoundsRect(places.propertiesUnhide);
+  const RenderPanelPlaces& r = places.render;
+  PanelTool3DRenderPanel->SetBoundsRect(r.panel);
+  place(ImageButtonTool3DAutoRender, r.autoRender);
+  place(Tool3DLabelAutoRender, r.autoRenderLabel);
+  place(ImageButtonTool3DDoRender, r.doRender);
+  place(ImageButtonTool3DRenderPilot, r.renderPilot);
+  Tool3DRenderProgressBar->SetBoundsRect(r.progressBar);
+}
+
+void TfrmMain::FormResize(TObject*) { LayoutTopArea(); }
 
 void TfrmMain::BuildDialogs() {
   SaveDialog = new TSaveDialog(this);

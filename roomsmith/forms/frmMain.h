@@ -89,6 +89,9 @@ class TfrmMain : public TForm {
 
   // --- handlers -------------------------------------------------------------
   void FormShow(TObject* Sender);
+  // Every size change, whatever made it (a frame drag, maximize and restore,
+  // the window manager), lays the top area out for the new width.
+  void FormResize(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormDestroy(TObject* Sender);
   void TimerSplashTimer(TObject* Sender);
@@ -204,6 +207,7 @@ class TfrmMain : public TForm {
   uScrollBar* MakeSlider(TPanel* host, const String& name, bool horizontal);
 
   void LayoutWorkArea(bool for3D);
+  void LayoutTopArea();
   void Show3DPanels(bool show);
   void RewireToolbarButton(const std::function<void(TObject*)>& action);
   // Save and open through the dialogs; true when the user confirmed.

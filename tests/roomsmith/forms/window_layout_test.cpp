@@ -1,8 +1,9 @@
 // Every control of decoration mode's windows as a home planner sees them,
 // at the sizes the program gives them, on the editor's kitchen-sink sample:
 // the property panels (expanded and collapsed), the toolbar and every page
-// of both library browsers. Nothing may be cut off by what holds it or by
-// the window's edge, and no control may lie over another. The program runs
+// of both library browsers; and the main window in each mode at widths from
+// its least one up. Nothing may be cut off by what holds it or by the
+// window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
 #include <clocale>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
 #include "forms/DecorationWiring.h"
+#include "forms/MainWindowLayout.h"
 #include "forms/SketchController.h"
 #include "forms/frmLibraryFurnitures.h"
 #include "forms/frmLibraryTextures.h"
@@ -212,6 +214,154 @@ TEST_F(WindowLayout, EveryPageOfBothLibrariesShowsEveryControlWhole) {
                 "textures-" + std::string(DataLibraryName(library)) + "-" + strip->CategoryName(c));
     }
   }
+  ExpectNoFaults();
+}
+
+// The top area's places at every width from the least one up: nothing
+// that gives way lies over a button, over its neighbour or past the frame
+// (10 pixels at each side), and from 1280 on everything stands where it
+// always stood.
+TEST(MainWindowTopArea, NothingMeetsAtAnyWidthAndWideWindowsKeepTheirPlaces) {
+  const auto meet = [](const TRect& a, const TRect& b) {
+    return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) &&
+           std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+  };
+  const auto square = [](TPoint at, int size) { return Bounds(at.X, at.Y, size, size); };
+  const RenderPanelPlaces wideRender{Bounds(680, 44, 300, 80), {8, 8}, {32, 11}, {120, 4}, {160, 4},
+                                     Bounds(8, 50, 284, 14)};
+  // The three mode buttons with their labels.
+  const TRect modes = Rect(kModeButtonsLeft, 44, kModeButtonsLeft + 2 * kModeButtonsStep + 48, 118);
+  for (int width = kMainWindowMinWidth; width <= 1600; ++width) {
+    SCOPED_TRACE(width);
+    const TopAreaPlaces p = MainWindowTopArea(width);
+    if (width >= 1280) {
+      EXPECT_EQ(p.render, wideRender);
+      EXPECT_EQ(p.toolbarUnhide, Bounds(540, 44, 60, 74));
+      EXPECT_EQ(p.propertiesUnhide, Bounds(604, 44, 60, 74));
+    }
+    EXPECT_EQ(p.preferences, (TPoint{width - 140, 48}));
+    EXPECT_EQ(p.help, (TPoint{width - 80, 48}));
+    const TRect preferences = square(p.preferences, 48), help = square(p.help, 48);
+    const TRect frame = Rect(10, 35, width - 10, 600 - 15);
+    // Sketch and decoration mode, then 3D mode.
+    const std::vector<TRect> rows[] = {{modes, p.toolbarUnhide, p.propertiesUnhide, preferences, help},
+                                       {modes, p.render.panel, preferences, help}};
+    for (const std::vector<TRect>& row : rows)
+      for (std::size_t a = 0; a < row.size(); ++a) {
+        EXPECT_TRUE(rtest::Inside(row[a], frame)) << a;
+        for (std::size_t b = a + 1; b < row.size(); ++b) EXPECT_FALSE(meet(row[a], row[b])) << a << " " << b;
+      }
+    const RenderPanelPlaces& r = p.render;
+    const TRect panel = Rect(0, 0, r.panel.Width(), r.panel.Height());
+    const TRect controls[] = {square(r.autoRender, 20), square(r.doRender, 34), square(r.renderPilot, 34),
+                              r.progressBar};
+    for (std::size_t a = 0; a < std::size(controls); ++a) {
+      EXPECT_TRUE(rtest::Inside(controls[a], panel)) << "render panel control " << a;
+      EXPECT_GE(controls[a].Width(), 20) << "render panel control " << a;
+      for (std::size_t b = a + 1; b < std::size(controls); ++b)
+        EXPECT_FALSE(meet(controls[a], controls[b])) << "render panel controls " << a << " " << b;
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The main window from its least width up, in each mode, resized while in
+// each of them: the buttons on the right keep to the window's edge, and what
+// stands between them and the mode buttons (the toolbar and properties
+// buttons, the 3D render panel) gives way rather than lying under them or
+// past the edge. At every width a render can be started by hand.
+class MainWindowWidths : public rtest::Editor {
+ protected:
+  void SetUp() override {
+    Editor::SetUp();
+    if (const char* lang = std::getenv("LANG"); lang && std::string(lang).rfind("de_DE", 0) == 0 && LocaleTag().empty())
+      GTEST_SKIP() << "a German desktop was asked for, but the system has no de_DE locale";
+    MakeWindows();
+    frmMain->ShowPreferences = [this](ryn::roomsmith::PreferencesRequest&) {
+      ++preferencesShown_;
+      return int(mrCancel);
+    };
+    ShowMain();
+    frmMain->frmMainFormRyn->Restore();
+  }
+
+  // A screenshot to review, and what the window shows that the user cannot
+  // see whole.
+  void LookAtMain(const std::string& what) {
+    Application->ProcessMessages();
+    Screenshot(frmMain, what + LocaleTag());
+    for (const std::string& fault : rtest::LayoutFaults(frmMain)) faults_.insert(what + ": " + fault);
+  }
+  // In 3D mode: with automatic rendering off, the do-render button starts
+  // a render, and the buttons on the right still hear their clicks.
+  void StartARenderByHand(const std::string& what) {
+    SCOPED_TRACE(what);
+    calls.log.clear();
+    Click(frmMain->ImageButtonTool3DAutoRender);
+    Click(frmMain->ImageButtonTool3DDoRender);
+    Click(frmMain->ImageButtonTool3DAutoRender);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"3d.AutoRender off", "3d.StopIdleTimer", "3d.OnIdleTimer",
+                                                   "3d.RestartIdleTimer", "3d.AutoRender on"}));
+    const int before = preferencesShown_;
+    Click(frmMain->ImageButtonPreferences);
+    EXPECT_EQ(preferencesShown_, before + 1);
+  }
+  void ExpectNoFaults() {
+    std::string listed;
+    for (const std::string& f : faults_) listed += "\n  " + f;
+    EXPECT_TRUE(faults_.empty()) << listed;
+  }
+
+  int preferencesShown_ = 0;
+  std::set<std::string> faults_;
+};
+
+TEST_F(MainWindowWidths, NoControlIsCoveredOrCutAndEveryButtonAnswers) {
+  const struct {
+    const char* name;
+    TImageButtonRyn* TfrmMain::*button;
+  } modes[] = {{"sketch", &TfrmMain::ImageButtonSketch},
+               {"decoration", &TfrmMain::ImageButtonTexture},
+               {"3d", &TfrmMain::ImageButton3D}};
+  for (const int width : {800, 1000, 1119, 1280, 1600}) {
+    // Resized in the mode the last width ended in, then each mode entered at this width.
+    frmMain->SetBounds(0, 0, width, 600);
+    ASSERT_EQ(frmMain->Width(), width);
+    for (const auto& m : modes) {
+      const std::string what = std::string(m.name) + "-" + std::to_string(width);
+      Click(frmMain->*m.button);
+      ASSERT_EQ((frmMain->*m.button)->GetState(), BSSelected) << what;
+      LookAtMain(what);
+    }
+    StartARenderByHand(std::to_string(width));
+  }
+  ExpectNoFaults();
+}
+
+// However the window gets its width, the top area follows it: the frame's
+// edge dragged, the window system's own resize, the frame's maximize.
+TEST_F(MainWindowWidths, TheTopAreaFollowsEveryWayOfResizing) {
+  Click(frmMain->ImageButton3D);
+  frmMain->SetBounds(0, 0, 1280, 600);
+  TImage* east = frmMain->frmMainFormRyn->FrameImage(4);
+  const TPoint grip{5, 20};
+  Hover(east, grip);
+  Press(east, grip);
+  MoveTo(east, {grip.X - 480, grip.Y});
+  Release(east, {grip.X - 480, grip.Y});
+  ASSERT_EQ(frmMain->Width(), 800);
+  LookAtMain("dragged-to-800");
+  StartARenderByHand("dragged to 800");
+
+  WidgetOf(frmMain)->resize(1000, 600);
+  ASSERT_TRUE(WaitUntil([] { return frmMain->Width() == 1000; }));
+  LookAtMain("resized-to-1000");
+  StartARenderByHand("resized to 1000");
+
+  frmMain->frmMainFormRyn->Maximize();
+  ASSERT_EQ(frmMain->Width(), Screen->WorkAreaRect().Width());
+  LookAtMain("maximized");
+  StartARenderByHand("maximized");
   ExpectNoFaults();
 }
 
