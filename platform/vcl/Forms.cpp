@@ -296,8 +296,13 @@ void TSizeConstraints::Apply() {
 }
 
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  TWinControl::SetBounds(ALeft, ATop, std::max(AWidth, constraints_.MinWidth()),
-                         std::max(AHeight, constraints_.MinHeight()));
+  const int width = std::max(AWidth, constraints_.MinWidth());
+  const int height = std::max(AHeight, constraints_.MinHeight());
+  TWinControl::SetBounds(ALeft, ATop, width, height);
+  // A smaller size the window system gave (a resize with no window manager
+  // to keep to the hints) is put back: the window is what the form says.
+  if ((width != AWidth || height != AHeight) && WidgetOf(this)->size() != QSize(width, height))
+    WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
 }
 
 void TForm::TextChanged() { WidgetOf(this)->setWindowTitle(QString::fromStdString(Caption())); }
@@ -501,11 +506,8 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
     case QEvent::Move: {
       base(e);
       const QRect g = WidgetOf(this)->geometry();
-      // The window system's size stands, below the least size too: a window
-      // manager that fits windows to a smaller screen would answer a size
-      // put back with the same size again, and again.
       if (Visible() && windowState_ != wsMinimized && (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()))
-        TWinControl::SetBounds(g.x(), g.y(), g.width(), g.height());
+        SetBounds(g.x(), g.y(), g.width(), g.height());
       return true;
     }
     case QEvent::WindowStateChange: {

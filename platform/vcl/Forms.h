@@ -34,8 +34,8 @@ class TForm;
 
 // The least size of a window, as the VCL's Constraints: the window's size
 // hints carry it, so that a window manager lets neither the user nor itself
-// make the window smaller, and SetBounds keeps to it as well. A size the
-// window system gives below it is taken as given. 0 leaves a side free.
+// make the window smaller, and SetBounds keeps to it as well. 0 leaves a
+// side free.
 class TSizeConstraints {
  public:
   int MinWidth() const { return minWidth_; }

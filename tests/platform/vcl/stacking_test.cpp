@@ -106,6 +106,21 @@ class XStacking {
     return value;
   }
 
+  // Resizes the window as a client of the display does, with no window
+  // manager to keep it to its hints.
+  void Resize(TForm* form, int width, int height) {
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection_, HandleId(form), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection_);
+  }
+  // The window's size on the server.
+  TSize Size(TForm* form) {
+    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, HandleId(form)), nullptr);
+    const TSize size = r ? TSize{r->width, r->height} : TSize{};
+    std::free(r);
+    return size;
+  }
+
   static xcb_window_t Id(TForm* form) { return static_cast<xcb_window_t>(WidgetOf(form)->winId()); }
   // After a change of window kind the widget's own id can still name the
   // window the toolkit replaced; the window handle's names the one shown.
@@ -169,7 +184,14 @@ TEST(SizeHints, TheLeastSizeOfAWindowIsInItsSizeHints) {
   held->Constraints()->SetMinWidth(500);
   EXPECT_EQ(held->BoundsRect(), Bounds(60, 70, 500, 240));
   EXPECT_TRUE(WaitUntil([&] { return x.MinSize(held) == TSize{500, 240}; }, 2000));
-  EXPECT_TRUE(WaitUntil([&] { return WidgetOf(held)->width() == 500; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return x.Size(held) == TSize{500, 240}; }, 2000));
+  // Made smaller behind the program's back, the window comes back to its
+  // least size, and the form says the size the window has.
+  x.Resize(held, 300, 200);
+  EXPECT_TRUE(WaitUntil([&] { return x.Size(held) == TSize{500, 240}; }, 2000));
+  EXPECT_EQ(held->BoundsRect(), Bounds(60, 70, 500, 240));
+  x.Resize(held, 640, 480);
+  EXPECT_TRUE(WaitUntil([&] { return held->Width() == 640 && held->Height() == 480; }, 2000));
 }
 
 // The editor's Tools window: owned by the application, stay on top, over the
