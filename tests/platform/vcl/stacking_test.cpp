@@ -115,7 +115,8 @@ class XStacking {
   }
   // The window's size on the server.
   TSize Size(TForm* form) {
-    xcb_get_geometry_reply_t* r = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, HandleId(form)), nullptr);
+    xcb_get_geometry_reply_t* r =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, HandleId(form)), nullptr);
     const TSize size = r ? TSize{r->width, r->height} : TSize{};
     std::free(r);
     return size;
