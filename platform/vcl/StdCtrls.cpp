@@ -20,11 +20,36 @@ class WholeCheckBox : public QCheckBox {
   bool hitButton(const QPoint& p) const override { return rect().contains(p); }
 };
 
-int AlignFlags(TAlignment a, TTextLayout l, bool wrap) {
-  int f = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-  f |= l == tlCenter ? Qt::AlignVCenter : l == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
-  if (wrap) f |= Qt::TextWordWrap;
-  return f;
+// The lines of wrapped text: a line break in the text always starts a new
+// line, as the system's labels do (messages are written as two sentences on
+// two lines); as many words on each line as fit; a word wider than the line
+// goes on lines of its own, cut where the next character would not fit.
+QStringList WrapLines(const QFontMetrics& fm, const QString& text, int width) {
+  QStringList lines;
+  QString unified = text;
+  unified.replace("\r\n", "\n");
+  for (const QString& paragraph : unified.split('\n')) {
+    QString line;
+    for (QString word : paragraph.split(' ')) {
+      const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
+      if (fm.horizontalAdvance(tryLine) <= width) {
+        line = tryLine;
+        continue;
+      }
+      if (!line.isEmpty()) lines << line;
+      // A word too wide for any line: as much of it on each line as fits,
+      // one character at least.
+      while (word.size() > 1 && fm.horizontalAdvance(word) > width) {
+        int n = 1;
+        while (fm.horizontalAdvance(word.left(n + 1)) <= width) ++n;
+        lines << word.left(n);
+        word.remove(0, n);
+      }
+      line = word;
+    }
+    lines << line;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -121,31 +146,20 @@ void TLabel::Paint() {
     if (layout_ == tlBottom) y = Height() - fm.height();
     c->TextOut(lineX(fm.horizontalAdvance(text)), y, DisplayText());
   } else {
-    // Wrapped text: as many words on each line as fit, centred as a block as
-    // tall as Qt measures it.
-    QRect r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), AlignFlags(alignment_, tlTop, true), text);
-    int y = layout_ == tlCenter ? (Height() - r.height()) / 2 : layout_ == tlBottom ? Height() - r.height() : 0;
-    // A line break in the text always starts a new line, as the system's
-    // labels do: messages are written as two sentences on two lines.
-    QString unified = text;
-    unified.replace("\r\n", "\n");
-    const QStringList paragraphs = unified.split('\n');
-    for (int p = 0; p < paragraphs.size(); ++p) {
-      if (p > 0) y += fm.height();
-      QString line;
-      for (const QString& word : paragraphs[p].split(' ')) {
-        const QString tryLine = line.isEmpty() ? word : line + ' ' + word;
-        if (!line.isEmpty() && fm.horizontalAdvance(tryLine) > Width()) {
-          c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
-          y += fm.height();
-          line = word;
-        } else {
-          line = tryLine;
-        }
-      }
+    // Wrapped text, centred as a block as tall as its lines.
+    const QStringList lines = WrapLines(fm, text, std::max(1, Width()));
+    const int blockHeight = static_cast<int>(lines.size()) * fm.height();
+    int y = layout_ == tlCenter ? (Height() - blockHeight) / 2 : layout_ == tlBottom ? Height() - blockHeight : 0;
+    for (const QString& line : lines) {
       c->TextOut(lineX(fm.horizontalAdvance(line)), y, line.toStdString());
+      y += fm.height();
     }
   }
+}
+
+int TLabel::WrappedTextHeight(int width) const {
+  const QFontMetrics fm(ToQFont(*const_cast<TLabel*>(this)->Font()));
+  return static_cast<int>(WrapLines(fm, q(DisplayText()), std::max(1, width)).size()) * fm.height();
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,10 @@ class TLabel : public TGraphicControl {
   void SetShowAccelChar(bool value);
   // The text as drawn.
   String DisplayText() const;
+  // How high the text stands when wrapped at that width, as Paint wraps it:
+  // a line break starts a line, words go on a line while they fit, and a
+  // word wider than the whole line (a long path) is broken where it must.
+  int WrappedTextHeight(int width) const;
 
  protected:
   void Paint() override;

@@ -1,5 +1,6 @@
 #include "forms/NoticeWindow.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "forms/EditorLook.h"
@@ -12,7 +13,18 @@ TNoticeWindow::TNoticeWindow(TComponent* AOwner, const String& Name, const Strin
     : TSkinnedFormRyn2(AOwner, Name, Caption, Bounds(0, 0, Width, Height), 0) {
   SetPosition(poScreenCenter);
   Client()->SetColor(look::kWindow);
+  // Sized before the window is centred on the screen.
+  OnShow = [this](TObject*) {
+    if (!textFit_) {
+      std::vector<TLabel*> texts = GrowingTexts();
+      texts.erase(std::remove(texts.begin(), texts.end(), nullptr), texts.end());
+      textFit_ = std::make_unique<TextFit>(this, std::move(texts));
+    }
+    textFit_->Apply();
+  };
 }
+
+TNoticeWindow::~TNoticeWindow() = default;
 
 TLabel* TNoticeWindow::AddText(const String& name, const String& text, int top, int height) {
   auto* l = Make<TLabel>(this, Client(), name, 20, top, Width() - 60, height);

@@ -2,13 +2,21 @@
 // a fixed text and text buttons that answer by setting the modal result.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "controls/ImageButtonRyn.h"
 #include "controls/SkinnedFormRyn.h"
 #include "vcl/StdCtrls.h"
 
+namespace ryn::roomsmith {
+class TextFit;
+}
+
 class TNoticeWindow : public TSkinnedFormRyn2 {
  public:
   TNoticeWindow(TComponent* AOwner, const String& Name, const String& Caption, int Width, int Height);
+  ~TNoticeWindow() override;
 
   TLabel* LabelText = nullptr;
 
@@ -22,4 +30,10 @@ class TNoticeWindow : public TSkinnedFormRyn2 {
   // A text button that answers `result`.
   TImageButtonRyn* AddAnswer(const String& name, const String& caption, int left, int top, int result,
                              const String& hint = "");
+  // The texts whose captions callers set: the window grows with them when
+  // it shows.
+  virtual std::vector<TLabel*> GrowingTexts() const { return {LabelText}; }
+
+ private:
+  std::unique_ptr<ryn::roomsmith::TextFit> textFit_;
 };

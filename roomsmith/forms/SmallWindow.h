@@ -24,6 +24,34 @@ TImageButtonRyn* AddTextButton(TForm* form, TWinControl* parent, const String& n
 TImageButtonRyn* AddAnswer(TForm* form, TWinControl* parent, const String& name, int picture, int left, int top,
                            const String& caption, const String& hint, int result, TLabel** label = nullptr);
 
+// Lets a small window's word-wrapped texts take the height their captions
+// need: a text taller than its label lengthens the label, moves what lies
+// below it down and grows the window by as much, up to the screen's work
+// area (wider, with everything else kept in the middle, only when the
+// screen's height cannot take it); texts that fit leave the window as its
+// form resource has it. Measures the window where it lies when first asked.
+class TextFit {
+ public:
+  TextFit(TForm* form, std::vector<TLabel*> texts);
+  // Sizes the window for the texts' captions as they are now.
+  void Apply();
+
+ private:
+  struct Placed {
+    TControl* control;
+    TRect bounds;
+  };
+  void Measure();
+
+  TForm* form_;
+  std::vector<TLabel*> texts_;
+  bool measured_ = false;
+  int width_ = 0, height_ = 0;
+  std::vector<TRect> textBounds_;
+  // The other controls beside the texts that no alignment places.
+  std::vector<Placed> placed_;
+};
+
 // Before a save: asks, in a message box captioned like the save, whether
 // each read-only file among `paths` may be replaced, and records the yes in
 // `consent`. False when the user keeps a file: then nothing is saved.

@@ -21,4 +21,10 @@ TfrmAskForSaveChanges::TfrmAskForSaveChanges(TComponent* AOwner) : TForm(AOwner)
                         "Don't Save", "Continue without saving", mrNo, &LabelNoSave);
   BtnCancel = AddAnswer(this, frmAskForSaveChangesFormRyn, "BtnCancel", int(EditorPicture::Cancel), 300, 122, "Cancel",
                         "Cancel action", mrCancel, &LabelCancel);
+  // The question is the updater's longer one when it asks the program to
+  // close; sized before the window is centred on the screen.
+  textFit_ = std::make_unique<TextFit>(this, std::vector<TLabel*>{LabelQuestion});
+  OnShow = [this](TObject*) { textFit_->Apply(); };
 }
+
+TfrmAskForSaveChanges::~TfrmAskForSaveChanges() = default;

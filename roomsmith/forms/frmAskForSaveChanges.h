@@ -1,14 +1,21 @@
 // The save question: save, go on without saving, or cancel the command.
 #pragma once
 
+#include <memory>
+
 #include "controls/FormRyn2.h"
 #include "controls/ImageButtonRyn.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
+namespace ryn::roomsmith {
+class TextFit;
+}
+
 class TfrmAskForSaveChanges : public TForm {
  public:
   explicit TfrmAskForSaveChanges(TComponent* AOwner);
+  ~TfrmAskForSaveChanges() override;
 
   TFormRyn2* frmAskForSaveChangesFormRyn = nullptr;
   TLabel* LabelQuestion = nullptr;
@@ -18,6 +25,9 @@ class TfrmAskForSaveChanges : public TForm {
   TLabel* LabelSave = nullptr;
   TLabel* LabelNoSave = nullptr;
   TLabel* LabelCancel = nullptr;
+
+ private:
+  std::unique_ptr<ryn::roomsmith::TextFit> textFit_;
 };
 
 extern TfrmAskForSaveChanges* frmAskForSaveChanges;

@@ -17,6 +17,9 @@ class TfrmFileNotFound : public TNoticeWindow {
   TLabel* LabelFile = nullptr;
   TImageButtonRyn* BtnOk = nullptr;
 
+ protected:
+  std::vector<TLabel*> GrowingTexts() const override { return {LabelText, LabelFile}; }
+
  private:
   int ShowNotice(const String& caption, const String& text, const String& fileName);
 };

@@ -13,7 +13,12 @@ TfrmMessage::TfrmMessage(TComponent* AOwner) : TForm(AOwner) {
   frmMessageFormRyn = FrameSmallWindow(this, "frmMessageFormRyn", "Generic Message Box");
   LabelText = AddText(this, frmMessageFormRyn, "LabelText", "", Bounds(24, 50, 332, 60));
   BtnOk = AddAnswer(this, frmMessageFormRyn, "BtnOk", int(EditorPicture::Check), 170, 112, "OK", "", mrOk);
+  textFit_ = std::make_unique<TextFit>(this, std::vector<TLabel*>{LabelText});
+  // Sized before the window is centred on the screen.
+  OnShow = [this](TObject*) { textFit_->Apply(); };
 }
+
+TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::ShowMessage(const String& title, const String& text) {
   LabelText->SetCaption(text);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "TypedNumbers.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
 #include "frmAdvancedStitchingSettings.h"
@@ -13,6 +14,7 @@
 #include "frmMessageBox.h"
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
+#include "text/Ascii.h"
 
 using namespace ryn::stitcher;
 
@@ -540,16 +542,30 @@ void TAligningForm::TimerTimer(TObject*) {
 
 // ---- lens ------------------------------------------------------------------------------------
 
-void TAligningForm::EditHFOVExit(TObject*) {
+bool TAligningForm::ApplyTypedLens(bool tell) {
   // The field can lose the focus after the window gave its project back
   // (a Cancel the user confirmed): no lens is left to set.
-  if (!project_) return;
-  SetLensValue(LensTenths(TypedLensValue(EditHFOV->Text(), LensValue(), lowest_, highest_)));
+  if (!project_) return true;
+  const String typed = EditHFOV->Text();
+  const std::optional<double> value = TypedLensValue(typed, lowest_, highest_);
+  if (!value) {
+    // Named as the label over the edit names it: "Lens (mm)" is the lens.
+    String field = LabelHFOV->Caption().substr(0, LabelHFOV->Caption().find(" ("));
+    if (field.size() > 1 && field[1] >= 'a' && field[1] <= 'z') field[0] = ryn::text::ToLower(field[0]);
+    if (tell) TellNotANumber(this, field, typed);
+    return false;
+  }
+  SetLensValue(LensTenths(*value));
   DelayedRedraw();
+  return true;
 }
 
+// Leaving the edit is no answer yet: the focus also leaves it for the
+// "Cancel stitching?" question, so only Enter and Continue speak up.
+void TAligningForm::EditHFOVExit(TObject*) { ApplyTypedLens(false); }
+
 void TAligningForm::EditHFOVKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) EditHFOVExit(nullptr);
+  if (Key == VK_RETURN) ApplyTypedLens(true);
 }
 
 void TAligningForm::UpDownHFOVChanging(TObject*, bool&) {}
@@ -636,6 +652,8 @@ void TAligningForm::ButtonResetAligningClick(TObject*) {
 // ---- the ways out ---------------------------------------------------------------------------
 
 void TAligningForm::ButtonNextClick(TObject*) {
+  // A lens typed and not confirmed counts; one that is no number stops here.
+  if (project_ && EditHFOV->Text() != GeneralText(LensTenths(LensValue())) && !ApplyTypedLens(true)) return;
   if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(Frame());
   if (!project_) return;
   WriteBack();

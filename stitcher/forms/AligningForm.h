@@ -135,6 +135,9 @@ class TAligningForm : public TSkinnedFormRyn {
   virtual int HelpTopic() const = 0;
 
   void SetLensValue(double value);
+  // Takes the lens edit's value; false, with the edit left as typed, when it
+  // holds no number, which the user is told when `tell`.
+  bool ApplyTypedLens(bool tell);
   void DelayedRedraw();
   void HandOver();
 

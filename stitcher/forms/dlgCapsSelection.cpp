@@ -8,6 +8,7 @@
 
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "TypedNumbers.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
@@ -55,19 +56,9 @@ String NumberText(double value) {
   std::snprintf(text, sizeof text, "%.2f", cut);
   String s = text;
   while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
+  // The desktop's separator: a German one writes "45,00".
+  if (!s.empty() && (s.back() == '.' || s.back() == ',')) s.pop_back();
   return s == "-0" ? String("0") : s;
-}
-
-bool ReadNumber(const String& text, double& value) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double v = std::strtod(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ') ++end;
-  if (*end != '\0' || !std::isfinite(v)) return false;
-  value = v;
-  return true;
 }
 
 String FolderOf(const String& file) {
@@ -341,7 +332,7 @@ void TdlgCapsSelection::EditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
   for (int side = 0; side < 2; ++side) {
     const TCapControls t = Controls(side);
     if (Sender == t.edit) ApplyFileEdit(side);
-    else if (Sender == t.sizeEdit || Sender == t.rotationEdit) EditNumberExit(Sender);
+    else if (Sender == t.sizeEdit || Sender == t.rotationEdit) ApplyNumberEdit(static_cast<TEdit*>(Sender), true);
   }
 }
 
@@ -354,18 +345,29 @@ void TdlgCapsSelection::ButtonResetClick(TObject* Sender) {
   DrawThumbnail(side);
 }
 
-void TdlgCapsSelection::EditNumberExit(TObject* Sender) {
-  const int side = SideOf(Sender);
-  const TCapControls t = Controls(side);
-  auto* edit = static_cast<TEdit*>(Sender);
+bool TdlgCapsSelection::ApplyNumberEdit(TEdit* edit, bool tell) {
+  const TCapControls t = Controls(SideOf(edit));
   TTrackBar* bar = edit == t.sizeEdit ? t.size : t.rotation;
-  double value = bar->Position();
-  ReadNumber(edit->Text(), value);
-  value = std::clamp(value, static_cast<double>(bar->Min()), static_cast<double>(bar->Max()));
-  bar->SetPosition(static_cast<int>(std::trunc(value)));
+  const String typed = edit->Text();
+  const std::optional<double> read = ReadTypedValue(typed);
+  if (!read) {
+    // The bar's value in its place would be a cap nobody chose: the text
+    // stays for the user to mend.
+    if (tell) TellNotANumber(this, edit == t.sizeEdit ? "size" : "position", typed);
+    return false;
+  }
+  const double value = std::clamp(*read, static_cast<double>(bar->Min()), static_cast<double>(bar->Max()));
+  const int position = static_cast<int>(std::trunc(value));
+  if (position == bar->Position() && typed == NumberText(value)) return true;
+  bar->SetPosition(position);
   edit->SetText(NumberText(value));
   DrawPreview();
+  return true;
 }
+
+// Leaving the edit is no answer yet: the focus also leaves it when a message
+// or the window's own closing takes it, so only Enter and Ok speak up.
+void TdlgCapsSelection::EditNumberExit(TObject* Sender) { ApplyNumberEdit(static_cast<TEdit*>(Sender), false); }
 
 void TdlgCapsSelection::TrackBarChange(TObject* Sender) {
   const int side = SideOf(Sender);
@@ -496,7 +498,15 @@ void TdlgCapsSelection::ButtonPreviewClick(TObject*) {
   }
 }
 
-void TdlgCapsSelection::ButtonOkClick(TObject*) { SetModalResult(mrOk); }
+// Values typed and not confirmed count; one that is no number stops here.
+void TdlgCapsSelection::ButtonOkClick(TObject*) {
+  for (int side = 0; side < 2; ++side) {
+    const TCapControls t = Controls(side);
+    for (TEdit* edit : {t.sizeEdit, t.rotationEdit})
+      if (!ApplyNumberEdit(edit, true)) return;
+  }
+  SetModalResult(mrOk);
+}
 void TdlgCapsSelection::ButtonCancelClick(TObject*) { SetModalResult(mrCancel); }
 void TdlgCapsSelection::ButtonHelpClick(TObject*) {
   if (frmHelp) frmHelp->ShowTopic(2, 0);

@@ -81,6 +81,10 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   const TCap& Tripod() const { return caps_[1]; }
 
  private:
+  // Takes a size or position edit's value into its bar; false, with the
+  // edit left as typed, when it holds no number, which the user is told
+  // when `tell`.
+  bool ApplyNumberEdit(TEdit* edit, bool tell);
   // The controls of one cap, ceiling (0) or tripod (1).
   struct TCapControls {
     TEdit* edit;

@@ -1,5 +1,6 @@
 #include "frmAdvancedStitchingSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
+#include "TypedNumbers.h"
 #include "frmHelp.h"
 
 using namespace ryn::stitcher;
@@ -58,22 +60,10 @@ String GeneralText(double value) {
 
 String LensText(double value) { return GeneralText(Hundredths(value) / 100.0); }
 
-bool ParseDecimal(const String& text, double* value) {
-  const String trimmed = Trim(text);
-  if (trimmed.empty()) return false;
-  char* end = nullptr;
-  const double parsed = std::strtod(trimmed.c_str(), &end);
-  if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(parsed)) return false;
-  *value = parsed;
-  return true;
-}
-
-double TypedLensValue(const String& text, double current, double lower, double upper) {
-  double value = current;
-  if (!ParseDecimal(text, &value)) value = current;
-  if (value < lower) value = lower;
-  if (value > upper) value = upper;
-  return value;
+std::optional<double> TypedLensValue(const String& text, double lower, double upper) {
+  const std::optional<double> typed = ReadTypedValue(text);
+  if (!typed) return std::nullopt;
+  return std::clamp(*typed, lower, upper);
 }
 
 TfrmAdvancedStitchingSettings::TfrmAdvancedStitchingSettings(TComponent* AOwner)
@@ -235,16 +225,27 @@ void TfrmAdvancedStitchingSettings::ShowForceState() {
   EditLensDegrees->SetEnabled(forced);
 }
 
-void TfrmAdvancedStitchingSettings::ApplyTypedLens() {
-  if (EditLensDegrees->Text() == kNotForced) return;
-  lens_ = TypedLensValue(EditLensDegrees->Text(), lens_, lower_, upper_);
+bool TfrmAdvancedStitchingSettings::ApplyTypedLens(bool tell) {
+  const String typed = EditLensDegrees->Text();
+  if (typed == kNotForced) return true;
+  const std::optional<double> value = TypedLensValue(typed, lower_, upper_);
+  if (!value) {
+    // Another lens in its place would send the run off with a lens nobody
+    // chose: the text stays for the user to mend.
+    if (tell) TellNotANumber(this, "lens", typed);
+    return false;
+  }
+  lens_ = *value;
   EditLensDegrees->SetText(LensText(lens_));
+  return true;
 }
 
-void TfrmAdvancedStitchingSettings::EditLensDegreesExit(TObject*) { ApplyTypedLens(); }
+// Leaving the edit is no answer yet: the focus also leaves it when a message
+// or the window's own closing takes it, so only Enter and Ok speak up.
+void TfrmAdvancedStitchingSettings::EditLensDegreesExit(TObject*) { ApplyTypedLens(false); }
 
 void TfrmAdvancedStitchingSettings::EditLensDegreesKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) ApplyTypedLens();
+  if (Key == VK_RETURN) ApplyTypedLens(true);
 }
 
 void TfrmAdvancedStitchingSettings::LabelForceLensClick(TObject*) {
@@ -265,7 +266,7 @@ void TfrmAdvancedStitchingSettings::RowLabelClick(TObject* Sender) {
 }
 
 void TfrmAdvancedStitchingSettings::ButtonOKClick(TObject*) {
-  if (CheckBoxForceLens->Checked()) ApplyTypedLens();
+  if (CheckBoxForceLens->Checked() && !ApplyTypedLens(true)) return;
   ok_ = true;
   SetModalResult(mrOk);
 }

@@ -3,6 +3,8 @@
 // and pitch searches, fine tuning and automatic colour correction.
 #pragma once
 
+#include <optional>
+
 #include "FormLook.h"
 
 namespace ryn::stitcher {
@@ -26,12 +28,9 @@ LensFamily LensFamilyOf(const ryn::stitcher::StitchingProject& project);
 String GeneralText(double value);
 // A lens value cut to hundredths in the shortest general form: 17.5, 185, 10.25.
 String LensText(double value);
-// A decimal number in text (surrounding blanks allowed); false when the whole
-// text is not one.
-bool ParseDecimal(const String& text, double* value);
-// The lens a typed text gives: the current value when the text is not a
-// number, and limited to the family's range.
-double TypedLensValue(const String& text, double current, double lower, double upper);
+// The lens a typed text gives, limited to the family's range; nothing when
+// the text is not a number.
+std::optional<double> TypedLensValue(const String& text, double lower, double upper);
 
 class TfrmAdvancedStitchingSettings : public TSkinnedFormRyn {
  public:
@@ -70,7 +69,9 @@ class TfrmAdvancedStitchingSettings : public TSkinnedFormRyn {
  private:
   void BuildRows();
   void BuildButtons();
-  void ApplyTypedLens();
+  // Takes the edit's lens; false, with the edit left as typed, when it holds
+  // no number, which the user is told when `tell`.
+  bool ApplyTypedLens(bool tell);
   void ShowForceState();
   void UseLayout(bool allOptions);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ShotViewsForm.h"
+#include "TypedNumbers.h"
 #include "core/project/CubicStitchingProject.h"
 #include "imagefiles/ImageProcessing.h"
 #include "core/project/MessageTexts.h"
@@ -40,10 +41,10 @@ std::array<TRect, 6> CubeFaceBoxes(int W, int H) {
           box(x0 + step, y0), box(x0 + step, y0 + 2 * step)};
 }
 
-double TypedFocalLength(const String& text, double current) {
-  double value = current;
-  if (ParseDecimal(text, &value)) value = std::trunc(value * 100 + 0.5) * 0.01;
-  else value = current;
+std::optional<double> TypedFocalLength(const String& text) {
+  const std::optional<double> typed = ReadTypedValue(text);
+  if (!typed) return std::nullopt;
+  double value = std::trunc(*typed * 100 + 0.5) * 0.01;
   if (value > 18) value = 18;
   if (value < 10) value = 10;
   return value;
@@ -273,16 +274,25 @@ void TfrmCubicMain::ButtonResetClick(TObject*) {
   SetCurrentFace(current_);
 }
 
-void TfrmCubicMain::ApplyLens() {
-  if (!project_) return;
-  project_->SetFocalLength(TypedFocalLength(EditLens->Text(), project_->GetFocalLength()));
+bool TfrmCubicMain::ApplyLens(bool tell) {
+  if (!project_) return true;
+  const String typed = EditLens->Text();
+  const std::optional<double> value = TypedFocalLength(typed);
+  if (!value) {
+    if (tell) TellNotANumber(this, "lens", typed);
+    return false;
+  }
+  project_->SetFocalLength(*value);
   EditLens->SetText(GeneralText(project_->GetFocalLength()));
+  return true;
 }
 
-void TfrmCubicMain::EditLensExit(TObject*) { ApplyLens(); }
+// Leaving the field is no answer yet: the focus also leaves it for the
+// "Cancel stitching?" question, so only Enter and Continue speak up.
+void TfrmCubicMain::EditLensExit(TObject*) { ApplyLens(false); }
 
 void TfrmCubicMain::EditLensKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) ApplyLens();
+  if (Key == VK_RETURN) ApplyLens(true);
 }
 
 void TfrmCubicMain::StoreBounds() {
@@ -290,7 +300,7 @@ void TfrmCubicMain::StoreBounds() {
 }
 
 void TfrmCubicMain::ButtonNextClick(TObject*) {
-  ApplyLens();
+  if (!ApplyLens(true)) return;
   StoreBounds();
   if (!project_ || !frmStitchingProgress->Execute(project_, true, true)) return;
   Close();

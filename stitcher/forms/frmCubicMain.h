@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "FormLook.h"
 #include "controls/TrackBarMouse.h"
@@ -19,9 +20,9 @@ class CubicStitchingProject;
 // front, right, back, left, top, bottom.
 std::array<TRect, 6> CubeFaceBoxes(int clientWidth, int clientHeight);
 
-// The focal length a typed text gives: rounded to hundredths, current when the
-// text is not a number, and limited to 10 to 18 mm.
-double TypedFocalLength(const String& text, double current);
+// The focal length a typed text gives: rounded to hundredths and limited to
+// 10 to 18 mm; nothing when the text is not a number.
+std::optional<double> TypedFocalLength(const String& text);
 
 class TfrmCubicMain : public TSkinnedFormRyn {
  public:
@@ -69,7 +70,9 @@ class TfrmCubicMain : public TSkinnedFormRyn {
   void BuildBottom();
   void DrawFace(int face);
   void SetCurrentFace(int face);
-  void ApplyLens();
+  // Takes the lens field's value; false, with the field left as typed, when
+  // it holds no number, which the user is told when `tell`.
+  bool ApplyLens(bool tell);
   void SetButton(TImageButtonRyn* button, TLabel* label, bool enabled);
   void StoreBounds();
 

@@ -1,5 +1,6 @@
 #include "frmMessageBox.h"
 
+#include <algorithm>
 #include <vector>
 
 TfrmMessageBox* frmMessageBox = nullptr;
@@ -19,10 +20,25 @@ struct ButtonRow {
 constexpr int kButton = 44;
 constexpr int kButtonGap = 40;
 
+// The box of the form resource and its label; the button panels lie 2 pixels
+// below the label, as wide as that box's client area.
+constexpr int kBoxWidth = 375;
+constexpr int kBoxHeight = 198;
+constexpr int kLabelTop = 6;
+constexpr int kLabelHeight = 72;
+constexpr int kPanelGap = 2;
+constexpr int kPanelHeight = 66;
+// A grown box leaves its label this much room above and below the text, so
+// that no letter touches its edge.
+constexpr int kTextMargin = 4;
+// How much wider a box grows at a time when even the screen's height cannot
+// take its text.
+constexpr int kWidthStep = 100;
+
 }  // namespace
 
 TfrmMessageBox::TfrmMessageBox(TComponent* AOwner)
-    : TSkinnedFormRyn(AOwner, "frmMessageBox", "  Kelvora Stitcher", Bounds(0, 0, 375, 198), 0) {
+    : TSkinnedFormRyn(AOwner, "frmMessageBox", "  Kelvora Stitcher", Bounds(0, 0, kBoxWidth, kBoxHeight), 0) {
   SetKeyPreview(true);
   OnKeyDown = Method(this, &TfrmMessageBox::FormKeyDown);
   BuildMessage();
@@ -31,7 +47,7 @@ TfrmMessageBox::TfrmMessageBox(TComponent* AOwner)
 }
 
 void TfrmMessageBox::BuildMessage() {
-  LabelMessage = MakeFixedLabel(this, Client(), "LabelMessage", 10, 6, Client()->Width() - 20, 72);
+  LabelMessage = MakeFixedLabel(this, Client(), "LabelMessage", 10, kLabelTop, Client()->Width() - 20, kLabelHeight);
   LabelMessage->SetWordWrap(true);
   LabelMessage->SetAlignment(taCenter);
   LabelMessage->SetLayout(tlCenter);
@@ -60,7 +76,7 @@ void TfrmMessageBox::BuildButtonPanels() {
   };
   const int width = Client()->Width();
   for (const auto& p : panels) {
-    TPanel* panel = Make<TPanel>(this, Client(), p.name, 0, 80, width, 66);
+    TPanel* panel = Make<TPanel>(this, Client(), p.name, 0, kLabelTop + kLabelHeight + kPanelGap, width, kPanelHeight);
     panel->SetBevelOuter(bvNone);
     panel->SetColor(skins::colour::kPanel);
     this->*p.panel = panel;
@@ -112,12 +128,51 @@ int TfrmMessageBox::Execute(TForm* owner, const String& text, int kind, bool sho
     LabelMessage->SetCaption(text);
     panel->BringToFront();
   }
+  const TRect work = Screen->WorkAreaRectFor(owner ? owner->BoundsRect() : BoundsRect());
+  const bool grown = FitText(work);
   if (owner) {
     SetLeft(owner->Left() + (owner->Width() - Width()) / 2);
     SetTop(owner->Top() + (owner->Height() - Height()) / 2);
   }
+  // A grown box is read whole or not at all: it stays on the screen, and a
+  // long question keeps its buttons in view.
+  if (grown) {
+    SetLeft(std::max(work.Left, std::min(Left(), work.Right - Width())));
+    SetTop(std::max(work.Top, std::min(Top(), work.Bottom - Height())));
+  }
   ShowModal();
   return answer_;
+}
+
+bool TfrmMessageBox::FitText(const TRect& work) {
+  const int chrome = kBoxHeight - kLabelHeight;
+  // The frame's sides and the label's margins: the label's width in a box of
+  // any width.
+  const int sides = Width() - LabelMessage->Width();
+  const auto labelHeightFor = [this, sides](int boxWidth) {
+    const int text = LabelMessage->WrappedTextHeight(boxWidth - sides);
+    return text <= kLabelHeight ? kLabelHeight : text + 2 * kTextMargin;
+  };
+  int width = kBoxWidth;
+  int labelHeight = labelHeightFor(width);
+  // Wider only when the screen's height cannot take the text: a narrow box
+  // reads like the short messages do.
+  while (chrome + labelHeight > work.Height() && width < work.Width()) {
+    width = std::min(work.Width(), width + kWidthStep);
+    labelHeight = labelHeightFor(width);
+  }
+  // What even the whole work area cannot hold is cut at its end: the
+  // beginning says what the message is about.
+  LabelMessage->SetLayout(chrome + labelHeight > work.Height() ? tlTop : tlCenter);
+  labelHeight = std::max(kLabelHeight, std::min(labelHeight, work.Height() - chrome));
+  SetWidth(width);
+  SetHeight(chrome + labelHeight);
+  const int client = Client()->Width();
+  LabelMessage->SetBounds(10, kLabelTop, client - 20, labelHeight);
+  // The buttons stay together in the middle, under the text.
+  for (TPanel* panel : {PanelMB_OK, PanelMB_OKCANCEL, PanelMB_YESNO})
+    panel->SetBounds((client - panel->Width()) / 2, kLabelTop + labelHeight + kPanelGap, panel->Width(), kPanelHeight);
+  return width != kBoxWidth || labelHeight != kLabelHeight;
 }
 
 void TfrmMessageBox::Answer(int answer) {

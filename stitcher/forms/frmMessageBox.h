@@ -14,7 +14,8 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   // Shows text modally with the buttons of kind (MB_OK, MB_OKCANCEL or
   // MB_YESNO), centred on owner when there is one, and returns the answer.
   // A box closed without an answer returns IDCANCEL, whatever the last box
-  // returned.
+  // returned. A text taller than the box's label grows the box, up to the
+  // screen's work area, and the box then stays whole on that screen.
   int Execute(TForm* owner, const String& text, int kind, bool showCloseButton);
   int ShowMessage(TForm* owner, const String& text) { return Execute(owner, text, MB_OK, false); }
 
@@ -41,6 +42,10 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   void BuildMessage();
   void BuildButtonPanels();
   void BuildCloseButton();
+  // Sizes the box for its label's text: the box of the form resource for
+  // what fits there, higher (and, past the screen's height, wider) for more.
+  // True when it is larger than that box.
+  bool FitText(const TRect& workArea);
   void Answer(int answer);
 
   int answer_ = IDCANCEL;

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include "ShotViewsForm.h"
+#include "TypedNumbers.h"
 #include "core/project/FEStitchingProject.h"
-#include "core/project/MessageTexts.h"
 #include "frmAdvancedStitchingSettings.h"
 #include "frmHelp.h"
-#include "frmMessageBox.h"
 #include "imagefiles/ImageProcessing.h"
 #include "stitcherRyn.h"
 
@@ -135,7 +134,8 @@ void TfrmOneFEFOVSelection::Preview(double value) {
     std::copy(from, from + static_cast<size_t>(std::min(width, panoH)) * 3, row);
   }
   TrackBarFOV->SetPosition(static_cast<int>(value));
-  EditFOV->SetText(LensText(value));
+  shownText_ = LensText(value);
+  EditFOV->SetText(shownText_);
   Image->Picture()->SetBitmap(&bitmap);
   Image->Invalidate();
   project_->SetFisheyeFOV(value);
@@ -147,26 +147,37 @@ void TfrmOneFEFOVSelection::TrackBarFOVChange(TObject*) {
   Preview(TrackBarFOV->Position());
 }
 
-void TfrmOneFEFOVSelection::ApplyTypedValue() {
-  if (applying_ || !project_) return;
-  applying_ = true;
-  double value = 0;
-  if (!ParseDecimal(EditFOV->Text(), &value)) {
-    frmMessageBox->ShowMessage(this, LoadMessageText(50003));
-    EditFOV->SetText(IntToStr(TrackBarFOV->Position()));
-    value = TrackBarFOV->Position();
+bool TfrmOneFEFOVSelection::ApplyTypedValue(bool tell) {
+  if (applying_ || !project_) return true;
+  const String typed = EditFOV->Text();
+  const std::optional<double> value = ReadTypedValue(typed);
+  if (!value) {
+    // The bar's value in its place would be a field of view nobody typed:
+    // the text stays for the user to mend.
+    applying_ = true;
+    if (tell) TellNotANumber(this, "FOV", typed);
+    applying_ = false;
+    return false;
   }
-  Preview(value);
+  applying_ = true;
+  Preview(*value);
   applying_ = false;
+  return true;
 }
 
-void TfrmOneFEFOVSelection::EditFOVExit(TObject*) { ApplyTypedValue(); }
+// Leaving the edit is no answer yet: the focus also leaves it when a message
+// or the window's own closing takes it, so only Enter and Ok speak up.
+void TfrmOneFEFOVSelection::EditFOVExit(TObject*) { ApplyTypedValue(false); }
 
 void TfrmOneFEFOVSelection::EditFOVKeyDown(TObject*, WORD& Key, TShiftState) {
-  if (Key == VK_RETURN) ApplyTypedValue();
+  if (Key == VK_RETURN) ApplyTypedValue(true);
 }
 
-void TfrmOneFEFOVSelection::ButtonOKClick(TObject*) { SetModalResult(mrOk); }
+// A value typed and not confirmed counts, as the one the preview shows would.
+void TfrmOneFEFOVSelection::ButtonOKClick(TObject*) {
+  if (EditFOV->Text() != shownText_ && !ApplyTypedValue(true)) return;
+  SetModalResult(mrOk);
+}
 
 void TfrmOneFEFOVSelection::ButtonCancelClick(TObject*) { SetModalResult(mrCancel); }
 

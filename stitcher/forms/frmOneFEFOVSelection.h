@@ -47,11 +47,15 @@ class TfrmOneFEFOVSelection : public TSkinnedFormRyn {
 
  private:
   void Preview(double value);
-  void ApplyTypedValue();
+  // Previews the edit's value; false, with the edit left as typed, when it
+  // holds no number, which the user is told when `tell`.
+  bool ApplyTypedValue(bool tell);
 
   ryn::stitcher::FEStitchingProject* project_ = nullptr;
   bool converterLens_ = false;
   FisheyeFovRange range_{150, 200};
+  // The value the last preview showed, as the edit then showed it.
+  String shownText_;
   std::vector<unsigned char> pixels_;
   int width_ = 0, height_ = 0;
   // The bar and the edit are set from a preview; their own events must not

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "TypedNumbers.h"
 #include "imagefiles/ImagePlayer.h"
 #include "core/project/MessageTexts.h"
 #include "frmHelp.h"
@@ -200,30 +201,41 @@ void TfrmResize::ComboBoxResizeChange(TObject*) {
   ShowFactor();
 }
 
-void TfrmResize::ApplyTypedSide(TEdit* edit, double side) {
-  const int value = StrToIntDef(Trim(edit->Text()), 0);
+bool TfrmResize::ApplyTypedSide(TEdit* edit, double side, bool tell) {
+  const String typed = edit->Text();
+  const std::optional<double> value = ReadTypedValue(typed);
+  if (!value) {
+    // The factor's sides in its place would be a size nobody typed: the
+    // text stays for the user to mend.
+    if (tell) TellNotANumber(this, edit == EditWidth ? "width" : "height", typed);
+    return false;
+  }
   // A side below one pixel is no size at all: the edits just show the
   // factor again.
-  if (value >= 1 && side > 0 && side * factor_ != value) {
-    factor_ = value / side;
+  if (*value >= 1 && side > 0 && side * factor_ != *value) {
+    factor_ = *value / side;
     ComboBoxResize->SetItemIndex(kCustom);
   }
   ShowFactor();
+  return true;
 }
 
-void TfrmResize::EditWidthExit(TObject*) { ApplyTypedSide(EditWidth, width_); }
-void TfrmResize::EditHeightExit(TObject*) { ApplyTypedSide(EditHeight, height_); }
+// Leaving an edit is no answer yet: the focus also leaves it when a message
+// or the window's own closing takes it, so only Enter and Ok speak up.
+void TfrmResize::EditWidthExit(TObject*) { ApplyTypedSide(EditWidth, width_, false); }
+void TfrmResize::EditHeightExit(TObject*) { ApplyTypedSide(EditHeight, height_, false); }
 
 void TfrmResize::EditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
   if (Key != VK_RETURN) return;
-  if (Sender == EditWidth) EditWidthExit(Sender);
-  else EditHeightExit(Sender);
+  if (Sender == EditWidth) ApplyTypedSide(EditWidth, width_, true);
+  else ApplyTypedSide(EditHeight, height_, true);
 }
 
 void TfrmResize::ButtonOkClick(TObject*) {
-  // A value typed and not yet confirmed counts.
-  if (EditWidth->Text() != IntToStr(ScaledSide(width_, factor_))) EditWidthExit(EditWidth);
-  else EditHeightExit(EditHeight);
+  // A value typed and not yet confirmed counts; one that is no number stops
+  // here.
+  const bool width = EditWidth->Text() != IntToStr(ScaledSide(width_, factor_));
+  if (!ApplyTypedSide(width ? EditWidth : EditHeight, width ? width_ : height_, true)) return;
   SetModalResult(mrOk);
 }
 

@@ -46,7 +46,9 @@ class TfrmResize : public TSkinnedFormRyn {
   void BuildButtons();
   // A side typed into an edit: a whole number of at least one pixel sets the
   // factor (and "Custom" when it differs); then both edits follow the factor.
-  void ApplyTypedSide(TEdit* edit, double side);
+  // Takes a typed side into the factor; false, with the edit left as typed,
+  // when it holds no number, which the user is told when `tell`.
+  bool ApplyTypedSide(TEdit* edit, double side, bool tell);
   void ShowFactor();
 
   double width_ = 0.0;

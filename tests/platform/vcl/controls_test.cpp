@@ -315,6 +315,31 @@ TEST(StandardControls, LabelSizesToItsCaption) {
   EXPECT_GT(label->Height(), 0);
 }
 
+// A word wider than a wrapped label, as a long path is, goes on as many
+// lines as it needs instead of running out of the label, and the label's
+// measure counts the lines it draws.
+TEST(StandardControls, WrappedLabelBreaksAWordWiderThanItself) {
+  TForm* f = ShownForm();
+  auto* label = Make<TLabel>(f, "LabelPath", Bounds(0, 0, 10, 10));
+  label->SetAutoSize(false);
+  label->SetBoundsRect(Bounds(10, 10, 120, 300));
+  label->SetWordWrap(true);
+  label->Font()->SetColor(clWhite);
+  label->SetColor(clBlack);
+  label->SetCaption("Path: /home/anna/Pictures/Panoramas/lake_shore_at_dusk_final.jpg");
+  const int line = label->WrappedTextHeight(100000);
+  const int lines = label->WrappedTextHeight(label->Width()) / line;
+  EXPECT_GE(lines, 4);
+  EXPECT_EQ(label->WrappedTextHeight(label->Width()), lines * line);
+  const QImage shot = Grab(label);
+  int lastInked = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (QColorToColor(shot.pixelColor(x, y)) == clWhite) lastInked = y;
+  EXPECT_GT(lastInked, (lines - 1) * line) << "the last line is drawn";
+  EXPECT_LT(lastInked, lines * line);
+}
+
 TEST(Pictures, ImagePlacesAndKeysItsPicture) {
   TForm* f = ShownForm();
   f->SetColor(clRed);

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "PrefsFixture.h"
+#include "app/StringTable.h"
 #include "model/Helpers.h"
 #include "picture/PictureFiles.h"
 
@@ -152,6 +155,110 @@ TEST_F(EditorWithDialogs, FileNotFoundNamesTheFileAndUpdatesOfferTheirButtons) {
     Click(w->BtnClose);
   });
   EXPECT_EQ(frmNewUpdates->Ask("Error installing the updates", false), mrCancel);
+}
+
+// The longest texts the editor's message windows show, each whole: the
+// string table's longest, a notice naming a file with a long name (one word
+// wider than the window) and the reason it failed, two texture names at
+// once, the longest text a caller gives the plain message box. Each text
+// stands inside its label, the answer buttons lie below the texts and
+// inside the window, and the window on the screen's work area; a short
+// text afterwards gives the window of the form resource back.
+TEST_F(EditorWithDialogs, LongTextsGrowTheirWindowsWholeWithTheButtonsBelow) {
+  MakeAll();
+  const TRect askDesign = frmAskForSaveChanges->BoundsRect();
+  const struct {
+    TForm* window;
+    std::vector<TLabel*> texts;
+    std::function<void()> show;
+    const char* shot;
+  } cases[] = {
+      {frmAskForSaveChanges, {frmAskForSaveChanges->LabelQuestion},
+       [] {
+         frmAskForSaveChanges->LabelQuestion->SetCaption(ryn::roomsmith::LoadResString(9009));
+         frmAskForSaveChanges->ShowModal();
+       },
+       "close-request"},
+      {frmSaveFileError, {frmSaveFileError->LabelText},
+       [] {
+         frmSaveFileError->ShowWithReason(
+             "/home/anna/Pictures/Exports/summer_house_by_the_lake_ground_floor_final_version_2_kitchen.jpg",
+             "the folder may not be written (permission denied)");
+       },
+       "save-error-long-name"},
+      {frmFileNotFound, {frmFileNotFound->LabelText, frmFileNotFound->LabelFile},
+       [] {
+         frmFileNotFound->ShowUnreadableFile(
+             "data/Walls/Textures/Custom/old_brick_wall_with_ivy_and_moss_large.jpg  "
+             "data/Walls/Textures/Custom/old_brick_wall_with_ivy_and_moss_large_alpha.jpg",
+             "its alpha picture has another size");
+       },
+       "two-texture-names"},
+      {frmMessage, {frmMessage->LabelText},
+       [] {
+         frmMessage->ShowMessage("Help", "The tutorial could not be opened: no program to show PDF files was found. "
+                                         "Install a PDF viewer, or open the file tutorial.pdf in the program's "
+                                         "folder yourself.");
+       },
+       "tutorial"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    ExpectModal(c.window->Name(), [&c](TForm* f) {
+      int textsBottom = 0;
+      for (TLabel* text : c.texts) {
+        EXPECT_LE(text->WrappedTextHeight(text->Width()), text->Height()) << text->Name() << " is cut";
+        textsBottom = std::max(textsBottom, text->Top() + text->Height());
+      }
+      TWinControl* parent = c.texts.front()->Parent();
+      int answers = 0;
+      for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* button = dynamic_cast<TImageButtonRyn*>(parent->Controls(i));
+        if (!button || !button->Visible()) continue;
+        ++answers;
+        EXPECT_GE(button->Top(), textsBottom) << button->Name();
+        EXPECT_LE(button->Top() + button->Height(), parent->Height()) << button->Name();
+        EXPECT_GE(button->Left(), 0) << button->Name();
+        EXPECT_LE(button->Left() + button->Width(), parent->Width()) << button->Name();
+      }
+      EXPECT_GT(answers, 0);
+      const TRect work = Screen->WorkAreaRect();
+      EXPECT_GE(f->Left(), work.Left);
+      EXPECT_GE(f->Top(), work.Top);
+      EXPECT_LE(f->Left() + f->Width(), work.Right);
+      EXPECT_LE(f->Top() + f->Height(), work.Bottom);
+      Screenshot(f, c.shot);
+      f->SetModalResult(mrCancel);
+    });
+    c.show();
+  }
+  ExpectModal("frmAskForSaveChanges", mrCancel);
+  frmAskForSaveChanges->LabelQuestion->SetCaption("Save?");
+  frmAskForSaveChanges->ShowModal();
+  EXPECT_EQ(frmAskForSaveChanges->Width(), askDesign.Width());
+  EXPECT_EQ(frmAskForSaveChanges->Height(), askDesign.Height());
+}
+
+// More text than the screen's height takes widens the message box, with its
+// button kept in the middle, and what the work area cannot hold is cut from
+// the text's end, not the button.
+TEST_F(EditorWithDialogs, TextTallerThanTheScreenFillsTheWorkAreaAndKeepsTheButton) {
+  MakeAll();
+  String text;
+  for (int i = 0; i < 120; ++i) text += "The texture data/Walls/Textures/brick" + std::to_string(i) + ".jpg is missing.\n";
+  ExpectModal("frmMessage", [](TForm* f) {
+    const TRect work = Screen->WorkAreaRect();
+    EXPECT_EQ(f->Height(), work.Height());
+    EXPECT_GT(f->Width(), 380);
+    EXPECT_LE(f->Width(), work.Width());
+    auto* button = frmMessage->BtnOk;
+    TWinControl* parent = button->Parent();
+    EXPECT_LE(button->Top() + button->Height(), parent->Height());
+    EXPECT_NEAR(button->Left() + button->Width() / 2, parent->Width() / 2, 2);
+    Screenshot(f, "taller-than-the-screen");
+    f->SetModalResult(mrOk);
+  });
+  frmMessage->ShowMessage("Missing files", text);
 }
 
 class GuideAndImport : public EditorWithDialogs {

@@ -219,21 +219,48 @@ TEST(AligningLens, TypedValuesAreCutToTenthsAndKeptInRange) {
               1e-9);
 }
 
-TEST_F(AligningWindowTest, LensEditKeepsLettersAndClampsNumbers) {
+// Leaving the lens edit takes a number with either separator, clamped and
+// cut to tenths; text that is no number stays as typed and changes nothing,
+// and Enter or Continue say so, naming the field as its label does. Continue
+// then starts no run.
+TEST_F(AligningWindowTest, LensEditTakesEitherSeparatorAndSaysWhatIsNoNumber) {
   TfrmStandardORAligning* form = frmStandardORAligning;
   Open(form, [form, this] { form->Execute(Row()); });
   const double before = form->LensValue();
   form->EditHFOV->SetText("abc");
   form->EditHFOVExit(nullptr);
-  // The current lens, cut to the tenths an edited value keeps.
-  EXPECT_NEAR(form->LensValue(), LensTenths(before), 1e-9);
+  EXPECT_DOUBLE_EQ(form->LensValue(), before);
+  EXPECT_EQ(form->EditHFOV->Text(), "abc");
   form->EditHFOV->SetText("300");
   form->EditHFOVExit(nullptr);
   EXPECT_NEAR(form->LensValue(), LensTenths(form->HighestLens()), 1e-9);
-  form->EditHFOV->SetText("20.37");
+  form->EditHFOV->SetText("20,37");
   form->EditHFOVExit(nullptr);
   EXPECT_NEAR(form->LensValue(), 20.3, 1e-9);
-  EXPECT_EQ(form->EditHFOV->Text(), "20.3");
+  EXPECT_EQ(form->EditHFOV->Text(), InLocale("20.3"));
+
+  std::vector<String> said(2);
+  AnswerMessageBox("ButtonOK", &said[0]);
+  form->EditHFOV->SetText("20mm");
+  Key(form->EditHFOV, VK_RETURN);
+  int runs = 0;
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject*, int) -> StitchingThread* {
+    ++runs;
+    return nullptr;
+  };
+  AnswerMessageBox("ButtonOK", &said[1]);
+  Click(form->ButtonNext);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(said[0], "Invalid lens value: \"20mm\" is not a number.");
+  EXPECT_EQ(said[1], said[0]);
+  EXPECT_EQ(form->EditHFOV->Text(), "20mm");
+  EXPECT_NEAR(form->LensValue(), 20.3, 1e-9);
+  EXPECT_TRUE(form->Visible());
+  // A number typed and not confirmed counts for the run.
+  form->EditHFOV->SetText("21.5");
+  Click(form->ButtonNext);
+  EXPECT_EQ(runs, 1);
+  EXPECT_NEAR(form->LensValue(), 21.5, 1e-9);
 }
 
 TEST_F(AligningWindowTest, ContinueLocksTheChainAndAFailedRunGivesTheLockBack) {

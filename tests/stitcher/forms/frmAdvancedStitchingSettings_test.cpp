@@ -2,6 +2,8 @@
 // the force switch, the last detected lens, and Ok against Cancel.
 #include "frmAdvancedStitchingSettings.h"
 
+#include <optional>
+
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
@@ -12,23 +14,29 @@ using namespace ryn::stitcher;
 using namespace vcltest;
 using namespace stitchertest;
 
+// Written with the desktop's decimal separator, as the user reads it.
 TEST(LensTexts, HundredthsInTheShortestForm) {
   const struct {
     double value;
     const char* text;
   } cases[] = {{17.5, "17.5"}, {185, "185"}, {10.256, "10.25"}, {10.07, "10.07"}, {175.5, "175.5"}, {12, "12"}};
-  for (const auto& c : cases) EXPECT_EQ(LensText(c.value), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(LensText(c.value), InLocale(c.text)) << c.value;
 }
 
-TEST(LensTexts, TypedValuesAreLimitedAndNonsenseKeepsTheValue) {
+// Either separator, whatever the desktop's; anything but one whole number
+// is no lens at all.
+TEST(LensTexts, TypedValuesReadEitherSeparatorAndAreLimited) {
   const struct {
     const char* text;
-    double lower, upper, result;
+    double lower, upper;
+    std::optional<double> result;
   } cases[] = {
-      {"150", 12, 70, 70}, {"5", 12, 70, 12}, {"abc", 12, 70, 35}, {"", 12, 70, 35},
-      {"24.5", 12, 70, 24.5}, {"175", 170, 185, 175}, {"190", 170, 185, 185}, {"17x", 12, 70, 35},
+      {"150", 12, 70, 70},      {"5", 12, 70, 12},          {"24.5", 12, 70, 24.5},   {"24,5", 12, 70, 24.5},
+      {" 31.5 ", 12, 70, 31.5}, {"175", 170, 185, 175},     {"190", 170, 185, 185},   {"abc", 12, 70, std::nullopt},
+      {"", 12, 70, std::nullopt}, {"31,5mm", 12, 70, std::nullopt}, {"17x", 12, 70, std::nullopt},
+      {"1.234,5", 12, 70, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TypedLensValue(c.text, 35, c.lower, c.upper), c.result) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(TypedLensValue(c.text, c.lower, c.upper), c.result) << c.text;
 }
 
 TEST(LensFamilies, EachProjectKindHasItsRangeUnitAndLayout) {
@@ -78,7 +86,7 @@ TEST_F(AdvancedSettingsTest, TypedFocalLengthsAreLimitedToTheLensRange) {
     EXPECT_FALSE(Find<TLabel>(form, "LabelDegrees")->Visible());
     EXPECT_EQ(form->Height(), 524 + 35 + 15);
     EXPECT_TRUE(Find<TPanel>(form, "PanelFindRoll")->Visible());
-    for (const char* text : {"150", "5", "abc"}) {
+    for (const char* text : {"150", "5"}) {
       TypeLens(form, text);
       shown.push_back(Find<TEdit>(form, "EditLensDegrees")->Text());
     }
@@ -87,7 +95,7 @@ TEST_F(AdvancedSettingsTest, TypedFocalLengthsAreLimitedToTheLensRange) {
     Click(Find<TControl>(form, "ButtonOK"));
   });
   EXPECT_TRUE(frmAdvancedStitchingSettings->Execute(&project));
-  EXPECT_EQ(shown, (std::vector<String>{"70", "12", "12"}));
+  EXPECT_EQ(shown, (std::vector<String>{"70", "12"}));
   EXPECT_TRUE(project.GetForceLens());
   EXPECT_DOUBLE_EQ(project.GetLensValue(), 24.5);
 }
@@ -149,7 +157,7 @@ TEST_F(AdvancedSettingsTest, LastDetectedLensComesFromTheFamilysSetting) {
     Click(Find<TControl>(form, "ButtonCancel"));
   });
   frmAdvancedStitchingSettings->Execute(&project);
-  EXPECT_EQ(line, "(Last lens automatically detected was 175.5 degrees)");
+  EXPECT_EQ(line, "(Last lens automatically detected was " + InLocale("175.5") + " degrees)");
 
   WriteSettingString(kStitcherSettingsKey, "SigmaORLastLensUsed", "17x");
   ExpectModal("frmAdvancedStitchingSettings", [&](TForm* form) {
@@ -179,4 +187,61 @@ TEST_F(AdvancedSettingsTest, CancelLeavesProjectAndStoredSettingsAlone) {
   EXPECT_EQ(project.GetFindRoll(), roll);
   EXPECT_EQ(project.GetApplyFineTuning(), tuning);
   EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORForceLens", "none"), stored);
+}
+
+// A lens forced by typing, with the point or the comma on a desktop of
+// either habit: a number is the lens the window shows again when reopened;
+// anything else is said, naming the field and the text, and the window stays
+// with the text as typed and the project's lens untouched.
+TEST_F(AdvancedSettingsTest, TypedLensTakesEitherSeparatorAndRefusesWhatIsNoNumber) {
+  const struct {
+    const char* typed;
+    double lens;  // 0: no number
+    const char* shown;
+  } cases[] = {
+      {"31.18", 31.18, "31.18"}, {"31,18", 31.18, "31.18"}, {" 31.5 ", 31.5, "31.5"}, {"31,5", 31.5, "31.5"},
+      {"150", 70, "70"},         {"31,5mm", 0, nullptr},    {"", 0, nullptr},          {"abc", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String("typed \"") + c.typed + "\"");
+    StandardORStitchingProject project;
+    project.SetForceLens(true, 50);
+    String said, left;
+    bool stayed = false;
+    ExpectModal("frmAdvancedStitchingSettings", [&](TForm* form) {
+      auto* edit = Find<TEdit>(form, "EditLensDegrees");
+      edit->SetText(c.typed);
+      if (c.lens != 0) {
+        Click(Find<TControl>(form, "ButtonOK"));
+        return;
+      }
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        if (String(c.typed) == "31,5mm") Screenshot(box, "not-a-lens");
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      Click(Find<TControl>(form, "ButtonOK"));
+      stayed = form->Visible();
+      left = edit->Text();
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    const bool ok = frmAdvancedStitchingSettings->Execute(&project);
+    if (c.lens == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(stayed);
+      EXPECT_EQ(left, c.typed);
+      EXPECT_EQ(said, String("Invalid lens value: \"") + c.typed + "\" is not a number.");
+      EXPECT_DOUBLE_EQ(project.GetLensValue(), 50);
+      continue;
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(project.GetForceLens());
+    EXPECT_NEAR(project.GetLensValue(), c.lens, 1e-9);
+    ExpectModal("frmAdvancedStitchingSettings", [&](TForm* form) {
+      left = Find<TEdit>(form, "EditLensDegrees")->Text();
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    frmAdvancedStitchingSettings->Execute(&project);
+    EXPECT_EQ(left, InLocale(c.shown));
+  }
 }

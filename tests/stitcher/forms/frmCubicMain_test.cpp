@@ -33,12 +33,20 @@ TEST(CubeLayout, FacesFormACrossCentredInTheClient) {
   EXPECT_EQ(CubeFaceBoxes(450, 900)[0].Width(), 100);
 }
 
-TEST(CubeLayout, FocalLengthIsRoundedAndLimited) {
+TEST(CubeLayout, FocalLengthIsRoundedAndLimitedAndNeedsANumber) {
   const struct {
     const char* text;
-    double result;
-  } cases[] = {{"25", 18}, {"9.999", 10}, {"abc", 14}, {"12.345", 12.35}, {"12.344", 12.34}, {"5", 10}, {"", 14}};
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TypedFocalLength(c.text, 14), c.result) << c.text;
+    std::optional<double> result;
+  } cases[] = {{"25", 18},          {"9.999", 10},      {"12.345", 12.35}, {"12,345", 12.35},
+               {"12.344", 12.34},   {"5", 10},          {"abc", std::nullopt}, {"", std::nullopt},
+               {"12mm", std::nullopt}};
+  for (const auto& c : cases) {
+    const std::optional<double> typed = TypedFocalLength(c.text);
+    ASSERT_EQ(typed.has_value(), c.result.has_value()) << c.text;
+    if (typed) {
+      EXPECT_DOUBLE_EQ(*typed, *c.result) << c.text;
+    }
+  }
 }
 
 class CubicWindowTest : public StitcherWindows {
@@ -58,7 +66,7 @@ TEST_F(CubicWindowTest, ShowsTheFacesWithNoneCurrent) {
   auto* project = OpenWithFaces(6);
   project->SetFocalLength(12.5);
   frmCubicMain->Execute(project);
-  EXPECT_EQ(frmCubicMain->EditLens->Text(), "12.5");
+  EXPECT_EQ(frmCubicMain->EditLens->Text(), InLocale("12.5"));
   EXPECT_EQ(frmCubicMain->CurrentFace(), -1);
   EXPECT_EQ(frmCubicMain->ButtonChangeImage->State(), BSDisabled);
   EXPECT_FALSE(frmCubicMain->Sliders[0]->Enabled());
@@ -107,19 +115,48 @@ TEST_F(CubicWindowTest, ASliderShowsTheSamePositionWhenItsFaceIsChosenAgain) {
   }
 }
 
+// Enter in the lens field: a number with either separator is the focal
+// length, limited and shown as the desktop writes it; text that is no
+// number is said and stays, and the project keeps its lens.
 TEST_F(CubicWindowTest, LensFieldTakesTypedFocalLengths) {
   auto* project = OpenWithFaces(6);
   const struct {
     const char* text;
     double stored;
-    const char* shown;
-  } cases[] = {{"25", 18, "18"}, {"9.999", 10, "10"}, {"abc", 10, "10"}, {"12.5", 12.5, "12.5"}};
+    const char* shown;  // null: refused, the text stays
+  } cases[] = {{"25", 18, "18"},        {"9.999", 10, "10"}, {"12,5", 12.5, "12.5"}, {"abc", 12.5, nullptr},
+               {"14.25", 14.25, "14.25"}, {"14,5mm", 14.25, nullptr}, {"", 14.25, nullptr}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(String("typed \"") + c.text + "\"");
+    String said;
+    if (!c.shown) AnswerMessageBox("ButtonOK", &said);
     frmCubicMain->EditLens->SetText(c.text);
     Key(frmCubicMain->EditLens, VK_RETURN);
-    EXPECT_DOUBLE_EQ(project->GetFocalLength(), c.stored) << c.text;
-    EXPECT_EQ(frmCubicMain->EditLens->Text(), c.shown) << c.text;
+    EXPECT_DOUBLE_EQ(project->GetFocalLength(), c.stored);
+    EXPECT_EQ(frmCubicMain->EditLens->Text(), c.shown ? InLocale(c.shown) : String(c.text));
+    if (!c.shown) {
+      EXPECT_EQ(said, String("Invalid lens value: \"") + c.text + "\" is not a number.");
+    }
   }
+}
+
+// Continue with a lens that is no number says so and starts no run.
+TEST_F(CubicWindowTest, ContinueWithALensThatIsNoNumberStartsNoRun) {
+  auto* project = OpenWithFaces(6);
+  int runs = 0;
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject*, int) -> StitchingThread* {
+    ++runs;
+    return nullptr;
+  };
+  String said;
+  AnswerMessageBox("ButtonOK", &said);
+  frmCubicMain->EditLens->SetText("12,5mm");
+  Click(frmCubicMain->ButtonNext);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(said, "Invalid lens value: \"12,5mm\" is not a number.");
+  EXPECT_EQ(frmCubicMain->EditLens->Text(), "12,5mm");
+  EXPECT_EQ(frmCubicMain->Project(), project);
+  EXPECT_TRUE(frmCubicMain->Visible());
 }
 
 // The run decides what missing faces give; the window does not hold it back.

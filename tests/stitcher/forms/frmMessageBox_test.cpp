@@ -2,6 +2,10 @@
 // and the answer of a box closed without one.
 #include "frmMessageBox.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "core/project/MessageTexts.h"
 #include "stitcher_fixture.h"
 
@@ -102,18 +106,147 @@ TEST_F(MessageBoxTest, CentresOnItsOwnerAndKeepsItsPlaceWithoutOne) {
   EXPECT_EQ(frmMessageBox->Top(), -49);
 }
 
-TEST_F(MessageBoxTest, LongTextWrapsInsideTheFixedLabel) {
+namespace {
+
+// Whether rows [from, to) of a label hold the white of its text.
+bool MessageLabelInkInRows(TControl* label, int from, int to) {
+  auto grab = GrabBitmap(label);
+  for (int y = std::max(0, from); y < std::min(to, grab->Height()); ++y)
+    for (int x = 0; x < grab->Width(); ++x)
+      if (grab->Canvas()->Pixels(x, y) == clWhite) return true;
+  return false;
+}
+
+// Where the box's answer buttons lie, in its client area: the leftmost left
+// and the rightmost right edge of those on the shown panel.
+std::pair<int, int> MessageButtonSpan(TPanel* panel) {
+  int left = 1 << 30, right = -(1 << 30);
+  for (int i = 0; i < panel->ControlCount(); ++i) {
+    auto* button = dynamic_cast<TImageButtonRyn*>(panel->Controls(i));
+    if (!button) continue;
+    left = std::min(left, panel->Left() + button->Left());
+    right = std::max(right, panel->Left() + button->Left() + button->Width());
+  }
+  return {left, right};
+}
+
+// The longest text of the string table as the program fills it in: the
+// messages that name a file name it with its folder, in double quotes.
+String LongestFilledMessage() {
+  const struct {
+    const char* placeholder;
+    String text;
+  } fillers[] = {
+      {"$FILE$", "\"/home/anna/Pictures/Panoramas/Lake shore at dusk/lake_shore_at_dusk_2024-06-21_final_version.jpg\""},
+      {"$REASON$", "permission denied"},
+      {"$SIZE$", "50% (1200 x 900 pixels)"},
+      {"$NUMBER$", "12"},
+      {"$STEP$", "3"},
+      {"$NUM_STEPS$", "7"},
+      {"$LENS$", InLocale("175.5")},
+      {"$FIELD$", "lens"},
+      {"$TEXT$", "31,5mm"},
+  };
+  String longest;
+  for (const auto& [number, text] : ParseMessageTable(StitcherMessageTable())) {
+    String filled = text;
+    for (const auto& f : fillers)
+      for (size_t at = filled.find(f.placeholder); at != String::npos; at = filled.find(f.placeholder, at + f.text.size()))
+        filled.replace(at, std::strlen(f.placeholder), f.text);
+    if (filled.size() > longest.size()) longest = filled;
+  }
+  return longest;
+}
+
+// The question a run without parameters asks when the pictures were loaded
+// above the recommended size: five lines in the box, the question last.
+String NoParametersAtALargeSize() {
+  const String question = LoadMessageText(50516);
+  const size_t end = question.find('\n');
+  return question.substr(0, end) + "\n" + LoadMessageText(50580, "$SIZE$", "50% (1200 x 900 pixels)") +
+         question.substr(end);
+}
+
+// Long messages grow the box: every line stands inside the label, none cut
+// at its edges, the answer buttons below the text and centred under it, and
+// the whole box on the screen's work area.
+TEST_F(MessageBoxTest, LongMessagesShowWholeWithTheirButtonsCentredBelow) {
+  const struct {
+    String text;
+    int kind;
+    const char* panel;
+    const char* shot;
+  } cases[] = {
+      {NoParametersAtALargeSize(), MB_YESNO, "PanelMB_YESNO", "no-parameters-at-a-large-size"},
+      {LongestFilledMessage(), MB_OK, "PanelMB_OK", "longest-message"},
+      {PictureLoadError("/home/anna/Pictures/Panoramas/lake_shore_at_dusk_2024-06-21_panorama_final_version_2.jpg",
+                        "permission denied"),
+       MB_OK, "PanelMB_OK", "long-path"},
+  };
+  TForm* owner = new TForm(Application);
+  owner->SetBounds(0, 0, 800, 580);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    ExpectModal("frmMessageBox", [&c](TForm* form) {
+      auto* label = Find<TLabel>(form, "LabelMessage");
+      auto* panel = Find<TPanel>(form, c.panel);
+      TPanel* client = static_cast<TfrmMessageBox*>(form)->Client();
+      EXPECT_EQ(label->Caption(), c.text);
+      EXPECT_FALSE(MessageLabelInkInRows(label, 0, 2)) << "the first line runs past the label";
+      EXPECT_FALSE(MessageLabelInkInRows(label, label->Height() - 2, label->Height())) << "the last line runs past it";
+      EXPECT_GE(panel->Top(), label->Top() + label->Height());
+      EXPECT_LE(panel->Top() + panel->Height(), client->Height());
+      const auto [left, right] = MessageButtonSpan(panel);
+      EXPECT_GE(left, 0);
+      EXPECT_LE(right, client->Width());
+      EXPECT_NEAR(left + right, client->Width(), 1);
+      const TRect work = Screen->WorkAreaRect();
+      EXPECT_GE(form->Left(), work.Left);
+      EXPECT_GE(form->Top(), work.Top);
+      EXPECT_LE(form->Left() + form->Width(), work.Right);
+      EXPECT_LE(form->Top() + form->Height(), work.Bottom);
+      Screenshot(form, c.shot);
+      Key(form, VK_RETURN);
+    });
+    frmMessageBox->Execute(owner, c.text, c.kind, false);
+  }
+}
+
+// The box of the form resource for what fits in it, also right after a
+// long message grew the box.
+TEST_F(MessageBoxTest, ShortMessagesKeepTheBoxOfTheFormResource) {
   const TRect label = frmMessageBox->LabelMessage->BoundsRect();
+  const TRect panel = frmMessageBox->PanelMB_YESNO->BoundsRect();
+  AnswerWith("ButtonYes");
+  frmMessageBox->Execute(nullptr, NoParametersAtALargeSize(), MB_YESNO, false);
+  EXPECT_GT(frmMessageBox->Height(), 198);
+  AnswerWith("ButtonNo");
+  frmMessageBox->Execute(nullptr, LoadMessageText(50501), MB_YESNO, false);
+  EXPECT_EQ(frmMessageBox->Width(), 375);
+  EXPECT_EQ(frmMessageBox->Height(), 198);
+  EXPECT_EQ(frmMessageBox->LabelMessage->BoundsRect(), label);
+  EXPECT_EQ(frmMessageBox->PanelMB_YESNO->BoundsRect(), panel);
+}
+
+// More text than the screen's height takes widens the box, and what the
+// work area cannot hold is cut at its end, not the buttons: they stay in
+// the box.
+TEST_F(MessageBoxTest, TextTallerThanTheScreenFillsItsWorkAreaAndKeepsTheButtons) {
   String text;
-  for (int i = 0; i < 12; ++i) text += "Error loading image \"/home/user/pictures/shot.jpg\". ";
+  for (int i = 0; i < 200; ++i) text += "Error loading image \"/home/user/pictures/shot" + IntToStr(i) + ".jpg\".\n";
   ExpectModal("frmMessageBox", [](TForm* form) {
-    Screenshot(form, "long-text");
+    const TRect work = Screen->WorkAreaRect();
+    EXPECT_EQ(form->BoundsRect(), work);
+    auto* panel = Find<TPanel>(form, "PanelMB_OK");
+    EXPECT_LE(panel->Top() + panel->Height(), static_cast<TfrmMessageBox*>(form)->Client()->Height());
+    EXPECT_EQ(Find<TLabel>(form, "LabelMessage")->Layout(), tlTop) << "the first lines shown";
+    Screenshot(form, "taller-than-the-screen");
     Key(form, VK_RETURN);
   });
   frmMessageBox->ShowMessage(nullptr, text);
-  EXPECT_EQ(frmMessageBox->LabelMessage->BoundsRect(), label);
-  EXPECT_TRUE(frmMessageBox->LabelMessage->WordWrap());
 }
+
+}  // namespace
 
 // The rows of a label that hold ink, in runs: one run per line of text.
 int MessageLabelInkRuns(TControl* label) {

@@ -45,13 +45,13 @@ TEST_F(FovWindowTest, TypedValuesAreHeldToTheLensRange) {
     const char* shown;
   } cases[] = {{false, "120", 150, 150, "150"}, {true, "120", 170, 170, "170"}, {false, "250", 200, 200, "200"},
                {true, "190", 185, 185, "185"},  {false, "175.555", 175.555, 175, "175.55"},
-               {false, "183.07", 183.07, 183, "183.07"}};
+               {false, "183,07", 183.07, 183, "183.07"}, {true, " 172,5 ", 172.5, 172, "172.5"}};
   for (const auto& c : cases) {
     auto* project = Project(c.converter);
     ExpectModal("frmOneFEFOVSelection", [&](TForm* form) {
       Enter(form, c.typed);
       EXPECT_EQ(frmOneFEFOVSelection->TrackBarFOV->Position(), c.bar) << c.typed;
-      EXPECT_EQ(frmOneFEFOVSelection->EditFOV->Text(), c.shown) << c.typed;
+      EXPECT_EQ(frmOneFEFOVSelection->EditFOV->Text(), InLocale(c.shown)) << c.typed;
       Click(Find<TControl>(form, "ButtonOK"));
     });
     EXPECT_TRUE(frmOneFEFOVSelection->Execute(project)) << c.typed;
@@ -61,25 +61,47 @@ TEST_F(FovWindowTest, TypedValuesAreHeldToTheLensRange) {
   }
 }
 
-TEST_F(FovWindowTest, TextThatIsNoNumberIsRefusedAndTheBarsValueComesBack) {
+// Text that is no number is said, naming it, and stays as typed: the bar's
+// value in its place would be a field of view nobody chose. Ok does not
+// take it either; the last value shown stays in the project.
+TEST_F(FovWindowTest, TextThatIsNoNumberIsSaidAndStaysAsTyped) {
   auto* project = Project(false);
-  String said;
+  std::vector<String> said(2);
   ExpectModal("frmOneFEFOVSelection", [&](TForm* form) {
     frmOneFEFOVSelection->TrackBarFOV->SetPosition(190);
-    AnswerMessageBox("ButtonOK", &said);
+    AnswerMessageBox("ButtonOK", &said[0]);
     Enter(form, "wide");
-    EXPECT_EQ(frmOneFEFOVSelection->EditFOV->Text(), "190");
+    EXPECT_EQ(frmOneFEFOVSelection->EditFOV->Text(), "wide");
     EXPECT_EQ(frmOneFEFOVSelection->TrackBarFOV->Position(), 190);
     Screenshot(form, "refused");
+    AnswerMessageBox("ButtonOK", &said[1]);
+    frmOneFEFOVSelection->EditFOV->SetText("185°");
+    Click(Find<TControl>(form, "ButtonOK"));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(frmOneFEFOVSelection->EditFOV->Text(), "185°");
     Click(Find<TControl>(form, "ButtonCancel"));
   });
   // Cancel answers false, but what was shown last stays in the project.
   EXPECT_FALSE(frmOneFEFOVSelection->Execute(project));
-  EXPECT_EQ(said, "Invalid FOV value");
+  EXPECT_EQ(said, (std::vector<String>{"Invalid FOV value: \"wide\" is not a number.",
+                                       "Invalid FOV value: \"185°\" is not a number."}));
   double fov = 0;
   ASSERT_TRUE(project->GetFisheyeFOV(&fov));
   EXPECT_DOUBLE_EQ(fov, 190);
   EXPECT_EQ(frmOneFEFOVSelection->Image->Picture()->Bitmap()->Width(), 0);
+}
+
+// A value typed and not confirmed with Enter counts when Ok is pressed.
+TEST_F(FovWindowTest, OkTakesAValueTypedAndNotConfirmed) {
+  auto* project = Project(false);
+  ExpectModal("frmOneFEFOVSelection", [&](TForm* form) {
+    frmOneFEFOVSelection->EditFOV->SetText("176,5");
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  EXPECT_TRUE(frmOneFEFOVSelection->Execute(project));
+  double fov = 0;
+  ASSERT_TRUE(project->GetFisheyeFOV(&fov));
+  EXPECT_DOUBLE_EQ(fov, 176.5);
 }
 
 // The preview is the front half of the shot unwrapped with the value: the

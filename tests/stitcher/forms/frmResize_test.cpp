@@ -175,15 +175,17 @@ TEST_F(ResizeTest, HeightConfirmedWithEnterSetsTheWidth) {
   EXPECT_EQ(width, -1);
 }
 
-// What is not a size of at least one pixel leaves the factor alone: both
-// edits show it again.
-TEST_F(ResizeTest, SidesBelowOnePixelOrNotNumbersRestoreTheEdits) {
+// A size below one pixel leaves the factor alone: both edits show it again.
+// Text that is no number is said, naming the field, and stays as typed; Ok
+// does not close over it.
+TEST_F(ResizeTest, SidesBelowOnePixelRestoreTheEditsAndTextThatIsNoNumberIsSaid) {
   WriteBmp(PathOf("wide.bmp"), 2048, 1536);
-  ExpectModal("frmResize", [](TForm* form) {
+  std::vector<String> said;
+  ExpectModal("frmResize", [&said](TForm* form) {
     auto* combo = Find<TComboBox>(form, "ComboBoxResize");
     auto* width = Find<TEdit>(form, "EditWidth");
     auto* height = Find<TEdit>(form, "EditHeight");
-    for (const char* typed : {"-99999", "0", "abc", ""}) {
+    for (const char* typed : {"-99999", "0", "0,4"}) {
       SCOPED_TRACE(typed);
       width->SetText(typed);
       Key(width, VK_RETURN);
@@ -191,6 +193,21 @@ TEST_F(ResizeTest, SidesBelowOnePixelOrNotNumbersRestoreTheEdits) {
       EXPECT_EQ(height->Text(), "768");
       EXPECT_EQ(combo->ItemIndex(), 2);
     }
+    said.resize(4);
+    const char* const refused[] = {"abc", "", "512px"};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(refused[i]);
+      AnswerMessageBox("ButtonOK", &said[i]);
+      width->SetText(refused[i]);
+      Key(width, VK_RETURN);
+      EXPECT_EQ(width->Text(), refused[i]);
+      EXPECT_EQ(height->Text(), "768");
+      EXPECT_EQ(combo->ItemIndex(), 2);
+    }
+    AnswerMessageBox("ButtonOK", &said[3]);
+    Click(Find<TControl>(form, "ButtonOk"));
+    EXPECT_TRUE(form->Visible());
+    width->SetText("1024,0");
     height->SetText("0");
     Click(Find<TControl>(form, "ButtonOk"));
   });
@@ -198,6 +215,10 @@ TEST_F(ResizeTest, SidesBelowOnePixelOrNotNumbersRestoreTheEdits) {
   ASSERT_TRUE(frmResize->Execute(PathOf("wide.bmp"), 1024, width, height));
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 768);
+  EXPECT_EQ(said, (std::vector<String>{"Invalid width value: \"abc\" is not a number.",
+                                       "Invalid width value: \"\" is not a number.",
+                                       "Invalid width value: \"512px\" is not a number.",
+                                       "Invalid width value: \"512px\" is not a number."}));
 }
 
 TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {

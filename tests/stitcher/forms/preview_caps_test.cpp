@@ -314,17 +314,34 @@ TEST_F(CapsDialogTest, PreviewShowsTheCapsAndPutsThePanoramaBack) {
   delete[] pixels;
 }
 
-TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
-  ExpectModal("dlgCapsSelection", [](TForm* form) {
+// Sizes and positions typed with either separator are clamped to their
+// bars; text that is no number is said and stays as typed, the bar keeps its
+// value, and Ok does not close over it.
+TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberIsSaid) {
+  std::vector<String> said(2);
+  ExpectModal("dlgCapsSelection", [&said](TForm* form) {
     auto* edit = Find<TEdit>(form, "EditCeilingDegrees");
     auto* bar = Find<TTrackBar>(form, "TrackBarCeilingDegrees");
     edit->SetText("95");
     Key(edit, VK_RETURN);
     EXPECT_EQ(bar->Position(), 89);
     EXPECT_EQ(edit->Text(), "89");
+    edit->SetText("45,756");
+    Key(edit, VK_RETURN);
+    EXPECT_EQ(bar->Position(), 45);
+    EXPECT_EQ(edit->Text(), InLocale("45.75"));
+    AnswerMessageBox("ButtonOK", &said[0]);
     edit->SetText("big");
     Key(edit, VK_RETURN);
-    EXPECT_EQ(bar->Position(), 89);
+    EXPECT_EQ(bar->Position(), 45);
+    EXPECT_EQ(edit->Text(), "big");
+    edit->SetText("45");
+    auto* rotation = Find<TEdit>(form, "EditTripodRotation");
+    rotation->SetText("-90.5°");
+    AnswerMessageBox("ButtonOK", &said[1]);
+    Click(Find<TControl>(form, "ButtonOk"));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(rotation->Text(), "-90.5°");
     // A file that does not load is named with its reason, and the edit gets
     // its last accepted name back.
     auto* file = Find<TEdit>(form, "EditTripod");
@@ -350,6 +367,8 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberKeepsTheBar) {
   double hfov = 360, vfov = 72, pitch = 0;
   EXPECT_FALSE(dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch));
   delete[] pixels;
+  EXPECT_EQ(said, (std::vector<String>{"Invalid size value: \"big\" is not a number.",
+                                       "Invalid position value: \"-90.5°\" is not a number."}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <filesystem>
 
@@ -108,6 +109,14 @@ bool MultiFileDialogs::ExecuteFileDialog(TOpenDialog& dialog) {
   for (const String& f : files) dialog.Files()->Add(f);
   dialog.SetFileName(files.front());
   return true;
+}
+
+String InLocale(const String& number) {
+  String text = number;
+  const char separator = *std::localeconv()->decimal_point;
+  for (char& c : text)
+    if (c == '.') c = separator;
+  return text;
 }
 
 void AnswerMessageBox(const String& buttonName, String* shownText) {

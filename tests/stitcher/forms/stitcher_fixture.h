@@ -76,6 +76,10 @@ class MultiFileDialogs : public TDialogService {
   std::vector<String> titles_;
 };
 
+// A number written with a point as the desktop's locale writes it: "31.18"
+// is "31,18" on a German desktop.
+String InLocale(const String& number);
+
 // The text the message box shows when the script runs, and a click on the
 // button that answers it.
 void AnswerMessageBox(const String& buttonName, String* shownText = nullptr);
