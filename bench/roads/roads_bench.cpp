@@ -22,10 +22,8 @@
 #include <vector>
 
 #include "../bench_panorama.h"
-#include "StitcherStart.h"
 #include "fisheye_road_shots.h"
 #include "fisheye_roads.h"
-#include "settings/SettingsStore.h"
 #include "support/Harness.h"
 #include "support/temp_folder.h"
 #include "vcl/Forms.h"
@@ -88,25 +86,18 @@ std::vector<std::string> CutShots(const std::string& name, const std::vector<roa
   return files;
 }
 
-// A fresh program per iteration: its own settings store and working folder,
-// every window made by the start sequence, all of them deleted afterwards.
+// A fresh program per iteration (roads::FreshProgram).
 // plan: the road's shots and choices; the save and resize answers are the
 // benchmark's.
 void WalkRoad(benchmark::State& state, roads::RoadPlan plan,
               const std::function<roads::RoadOutcome(const roads::RoadPlan&)>& road) {
   double peak = 0, toCrop = 0, toSaveWindow = 0;
   for (auto _ : state) {
-    rtest::TempFolder work;
-    std::filesystem::create_directories(work / "settings");
-    rtest::ScopedEnv settings{ryn::settings::kFolderVariable, work / "settings"};
-    rtest::ScopedEnv tmpdir{"TMPDIR", work.path()};
-    CreateStitcherWindows();
+    const roads::FreshProgram program;
     plan.screenshots = false;
-    plan.saveAs = work / "panorama.jpg";
+    plan.saveAs = program.PathOf("panorama.jpg");
     plan.resizePreset = static_cast<int>(state.range(0));
     const roads::RoadOutcome out = road(plan);
-    Application->Reset();
-    QCoreApplication::processEvents();
     if (!out.saved) {
       state.SkipWithError("the road did not reach a saved panorama");
       break;

@@ -418,6 +418,12 @@ void ExpectMessageBox(int answer, std::function<void(const String&, const String
 void SetModalDeadline(int milliseconds) { gModalDeadline = milliseconds; }
 int PendingScripts() { return static_cast<int>(gScripts.size()); }
 
+int DropScripts() {
+  const int dropped = PendingScripts();
+  gScripts.clear();
+  return dropped;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer t;
   t.start();

@@ -1,15 +1,20 @@
 #include "fisheye_roads.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "StitcherStart.h"
 #include "frmCrop.h"
+#include "frmCubicMain.h"
 #include "frmFECircleSelection.h"
 #include "frmFEStitchingSelection.h"
 #include "frmHFEStitchingSelection.h"
 #include "frmHelpTip.h"
+#include "frmORMain.h"
 #include "frmOneFEMain.h"
 #include "frmPointsSelection.h"
 #include "frmRaynoxFEStitchingSelection.h"
@@ -17,6 +22,7 @@
 #include "frmStitchingSelection.h"
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
+#include "settings/SettingsStore.h"
 #include "stitcher/forms/stitcher_fixture.h"
 #include "updater/RegistryHelpers.h"
 #include "updater/UpdateDescription.h"
@@ -98,18 +104,22 @@ void ChooseShots(const RoadPlan& plan, TControl* shotButton, stitchertest::Multi
   Click(shotButton);
 }
 
+// Hand-held shots: the source window's settings, the pitch searched too.
+void FindPitchWhenHandHeld(const RoadPlan& plan, TControl* settingsButton) {
+  if (!plan.findPitch) return;
+  ExpectModal("frmAdvancedStitchingSettings", [plan](TForm* form) {
+    auto* findPitch = Find<TCheckBox>(form, "CheckBoxFindPitch");
+    if (!findPitch->Checked()) Click(findPitch);
+    Shot(plan, form);
+    Click(Find<TControl>(form, "ButtonOK"));
+  });
+  Click(settingsButton);
+}
+
 // From the source window's Continue to the circle window.
 void ContinueToCircle(const RoadPlan& plan, TShotViewsForm* source, bool askMode) {
   Shot(plan, source);
-  if (plan.findPitch) {
-    ExpectModal("frmAdvancedStitchingSettings", [plan](TForm* form) {
-      auto* findPitch = Find<TCheckBox>(form, "CheckBoxFindPitch");
-      if (!findPitch->Checked()) Click(findPitch);
-      Shot(plan, form);
-      Click(Find<TControl>(form, "ButtonOK"));
-    });
-    Click(source->ButtonSettings);
-  }
+  FindPitchWhenHandHeld(plan, source->ButtonSettings);
   if (askMode)
     ExpectModal("frmStitchingModeSelection", [plan](TForm* form) {
       Shot(plan, form);
@@ -258,6 +268,56 @@ RoadOutcome ConverterLensRoad(const RoadPlan& plan) {
     }
   }
   return RunToSaved(plan, frmPointsSelection->ButtonNext, dialogs);
+}
+
+RoadOutcome FullRowRoad(const RoadPlan& plan) {
+  stitchertest::MultiFileDialogs dialogs;
+  ShowOpticsSelection(plan);
+  ChooseShots(plan, frmStitchingSelection->ButtonOneRow, dialogs);
+  if (!frmORMain->Visible()) return {};
+  Shot(plan, frmORMain);
+  FindPitchWhenHandHeld(plan, frmORMain->ButtonSettings);
+  ExpectModal("frmORStitchingSettings", [plan](TForm* form) {
+    Shot(plan, form);
+    Click(Find<TControl>(form, "ButtonFull"));
+  });
+  ExpectModal("frmStitchingModeSelection", [plan](TForm* form) {
+    Shot(plan, form);
+    Click(Find<TControl>(form, "ButtonAutomatic"));
+  });
+  return RunToSaved(plan, frmORMain->ButtonNext, dialogs);
+}
+
+RoadOutcome CubeFacesRoad(const RoadPlan& plan) {
+  stitchertest::MultiFileDialogs dialogs;
+  ShowOpticsSelection(plan);
+  // One picture dialog per face.
+  for (const String& face : plan.shots) dialogs.Choose({face});
+  ExpectResizeAndLoading(plan);
+  Click(frmStitchingSelection->ButtonCubic);
+  if (!frmCubicMain->Visible()) return {};
+  if (plan.typedFocalLength > 0) {
+    TEdit* edit = frmCubicMain->EditLens;
+    edit->SetText("");
+    char typed[32];
+    std::snprintf(typed, sizeof typed, "%g", plan.typedFocalLength);
+    Type(edit, typed);
+    Key(edit, VK_RETURN);
+  }
+  Shot(plan, frmCubicMain);
+  return RunToSaved(plan, frmCubicMain->ButtonNext, dialogs);
+}
+
+FreshProgram::FreshProgram()
+    : settings_(ryn::settings::kFolderVariable, work_ / "settings"), tmpdir_("TMPDIR", work_.path()) {
+  std::filesystem::create_directories(work_ / "settings");
+  CreateStitcherWindows();
+}
+
+FreshProgram::~FreshProgram() {
+  DropScripts();
+  Application->Reset();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace roads

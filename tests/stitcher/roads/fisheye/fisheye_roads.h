@@ -1,13 +1,17 @@
 // The circular fisheye roads of the stitcher, driven through its own windows
 // as a user would: from the optics selection to a saved panorama. Each road
-// is one function, so the window tests and the road benchmark walk exactly
-// the same way; the windows must have been made by the start sequence.
+// is one function, so the window tests, the road benchmark and the roads'
+// quality tool walk exactly the same way; the windows must have been made by
+// the start sequence (FreshProgram makes them). The quality tool walks the
+// automatic row of ordinary shots and the cube faces here too.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "CropGeometry.h"
+#include "support/temp_folder.h"
 #include "vcl/SysUtils.h"
 
 class TForm;
@@ -38,6 +42,8 @@ struct RoadPlan {
   int cropTopDrag = 0;
   // One shot: the field of view typed into its window.
   double typedFov = 0;
+  // Cube faces: the focal length typed into their source window (mm on 36 mm film).
+  double typedFocalLength = 0;
   // Manual roads: places the pairs of one step of the control points window.
   std::function<void(int step)> placePoints;
 };
@@ -67,6 +73,30 @@ RoadOutcome OneFisheyeRoad(const RoadPlan& plan);
 RoadOutcome ThreeFisheyeRoad(const RoadPlan& plan);
 // Three shots through the converter lens: control points placed by the plan.
 RoadOutcome ConverterLensRoad(const RoadPlan& plan);
+// Ordinary shots round a full turn, stitched automatically.
+RoadOutcome FullRowRoad(const RoadPlan& plan);
+// Six cube faces, chosen one by one in the order the dialogs ask for them
+// (front, right, back, left, top, bottom).
+RoadOutcome CubeFacesRoad(const RoadPlan& plan);
+
+// A program of its own for one road: its own settings store and working
+// folder (TMPDIR), every window made by the start sequence, and all of them
+// deleted again when it goes, with the scripts a road that stopped early left
+// unused, so that no road inherits another's state.
+class FreshProgram {
+ public:
+  FreshProgram();
+  ~FreshProgram();
+  FreshProgram(const FreshProgram&) = delete;
+  FreshProgram& operator=(const FreshProgram&) = delete;
+  // A file in the program's working folder.
+  std::string PathOf(const std::string& name) const { return work_ / name; }
+
+ private:
+  rtest::TempFolder work_;
+  rtest::ScopedEnv settings_;
+  rtest::ScopedEnv tmpdir_;
+};
 
 // The stitcher's start as a user sees it: the optics selection shown, the
 // welcome tip answered. The update check is put off, so no road reaches for
