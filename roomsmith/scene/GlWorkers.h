@@ -22,7 +22,8 @@ class GlWorkerPool {
  public:
   // Null when the contexts cannot be made. Made on the window thread.
   static std::unique_ptr<GlWorkerPool> Create(int count);
-  // The cores worth a worker each: all but the one the window thread keeps.
+  // The processors worth a worker each: all the process may run on but the
+  // one the window thread keeps.
   static int DefaultCount();
   ~GlWorkerPool();
   GlWorkerPool(const GlWorkerPool&) = delete;
