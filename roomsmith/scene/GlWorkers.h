@@ -22,8 +22,10 @@ class GlWorkerPool {
  public:
   // Null when the contexts cannot be made. Made on the window thread.
   static std::unique_ptr<GlWorkerPool> Create(int count);
-  // The processors worth a worker each: all the process may run on but the
-  // one the window thread keeps.
+  // The processors worth a worker each: all the process may run on. The
+  // window thread only shows progress while they draw; held to two
+  // processors, one worker left the second to the rasteriser's threads
+  // alone and drew an export slower than seven workers did.
   static int DefaultCount();
   ~GlWorkerPool();
   GlWorkerPool(const GlWorkerPool&) = delete;

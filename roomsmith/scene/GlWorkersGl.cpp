@@ -103,7 +103,7 @@ struct GlWorkerPool::Impl {
 
 GlWorkerPool::GlWorkerPool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-int GlWorkerPool::DefaultCount() { return std::clamp(ryn::usableProcessors() - 1, 1, 15); }
+int GlWorkerPool::DefaultCount() { return std::clamp(ryn::usableProcessors(), 1, 15); }
 
 std::unique_ptr<GlWorkerPool> GlWorkerPool::Create(int count) {
   if (count < 1) return nullptr;

@@ -1,5 +1,5 @@
 // How many worker contexts an export starts: one per processor the process
-// may run on, less the window thread's.
+// may run on, however many the machine has.
 #include <gtest/gtest.h>
 
 #include "scene/GlWorkers.h"
@@ -8,11 +8,11 @@
 namespace ryn::roomsmith {
 namespace {
 
-TEST(GlWorkerCount, IsOnePerProcessorOfTheMaskLessTheWindowThreads) {
+TEST(GlWorkerCount, IsOnePerProcessorOfTheMask) {
   // {processors held, workers}
   const struct {
     int held, workers;
-  } table[] = {{1, 1}, {2, 1}, {3, 2}, {6, 5}};
+  } table[] = {{1, 1}, {2, 2}, {3, 3}, {6, 6}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.held);
     const rtest::PinnedProcessors pinned(row.held);
