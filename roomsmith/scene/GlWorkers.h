@@ -23,9 +23,9 @@ class GlWorkerPool {
   // Null when the contexts cannot be made. Made on the window thread.
   static std::unique_ptr<GlWorkerPool> Create(int count);
   // The processors worth a worker each: all the process may run on. The
-  // window thread only shows progress while they draw; held to two
-  // processors, one worker left the second to the rasteriser's threads
-  // alone and drew an export slower than seven workers did.
+  // window thread only shows progress while they draw; one fewer left a
+  // process held to two processors drawing its export slower than the
+  // machine's count of workers had.
   static int DefaultCount();
   ~GlWorkerPool();
   GlWorkerPool(const GlWorkerPool&) = delete;

@@ -756,7 +756,7 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
     lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);
     return score;
   };
-  const int lanes = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(ryn::usableProcessors()), 1, fovs.size()));
+  const int lanes = std::clamp(ryn::usableProcessors(), 1, static_cast<int>(fovs.size()));
   std::vector<std::vector<Bytes>> strips(lanes);
   for (std::vector<Bytes>& laneStrips : strips)
     for (int i = 0; i < n; ++i) laneStrips.push_back(NewBytes(3LL * size * size));
