@@ -28,6 +28,7 @@
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "../bench_panorama.h"
+#include "processors.h"
 #include "settings/SettingsStore.h"
 #include "support/synthetic_shots.h"
 #include "support/temp_folder.h"
@@ -114,10 +115,10 @@ int Make(const std::string& dir, const std::string& panoramaPath, const std::str
     });
 
   std::vector<std::thread> workers;
-  const unsigned lanes = std::max(1u, std::thread::hardware_concurrency());
+  const int lanes = ryn::usableProcessors();
   std::size_t next = 0;
   while (next < jobs.size()) {
-    for (unsigned k = 0; k < lanes && next < jobs.size(); ++k) workers.emplace_back(jobs[next++]);
+    for (int k = 0; k < lanes && next < jobs.size(); ++k) workers.emplace_back(jobs[next++]);
     for (auto& w : workers) w.join();
     workers.clear();
   }

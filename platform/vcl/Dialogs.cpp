@@ -19,6 +19,7 @@
 #include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QStringList>
 #include <QTreeView>
@@ -196,6 +197,7 @@ class FileDialog : public QFileDialog {
   void showEvent(QShowEvent* event) override {
     if (!fitted_) {
       fitted_ = true;
+      FitPlaces();
       FitColumns();
       // The folder is read in the background: its own names, kinds and
       // sizes may need more room once they are listed.
@@ -238,6 +240,29 @@ class FileDialog : public QFileDialog {
     int width = this->width() + missing;
     if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
     resize(width, height());
+  }
+
+  // Widens the side bar to show its places whole ("Computer", the user's
+  // folders) in the dialog's language: the toolkit opens it as wide as any
+  // dialog of any program last left it, however its entries read now. The
+  // room comes from a wider dialog, not from the file list.
+  void FitPlaces() {
+    auto* splitter = findChild<QSplitter*>("splitter");
+    auto* places = findChild<QAbstractItemView*>("sidebar");
+    if (!splitter || !places || !places->model() || splitter->count() < 2 || splitter->indexOf(places) != 0) return;
+    // A side bar closed by the user stays closed.
+    const int now = splitter->sizes().constFirst();
+    const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth();
+    const int missing = wanted - now;
+    if (now == 0 || missing <= 0) return;
+    int width = this->width() + missing;
+    if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
+    resize(width, height());
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = std::min(wanted, total - 1);
+    sizes[1] = total - sizes[0];
+    splitter->setSizes(sizes);
   }
 
   // The widest entry the list shows in a column, as its delegate lays it out.

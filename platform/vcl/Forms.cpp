@@ -4,9 +4,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
@@ -39,6 +42,22 @@ void DestroyApplicationFormsFirst() { Application->DestroyComponents(); }
 // made) still ends its windows before the toolkit's exit handlers, which were
 // registered before this one and so run after it.
 void FinalizeApplicationAtExit() { Application->Finalize(); }
+
+// The toolkit's own texts (the file dialogs' labels and buttons, the replace
+// question, the colour dialog) in the user's language, as the desktop's own
+// dialogs were: without them a German user reads German columns and dates
+// among English labels. Once per application object, which owns it; where
+// the toolkit has no catalogue for the language, its English stays.
+void LoadToolkitTranslations() {
+  QCoreApplication* app = QCoreApplication::instance();
+  const QString name = QStringLiteral("ryn-toolkit-translations");
+  if (!app || app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly)) return;
+  auto* translator = new QTranslator(app);
+  translator->setObjectName(name);
+  if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(translator);
+}
 
 // Draws nothing but a dotted frame; input passes through to the windows below.
 // A focus rectangle on the desktop: an outline one pixel wide, shaped so
@@ -558,6 +577,7 @@ void TApplication::Initialize(int& argc, char** argv) {
     return true;
   }();
   (void)postRoutine;
+  LoadToolkitTranslations();
   if (!title_.empty()) QGuiApplication::setApplicationDisplayName(QString::fromStdString(title_));
 }
 

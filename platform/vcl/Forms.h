@@ -154,7 +154,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Creates the toolkit's application unless one exists (tests make their own).
+  // Creates the toolkit's application unless one exists (tests make their
+  // own), and gives the toolkit's own texts the user's language.
   void Initialize(int& argc, char** argv);
   const String& Title() const { return title_; }
   void SetTitle(const String& value);

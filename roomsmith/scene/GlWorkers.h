@@ -22,7 +22,10 @@ class GlWorkerPool {
  public:
   // Null when the contexts cannot be made. Made on the window thread.
   static std::unique_ptr<GlWorkerPool> Create(int count);
-  // The cores worth a worker each: all but the one the window thread keeps.
+  // The processors worth a worker each: all the process may run on. The
+  // window thread only shows progress while they draw; one fewer left a
+  // process held to two processors drawing its export slower than the
+  // machine's count of workers had.
   static int DefaultCount();
   ~GlWorkerPool();
   GlWorkerPool(const GlWorkerPool&) = delete;

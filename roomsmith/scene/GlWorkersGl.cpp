@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "processors.h"
 #include "scene/GlWorkers.h"
 
 namespace ryn::roomsmith {
@@ -102,10 +103,7 @@ struct GlWorkerPool::Impl {
 
 GlWorkerPool::GlWorkerPool(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-int GlWorkerPool::DefaultCount() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores) - 1, 1, 15);
-}
+int GlWorkerPool::DefaultCount() { return std::clamp(ryn::usableProcessors(), 1, 15); }
 
 std::unique_ptr<GlWorkerPool> GlWorkerPool::Create(int count) {
   if (count < 1) return nullptr;

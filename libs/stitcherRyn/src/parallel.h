@@ -1,6 +1,7 @@
-// Independent pieces of one call spread over the machine's processors. Each
-// piece writes only its own results and the caller combines them in a fixed
-// order afterwards, so what a call returns never depends on the spread.
+// Independent pieces of one call spread over the processors the process may
+// run on. Each piece writes only its own results and the caller combines
+// them in a fixed order afterwards, so what a call returns never depends on
+// the spread.
 #pragma once
 
 #include <algorithm>
@@ -12,13 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "processors.h"
+
 namespace stitcherRyn {
 
 // How many processors a call of count pieces spreads over.
-inline int laneCount(int count) {
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(std::clamp<long>(count, 1, processors));
-}
+inline int laneCount(int count) { return std::clamp(count, 1, ryn::usableProcessors()); }
 
 namespace detail {
 
@@ -92,8 +92,8 @@ class HelperPool {
  private:
   void start() {
     if (!threads_.empty()) return;
-    const unsigned helpers = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    for (unsigned i = 0; i < helpers; ++i) {
+    const int helpers = ryn::usableProcessors() - 1;
+    for (int i = 0; i < helpers; ++i) {
       try {
         threads_.emplace_back([this] { serve(); });
       } catch (const std::system_error&) {

@@ -17,6 +17,7 @@
 #include "core/stitching/PanoramaBand.h"
 #include "core/stitching/StitchingBuffers.h"
 #include "imagefiles/ImageProcessing.h"
+#include "processors.h"
 
 namespace ryn::stitcher {
 
@@ -732,8 +733,9 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
   }
 
   // The score of one field of view depends on nothing but the pictures, so
-  // a block of them is scored at once, one per processor; the scores are
-  // then taken in order, as one at a time would have taken them.
+  // a block of them is scored at once, one per processor the run may use
+  // (its helpers inherit its mask); the scores are then taken in order, as
+  // one at a time would have taken them.
   const auto scoreOf = [&](double hfov, std::vector<Bytes>& strips) {
     int w = 0, h = 0;
     lib_.unwrapPhoto(nullptr, W, H, hfov, nullptr, &w, &h, nullptr, nullptr, nullptr);
@@ -754,7 +756,7 @@ void StandardORStitchingThread::ScanLensRange(int size, double from, double to, 
     lib_.getLensScore(pointers.data(), w, h, hfov, closed, n, &score, &correction);
     return score;
   };
-  const int lanes = static_cast<int>(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, fovs.size()));
+  const int lanes = std::clamp(ryn::usableProcessors(), 1, static_cast<int>(fovs.size()));
   std::vector<std::vector<Bytes>> strips(lanes);
   for (std::vector<Bytes>& laneStrips : strips)
     for (int i = 0; i < n; ++i) laneStrips.push_back(NewBytes(3LL * size * size));

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/pinned_processors.h"
+
 namespace {
 
 // Runs count pieces with `lanes` lanes and checks each ran once and that no
@@ -48,6 +50,18 @@ TEST(Parallel, NestedCallsAndCallsFromSeveralThreadsAllFinish) {
       for (int k = 0; k < 50; ++k) CheckCall(64, stitcherRyn::laneCount(64));
     });
   for (std::thread& c : callers) c.join();
+}
+
+// A process held to fewer processors than the machine has (taskset, a
+// container, CI) spreads a call over those only.
+TEST(Parallel, ACallSpreadsOverTheProcessorsTheThreadMayRunOn) {
+  for (const int held : {1, 2}) {
+    SCOPED_TRACE(held);
+    const rtest::PinnedProcessors pinned(held);
+    if (!pinned.ok()) GTEST_SKIP() << "fewer than " << held << " processors here";
+    EXPECT_EQ(stitcherRyn::laneCount(1000), held);
+    EXPECT_EQ(stitcherRyn::laneCount(1), 1);
+  }
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
@@ -430,4 +434,84 @@ TEST(FileDialogLayout, QuestionsShowTheirWholeTitle) {
   EXPECT_EQ(DialogService()->MessageBox("\"export.bmp\" is read-only. Do you want to replace it?",
                                         "Save Roomsmith render", MB_YESNO | MB_ICONQUESTION),
             IDNO);
+}
+
+// The side bar shows its places whole ("Computer", the user's folders),
+// however narrow a dialog of any program last left it: the toolkit keeps
+// that width for every later dialog.
+TEST(FileDialogLayout, TheSideBarShowsItsPlacesWhole) {
+  QSettings kept(QSettings::UserScope, "QtProject");
+  const QVariant before = kept.value("FileDialog/sidebarWidth");
+  kept.setValue("FileDialog/sidebarWidth", 40);
+  kept.sync();
+  rtest::TempFolder folder;
+  ToolkitDialogs toolkit;
+  TSaveDialog dialog(nullptr);
+  dialog.SetFilter("Roomsmith|*.rsm");
+  dialog.SetTitle("Save Roomsmith file");
+  dialog.SetInitialDir(folder.path());
+  ModalSteps user;
+  user.Then([](QWidget* modal) {
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    auto* places = d->findChild<QAbstractItemView*>("sidebar");
+    ASSERT_NE(places, nullptr);
+    QAbstractItemModel* model = places->model();
+    ASSERT_GT(model->rowCount(), 0);
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex place = model->index(row, 0);
+      EXPECT_GE(places->viewport()->width(), places->sizeHintForIndex(place).width())
+          << "\"" << place.data().toString().toStdString() << "\" fits";
+    }
+    SaveScreenshot(d->grab().toImage(), "save-dialog-places");
+    d->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  if (before.isValid())
+    kept.setValue("FileDialog/sidebarWidth", before);
+  else
+    kept.remove("FileDialog/sidebarWidth");
+}
+
+// The toolkit's dialogs speak the user's language whole: in German their
+// buttons and labels are German, as their columns and dates already were.
+TEST(FileDialogLanguage, TheSaveDialogSpeaksTheUsersLanguage) {
+  const bool german = QLocale().language() == QLocale::German;
+  const struct {
+    const char* object;  // the label's name in the dialog
+    const char* english;
+    const char* german;
+  } labels[] = {{"lookInLabel", "Look in:", "Suchen in:"},
+                {"fileNameLabel", "File name:", "Dateiname:"},
+                {"fileTypeLabel", "Files of type:", "Dateien des Typs:"}};
+  rtest::TempFolder folder;
+  ToolkitDialogs toolkit;
+  TSaveDialog dialog(nullptr);
+  dialog.SetFilter("Roomsmith|*.rsm");
+  dialog.SetDefaultExt("rsm");
+  dialog.SetTitle("Save Roomsmith file");
+  dialog.SetInitialDir(folder.path());
+  ModalSteps user;
+  user.Then([&](QWidget* modal) {
+    auto* d = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    QString accept, cancel;
+    for (QAbstractButton* b : buttons->buttons()) {
+      const QDialogButtonBox::ButtonRole role = buttons->buttonRole(b);
+      if (role == QDialogButtonBox::AcceptRole) accept = b->text().remove('&');
+      if (role == QDialogButtonBox::RejectRole) cancel = b->text().remove('&');
+    }
+    EXPECT_EQ(accept.toStdString(), german ? "Speichern" : "Save");
+    EXPECT_EQ(cancel.toStdString(), german ? "Abbrechen" : "Cancel");
+    for (const auto& l : labels) {
+      auto* label = d->findChild<QLabel*>(l.object);
+      ASSERT_NE(label, nullptr) << l.object;
+      EXPECT_EQ(label->text().remove('&').toStdString(), german ? l.german : l.english);
+    }
+    SaveScreenshot(d->grab().toImage(), german ? "save-dialog-german" : "save-dialog");
+    d->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/stitching/StitchingThreadFactory.h"
 #include "library_fake.h"
 #include "support/case_names.h"
+#include "support/pinned_processors.h"
 #include "support/project_fixture.h"
 #include "thread_runner.h"
 
@@ -287,6 +291,31 @@ TEST_F(RowThreadTest, LensDetectionScansCoarselyThenAroundThreeCandidatesThenFin
   EXPECT_EQ(shown.front(), 0);
   EXPECT_EQ(shown[coarse], static_cast<int>((coarse - 1) * 40 / (to - from)));
   EXPECT_EQ(shown.back(), 100);
+}
+
+// A run held to two processors (taskset, a container, CI) scores two fields
+// of view at a time, however many the machine has.
+TEST_F(RowThreadTest, LensDetectionScoresAsManyFieldsOfViewAtOnceAsTheRunHasProcessors) {
+  const rtest::PinnedProcessors pinned(2);
+  if (!pinned.ok()) GTEST_SKIP() << "fewer than 2 processors here";
+  StandardORStitchingProject project;
+  Load(project, 3);
+  std::atomic<int> scoring{0}, most{0}, scored{0};
+  StitchingThread* thread = CreateStitchingThread(&project, 0);
+  // Each score takes a while, so the lanes of a block overlap; a few blocks
+  // show it, the rest of the scan is cancelled.
+  fake_.lensScore = [&](double) {
+    const int now = ++scoring;
+    for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    --scoring;
+    if (++scored == 8) thread->Terminate();
+    return 1.0;
+  };
+  RunThread(thread);
+  EXPECT_GE(scored.load(), 2);
+  EXPECT_LE(most.load(), 2);
 }
 
 TEST_F(RowThreadTest, LensDetectionWithoutAnyScoreTakesTheMiddleOfTheRange) {
