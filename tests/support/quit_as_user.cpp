@@ -165,7 +165,8 @@ pid_t StartOwnDisplay() {
 // What a program that lost its display left on its standard error: empty
 // when it ended as it should.
 std::string LostDisplayProblem(int status, const std::string& printed) {
-  if (WIFSIGNALED(status)) return "it died of signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  if (WIFSIGNALED(status))
+    return "it died of signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   if (WEXITSTATUS(status) == 0) return "it exited with status 0";
   if (printed.find("ERROR: AddressSanitizer") != std::string::npos ||
       printed.find("ERROR: LeakSanitizer") != std::string::npos || printed.find("runtime error:") != std::string::npos)
@@ -231,7 +232,8 @@ int main(int argc, char** argv) {
   const fs::path printedPath = folder / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (endDisplay) posix_spawn_file_actions_addopen(&actions, 2, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (endDisplay)
+    posix_spawn_file_actions_addopen(&actions, 2, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[at], &actions, nullptr, argv + at, environ);
   posix_spawn_file_actions_destroy(&actions);
