@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,10 +39,35 @@ QApplication* gLibraryToolkit = nullptr;
 // still whole, whoever deletes it and whenever.
 void DestroyApplicationFormsFirst() { Application->DestroyComponents(); }
 
+// How deep the window thread is in the toolkit's event processing: message
+// and modal loops, ProcessMessages.
+std::atomic<int> gEventDepth{0};
+struct InsideEvents {
+  InsideEvents() { ++gEventDepth; }
+  ~InsideEvents() { --gEventDepth; }
+  InsideEvents(const InsideEvents&) = delete;
+  InsideEvents& operator=(const InsideEvents&) = delete;
+};
+
+// Set when the process ends from inside the event processing: the forms stay.
+std::atomic<bool> gLeftStanding{false};
+
 // A program that never reached Run (an exception while its windows were
 // made) still ends its windows before the toolkit's exit handlers, which were
-// registered before this one and so run after it.
-void FinalizeApplicationAtExit() { Application->Finalize(); }
+// registered before this one and so run after it. An exit made from inside
+// the event processing is the toolkit's own, when the connection to its
+// display broke (or a library's): the windows' handlers are still on the
+// stack, the display may be gone, and what the toolkit made after this
+// handler was registered (its record of the current OpenGL context among it)
+// is destroyed already, so taking the windows down would crash. The process
+// ends with its windows standing, as the toolkit means it to.
+void FinalizeApplicationAtExit() {
+  if (gEventDepth > 0) {
+    gLeftStanding = true;
+    return;
+  }
+  Application->Finalize();
+}
 
 // The toolkit's own texts (the file dialogs' labels and buttons, the replace
 // question, the colour dialog) in the user's language, as the desktop's own
@@ -454,6 +480,7 @@ TModalResult TForm::ShowModal() {
   for (;;) {
     if (modalResult_ == mrNone && !Application->Terminated()) {
       loop_ = &loop;
+      const InsideEvents inside;
       loop.exec();
       loop_ = nullptr;
     }
@@ -562,8 +589,9 @@ TApplication::TApplication() : TComponent(nullptr) {
 }
 
 TApplication::~TApplication() {
-  // Forms cannot outlive the Qt application; when it is gone, leave them be.
-  if (!QCoreApplication::instance())
+  // Forms cannot outlive the Qt application; when it is gone, or the process
+  // ends with them standing, leave them be.
+  if (!QCoreApplication::instance() || gLeftStanding)
     while (ComponentCount() > 0) RemoveComponent(Components(ComponentCount() - 1));
 }
 
@@ -601,7 +629,10 @@ void TApplication::Run() {
     if (!terminated_) {
       TEventLoop loop;
       PushLoop(&loop);
-      loop.exec();
+      {
+        const InsideEvents inside;
+        loop.exec();
+      }
       PopLoop();
     }
   } catch (...) {
@@ -629,11 +660,13 @@ void TApplication::Finalize() {
 }
 
 void TApplication::ProcessMessages() {
+  const InsideEvents inside;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   CheckSynchronize();
 }
 
 void ProcessMessagesWithoutInput() {
+  const InsideEvents inside;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                   QEventLoop::X11ExcludeTimers);
 }

@@ -179,8 +179,10 @@ class TApplication : public TComponent {
   // first, while the toolkit is still up, and then the toolkit's application
   // object when Initialize made it. Run ends with it; for a program that
   // never reaches Run it runs at exit, before the toolkit's own exit
-  // handlers. Whoever made the toolkit's application, components it still
-  // owns when that object goes are destroyed first. Safe to call again.
+  // handlers, but not for an exit from inside the event processing (the
+  // toolkit's, when its display is lost), which leaves the windows standing.
+  // Whoever made the toolkit's application, components it still owns when
+  // that object goes are destroyed first. Safe to call again.
   void Finalize();
   void ProcessMessages();
   void Terminate();

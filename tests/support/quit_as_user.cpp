@@ -3,7 +3,12 @@
 // request to each window, the notices first, then the main window) and
 // passes only when the program then ends by itself with exit status 0.
 //
-//   quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] -- PROGRAM [ARGS]...
+//   quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display] -- PROGRAM [ARGS]...
+//
+// With --end-display the program runs on an X server of the tool's own, which
+// ends under it once the --main window shows, as when a remote session drops.
+// The program must then end by itself with the toolkit's message and a
+// non-zero exit status of its own, not of a signal, and no sanitizer report.
 //
 // The program runs with fresh settings and a fresh runtime folder of its own,
 // so it starts as on a new machine (its first notices show) and does not meet
@@ -12,6 +17,7 @@
 // they are the root window's children.
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,8 +125,54 @@ class QuitDisplay {
 };
 
 int QuitUsage() {
-  std::fprintf(stderr, "usage: quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] -- PROGRAM [ARGS]...\n");
+  std::fprintf(stderr,
+               "usage: quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display] -- PROGRAM "
+               "[ARGS]...\n");
   return 2;
+}
+
+// An X server of our own, on the first free display; its number goes to
+// DISPLAY for this process and the program. 0 when none could start.
+pid_t StartOwnDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  const std::string writeEnd = std::to_string(fds[1]);
+  const char* args[] = {"Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                        nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t server = 0;
+  const bool started = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (started && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (!started) return 0;
+  if (number.empty()) {
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    return 0;
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return server;
+}
+
+// What a program that lost its display left on its standard error: empty
+// when it ended as it should.
+std::string LostDisplayProblem(int status, const std::string& printed) {
+  if (WIFSIGNALED(status))
+    return "it died of signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+  if (WEXITSTATUS(status) == 0) return "it exited with status 0";
+  if (printed.find("ERROR: AddressSanitizer") != std::string::npos ||
+      printed.find("ERROR: LeakSanitizer") != std::string::npos || printed.find("runtime error:") != std::string::npos)
+    return "a sanitizer reported on its way out";
+  if (printed.find("The X11 connection broke") == std::string::npos) return "the toolkit's message is missing";
+  return {};
 }
 
 }  // namespace
@@ -127,12 +181,17 @@ int main(int argc, char** argv) {
   std::string mainTitle;
   std::vector<std::string> closeFirst;
   int timeoutSeconds = 60;
+  bool endDisplay = false;
   int at = 1;
   for (; at < argc; ++at) {
     const std::string a = argv[at];
     if (a == "--") {
       ++at;
       break;
+    }
+    if (a == "--end-display") {
+      endDisplay = true;
+      continue;
     }
     if (at + 1 >= argc) return QuitUsage();
     if (a == "--main")
@@ -146,6 +205,11 @@ int main(int argc, char** argv) {
   }
   if (mainTitle.empty() || at >= argc) return QuitUsage();
 
+  pid_t server = 0;
+  if (endDisplay && !(server = StartOwnDisplay())) {
+    std::fprintf(stderr, "quit_as_user: cannot start an X server (Xvfb) of its own\n");
+    return 1;
+  }
   QuitDisplay display;
   if (!display.Ok()) {
     std::fprintf(stderr, "quit_as_user: no X display; run under xvfb-run\n");
@@ -164,8 +228,16 @@ int main(int argc, char** argv) {
   unsetenv("RYN_SETTINGS_DIR");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 
+  // The program's standard error, read when it lost its display.
+  const fs::path printedPath = folder / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (endDisplay)
+    posix_spawn_file_actions_addopen(&actions, 2, printedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[at], nullptr, nullptr, argv + at, environ) != 0) {
+  const int spawned = posix_spawn(&pid, argv[at], &actions, nullptr, argv + at, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
     std::fprintf(stderr, "quit_as_user: cannot start %s\n", argv[at]);
     return 1;
   }
@@ -204,7 +276,13 @@ int main(int argc, char** argv) {
   if (failure.empty()) {
     if (std::optional<QuitWindow> w = waitFor(mainTitle)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      display.AskToClose(w->id);
+      if (endDisplay) {
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        server = 0;
+      } else {
+        display.AskToClose(w->id);
+      }
     } else if (!ended) {
       failure = "the main window \"" + mainTitle + "\" never showed";
     } else {
@@ -213,18 +291,42 @@ int main(int argc, char** argv) {
   }
   while (failure.empty() && !exited() && Clock::now() < deadline) pause();
   if (!ended) {
-    if (failure.empty()) failure = "the program did not end after its main window was closed";
-    std::fprintf(stderr, "quit_as_user: open windows:");
-    for (const QuitWindow& w : display.Windows(pid)) std::fprintf(stderr, " \"%s\"", w.title.c_str());
-    std::fprintf(stderr, "\n");
+    if (failure.empty())
+      failure = endDisplay ? "the program did not end after its display went away"
+                           : "the program did not end after its main window was closed";
+    if (!endDisplay || server) {
+      std::fprintf(stderr, "quit_as_user: open windows:");
+      for (const QuitWindow& w : display.Windows(pid)) std::fprintf(stderr, " \"%s\"", w.title.c_str());
+      std::fprintf(stderr, "\n");
+    }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+  }
+  if (server) {
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+  }
+  std::string printed;
+  if (endDisplay) {
+    std::ifstream in(printedPath);
+    printed.assign(std::istreambuf_iterator<char>(in), {});
+    std::fprintf(stderr, "%s", printed.c_str());
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   if (!failure.empty()) {
     std::fprintf(stderr, "quit_as_user: %s\n", failure.c_str());
     return 1;
+  }
+  if (endDisplay) {
+    const std::string problem = LostDisplayProblem(status, printed);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "quit_as_user: the program lost its display and %s\n", problem.c_str());
+      return 1;
+    }
+    std::printf("quit_as_user: %s lost its display and ended with status %d and the toolkit's message\n", argv[at],
+                WEXITSTATUS(status));
+    return 0;
   }
   if (WIFSIGNALED(status)) {
     std::fprintf(stderr, "quit_as_user: the program died of signal %d (%s)\n", WTERMSIG(status), strsignal(WTERMSIG(status)));

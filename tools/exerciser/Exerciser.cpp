@@ -615,11 +615,15 @@ class Exerciser : public TDialogService {
     }
   }
 
-  // The control a point of a window lies on: the topmost, which need not be
-  // the one aimed at (a title bar's picture lies under its frame buttons).
+  // The control a point of a window lies on, which a press there reaches:
+  // the topmost, which need not be the one aimed at (a title bar's picture
+  // lies under its frame buttons, a message box's panels of buttons share
+  // one place). The window itself where no child lies.
   static TControl* ControlAt(const Aim& a) {
     if (!a.widget) return nullptr;
-    for (QWidget* w = a.widget->window()->childAt(a.at); w; w = w->parentWidget())
+    QWidget* top = a.widget->window();
+    QWidget* under = top->childAt(a.at);
+    for (QWidget* w = under ? under : top; w; w = w->parentWidget())
       if (TControl* c = ControlOfWidget(w)) return c;
     return nullptr;
   }
@@ -634,7 +638,7 @@ class Exerciser : public TDialogService {
       if (!hit || hit == c || EndsTheSession(c) || !EndsTheSession(hit)) break;
       if (tries == 3 || !AimAt(c, Inside(c), a)) return;
     }
-    const String where = Describe(c);
+    const String aimed = Describe(c);
     const int roll = Between(0, 99);
     const bool work = IsWorkArea(c);
     Enter(a.window, a.at);
@@ -642,6 +646,10 @@ class Exerciser : public TDialogService {
     lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (!a.window) return;
+    // A finding's last events name what was pressed, wherever the hand
+    // arrived; the wheel goes to the control aimed at itself.
+    TControl* reached = ControlAt(a);
+    const String where = reached ? Describe(reached) : aimed;
     if (roll < (work ? 35 : 70)) {
       const Qt::MouseButton b = Chance(0.08) ? Qt::RightButton : Qt::LeftButton;
       const Qt::KeyboardModifiers m = RandomModifiers(random_);
@@ -662,7 +670,7 @@ class Exerciser : public TDialogService {
       Drag(a.window, b, a.at, steps, 60, false);
     } else {
       const int delta = Chance(0.5) ? 120 : -120;
-      Log("#%d wheel %d on %s", count_, delta, where.c_str());
+      Log("#%d wheel %d on %s", count_, delta, aimed.c_str());
       if (!a.widget) return;
       const QPoint local = a.widget->mapFrom(a.widget->window(), a.at);
       QWheelEvent e(QPointF(local), QPointF(a.widget->mapToGlobal(local)), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -766,8 +774,9 @@ class Exerciser : public TDialogService {
             !dynamic_cast<TPanel*>(c)) {
           Aim a;
           if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) continue;
-          Log("#%d answer %s with %s", count_, m->Name().c_str(), c->Name().c_str());
-          ClickAt(a);
+          ClickAt(a, c, [this, m](const String& pressed) {
+            Log("#%d answer %s with %s", count_, m->Name().c_str(), pressed.c_str());
+          });
           return;
         }
     Log("#%d close %s", count_, m->Name().c_str());
@@ -856,8 +865,9 @@ class Exerciser : public TDialogService {
     if (!sizes || !ok) return false;
     ++modalEvents_;
     ChooseItem(sizes, 0);
-    Log("#%d answer %s with %s", count_, modal->Name().c_str(), ok->Name().c_str());
-    ClickCentre(ok);
+    ClickCentre(ok, [this, modal](const String& pressed) {
+      Log("#%d answer %s with %s", count_, modal->Name().c_str(), pressed.c_str());
+    });
     return true;
   }
 
@@ -893,14 +903,15 @@ class Exerciser : public TDialogService {
         const int format = burst_.formats.back();
         burst_.formats.pop_back();
         if (format < formats->Items()->Count()) ChooseItem(formats, format);
-        Log("#%d save through %s", count_, Describe(save).c_str());
-        ClickCentre(save);
+        ClickCentre(
+            save, [this](const String& pressed) { Log("#%d save through %s", count_, pressed.c_str()); }, Describe);
         return true;
       }
     } else if (burst_.steps <= 20 && crop && crop->Showing()) {
       if (auto* next = Showing<TControl>(crop, "ButtonNext")) {
-        Log("#%d back to saving through %s", count_, Describe(next).c_str());
-        ClickCentre(next);
+        ClickCentre(
+            next, [this](const String& pressed) { Log("#%d back to saving through %s", count_, pressed.c_str()); },
+            Describe);
         return true;
       }
     }
@@ -942,8 +953,9 @@ class Exerciser : public TDialogService {
         reopen_.stage = 0;
       }
       if (auto* drop = Showing<TControl>(m, "BtnNoSave")) {
-        Log("#%d answer %s with %s", count_, m->Name().c_str(), drop->Name().c_str());
-        ClickCentre(drop);
+        ClickCentre(drop, [this, m](const String& pressed) {
+          Log("#%d answer %s with %s", count_, m->Name().c_str(), pressed.c_str());
+        });
       } else {
         AnswerModal(m);
       }
@@ -999,8 +1011,7 @@ class Exerciser : public TDialogService {
       saved_ = true;
       if (auto* save = dynamic_cast<TControl*>(vclFind(main, "ImageButtonSave")); save && save->Showing() && save->Enabled()) {
         forcedSave_ = QDir(s_.out).filePath("final.rsm");
-        Log("#%d save through %s", count_, save->Name().c_str());
-        ClickCentre(save);
+        ClickCentre(save, [this](const String& pressed) { Log("#%d save through %s", count_, pressed.c_str()); });
         return;
       }
     }
@@ -1009,16 +1020,33 @@ class Exerciser : public TDialogService {
     main->Close();
   }
 
-  void ClickCentre(TControl* c) {
+  // Writes a click's log line, given the name of the control it reaches.
+  using Telling = std::function<void(const String& pressed)>;
+  using Naming = String (*)(TControl*);
+  static String NameOf(TControl* c) { return c->Name(); }
+
+  // A click at the centre of c, told first when `tell` is given; a control
+  // that cannot be aimed at is told as it is and not clicked.
+  void ClickCentre(TControl* c, const Telling& tell = {}, Naming name = NameOf) {
     Aim a;
-    if (AimAt(c, {c->Width() / 2, c->Height() / 2}, a)) ClickAt(a);
+    if (AimAt(c, {c->Width() / 2, c->Height() / 2}, a))
+      ClickAt(a, c, tell, name);
+    else if (tell)
+      tell(name(c));
   }
 
-  void ClickAt(const Aim& a) {
+  // The hand goes to the point and the click is told there, naming what it
+  // reaches: the control aimed at only when none of ours lies there any more.
+  void ClickAt(const Aim& a, TControl* aimed, const Telling& tell, Naming name = NameOf) {
+    const String aimedName = name(aimed);
     Enter(a.window, a.at);
     Acted();
     lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
+    if (tell) {
+      TControl* reached = ControlAt(a);
+      tell(reached ? name(reached) : aimedName);
+    }
     if (a.window) QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
   }
 

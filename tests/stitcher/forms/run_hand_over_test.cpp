@@ -90,7 +90,11 @@ class RunHandOverTest : public StitcherWindows {
   template <class P>
   P* Loaded(P* project, const std::function<void(const String& path, int i)>& write, int count) {
     for (int i = 0; i < count; ++i) {
-      const String path = PathOf("p" + IntToStr(i) + ".bmp");
+      // Appended, not inserted before the number: GCC's -Wrestrict takes
+      // the inlined insert for an overlapping copy.
+      String name = "p";
+      name += IntToStr(i);
+      const String path = PathOf(name + ".bmp");
       write(path, i);
       EXPECT_EQ(project->SetImage(path, path, i), 0);
     }

@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +110,36 @@ TEST(Exerciser, WorkThatShowsItsProgressIsNoHang) {
   EXPECT_NE(run.printed.find("probe: busy ended"), std::string::npos) << run.printed;
   EXPECT_EQ(run.log.find("FAIL"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("\nEND"), std::string::npos) << run.log;
+}
+
+// The controls a run's log names as pressed in one window: by clicks, double
+// clicks, drags and answers, with the wheel and keys left out (they go to the
+// control aimed at itself).
+std::set<std::string> NamedAsPressed(const std::string& log, const std::string& window) {
+  const std::regex pressed("^#[0-9]+ (?:(?:right )?click|double click|drag) " + window + "\\.([A-Za-z_0-9]*)\\(|" +
+                           "^#[0-9]+ answer " + window + " with ([A-Za-z_0-9]*)");
+  std::set<std::string> names;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (std::smatch m; std::regex_search(line, m, pressed)) names.insert(m[1].matched ? m[1].str() : m[2].str());
+  return names;
+}
+
+// A click aimed at a button that lies under another presses the one on top,
+// and the log says so: the box's answer aims at its Cancel and presses No.
+TEST(Exerciser, TheLogNamesTheControlAPressReaches) {
+  const ProbeRun run = RunProbe("covered", 120);
+  ASSERT_TRUE(run.ended) << run.printed << run.log;
+  EXPECT_EQ(run.status, 0) << run.log;
+  // The fixture: what lies behind is never pressed.
+  EXPECT_EQ(run.printed.find("pressed ButtonCancel"), std::string::npos) << run.printed;
+  EXPECT_EQ(run.printed.find("pressed PanelBehind"), std::string::npos) << run.printed;
+  EXPECT_NE(run.log.find("answer frmCoveredBox with ButtonNo"), std::string::npos) << run.log;
+  const std::set<std::string> named = NamedAsPressed(run.log, "frmCoveredBox");
+  EXPECT_FALSE(named.empty()) << run.log;
+  for (const std::string& name : named)
+    EXPECT_NE(run.printed.find("probe: pressed " + name + "\n"), std::string::npos)
+        << "the log names " << name << " as pressed:\n" << run.printed << run.log;
 }
 
 }  // namespace

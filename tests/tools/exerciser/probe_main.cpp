@@ -4,7 +4,11 @@
 //                    second one in the same gesture, then returns;
 //   RYN_PROBE=stuck  a loop of the program's that nothing the user does ends;
 //   RYN_PROBE=busy   work of 12 s that turns the event loop, moves a progress
-//                    bar and ignores the user, as a long render does.
+//                    bar and ignores the user, as a long render does;
+//   RYN_PROBE=covered  a modal box whose two panels of buttons share one
+//                    place, as the stitcher's message box has them: the
+//                    buttons of the one behind can be aimed at, never pressed.
+//                    It stays open until the random user closes it.
 // It prints what happened, so a test can tell a run that went on from one
 // that sat in a loop.
 #include <QCoreApplication>
@@ -26,6 +30,39 @@
 #include "vcl/internal/QtControls.h"
 
 namespace {
+
+// Every press of a control of the box is printed with the control's name.
+class TfrmCoveredBox : public TForm {
+ public:
+  explicit TfrmCoveredBox(TComponent* AOwner) : TForm(AOwner) {
+    SetName("frmCoveredBox");
+    SetBounds(120, 120, 300, 160);
+    TPanel* behind = Buttons("PanelBehind", "ButtonCancel");
+    Buttons("PanelFront", "ButtonNo");
+    behind->SendToBack();
+  }
+
+ private:
+  TPanel* Buttons(const char* panelName, const char* buttonName) {
+    auto* panel = new TPanel(this);
+    panel->SetName(panelName);
+    panel->SetParent(this);
+    panel->SetBounds(20, 60, 260, 80);
+    Told(panel);
+    auto* button = new TImage(this);
+    button->SetName(buttonName);
+    button->SetParent(panel);
+    button->SetBounds(150, 20, 80, 40);
+    Told(button);
+    return panel;
+  }
+  static void Told(TControl* c) {
+    c->OnMouseDown = [c](TObject*, TMouseButton, TShiftState, int, int) {
+      std::printf("probe: pressed %s\n", c->Name().c_str());
+      std::fflush(stdout);
+    };
+  }
+};
 
 class TfrmProbe : public TForm {
  public:
@@ -51,6 +88,10 @@ class TfrmProbe : public TForm {
     if (met_) return;
     met_ = true;
     const char* probe = std::getenv("RYN_PROBE");
+    if (probe && std::string(probe) == "covered") {
+      (new TfrmCoveredBox(this))->ShowModal();
+      return;
+    }
     if (probe && std::string(probe) == "stuck") {
       std::puts("probe: stuck");
       std::fflush(stdout);
