@@ -782,7 +782,9 @@ void StandardORStitchingThread::FindParameters() {
   // that are not full turns have nothing to meet and stay as searched.
   o[n] = Orientation{closingYaw, o[0].pitch, o[0].roll};
   if (!Terminated() && project_->IsFull360() && project_->GetFindPitch())
-    RowLoop(W, H, hfov, records, true, project_->GetFindRoll()).Close(o);
+    RowLoop(W, H, hfov, records, true, project_->GetFindRoll()).Close(o, [&](int i) {
+      return project_->ImagePixels(i);
+    });
 
   if (Terminated()) return;
   project_->SetLensHFOV(hfov);
