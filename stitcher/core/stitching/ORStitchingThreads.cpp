@@ -74,6 +74,16 @@ bool ClosesTurn(const ORStitchingProject* project, double closingYaw, double yaw
 // fraction of the real one.
 constexpr double kMarkedFocalTolerance = 0.05;
 
+// How far the lens detection may be from the lens a row was shot with, as a
+// fraction of the detected focal length: on pictures of field and sky the
+// scan lands up to 8 % away from the lens whose turn the row's matches
+// close. A lens further away than this has matched the pictures with strips
+// cut for another lens, and the turn of such matches tells no lens.
+constexpr double kDetectedFocalTolerance = 0.10;
+
+// The fields of view the parameter search tries, in degrees.
+constexpr double kSearchedLensRange[2] = {25, 110};
+
 // How often a full row is placed again with the lens its last chain asks
 // for.
 constexpr int kTurnClosingSearches = 3;
@@ -725,14 +735,17 @@ void StandardORStitchingThread::FindParameters() {
   constexpr double kYawStep = 0.5;
   if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
     // Judged by their best pairs alone, narrow lenses score well, and the
-    // chain of a lens that is off misses the turn. When the lens was left to
-    // the run, the one it matched with was measured on whole pictures: the
-    // row is placed once more with that lens. Control points come without
-    // one, and are the user's word for where the pictures meet: their row is
-    // placed with the lens its turn asks for, within the 25 to 110 degrees
-    // the search tries. The pitch and roll searches the user chose are never
-    // overridden, or the settings would make no difference to what the run
-    // finds.
+    // chain of a lens that is off misses the turn; with the pitch searched
+    // and the roll not, a row shot a little tilted favours a lens several
+    // degrees narrow. When the lens was left to the run, the one it matched
+    // with was measured on whole pictures: the row is placed once more with
+    // that lens. Control points come without one, and are the user's word
+    // for where the pictures meet. A row that still misses is placed with
+    // the lens its turn asks for: for control points within the 25 to 110
+    // degrees the search tries, for matches within the tolerance of the lens
+    // they were made with. The pitch and roll searches the user chose are
+    // never overridden, or the settings would make no difference to what the
+    // run finds.
     if (project_->GetForceLens()) {
       // A forced focal length is the one marked on the lens, and a marking
       // may be off by up to 5 % of the real focal length: 2 % already turns
@@ -750,14 +763,22 @@ void StandardORStitchingThread::FindParameters() {
     } else {
       double detected = 0;
       bool closed = false;
-      if (project_->GetLensHFOV(&detected)) {
+      const bool measured = project_->GetLensHFOV(&detected);
+      if (measured) {
         search(true, detected, project_->GetFindPitch());
         closed = !Terminated() && ClosesTurn(project_, closingYaw, kYawStep);
       }
-      if (!closed && project_->MatchesPlacedByHand())
+      if (!closed) {
+        double lowest = kSearchedLensRange[0], highest = kSearchedLensRange[1];
+        if (measured && !project_->MatchesPlacedByHand()) {
+          const double focal = project_->HFOVToFocalLength(detected);
+          lowest = project_->FocalLengthToHFOV(focal * (1 + kDetectedFocalTolerance));
+          highest = project_->FocalLengthToHFOV(focal * (1 - kDetectedFocalTolerance));
+        }
         closed = PlaceWithTurnClosingLens(
-            project_, kYawStep, 25, 110, hfov, closingYaw,
+            project_, kYawStep, lowest, highest, hfov, closingYaw,
             [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); });
+      }
       if (!closed) return;
     }
   }
