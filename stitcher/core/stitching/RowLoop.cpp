@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 namespace ryn::stitcher {
@@ -124,29 +125,63 @@ bool Solve(std::vector<std::vector<double>> A, std::vector<double> b, std::vecto
 
 // ---- seams as the pictures show them ----
 
-// A picture's grey values, one byte a pixel, made when first asked for.
-class GreyPictures {
- public:
-  GreyPictures(int W, int H, const RowLoop::Pictures& pictures) : W_(W), H_(H), pictures_(pictures) {}
+// A picture as the seams are compared on: grey, one byte a pixel, averaged
+// over blocks of pixels down to no fewer than twice the samples a degree of
+// the finest comparison (a picture loaded at full size has four or five
+// times as many), with its lens centre and focal length in its own pixels.
+struct SeamPicture {
+  std::vector<unsigned char> grey;
+  int width = 0, height = 0;
+  double cx = 0, cy = 0, f = 0;
+};
 
-  const unsigned char* Get(int index) {
-    for (const auto& [i, grey] : made_)
-      if (i == index) return grey.empty() ? nullptr : grey.data();
-    std::vector<unsigned char> grey;
+// The seam pictures of a row, made when first asked for.
+class SeamPictures {
+ public:
+  SeamPictures(int W, int H, double f, const RowLoop::Pictures& pictures)
+      : W_(W),
+        H_(H),
+        f_(f),
+        block_(std::max(1, static_cast<int>(f * kDegree / (2 * kFineScale)))),
+        pictures_(pictures) {}
+
+  const SeamPicture* Get(int index) {
+    for (const auto& [i, made] : made_)
+      if (i == index) return made->grey.empty() ? nullptr : made.get();
+    auto made = std::make_unique<SeamPicture>();
+    SeamPicture& picture = *made;
     if (const unsigned char* rgb = pictures_(index)) {
-      const std::size_t pixels = static_cast<std::size_t>(W_) * static_cast<std::size_t>(H_);
-      grey.resize(pixels);
-      for (std::size_t p = 0; p < pixels; ++p)
-        grey[p] = static_cast<unsigned char>((114 * rgb[3 * p] + 587 * rgb[3 * p + 1] + 299 * rgb[3 * p + 2]) / 1000);
+      const int k = block_;
+      picture.width = W_ / k;
+      picture.height = H_ / k;
+      // Block j covers pixels jk to jk + k - 1, centred on jk + (k - 1) / 2.
+      picture.cx = (W_ / 2.0 - (k - 1) / 2.0) / k;
+      picture.cy = (H_ / 2.0 - (k - 1) / 2.0) / k;
+      picture.f = f_ / k;
+      picture.grey.resize(static_cast<std::size_t>(picture.width) * picture.height);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+          int sum = 0;
+          for (int dy = 0; dy < k; ++dy) {
+            const std::size_t row = static_cast<std::size_t>(y * k + dy) * W_;
+            const unsigned char* p = rgb + 3 * (row + static_cast<std::size_t>(x) * k);
+            for (int dx = 0; dx < k; ++dx, p += 3) sum += 114 * p[0] + 587 * p[1] + 299 * p[2];
+          }
+          const std::size_t at = static_cast<std::size_t>(y) * picture.width + x;
+          picture.grey[at] = static_cast<unsigned char>(sum / (1000 * k * k));
+        }
+      }
     }
-    made_.emplace_back(index, std::move(grey));
-    return made_.back().second.empty() ? nullptr : made_.back().second.data();
+    made_.emplace_back(index, std::move(made));
+    return picture.grey.empty() ? nullptr : &picture;
   }
 
  private:
   int W_, H_;
+  double f_;
+  int block_;
   const RowLoop::Pictures& pictures_;
-  std::vector<std::pair<int, std::vector<unsigned char>>> made_;
+  std::vector<std::pair<int, std::unique_ptr<SeamPicture>>> made_;
 };
 
 // Grey values seen in a grid of directions, row by row; -1 where the
@@ -159,8 +194,8 @@ struct Grid {
 
 // What a picture at an orientation shows at `cols` longitudes lon0 + c /
 // scale and `rows` latitudes lat0 - r / scale (degrees).
-Grid Render(const unsigned char* grey, int W, int H, double f, const Orientation& o, double lon0, double lat0,
-            double scale, int cols, int rows) {
+Grid Render(const SeamPicture& picture, const Orientation& o, double lon0, double lat0, double scale, int cols,
+            int rows) {
   Grid grid;
   grid.cols = cols;
   grid.rows = rows;
@@ -176,11 +211,12 @@ Grid Render(const unsigned char* grey, int W, int H, double f, const Orientation
     for (int c = 0; c < cols; ++c) {
       const Vector camera = Unplace({across[2 * c] * cl, sl, across[2 * c + 1] * cl}, turn);
       if (camera.z <= 0.1) continue;
-      const double px = W / 2.0 - f * camera.x / camera.z, py = H / 2.0 - f * camera.y / camera.z;
-      if (!(px >= 0 && py >= 0 && px < W - 1 && py < H - 1)) continue;
-      const int x0 = static_cast<int>(px), y0 = static_cast<int>(py);
+      const double px = picture.cx - picture.f * camera.x / camera.z;
+      const double py = picture.cy - picture.f * camera.y / camera.z;
+      if (!(px >= 0 && py >= 0 && px < picture.width - 1 && py < picture.height - 1)) continue;
+      const int x0 = static_cast<int>(px), y0 = static_cast<int>(py), W = picture.width;
       const double fx = px - x0, fy = py - y0;
-      const unsigned char* p = grey + static_cast<std::size_t>(y0) * W + x0;
+      const unsigned char* p = picture.grey.data() + static_cast<std::size_t>(y0) * W + x0;
       const double top = p[0] * (1 - fx) + p[1] * fx, bottom = p[W] * (1 - fx) + p[W + 1] * fx;
       grid.values[static_cast<std::size_t>(r) * cols + c] = static_cast<float>(top * (1 - fy) + bottom * fy);
     }
@@ -252,19 +288,19 @@ struct SeamShift {
 
 // The shifts of picture b against picture a in each part of their overlap
 // as the pictures place them; none where they cannot be compared.
-std::vector<SeamShift> MeasureSeam(const unsigned char* a, const unsigned char* b, int W, int H, double f, double hfov,
-                                   const Orientation& oa, const Orientation& ob) {
+std::vector<SeamShift> MeasureSeam(const SeamPicture& a, const SeamPicture& b, double hfov, const Orientation& oa,
+                                   const Orientation& ob) {
   const double lo = ob.yaw - hfov / 2 + kSeamMargin, hi = oa.yaw + hfov / 2 - kSeamMargin;
   if (hi - lo < kNarrowestSeam) return {};
-  const double top = std::atan(H / 2.0 / f) / kDegree - kSeamMargin;
+  const double top = std::atan(a.cy / a.f) / kDegree - kSeamMargin;
 
   // Compares a part of a starting at lon0 with b shifted by up to the
   // reaches around (across0, up0), in steps of 1 / scale.
   const auto compare = [&](double lon0, double width, double scale, int reachAcross, int reachUp, double across0,
                            double up0) {
     const int cols = static_cast<int>(width * scale), rows = static_cast<int>(2 * top * scale);
-    const Grid ga = Render(a, W, H, f, oa, lon0, top, scale, cols, rows);
-    const Grid gb = Render(b, W, H, f, ob, lon0 + across0 - reachAcross / scale, top + up0 + reachUp / scale, scale,
+    const Grid ga = Render(a, oa, lon0, top, scale, cols, rows);
+    const Grid gb = Render(b, ob, lon0 + across0 - reachAcross / scale, top + up0 + reachUp / scale, scale,
                            cols + 2 * reachAcross, rows + 2 * reachUp);
     const int reach = std::max(reachAcross, reachUp);
     std::vector<double> scores((2 * reach + 1) * (2 * reach + 1), -2);
@@ -349,15 +385,15 @@ bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const
   std::vector<bool> doubted(n);
   for (int i = 0; i < n; ++i) doubted[i] = pairs[i].weight < 1;
   if (pictures) {
-    GreyPictures grey(W_, H_, pictures);
+    SeamPictures seamPictures(W_, H_, f_, pictures);
     for (int round = 0; round < kSeamRounds; ++round) {
       const std::vector<Orientation> now = fitted();
       bool changed = false;
       for (int i = 0; i < n; ++i) {
-        const unsigned char* a = grey.Get(i);
-        const unsigned char* b = grey.Get((i + 1) % n);
+        const SeamPicture* a = seamPictures.Get(i);
+        const SeamPicture* b = seamPictures.Get((i + 1) % n);
         const std::vector<SeamShift> shifts =
-            a && b ? MeasureSeam(a, b, W_, H_, f_, hfov_, now[i], now[i + 1]) : std::vector<SeamShift>();
+            a && b ? MeasureSeam(*a, *b, hfov_, now[i], now[i + 1]) : std::vector<SeamShift>();
         double worst = 0;
         for (const SeamShift& s : shifts) worst = std::max(worst, std::abs(s.up));
         if (!doubted[i] && worst > kSeamTolerance) {
