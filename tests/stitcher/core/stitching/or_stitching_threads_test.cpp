@@ -383,6 +383,40 @@ TEST_F(RowThreadTest, OrdinaryFullRowClosingShortIsSearchedAgainWithTheDetectedL
   EXPECT_TRUE(run.hadResult);
 }
 
+// "Find Pitch values" with "Find Roll values" off: the free search favours
+// a lens whose chain misses the turn, and the lens the scan measured on
+// whole pictures misses it too, as a scan a few percent off does. The turn
+// tells the lens: the row is placed with the lens it asks for, close to the
+// detected one, with the user's searches, and goes on as any row.
+TEST_F(RowThreadTest, OrdinaryRowWhoseDetectedLensMissesItsTurnIsPlacedWithTheLensItsTurnAsksFor) {
+  StandardORStitchingProject project;
+  Load(project, 4);
+  project.SetFullPanorama(true);
+  project.SetFindPitch(true);
+  project.SetFindRoll(false);
+  project.SetApplyFineTuning(false);
+  double from = 0, to = 0;
+  project.GetHFOVRange(&from, &to);
+  // The lens detection finds nothing and settles in the middle of its range.
+  const double detected = from + (to - from) * 0.5;
+  fake_.pairs = [](int) { return Pairs(5); };
+  fake_.closingYaws = {300, 340, 359};
+  const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+  const std::vector<std::string> searches = Only(fake_, "getBestParametersOR");
+  ASSERT_EQ(searches.size(), 3u);
+  EXPECT_EQ(searches[1], Call("getBestParametersOR", {4, 1, 1, std::round(detected), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(searches[2],
+            Call("getBestParametersOR", {4, 1, 1, std::round(detected * 360 / 340), 5, 5, 5, 5}, true, true));
+  EXPECT_EQ(fake_.rowSearchFlags, (std::vector<std::pair<int, int>>{{1, 0}, {1, 0}, {1, 0}}));
+  double lens = 0, closing = 0;
+  ASSERT_TRUE(project.GetLensHFOV(&lens));
+  ASSERT_TRUE(project.GetLoopClosingYaw(&closing));
+  EXPECT_DOUBLE_EQ(lens, detected * 360 / 340);
+  EXPECT_EQ(closing, 359);
+  EXPECT_TRUE(run.hadResult);
+}
+
 // Each case: a full row of 4 whose first search closes at `closing`; two
 // of the search's yaw steps per picture are tolerated, 0.25° apart in the
 // fisheye row and 0.5° for the ordinary lens. Outside them, an ordinary row
@@ -434,14 +468,15 @@ TEST_F(RowThreadTest, FullRowOutsideTwoYawStepsPerPictureIsSearchedAgainOrKeepsN
   }
 }
 
-// A row whose second search still misses the turn, or that has no other
-// search to try, keeps no parameters and ends like a run that found none:
-// not cancelled, no panorama; an ordinary row also forgets the lens and the
+// A row whose searches all miss the turn, or that has no other search to
+// try, keeps no parameters and ends like a run that found none: not
+// cancelled, no panorama; an ordinary row also forgets the lens and the
 // matches it made, so that the next run starts afresh. What the user set is
 // what every search is given: a forced lens is never traded for the
 // detected one (only for the lens its turn asks for within 5 % of the
-// marked focal length), and the pitch search is never switched on behind
-// the user's back.
+// marked focal length), a detected one only for the lens its turn asks for
+// within 10 % of its focal length, and the pitch search is never switched
+// on behind the user's back.
 TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   struct Case {
     const char* name;
@@ -454,8 +489,11 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   const Case cases[] = {
       {"fisheye row", true, false, false, {{0, 1}}, {}},
       {"fisheye row searching the pitch", true, false, true, {{1, 1}}, {}},
-      {"ordinary row searched again with its detected lens", false, false, false, {{0, 1}, {0, 1}}, {false, true}},
-      {"ordinary row searching the pitch, searched again", false, false, true, {{1, 1}, {1, 1}}, {false, true}},
+      // The detected lens, then the widest the turn may ask for.
+      {"ordinary row searched again with its detected lens", false, false, false, {{0, 1}, {0, 1}, {0, 1}},
+       {false, true, true}},
+      {"ordinary row searching the pitch, searched again", false, false, true, {{1, 1}, {1, 1}, {1, 1}},
+       {false, true, true}},
       // The turn asks for a lens wider than 50 mm less 5 %: tried at that
       // bound, then no other.
       {"ordinary row with a forced lens", false, true, false, {{0, 1}, {0, 1}}, {true, true}},
@@ -468,6 +506,7 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
     fake_.matchCalls = fake_.blendCalls = 0;
     fake_.pairs = [](int) { return Pairs(5); };
     fake_.closingYaws = {200, 250};
+    fake_.closingYaw = 250;
     std::unique_ptr<ORStitchingProject> project;
     if (c.fisheye) {
       auto sigma = std::make_unique<SigmaORStitchingProject>(false);

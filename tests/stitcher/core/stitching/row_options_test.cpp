@@ -2,17 +2,20 @@
 // window: a lens forced as it is marked, a second run after one that found
 // no parameters, and the pitch search. The shots are cut from a real
 // panorama with a known lens, at exposures from -0.25 to +0.30 EV as a
-// camera on automatic gives them, small enough for the sanitizer build.
+// camera on automatic gives them, small enough for the sanitizer build;
+// those of a row shot by hand at the size the loading window recommends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/project/ORStitchingProject.h"
 #include "core/stitching/StitchingThreadFactory.h"
+#include "imagefiles/ImageProcessing.h"
 #include "stitcherRyn.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
@@ -256,6 +259,187 @@ TEST_F(LevelRow, FoundPitchLeavesAPartialRowAsSearched) {
     EXPECT_EQ(o.yaw, searched[i].yaw) << "picture " << i;
     EXPECT_EQ(o.pitch, searched[i].pitch) << "picture " << i;
     EXPECT_EQ(o.roll, searched[i].roll) << "picture " << i;
+  }
+}
+
+// ---- a row shot by hand, searched in pitch, with false matches ----
+
+// The field panorama at its own resolution around the horizon, as a whole
+// sphere: the band from +11.25 down to -31 degrees of
+// tests/data/field_row_pitch_band.jpg, the flat sky above it and its
+// lowest row repeated below, where no shot of the row looks.
+const Image& FieldBandPanorama() {
+  static const Image pano = [] {
+    const Image band = rtest::LoadJpeg(rtest::TestDataFolder() / "field_row_pitch_band.jpg");
+    Image sphere(2048, 1024);
+    if (band.width != sphere.width) return Image();
+    const int top = static_cast<int>((90 - 11.25) * sphere.height / 180);
+    const unsigned char sky[3] = {0xd6, 0xa6, 0x7a};
+    for (int y = 0; y < sphere.height; ++y)
+      for (int x = 0; x < sphere.width; ++x) {
+        const unsigned char* from = y < top ? sky : band.at(x, std::min(y - top, band.height - 1));
+        std::copy(from, from + 3, sphere.at(x, y));
+      }
+    return sphere;
+  }();
+  return pano;
+}
+
+constexpr double kHandFov = 60;
+// Within 1.3 degrees of level, as a row shot without a tripod comes out.
+constexpr double kHandPitches[kShots] = {0.3, -0.4, 0.5, -0.2, 0.35, -0.5, 0.25, -0.3};
+constexpr double kHandRolls[kShots] = {-0.6, 1.1, -0.25, 0.9, -1.2, 0.35, -0.85, 1.3};
+
+constexpr double kRadiansPerDegree = kPi / 180;
+
+// A camera ray (left, up, forward) turned into the world by an orientation
+// in degrees, and a world direction turned back into the camera.
+struct RayTurn {
+  double cr, sr, cp, sp, cy, sy;
+  explicit RayTurn(const Orientation& o)
+      : cr(std::cos(o.roll * kRadiansPerDegree)),
+        sr(std::sin(o.roll * kRadiansPerDegree)),
+        cp(std::cos(o.pitch * kRadiansPerDegree)),
+        sp(std::sin(o.pitch * kRadiansPerDegree)),
+        cy(std::cos(o.yaw * kRadiansPerDegree)),
+        sy(std::sin(o.yaw * kRadiansPerDegree)) {}
+  void ToWorld(const double in[3], double out[3]) const {
+    const double t1 = in[0] * cr + in[1] * sr, t2 = in[1] * cr - in[0] * sr;
+    const double u = t2 * cp + in[2] * sp, v = in[2] * cp - t2 * sp;
+    out[0] = t1 * cy - v * sy;
+    out[1] = u;
+    out[2] = v * cy + t1 * sy;
+  }
+  void ToCamera(const double in[3], double out[3]) const {
+    const double t1 = in[0] * cy + in[2] * sy, v = in[2] * cy - in[0] * sy;
+    const double t2 = in[1] * cp - v * sp;
+    out[0] = t1 * cr - t2 * sr;
+    out[1] = t1 * sr + t2 * cr;
+    out[2] = v * cp + in[1] * sp;
+  }
+};
+
+// Where a run puts the true horizon, per 6-degree bin of yaw from picture
+// 0's: the bin's middle straight out at the panorama's level is shown by
+// the picture whose yaw is nearest (the blend's seam runs through the
+// middle of an overlap); that pixel, seen through the shot's true
+// orientation and lens, is what truly lies there, and its depth below
+// level is how far above level the panorama shows the horizon. Degrees.
+std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, int width) {
+  double fov = 0;
+  project.GetLensHFOV(&fov);
+  const double f = width / (2 * std::tan(fov * kRadiansPerDegree / 2));
+  const double trueF = width / (2 * std::tan(kHandFov * kRadiansPerDegree / 2));
+  std::vector<Orientation> found(kShots);
+  for (int i = 0; i < kShots; ++i) project.GetImageParameters(i, &found[i]);
+  std::vector<double> bins;
+  for (int k = 0; k < 60; ++k) {
+    const double lon = 6.0 * k + 3;
+    int nearest = 0;
+    for (int i = 1; i < kShots; ++i) {
+      const auto apart = [&](int j) { return std::abs(std::remainder(lon - found[j].yaw, 360.0)); };
+      if (apart(i) < apart(nearest)) nearest = i;
+    }
+    const double straight[3] = {-std::sin(lon * kRadiansPerDegree), 0, std::cos(lon * kRadiansPerDegree)};
+    double camera[3];
+    RayTurn(found[nearest]).ToCamera(straight, camera);
+    const double ray[3] = {f * camera[0] / camera[2], f * camera[1] / camera[2], trueF};
+    const double length = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
+    const double unit[3] = {ray[0] / length, ray[1] / length, ray[2] / length};
+    double truth[3];
+    RayTurn(Orientation{45.0 * nearest, kHandPitches[nearest], kHandRolls[nearest]}).ToWorld(unit, truth);
+    bins.push_back(-std::asin(truth[1]) / kRadiansPerDegree);
+  }
+  return bins;
+}
+
+struct HorizonFigures {
+  double lowest, highest, largestStep;
+};
+
+HorizonFigures Figures(const std::vector<double>& bins) {
+  HorizonFigures out{bins[0], bins[0], 0};
+  for (std::size_t k = 0; k < bins.size(); ++k) {
+    out.lowest = std::min(out.lowest, bins[k]);
+    out.highest = std::max(out.highest, bins[k]);
+    out.largestStep = std::max(out.largestStep, std::abs(bins[(k + 1) % bins.size()] - bins[k]));
+  }
+  return out;
+}
+
+class TiltedFieldRow : public rtest::ProjectTest {
+ protected:
+  void SetUp() override { ASSERT_GT(FieldBandPanorama().width, 0) << "tests/data/field_row_pitch_band.jpg"; }
+
+  // Eight 2400 x 1800 shots 45 degrees apart, held a little tilted, loaded
+  // as the loading window loads them at its recommended half size.
+  void Shoot(StandardORStitchingProject& project) {
+    for (int i = 0; i < kShots; ++i) {
+      const double ev = -0.25 + 0.55 * i / (kShots - 1);
+      const Image shot = Exposed(
+          rtest::RectilinearShot(FieldBandPanorama(), 2400, 1800, kHandFov, 45.0 * i, kHandPitches[i], kHandRolls[i]),
+          ev);
+      TBitmap full(shot.width, shot.height, pf24bit);
+      for (int y = 0; y < shot.height; ++y)
+        std::copy(shot.at(0, y), shot.at(0, y) + shot.width * 3, full.ScanLine(y));
+      std::unique_ptr<TBitmap> half(ryn::imagefiles::ResizeBitmap(1, &full, 1200, 900));
+      ASSERT_TRUE(half);
+      const std::string path = temp / ("hand" + std::to_string(i) + ".bmp");
+      half->SaveToFile(path);
+      ASSERT_EQ(project.SetImage(path, path, i), 0);
+    }
+    project.SetFullPanorama(true);
+  }
+
+  // The row's parameters found again with the pitch search on or off, from
+  // the matches the project holds.
+  static std::vector<double> Horizon(StandardORStitchingProject& project, bool findPitch) {
+    project.SetFindPitch(findPitch);
+    project.ClearImageParameters();
+    const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_TRUE(project.HasAllImageParameters());
+    if (!project.HasAllImageParameters()) return std::vector<double>(60, 99);
+    return HorizonPerBin(project, project.GetWidth());
+  }
+};
+
+// "Find Pitch values" on a row shot by hand, lens forced to the shots' own,
+// fine tuning on: its horizon stays within a degree of level all round and
+// steps no more from one 6-degree bin to the next than the same row's with
+// the pitch left to the search's level chain. On the field, the matching
+// locks one pair of this row onto the wrong stretch of skyline; the other
+// case adds a pair whose matches all sit on a furrow 2 degrees off in the
+// next picture, which agree with each other and not with the turn.
+TEST_F(TiltedFieldRow, FoundPitchLeavesNoHorizonStepAtFalseMatches) {
+  StandardORStitchingProject project;
+  Shoot(project);
+  ApplySettings(project, {.forceLens = true, .lens = 31.18});
+  ASSERT_FALSE(rtest::RunThread(CreateStitchingThread(&project, 0)).cancelled);
+  ASSERT_TRUE(project.HasAllMatches());
+  std::vector<MatchPointList> here(kShots), next(kShots);
+  for (int i = 0; i < kShots; ++i) ASSERT_EQ(project.GetMatches(i, &here[i], &next[i]), 0);
+
+  struct Case {
+    const char* name;
+    int pair;  // -1: as matched
+    double raise[6];
+  };
+  for (const Case& c : {Case{"as matched", -1, {}},
+                        Case{"one pair 2 degrees off in height", 5, {38, 34, 40, 33, 37, 35}}}) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < kShots; ++i) {
+      MatchPointList moved = next[i];
+      for (std::size_t k = 0; i == c.pair && k < moved.size() && k < 6; ++k) moved[k].y -= c.raise[k];
+      project.SetMatches(i, here[i].data(), static_cast<int>(here[i].size()), moved.data(),
+                         static_cast<int>(moved.size()));
+    }
+    const HorizonFigures off = Figures(Horizon(project, false));
+    const HorizonFigures on = Figures(Horizon(project, true));
+    std::printf("tilted field row, %s: pitch left off %.2f to %.2f, largest step %.2f; found %.2f to %.2f, %.2f\n",
+                c.name, off.lowest, off.highest, off.largestStep, on.lowest, on.highest, on.largestStep);
+    EXPECT_LT(std::max(-on.lowest, on.highest), 1.0);
+    EXPECT_LE(on.largestStep, off.largestStep);
   }
 }
 

@@ -1,0 +1,69 @@
+// Closing a full row's loop in pitch and roll.
+//
+// The search places each picture against its predecessor alone, in steps of
+// half a degree, and the closing pair in yaw alone: the pitch and roll it
+// finds wander along a row, and a full turn ends up to several degrees off
+// the first picture it meets again, which a level row shows as a horizon
+// climbing along the panorama and dropping at the seam. Picture 0 keeps the
+// search's anchor and every picture its yaw; the searched pitches and rolls
+// of the others are fitted to the matches of every pair together, the
+// closing pair included, so that the turn meets itself.
+//
+// A pair's matches may be false: the matching keeps at most six a pair, and
+// on a row of field and sky whole pairs come out locked onto the wrong
+// stripe of a field or the wrong stretch of skyline. Such a pair pulls its
+// two pictures apart, and where two pairs are false the pictures between
+// them are held by nothing. So pairs whose matches stay far from what the
+// rest of the turn says are weighed down, and every seam is then looked at
+// in the pictures themselves: a pair whose seam the pictures show out of
+// place is placed by the pictures instead of by its matches.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/project/SourceImage.h"
+#include "stitcherRyn.h"
+
+namespace ryn::stitcher {
+
+class RowLoop {
+ public:
+  // Picture i as the project holds it (W x H x 3 bytes, blue first), or
+  // null when it cannot be read; the pointer must stay valid while the
+  // fit runs.
+  using Pictures = std::function<const unsigned char*(int index)>;
+
+  // The pairs' matches of `records` (n records for n pictures) with the
+  // row's lens; `pitch` and `roll` say which angles were searched.
+  RowLoop(int W, int H, double hfov, const std::vector<RynPicturePairPoints>& records, bool pitch, bool roll);
+
+  // Fits the searched angles of pictures 1 to n - 1 of o (n + 1 entries,
+  // the last being picture 0 met again); false when the fit does not
+  // settle, and then nothing is changed. Without pictures the seams are
+  // judged by the matches alone.
+  bool Close(std::vector<Orientation>& o, const Pictures& pictures = {}) const;
+
+ private:
+  // One pair's points as camera rays (left, up, forward; unit length),
+  // three doubles a point, with the weight of the pair in the fit.
+  struct Pair {
+    std::vector<double> here, next;
+    double weight = 1;
+  };
+
+  bool Fit(const std::vector<Pair>& pairs, const std::vector<Orientation>& searched, std::vector<double>& x) const;
+  std::vector<double> Residuals(const std::vector<Pair>& pairs, const std::vector<double>& x,
+                                const std::vector<Orientation>& searched) const;
+  double PairRms(const Pair& pair, int i, const std::vector<Orientation>& o) const;
+  std::vector<double> Pack(const std::vector<Orientation>& o) const;
+  void Unpack(const std::vector<double>& x, std::vector<Orientation>& o) const;
+  std::vector<double> Rays(const double* points, int count) const;
+
+  int W_, H_;
+  double hfov_, f_;
+  bool pitch_, roll_;
+  std::vector<Pair> matched_;
+};
+
+}  // namespace ryn::stitcher
