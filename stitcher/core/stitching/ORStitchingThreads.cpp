@@ -784,8 +784,8 @@ void StandardORStitchingThread::FindParameters() {
       if (!closed) return;
     }
   }
-  // A full turn searched in pitch meets itself in pitch and roll too; rows
-  // that are not full turns have nothing to meet and stay as searched.
+  // The tuning walk tunes the last picture against the first as the search
+  // closes the turn: met again at the closing yaw, in yaw alone.
   o[n] = Orientation{closingYaw, 0, 0};
 
   if (tuning) {
