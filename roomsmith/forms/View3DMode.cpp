@@ -162,8 +162,11 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   ready_ = true;
   // The live picture once, while the quick shadowed one is drawn.
   form_->WorkAreaView->Render();
-  OnIdleTimer();
-  ready_ = false;
+  // The finished picture stays on screen. A render stopped on its way (a
+  // drag, a slider, a command held back and then cancelled) has left the
+  // view live with the idle timer armed, as every stop does: cleared ready
+  // would make that timer's render return at once.
+  if (RunIdleRender()) ready_ = false;
 }
 
 void uVis3DMode::Deactivate() {
@@ -482,14 +485,17 @@ void uVis3DMode::Perform(int action) {
   if (action != kNoAction && performAction) performAction(action);
 }
 
-void uVis3DMode::OnIdleTimer() {
-  if (form_->GetMode() != em3D || deferred_ != kNoAction) return;
+void uVis3DMode::OnIdleTimer() { RunIdleRender(); }
+
+bool uVis3DMode::RunIdleRender() {
+  if (form_->GetMode() != em3D || deferred_ != kNoAction) return true;
   if (RenderPilot()) {
     pilotRunning_ = false;
-    return;
+    return true;
   }
   StopRenderPilot();
   Perform(deferred_);
+  return false;
 }
 
 bool uVis3DMode::RenderPilot() {

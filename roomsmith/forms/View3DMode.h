@@ -68,6 +68,8 @@ class uVis3DMode : public View3DController {
   void Paint(TObject* Sender);
   void OnResize(TObject* Sender);
   void Present(uSceneRenderer& renderer);
+  // The idle timer's work; false when the render was stopped on its way.
+  bool RunIdleRender();
   bool RenderPilot();
   void Redraw();
   void UpdateCameraLimits();

@@ -412,4 +412,73 @@ TEST_F(View3D, AResizeDuringTheRenderStopsItAndTheNextRenderFitsTheNewSize) {
   EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
 }
 
+// Whatever stops the render that entering the mode starts leaves the view
+// live, and the idle render follows as after any stop.
+TEST_F(View3D, AnInterruptedFirstRenderIsFollowedByTheIdleRender) {
+  Enter3D();
+  UseSampleSketch();
+  auto doc = std::make_unique<FakeDocument>(calls);
+  doc->changed = true;
+  frmMain->SetDocumentStore(std::move(doc));
+  struct Case {
+    const char* name;
+    std::function<void()> interrupt;
+  };
+  const Case cases[] = {
+      {"drag",
+       [] {
+         Press(frmMain->WorkAreaView, {100, 100});
+         MoveTo(frmMain->WorkAreaView, {112, 104});
+         Release(frmMain->WorkAreaView, {112, 104});
+       }},
+      {"wall height", [] { Click(frmMain->ImageButtonTool3DCheckMedium); }},
+      {"slider",
+       [] {
+         auto* indicator = Find<TControl>(frmMain, "ImageButtonSunBar");
+         Press(indicator);
+         MoveTo(indicator, {indicator->Width() / 2 - 12, indicator->Height() / 2});
+         Release(indicator, {indicator->Width() / 2 - 12, indicator->Height() / 2});
+       }},
+      {"close then cancel",
+       [] {
+         ExpectModal("frmAskForSaveChanges", mrCancel);
+         frmMain->Close();
+       }},
+      {"cancelled save",
+       [] {
+         ExpectSaveDialog("");
+         Click(frmMain->ImageButtonSave);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pumps = 0;
+    bool interrupted = false;
+    view_->pumpMessages = [&] {
+      if (++pumps == 3) {
+        interrupted = view_->IsPilotRunning();
+        c.interrupt();
+      }
+      Application->ProcessMessages();
+    };
+    Click(frmMain->ImageButton3D);
+    ASSERT_EQ(frmMain->GetMode(), em3D);
+    EXPECT_TRUE(interrupted) << "the first render was over";
+    EXPECT_TRUE(view_->IsReady());
+    EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
+    // The idle render begins; stopped again at once, to spare the time.
+    bool rendered = false;
+    view_->pumpMessages = [&] {
+      if (rendered || !view_->IsPilotRunning()) return;
+      rendered = true;
+      view_->StopRenderPilot();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return rendered; }, 10000)) << "no render followed";
+    if (&c == &cases[0]) Screenshot(frmMain, "3d-view-live-after-interrupted-first-render");
+    PumpAsTheProgramDoes();
+    Click(frmMain->ImageButtonSketch);
+    ASSERT_EQ(frmMain->GetMode(), emSketch);
+  }
+}
+
 }  // namespace
