@@ -128,6 +128,7 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   form_->WorkingArea->OnMouseDown = Method(this, &uVis3DMode::MouseDown);
   form_->WorkingArea->OnMouseMove = Method(this, &uVis3DMode::MouseMove);
   form_->WorkingArea->OnMouseUp = Method(this, &uVis3DMode::MouseUp);
+  form_->WorkingArea->OnResize = Method(this, &uVis3DMode::OnResize);
   if (current) {
     if (renderer_) {
       renderer_->InitGLState();
@@ -161,8 +162,11 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   ready_ = true;
   // The live picture once, while the quick shadowed one is drawn.
   form_->WorkAreaView->Render();
-  OnIdleTimer();
-  ready_ = false;
+  // The finished picture stays on screen. A render stopped on its way (a
+  // drag, a slider, a command held back and then cancelled) has left the
+  // view live with the idle timer armed, as every stop does: cleared ready
+  // would make that timer's render return at once.
+  if (RunIdleRender()) ready_ = false;
 }
 
 void uVis3DMode::Deactivate() {
@@ -174,6 +178,7 @@ void uVis3DMode::Deactivate() {
     form_->WorkingArea->OnMouseDown = nullptr;
     form_->WorkingArea->OnMouseMove = nullptr;
     form_->WorkingArea->OnMouseUp = nullptr;
+    form_->WorkingArea->OnResize = nullptr;
   }
   if (form_->WorkAreaView) form_->WorkAreaView->OnPaint = [](TObject*) { ClearWorkArea(look::kWorkArea); };
   if (IsRendering()) {
@@ -237,10 +242,19 @@ void uVis3DMode::Paint(TObject*) {
     ClearWorkArea(look::kWorkArea);
     return;
   }
-  // A render draws into this view's framebuffer itself: painting now would
-  // spoil its passes.
-  if (IsRendering() || renderer_->Running() || redrawRunning_) return;
   const RenderView v = CurrentView();
+  if (IsRendering() || renderer_->Running() || redrawRunning_) {
+    // A render draws into this view's framebuffer itself: painting now would
+    // spoil its passes. Unless the view changed size under it: that render
+    // was asked to stop and presents nothing more, and the view's new
+    // framebuffer holds nothing yet; the live picture fills it meanwhile.
+    if (!resizedUnderRender_) return;
+    if (renderer_->Pumping() && uSceneRenderer::BoundFramebufferFitsLive())
+      renderer_->PaintLive(v);
+    else
+      ClearWorkArea(look::kWorkArea);
+    return;
+  }
   if ((ready_ && !pilotRunning_ && !presenting_) || shown_.empty() || shownWidth_ != v.width ||
       shownHeight_ != v.height) {
     // Straight into the view's framebuffer when it can take the picture:
@@ -264,6 +278,9 @@ void uVis3DMode::Present(uSceneRenderer& renderer) {
   if (&renderer != renderer_.get()) return;
   // The current framebuffer becomes the picture on screen, kept for repaints.
   const RenderView v = CurrentView();
+  // Nothing once the view changed size under the render: its pictures have
+  // the old size, and the resize has asked it to stop.
+  if (resizedUnderRender_) return;
   shown_ = renderer.ReadPicture(v.width, v.height);
   shownWidth_ = v.width;
   shownHeight_ = v.height;
@@ -274,6 +291,16 @@ void uVis3DMode::Present(uSceneRenderer& renderer) {
   presenting_ = false;
   MakeCurrent();
   renderer.UseTarget(v.width, v.height);
+}
+
+void uVis3DMode::OnResize(TObject*) {
+  resizedUnderRender_ = true;
+  // A live view paints at its new size when next painted. A picture of the
+  // old size, finished or on its way, cannot stand in the new one: the
+  // render stops as a drag stops it, and the idle render comes again at the
+  // new size.
+  if (ready_ && !pilotRunning_ && !IsRendering() && !redrawRunning_) return;
+  StopRenderPilot();
 }
 
 void uVis3DMode::AskToStop() {
@@ -458,14 +485,17 @@ void uVis3DMode::Perform(int action) {
   if (action != kNoAction && performAction) performAction(action);
 }
 
-void uVis3DMode::OnIdleTimer() {
-  if (form_->GetMode() != em3D || deferred_ != kNoAction) return;
+void uVis3DMode::OnIdleTimer() { RunIdleRender(); }
+
+bool uVis3DMode::RunIdleRender() {
+  if (form_->GetMode() != em3D || deferred_ != kNoAction) return true;
   if (RenderPilot()) {
     pilotRunning_ = false;
-    return;
+    return true;
   }
   StopRenderPilot();
   Perform(deferred_);
+  return false;
 }
 
 bool uVis3DMode::RenderPilot() {
@@ -476,6 +506,7 @@ bool uVis3DMode::RenderPilot() {
   pilotRunning_ = true;
   form_->ImageButtonTool3DRenderPilot->SetState(BSHighlight);
   RenderView view = CurrentView();
+  resizedUnderRender_ = false;
   bool done = false;
   {
     RenderScope scope(*this);
@@ -515,6 +546,7 @@ void uVis3DMode::Redraw() {
     redrawRunning_ = true;
     ready_ = false;
     const RenderView view = CurrentView();
+    resizedUnderRender_ = false;
     {
       RenderScope scope(*this);
       uSceneRenderer& renderer = *renderer_;

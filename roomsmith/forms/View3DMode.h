@@ -66,7 +66,10 @@ class uVis3DMode : public View3DController {
 
  private:
   void Paint(TObject* Sender);
+  void OnResize(TObject* Sender);
   void Present(uSceneRenderer& renderer);
+  // The idle timer's work; false when the render was stopped on its way.
+  bool RunIdleRender();
   bool RenderPilot();
   void Redraw();
   void UpdateCameraLimits();
@@ -111,6 +114,9 @@ class uVis3DMode : public View3DController {
   int rendering_ = 0;
   // Scenes left while a render still drew with them: freed when it returns.
   std::vector<RetiredScene> retired_;
+  // The view changed size since the render on the stack began, which draws
+  // on at the size it began with.
+  bool resizedUnderRender_ = false;
   int lastX_ = 0, lastY_ = 0;
   int drag_ = -1;
   // The picture on screen while the view is not live (bottom row first).

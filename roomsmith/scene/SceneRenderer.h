@@ -161,10 +161,14 @@ class uSceneRenderer {
   void RequestAbort() { abort_ = true; }
   bool AbortRequested() const { return abort_; }
   bool Running() const { return running_; }
+  // A render of this renderer waits in its pump, its GL state kept aside.
+  bool Pumping() const { return pumping_; }
 
   void InitGLState();
   void SetCamera(const RenderView& view);
-  // The live picture: camera and scene in the live state, no shadows.
+  // The live picture: camera and scene in the live state, no shadows. Also
+  // while a render of this renderer waits in its pump: the live picture then
+  // neither pumps nor heeds that render's request to stop.
   void PaintLive(const RenderView& view);
   void DrawScene(const RenderView& view);
   void DrawRoomContents(int room, bool plain, int level);
@@ -294,6 +298,7 @@ class uSceneRenderer {
   std::vector<Vec4> gatheredQuads_;
   std::atomic<bool> abort_ = false;
   bool running_ = false;
+  bool pumping_ = false;
   std::chrono::steady_clock::time_point lastPump_{};
   bool pumpedYet_ = false;
   int maxLamps_ = 7;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "scene/Camera.h"
 #include "scene/PassCells.h"
@@ -171,7 +172,9 @@ void uSceneRenderer::RunPump() {
   {
     // Whatever draws meanwhile draws with none of this renderer's buffers.
     const uGeometryStore::Scope none(nullptr);
+    const bool pumping = std::exchange(pumping_, true);
     pump();
+    pumping_ = pumping;
   }
   if (targetBound_) {
     // The pump may have bound the window's framebuffer again, or a new one.
@@ -254,6 +257,17 @@ void uSceneRenderer::SetCamera(const RenderView& v) {
 }
 
 void uSceneRenderer::PaintLive(const RenderView& v) {
+  // Drawn in a pause of a render of this renderer, the live picture goes
+  // call by call: the render's batch may stand open in the kept buffers.
+  struct Aside {
+    uSceneRenderer& renderer;
+    bool running, buffers;
+    ~Aside() {
+      renderer.running_ = running;
+      renderer.geometryBuffers = buffers;
+    }
+  } aside{*this, std::exchange(running_, false), geometryBuffers};
+  if (pumping_) geometryBuffers = false;
   DropForeignState();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glShadeModel(GL_SMOOTH);

@@ -1,6 +1,7 @@
 // The 3D view in the main window on an X display: entering the mode, the
 // quick and the finished picture, commands held back during a render.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -53,12 +54,41 @@ class View3D : public Editor {
   }
   // The sketch the frames are looked up in: the sample's own.
   void UseSampleSketch() { *sketchModel_ = std::move(plan_->sketch); }
+  // The main window at another size, once its work area has taken it.
+  void ResizeWindow(int width, int height) {
+    const int before = frmMain->WorkAreaView->Width();
+    frmMain->SetBounds(0, 0, width, height);
+    for (int i = 0; i < 200 && frmMain->WorkAreaView->Width() == before; ++i) Pump(10);
+    ASSERT_NE(frmMain->WorkAreaView->Width(), before);
+  }
+  void PumpAsTheProgramDoes() {
+    view_->pumpMessages = [] { Application->ProcessMessages(); };
+  }
 
   std::unique_ptr<SamplePlan> plan_;
   uSetObj* sketchModel_ = nullptr;
   uVis3DMode* view_ = nullptr;
   TextureGlCalls previous_;
 };
+
+bool SamePicture(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  const auto row = static_cast<std::size_t>(a.Width()) * 3;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), row) != 0) return false;
+  return true;
+}
+
+// Pixels darker than any the scene draws on its white ground, in thousandths.
+int BlackPerMille(const TBitmap& picture) {
+  long long black = 0;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const std::uint8_t* p = picture.ScanLine(y);
+    for (int x = 0; x < picture.Width(); ++x, p += 3) black += p[0] < 8 && p[1] < 8 && p[2] < 8;
+  }
+  const long long all = static_cast<long long>(picture.Width()) * picture.Height();
+  return all > 0 ? static_cast<int>(black * 1000 / all) : 0;
+}
 
 TEST_F(View3D, EnteringTheModeBuildsTheSceneAndRendersTheFinishedPictureAtOnce) {
   Enter3D();
@@ -306,6 +336,149 @@ TEST_F(View3D, EnteringTheModeAfterAMissingModelsNoticeStillDraws) {
   for (int y = 0; y < finished.Height(); y += 8)
     for (int x = 0; x < finished.Width(); x += 8) colours.insert(finished.Canvas()->Pixels(x, y));
   EXPECT_GT(colours.size(), 20u);
+}
+
+// The user drags the window's frame while the idle render draws: the render
+// stops as after a drag, every picture the view shows meanwhile is the live
+// one at the new size, and the idle render comes again at that size.
+TEST_F(View3D, AResizeDuringTheRenderStopsItAndTheNextRenderFitsTheNewSize) {
+  Enter3D();
+  UseSampleSketch();
+  // The render of the entry is not waited for.
+  view_->pumpMessages = [this] { view_->StopRenderPilot(); };
+  Click(frmMain->ImageButton3D);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> sizes;
+  };
+  // From a little larger than the least size down to it; and down and back
+  // again before the stopped render has returned.
+  const Case cases[] = {{"smaller", {{800, 600}}}, {"smaller and back", {{800, 600}, {860, 640}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResizeWindow(860, 640);
+    view_->StopRenderPilot();
+    int pumps = 0;
+    bool resizedDuringRender = false;
+    std::vector<std::unique_ptr<TBitmap>> shown;
+    view_->pumpMessages = [&] {
+      if (++pumps == 3) {
+        for (const auto& [w, h] : c.sizes) {
+          const int before = frmMain->WorkAreaView->Width();
+          frmMain->SetBounds(0, 0, w, h);
+          WaitUntil([&] { return frmMain->WorkAreaView->Width() != before; }, 2000);
+        }
+        resizedDuringRender = view_->IsRendering();
+      }
+      Application->ProcessMessages();
+      if (pumps < 3) return;
+      // What the view shows when it is painted now.
+      auto picture = std::make_unique<TBitmap>();
+      frmMain->WorkAreaView->ReadPixels(picture.get());
+      if (shown.empty() || !SamePicture(*shown.back(), *picture)) shown.push_back(std::move(picture));
+    };
+    view_->OnIdleTimer();
+    PumpAsTheProgramDoes();
+    ASSERT_TRUE(resizedDuringRender) << "the resize came after the render";
+    EXPECT_TRUE(view_->IsReady());
+    EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
+    TBitmap live;
+    frmMain->WorkAreaView->ReadPixels(&live);
+    ASSERT_EQ(live.Width(), frmMain->WorkAreaView->Width());
+    ASSERT_EQ(live.Height(), frmMain->WorkAreaView->Height());
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(BlackPerMille(*shown[i]), 0) << "picture " << i;
+      EXPECT_TRUE(SamePicture(*shown[i], live)) << "picture " << i << " is not the live one at the new size";
+    }
+
+    // Two seconds later the idle render draws the finished picture at the
+    // new size: the one a render started at that size gives.
+    ASSERT_TRUE(WaitUntil([&] { return frmMain->ImageButtonTool3DRenderPilot->GetState() == BSSelected; }, 120000));
+    TBitmap finished;
+    frmMain->WorkAreaView->ReadPixels(&finished);
+    if (&c == &cases[0]) Screenshot(frmMain, "3d-view-finished-after-resize");
+    view_->StopRenderPilot();
+    view_->OnIdleTimer();
+    TBitmap atNewSize;
+    frmMain->WorkAreaView->ReadPixels(&atNewSize);
+    EXPECT_TRUE(SamePicture(finished, atNewSize));
+    EXPECT_EQ(BlackPerMille(finished), 0);
+  }
+
+  // The finished picture cannot stand in another size either.
+  ResizeWindow(830, 620);
+  EXPECT_TRUE(view_->IsReady());
+  EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
+}
+
+// Whatever stops the render that entering the mode starts leaves the view
+// live, and the idle render follows as after any stop.
+TEST_F(View3D, AnInterruptedFirstRenderIsFollowedByTheIdleRender) {
+  Enter3D();
+  UseSampleSketch();
+  auto doc = std::make_unique<FakeDocument>(calls);
+  doc->changed = true;
+  frmMain->SetDocumentStore(std::move(doc));
+  struct Case {
+    const char* name;
+    std::function<void()> interrupt;
+  };
+  const Case cases[] = {
+      {"drag",
+       [] {
+         Press(frmMain->WorkAreaView, {100, 100});
+         MoveTo(frmMain->WorkAreaView, {112, 104});
+         Release(frmMain->WorkAreaView, {112, 104});
+       }},
+      {"wall height", [] { Click(frmMain->ImageButtonTool3DCheckMedium); }},
+      {"slider",
+       [] {
+         auto* indicator = Find<TControl>(frmMain, "ImageButtonSunBar");
+         Press(indicator);
+         MoveTo(indicator, {indicator->Width() / 2 - 12, indicator->Height() / 2});
+         Release(indicator, {indicator->Width() / 2 - 12, indicator->Height() / 2});
+       }},
+      {"close then cancel",
+       [] {
+         ExpectModal("frmAskForSaveChanges", mrCancel);
+         frmMain->Close();
+       }},
+      {"cancelled save",
+       [] {
+         ExpectSaveDialog("");
+         Click(frmMain->ImageButtonSave);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pumps = 0;
+    bool interrupted = false;
+    view_->pumpMessages = [&] {
+      if (++pumps == 3) {
+        interrupted = view_->IsPilotRunning();
+        c.interrupt();
+      }
+      Application->ProcessMessages();
+    };
+    Click(frmMain->ImageButton3D);
+    ASSERT_EQ(frmMain->GetMode(), em3D);
+    EXPECT_TRUE(interrupted) << "the first render was over";
+    EXPECT_TRUE(view_->IsReady());
+    EXPECT_EQ(frmMain->ImageButtonTool3DRenderPilot->GetState(), BSNormal);
+    // The idle render begins; stopped again at once, to spare the time.
+    bool rendered = false;
+    view_->pumpMessages = [&] {
+      if (rendered || !view_->IsPilotRunning()) return;
+      rendered = true;
+      view_->StopRenderPilot();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return rendered; }, 10000)) << "no render followed";
+    if (&c == &cases[0]) Screenshot(frmMain, "3d-view-live-after-interrupted-first-render");
+    PumpAsTheProgramDoes();
+    Click(frmMain->ImageButtonSketch);
+    ASSERT_EQ(frmMain->GetMode(), emSketch);
+  }
 }
 
 }  // namespace
