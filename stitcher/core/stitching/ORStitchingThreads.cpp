@@ -802,12 +802,17 @@ void StandardORStitchingThread::FindParameters() {
     closingYaw = project_->IsFull360() ? o[n].yaw : o[n - 1].yaw;
   }
   // A full turn searched in pitch meets itself in pitch and roll too; rows
-  // that are not full turns have nothing to meet and stay as searched.
+  // that are not full turns have nothing to meet and stay as searched. A
+  // turn that cannot be closed is not placed right by anything the run has
+  // found: left as searched, its horizon climbs and drops by degrees, or
+  // its pictures lie off along the turn where false matches put them. It
+  // ends without parameters, and the user is asked for control points.
   o[n] = Orientation{closingYaw, o[0].pitch, o[0].roll};
-  if (!Terminated() && project_->IsFull360() && project_->GetFindPitch())
-    RowLoop(W, H, hfov, records, true, project_->GetFindRoll()).Close(o, [&](int i) {
-      return project_->ImagePixels(i);
-    });
+  if (!Terminated() && project_->IsFull360() && project_->GetFindPitch() &&
+      !RowLoop(W, H, hfov, records, true, project_->GetFindRoll()).Close(o, [&](int i) {
+        return project_->ImagePixels(i);
+      }))
+    return;
 
   if (Terminated()) return;
   project_->SetLensHFOV(hfov);

@@ -37,6 +37,10 @@ constexpr int kReweighings = 20;
 // A seam the pictures show out of place by more than this, in degrees, is
 // not placed by its matches.
 constexpr double kSeamTolerance = 0.3;
+// How far across a doubted pair's pictures may meet from where the row's
+// yaws put them, in degrees: two of the yaw steps of the search and of the
+// tuning.
+constexpr double kYawTolerance = 1;
 constexpr int kSeamRounds = 4;
 
 // How the pictures are compared at a seam: first the whole overlap at a
@@ -331,8 +335,23 @@ std::vector<SeamShift> MeasureSeam(const SeamPicture& a, const SeamPicture& b, d
 
 RowLoop::RowLoop(int W, int H, double hfov, const std::vector<RynPicturePairPoints>& records, bool pitch, bool roll)
     : W_(W), H_(H), hfov_(hfov), f_(W / (2 * std::tan(hfov * kDegree / 2))), pitch_(pitch), roll_(roll) {
-  for (const RynPicturePairPoints& r : records)
+  for (const RynPicturePairPoints& r : records) {
     matched_.push_back({Rays(r.points, r.count), Rays(r.nextPoints, r.count)});
+    filledUp_.push_back(Repeats(r));
+  }
+}
+
+// The matching reports at least four pairs an overlap and makes up the
+// missing ones by repeating those it found: a pair whose points repeat
+// rests on one to three finds, and on a row of field and sky those few are
+// as often false as not.
+bool RowLoop::Repeats(const RynPicturePairPoints& r) {
+  for (int k = 1; k < r.count; ++k)
+    for (int j = 0; j < k; ++j)
+      if (r.points[2 * k] == r.points[2 * j] && r.points[2 * k + 1] == r.points[2 * j + 1] &&
+          r.nextPoints[2 * k] == r.nextPoints[2 * j] && r.nextPoints[2 * k + 1] == r.nextPoints[2 * j + 1])
+        return true;
+  return false;
 }
 
 std::vector<double> RowLoop::Rays(const double* points, int count) const {
@@ -378,12 +397,16 @@ bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const
     if (!Fit(pairs, o, x)) return false;
   }
 
-  // Then the seams as the pictures show them. A pair weighed down, or whose
-  // seam the pictures show out of place, is placed where the pictures meet
-  // instead; where they cannot be compared it is left out, and what holds
-  // its pictures is the rest of the turn and the pull towards level.
+  // Then the seams as the pictures show them. A pair weighed down, filled
+  // up by the matching, or whose seam the pictures show out of place, is
+  // placed where the pictures meet instead; where they cannot be compared
+  // it is left out, and what holds its pictures is the rest of the turn and
+  // the pull towards level.
   std::vector<bool> doubted(n);
-  for (int i = 0; i < n; ++i) doubted[i] = pairs[i].weight < 1;
+  for (int i = 0; i < n; ++i) doubted[i] = pairs[i].weight < 1 || filledUp_[i];
+  // How far across each seam's pictures meet from where the yaws put them,
+  // as last measured; infinite where they could not be compared.
+  std::vector<double> across(n, HUGE_VAL);
   if (pictures) {
     SeamPictures seamPictures(W_, H_, f_, pictures);
     for (int round = 0; round < kSeamRounds; ++round) {
@@ -395,7 +418,11 @@ bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const
         const std::vector<SeamShift> shifts =
             a && b ? MeasureSeam(*a, *b, hfov_, now[i], now[i + 1]) : std::vector<SeamShift>();
         double worst = 0;
-        for (const SeamShift& s : shifts) worst = std::max(worst, std::abs(s.up));
+        across[i] = shifts.empty() ? HUGE_VAL : 0;
+        for (const SeamShift& s : shifts) {
+          worst = std::max(worst, std::abs(s.up));
+          across[i] = std::max(across[i], std::abs(s.across));
+        }
         if (!doubted[i] && worst > kSeamTolerance) {
           doubted[i] = true;
           changed = true;
@@ -424,6 +451,12 @@ bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const
     }
   }
 
+  // The fit moves no yaw: each pair's comes from the search and the tuning,
+  // which took a doubted pair's from the same matches as its heights. Unless
+  // the pictures meet where those yaws put them, the row lies off along the
+  // turn, however level it now is.
+  for (int i = 0; i < n; ++i)
+    if (doubted[i] && !(across[i] <= kYawTolerance)) return false;
   for (std::size_t a = 0; a < x.size(); ++a)
     if (!std::isfinite(x[a]) || std::abs(x[a] - start[a]) > kLargestChange) return false;
   Unpack(x, o);

@@ -16,7 +16,13 @@
 // them are held by nothing. So pairs whose matches stay far from what the
 // rest of the turn says are weighed down, and every seam is then looked at
 // in the pictures themselves: a pair whose seam the pictures show out of
-// place is placed by the pictures instead of by its matches.
+// place is placed by the pictures instead of by its matches. That mends
+// heights only. A false pair's yaw came from the same false matches, and on
+// a row of field and sky three false pairs of eight are no rarity: the
+// search then chains the row several degrees off along the turn, or tilted
+// as a whole, and a lens chosen to close the turn makes the wrong steps add
+// up to 360. Such a row is not closed, unless the pictures show every
+// doubted pair's seam where its yaws put it.
 #pragma once
 
 #include <functional>
@@ -40,8 +46,10 @@ class RowLoop {
 
   // Fits the searched angles of pictures 1 to n - 1 of o (n + 1 entries,
   // the last being picture 0 met again); false when the fit does not
-  // settle, and then nothing is changed. Without pictures the seams are
-  // judged by the matches alone.
+  // settle, or when a pair whose matches are doubted does not meet its
+  // neighbour in the pictures where the yaws put it, and then nothing is
+  // changed. Without pictures the seams are judged by the matches alone,
+  // and a row with a doubted pair is not closed.
   bool Close(std::vector<Orientation>& o, const Pictures& pictures = {}) const;
 
  private:
@@ -59,11 +67,14 @@ class RowLoop {
   std::vector<double> Pack(const std::vector<Orientation>& o) const;
   void Unpack(const std::vector<double>& x, std::vector<Orientation>& o) const;
   std::vector<double> Rays(const double* points, int count) const;
+  static bool Repeats(const RynPicturePairPoints& r);
 
   int W_, H_;
   double hfov_, f_;
   bool pitch_, roll_;
   std::vector<Pair> matched_;
+  // Whether the matching made up some of a pair's points.
+  std::vector<bool> filledUp_;
 };
 
 }  // namespace ryn::stitcher

@@ -542,6 +542,42 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   }
 }
 
+// The matching fills an overlap it matched poorly up to four pairs by
+// repeating what it found. A full row searched in pitch whose pair is
+// filled up has that pair's yaw from its few finds; here the pictures (flat
+// grey) cannot show where the two meet either, so nothing places the row
+// along its turn: it ends as a run without parameters does, after the
+// tuning and before any panorama. The same row with every pair matched in
+// full is delivered.
+TEST_F(RowThreadTest, FullRowSearchedInPitchWithAFilledUpPairThePicturesCannotPlaceEndsWithoutParameters) {
+  for (const bool filledUp : {false, true}) {
+    SCOPED_TRACE(filledUp ? "overlap 2 filled up" : "every overlap matched in full");
+    fake_.calls.clear();
+    fake_.matchCalls = fake_.blendCalls = 0;
+    fake_.pairs = [filledUp](int call) {
+      std::vector<MatchedPair> found = Pairs(4);
+      if (filledUp && call == 2) found = {found[0], found[1], found[0], found[1]};
+      return found;
+    };
+    StandardORStitchingProject project;
+    Load(project, 4);
+    project.SetForceLens(true, 50);
+    project.SetFullPanorama(true);
+    project.SetFindPitch(true);
+    const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
+
+    EXPECT_EQ(Only(fake_, "getBestParametersOR").size(), 1u);
+    EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_EQ(run.hadResult, !filledUp);
+    EXPECT_EQ(Only(fake_, "blendOR").empty(), filledUp);
+    EXPECT_EQ(project.HasAllImageParameters(), !filledUp);
+    EXPECT_EQ(project.GetLoopClosingYaw(nullptr), !filledUp);
+    EXPECT_EQ(project.HasAllMatches(), !filledUp);
+  }
+}
+
 // A full row of control points whose pairs alone favour a lens that misses
 // the turn: there is no lens measured on whole pictures to fall back on, so
 // it is placed again with the lens that scales its turn to 360 degrees, and

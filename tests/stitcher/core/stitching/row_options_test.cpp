@@ -286,9 +286,24 @@ const Image& FieldBandPanorama() {
 }
 
 constexpr double kHandFov = 60;
-// Within 1.3 degrees of level, as a row shot without a tripod comes out.
-constexpr double kHandPitches[kShots] = {0.3, -0.4, 0.5, -0.2, 0.35, -0.5, 0.25, -0.3};
-constexpr double kHandRolls[kShots] = {-0.6, 1.1, -0.25, 0.9, -1.2, 0.35, -0.85, 1.3};
+
+// How a shot of a row held by hand was taken: its aim (yaw, pitch, roll in
+// degrees) and its exposure in stops.
+struct HandShot {
+  Orientation aim;
+  double ev;
+};
+using HandRow = std::vector<HandShot>;
+
+// Aimed every 45 degrees, within 1.3 degrees of level, as a row shot
+// without a tripod comes out.
+HandRow EvenHandRow() {
+  constexpr double pitches[kShots] = {0.3, -0.4, 0.5, -0.2, 0.35, -0.5, 0.25, -0.3};
+  constexpr double rolls[kShots] = {-0.6, 1.1, -0.25, 0.9, -1.2, 0.35, -0.85, 1.3};
+  HandRow row;
+  for (int i = 0; i < kShots; ++i) row.push_back({{45.0 * i, pitches[i], rolls[i]}, -0.25 + 0.55 * i / (kShots - 1)});
+  return row;
+}
 
 constexpr double kRadiansPerDegree = kPi / 180;
 
@@ -325,7 +340,7 @@ struct RayTurn {
 // middle of an overlap); that pixel, seen through the shot's true
 // orientation and lens, is what truly lies there, and its depth below
 // level is how far above level the panorama shows the horizon. Degrees.
-std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, int width) {
+std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, int width, const HandRow& shots) {
   double fov = 0;
   project.GetLensHFOV(&fov);
   const double f = width / (2 * std::tan(fov * kRadiansPerDegree / 2));
@@ -347,7 +362,9 @@ std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, int
     const double length = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
     const double unit[3] = {ray[0] / length, ray[1] / length, ray[2] / length};
     double truth[3];
-    RayTurn(Orientation{45.0 * nearest, kHandPitches[nearest], kHandRolls[nearest]}).ToWorld(unit, truth);
+    Orientation aim = shots[nearest].aim;
+    aim.yaw -= shots[0].aim.yaw;
+    RayTurn(aim).ToWorld(unit, truth);
     bins.push_back(-std::asin(truth[1]) / kRadiansPerDegree);
   }
   return bins;
@@ -371,14 +388,13 @@ class TiltedFieldRow : public rtest::ProjectTest {
  protected:
   void SetUp() override { ASSERT_GT(FieldBandPanorama().width, 0) << "tests/data/field_row_pitch_band.jpg"; }
 
-  // Eight 2400 x 1800 shots 45 degrees apart, held a little tilted, loaded
-  // as the loading window loads them at its recommended half size.
-  void Shoot(StandardORStitchingProject& project) {
+  // Eight 2400 x 1800 shots held a little tilted, loaded as the loading
+  // window loads them at its recommended half size.
+  void Shoot(StandardORStitchingProject& project, const HandRow& row = EvenHandRow()) {
     for (int i = 0; i < kShots; ++i) {
-      const double ev = -0.25 + 0.55 * i / (kShots - 1);
+      const Orientation& aim = row[i].aim;
       const Image shot = Exposed(
-          rtest::RectilinearShot(FieldBandPanorama(), 2400, 1800, kHandFov, 45.0 * i, kHandPitches[i], kHandRolls[i]),
-          ev);
+          rtest::RectilinearShot(FieldBandPanorama(), 2400, 1800, kHandFov, aim.yaw, aim.pitch, aim.roll), row[i].ev);
       TBitmap full(shot.width, shot.height, pf24bit);
       for (int y = 0; y < shot.height; ++y)
         std::copy(shot.at(0, y), shot.at(0, y) + shot.width * 3, full.ScanLine(y));
@@ -400,7 +416,7 @@ class TiltedFieldRow : public rtest::ProjectTest {
     EXPECT_FALSE(run.cancelled);
     EXPECT_TRUE(project.HasAllImageParameters());
     if (!project.HasAllImageParameters()) return std::vector<double>(60, 99);
-    return HorizonPerBin(project, project.GetWidth());
+    return HorizonPerBin(project, project.GetWidth(), EvenHandRow());
   }
 };
 
@@ -441,6 +457,48 @@ TEST_F(TiltedFieldRow, FoundPitchLeavesNoHorizonStepAtFalseMatches) {
     EXPECT_LT(std::max(-on.lowest, on.highest), 1.0);
     EXPECT_LE(on.largestStep, off.largestStep);
   }
+}
+
+// The lens left to the run as well, on a row held as unevenly as by hand:
+// aimed up to 2 degrees off every 45, exposures as they come. The matching
+// on the field fills up two of its eight pairs from three finds and one,
+// all false, and locks the closing pair onto the wrong stretch of skyline;
+// the search takes those pairs' yaws from their false matches, and the
+// lens that closes the turn makes the wrong steps add up to 360: on their
+// own, the run's angles put pictures 3 to 7 seven to nine degrees off along
+// the turn. The run either places the row right or finds no parameters,
+// and the user is asked for control points.
+TEST_F(TiltedFieldRow, HeldUnevenlyWithTheLensLeftToTheRunIsPlacedRightOrNotAtAll) {
+  const HandRow row = {{{0.037, 0.699, 0.552}, -0.241},  {{43.240, 0.965, -1.069}, 0.101},
+                       {{91.128, 0.048, 1.290}, -0.193}, {{134.034, -0.207, 0.104}, 0.248},
+                       {{180.885, 0.300, 1.013}, 0.090}, {{223.028, 0.679, -1.183}, 0.059},
+                       {{268.986, 0.079, 0.616}, 0.176}, {{315.879, 1.088, 1.245}, -0.151}};
+  StandardORStitchingProject project;
+  Shoot(project, row);
+  ApplySettings(project, {.findPitch = true});
+  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
+  ASSERT_FALSE(run.cancelled);
+  if (!project.HasAllImageParameters()) {
+    std::printf("row held unevenly: no parameters\n");
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(project.GetLoopClosingYaw(nullptr));
+    return;
+  }
+  // Placed: every picture where it was aimed, counted from the first, and
+  // the horizon level all round.
+  double worstYaw = 0;
+  std::printf("row held unevenly, yaws off by");
+  for (int i = 0; i < kShots; ++i) {
+    Orientation o{};
+    project.GetImageParameters(i, &o);
+    const double off = std::remainder(o.yaw - (row[i].aim.yaw - row[0].aim.yaw), 360.0);
+    std::printf(" %.2f", off);
+    worstYaw = std::max(worstYaw, std::abs(off));
+  }
+  const HorizonFigures horizon = Figures(HorizonPerBin(project, project.GetWidth(), row));
+  std::printf("; horizon %.2f to %.2f\n", horizon.lowest, horizon.highest);
+  EXPECT_LT(worstYaw, 1.5);
+  EXPECT_LT(std::max(-horizon.lowest, horizon.highest), 1.5);
 }
 
 }  // namespace

@@ -209,13 +209,18 @@ TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
 // downs are found from picture to picture (the search's half-degree grid
 // and its chain wander a little further along the row); left off, the row
 // is searched level and no search of the run frees the pitch behind the
-// user's back. Fine tuning is off so that the search's own answer shows.
+// user's back. Fine tuning is off so that the search's own answer shows,
+// and the searched row is taken as a partial one for the same reason: a
+// full turn's pitches are fitted again to close it, and this turn is not
+// closed: the matching pairs pictures 4 and 5 on false matches, which the
+// search follows to a yaw 6 degrees off where the pictures meet.
 TEST_F(HandHeldRow, FindsThePitchOfItsShotsOnlyWhenAsked) {
   constexpr double kTilt = 1.3;
   for (const bool findPitch : {true, false}) {
     SCOPED_TRACE(findPitch ? "pitch searched" : "pitch left off");
     StandardORStitchingProject project;
     Shoot(project, 45, kTilt, 0);
+    project.SetFullPanorama(!findPitch);
     project.SetForceLens(true, project.HFOVToFocalLength(kTrueFov));
     project.SetFindRoll(false);
     project.SetApplyFineTuning(false);
