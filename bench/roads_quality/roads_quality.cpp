@@ -33,7 +33,6 @@
 // share, a misplaced shot as a lower PSNR.
 #include <QApplication>
 #include <QImage>
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +41,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -56,7 +54,9 @@
 #include "fisheye_roads.h"
 #include "frmMessageBox.h"
 #include "imagefiles/SmartImage.h"
+#include "processors.h"
 #include "support/Harness.h"
+#include "support/image_files_support.h"
 #include "support/synthetic_shots.h"
 #include "support/temp_folder.h"
 #include "vcl/Forms.h"
@@ -252,20 +252,13 @@ std::vector<Road> Roads() {
   return all;
 }
 
-int Processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
-
 // Renders a road's shots into folder, a few at once; false when one cannot
 // be written.
 bool RenderShots(const Scene& scene, const Road& road, const std::string& folder, std::vector<String>& files) {
   files.clear();
   for (const ShotPlan& s : road.shots) files.push_back(folder + "/" + s.name);
   std::vector<char> written(road.shots.size(), 0);
-  const size_t lanes = static_cast<size_t>(Processors());
+  const size_t lanes = static_cast<size_t>(ryn::usableProcessors());
   for (size_t first = 0; first < road.shots.size(); first += lanes) {
     std::vector<std::thread> renderers;
     for (size_t i = first; i < std::min(first + lanes, road.shots.size()); ++i)
@@ -273,11 +266,6 @@ bool RenderShots(const Scene& scene, const Road& road, const std::string& folder
     for (std::thread& t : renderers) t.join();
   }
   return std::all_of(written.begin(), written.end(), [](char w) { return w != 0; });
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // FNV-1a, 64 bits.
@@ -467,7 +455,7 @@ int main(int argc, char** argv) {
                       Format("%dx%d", saved->pixels.width, saved->pixels.height).c_str(),
                       Format("%.1f x %.1f, %+.2f", a.HorizontalFOV, a.VerticalFOV, a.Pitch).c_str(), q.psnr,
                       100 * q.share, q.turn, out.toSaved,
-                      static_cast<unsigned long long>(Checksum(FileBytes(plan.saveAs))));
+                      static_cast<unsigned long long>(Checksum(imgtest::readFile(plan.saveAs))));
       }
     }
     std::printf("%s\n", line.c_str());
