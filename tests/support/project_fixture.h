@@ -26,12 +26,15 @@ using namespace ryn::stitcher;
 
 using Bytes = std::vector<unsigned char>;
 
-// The picture as a 24-bit BMP file.
-inline void WriteBmp(const std::string& path, const Image& img) {
-  TBitmap bitmap(img.width, img.height, pf24bit);
-  for (int y = 0; y < img.height; ++y) std::copy(img.at(0, y), img.at(0, y) + img.width * 3, bitmap.ScanLine(y));
-  bitmap.SaveToFile(path);
+// The picture as a 24-bit bitmap.
+inline std::unique_ptr<TBitmap> BitmapOf(const Image& img) {
+  auto bitmap = std::make_unique<TBitmap>(img.width, img.height, pf24bit);
+  for (int y = 0; y < img.height; ++y) std::copy(img.at(0, y), img.at(0, y) + img.width * 3, bitmap->ScanLine(y));
+  return bitmap;
 }
+
+// The picture as a 24-bit BMP file.
+inline void WriteBmp(const std::string& path, const Image& img) { BitmapOf(img)->SaveToFile(path); }
 
 inline Bytes Turned(const Image& img, int turns, bool mirrorHorizontal = false, bool mirrorVertical = false) {
   std::unique_ptr<unsigned char[]> out(RotateFlipRGB(img.data(), img.width, img.height, turns, mirrorHorizontal,

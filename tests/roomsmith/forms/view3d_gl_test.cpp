@@ -55,11 +55,11 @@ class View3D : public Editor {
   // The sketch the frames are looked up in: the sample's own.
   void UseSampleSketch() { *sketchModel_ = std::move(plan_->sketch); }
   // The main window at another size, once its work area has taken it.
-  void ResizeWindow(int width, int height) {
+  static void ResizeWindow(int width, int height) {
     const int before = frmMain->WorkAreaView->Width();
     frmMain->SetBounds(0, 0, width, height);
-    for (int i = 0; i < 200 && frmMain->WorkAreaView->Width() == before; ++i) Pump(10);
-    ASSERT_NE(frmMain->WorkAreaView->Width(), before);
+    EXPECT_TRUE(WaitUntil([&] { return frmMain->WorkAreaView->Width() != before; }, 2000))
+        << "the work area kept its width at " << width << " x " << height;
   }
   void PumpAsTheProgramDoes() {
     view_->pumpMessages = [] { Application->ProcessMessages(); };
@@ -363,11 +363,7 @@ TEST_F(View3D, AResizeDuringTheRenderStopsItAndTheNextRenderFitsTheNewSize) {
     std::vector<std::unique_ptr<TBitmap>> shown;
     view_->pumpMessages = [&] {
       if (++pumps == 3) {
-        for (const auto& [w, h] : c.sizes) {
-          const int before = frmMain->WorkAreaView->Width();
-          frmMain->SetBounds(0, 0, w, h);
-          WaitUntil([&] { return frmMain->WorkAreaView->Width() != before; }, 2000);
-        }
+        for (const auto& [w, h] : c.sizes) ResizeWindow(w, h);
         resizedDuringRender = view_->IsRendering();
       }
       Application->ProcessMessages();

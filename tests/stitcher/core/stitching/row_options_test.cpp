@@ -395,10 +395,7 @@ class TiltedFieldRow : public rtest::ProjectTest {
       const Orientation& aim = row[i].aim;
       const Image shot = Exposed(
           rtest::RectilinearShot(FieldBandPanorama(), 2400, 1800, kHandFov, aim.yaw, aim.pitch, aim.roll), row[i].ev);
-      TBitmap full(shot.width, shot.height, pf24bit);
-      for (int y = 0; y < shot.height; ++y)
-        std::copy(shot.at(0, y), shot.at(0, y) + shot.width * 3, full.ScanLine(y));
-      std::unique_ptr<TBitmap> half(ryn::imagefiles::ResizeBitmap(1, &full, 1200, 900));
+      std::unique_ptr<TBitmap> half(ryn::imagefiles::ResizeBitmap(1, rtest::BitmapOf(shot).get(), 1200, 900));
       ASSERT_TRUE(half);
       const std::string path = temp / ("hand" + std::to_string(i) + ".bmp");
       half->SaveToFile(path);
