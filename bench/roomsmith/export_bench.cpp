@@ -8,21 +8,15 @@
 // The row "OneContextVersusOwnWorkers" draws it as the export dialog did, on
 // its one context (old), and as it does now, the tiles shared among worker
 // contexts made for the export and let go after it (new), in one run.
-// The row "MachineVersusMaskWorkers" draws it on workers counted from the
-// machine's processors (old) and from the processors the process may run
-// on (new), in one run: run it under taskset to see what a narrower mask
-// changes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
@@ -208,28 +202,8 @@ void KitchenSinkExportOneContextVersusOwnWorkers(benchmark::State& state) {
   sink.Report(state);
 }
 
-// Workers counted from the whole machine, as the export counted them before
-// (old), and from the process's mask (new), in one run.
-void KitchenSinkExportMachineVersusMaskWorkers(benchmark::State& state) {
-  KitchenSink sink(state);
-  if (!sink.ok()) return;
-  const int machineWorkers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 15);
-  const int maskWorkers = rs::GlWorkerPool::DefaultCount();
-  std::vector<std::uint8_t> oldPicture, newPicture;
-  Seconds oldTook, newTook;
-  for (auto _ : state) {
-    if (!sink.Export(state, oldPicture, false, &oldTook, true, machineWorkers)) return;
-    if (!sink.Export(state, newPicture, false, &newTook, true, maskWorkers)) return;
-  }
-  CountOldAndNew(state, oldTook, newTook, oldPicture == newPicture);
-  state.counters["old_workers"] = machineWorkers;
-  state.counters["new_workers"] = maskWorkers;
-  sink.Report(state);
-}
-
 }  // namespace
 
-BENCHMARK(KitchenSinkExportMachineVersusMaskWorkers)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KitchenSinkExportOneContextVersusOwnWorkers)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KitchenSinkExport)->ArgName("old")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(KitchenSinkExportOldVersusNew)->Unit(benchmark::kSecond)->Iterations(1);

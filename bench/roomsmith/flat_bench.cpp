@@ -12,11 +12,13 @@
 // view's own idle render with the pump and the present the view sets, on
 // the view's one context; the export goes the export dialog's way, drawn
 // the new way on its one context (old) and on worker contexts made for the
-// export and let go after it (new). The
-// camera is the one the view opens with (arg 0) or one nearer, the flat
-// filling the window (arg 1).
+// export and let go after it (new); and once more on workers counted from
+// the machine's processors (old) and from those the process may run on
+// (new). The camera is the one the view opens with (arg 0) or one nearer,
+// the flat filling the window (arg 1).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -25,11 +27,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/roomsmith/decoration/egl_canvas.h"
 #include "tests/roomsmith/scene/FurnishedFlat.h"
 #include "picture/PictureFiles.h"
+#include "scene/GlWorkers.h"
 #include "views/ExportRender.h"
 
 namespace {
@@ -248,11 +252,11 @@ BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSec
 
 // The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows, the
 // way the export dialog draws it (its renderer on the window's context, its
-// progress shown per tile; old: on that context alone, new: the tiles shared
-// among worker contexts made for the export): the export dialog's opening
-// camera (arg 0: the whole canvas in view), or its custom view of the nearer
-// camera (arg 1).
-void FlatExport(benchmark::State& state) {
+// progress shown per tile), once on `oldWorkers` worker contexts made for
+// the export and once on `newWorkers` (0: on the renderer's context alone):
+// the export dialog's opening camera (arg 0: the whole canvas in view), or
+// its custom view of the nearer camera (arg 1).
+void ExportOldAndNew(benchmark::State& state, int oldWorkers, int newWorkers) {
   constexpr int kSide = 3000;
   Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
   FurnishedFlat& flat = setting.flat;
@@ -279,7 +283,6 @@ void FlatExport(benchmark::State& state) {
   Picture picture;
   Took took[2];
   Picture pictures[2];
-  const int workers = rs::GlWorkerPool::DefaultCount();
   UseWay(*flat.renderer, kNew);
   for (auto _ : state)
     for (Way way : {kOld, kNew}) {
@@ -287,7 +290,7 @@ void FlatExport(benchmark::State& state) {
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ProcessCpu(), t0c = ThreadCpu();
       if (!rs::Render3DExport(*flat.renderer, v, samples, kSide, kSide, picture.data(), progress,
-                              way == kOld ? 0 : workers)) {
+                              way == kOld ? oldWorkers : newWorkers)) {
         state.SkipWithError("no framebuffer for the tiles");
         return;
       }
@@ -306,10 +309,28 @@ void FlatExport(benchmark::State& state) {
   state.counters["new_caller_cpu_s"] = took[kNew].caller / n;
   state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
   state.counters["same_bytes"] = pictures[kOld] == pictures[kNew] ? 1 : 0;
-  state.counters["workers"] = workers;
+  state.counters["old_workers"] = oldWorkers;
+  state.counters["workers"] = newWorkers;
   Keep("export-old", pictures[kOld], kSide, kSide);
   Keep("export-new", pictures[kNew], kSide, kSide);
 }
+
+// Old: on the renderer's one context; new: on worker contexts.
+void FlatExport(benchmark::State& state) { ExportOldAndNew(state, 0, rs::GlWorkerPool::DefaultCount()); }
 BENCHMARK(FlatExport)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// Old: a worker for each of the machine's processors but one, as the
+// export once counted them; new: one for each processor the process may
+// run on. Run it under taskset to see what a narrower mask changes.
+void FlatExportMachineVersusMaskWorkers(benchmark::State& state) {
+  const int machineWorkers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 15);
+  ExportOldAndNew(state, machineWorkers, rs::GlWorkerPool::DefaultCount());
+}
+BENCHMARK(FlatExportMachineVersusMaskWorkers)
+    ->ArgName("closer")
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
