@@ -5,6 +5,8 @@
 // its least one up. Nothing may be cut off by what holds it or by the
 // window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
+// Its tool window cases run once more on each of a table of screens, from
+// the editor's least one up: no tool window may reach past the screen.
 #include <QPainter>
 
 #include <algorithm>
@@ -398,7 +400,7 @@ TEST(ToolWindowPlace, ComesWhollyInsideTheWorkAreaByTheLeastMove) {
       {"taller than the work area: the caption bar at its top", Rect(0, 0, 1024, 400), Bounds(100, 100, 250, 446),
        Bounds(100, 0, 250, 446), false},
       {"a library kept from a larger screen", small, Bounds(2000, 1500, 3000, 2200), Bounds(0, 0, 800, 600), true},
-      {"a library that fits keeps its size", small, Bounds(700, 100, 208, 308), Bounds(592, 100, 208, 308), true},
+      {"a library that fits keeps its size, moved in", small, Bounds(700, 100, 208, 308), Bounds(592, 100, 208, 308), true},
   };
   for (const auto& c : cases) EXPECT_EQ(InsideWorkArea(c.bounds, c.area, c.resizable), c.placed) << c.what;
 }
