@@ -8,6 +8,7 @@
 #include "decoration/Light2D.h"
 #include "forms/DecorationPanel.h"
 #include "forms/DecorationTools.h"
+#include "forms/ToolWindowPlace.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
 #include "forms/frmPropertiesStair.h"
@@ -450,6 +451,9 @@ void DecorationModeController::SwitchPropertyPanel() {
   current_ = SlotFor(kind);
   if (const PropertyPanel* p = current_) {
     TForm* f = p->form;
+    // The door and window panel is as wide as what it shows: it shows the
+    // new kind's selection, still empty, before it takes its place.
+    if (f == winDoorPanel_) winDoorPanel_->ShowSelection();
     if (old) f->SetBounds(old->form->Left(), old->form->Top(), f->Width(), f->Height());
     if (collapsed != p->collapsed()) {
       if (collapsed)
@@ -457,6 +461,9 @@ void DecorationModeController::SwitchPropertyPanel() {
       else
         p->uncollapse();
     }
+    // A larger panel in a smaller one's place near the screen's edge would
+    // reach past it.
+    KeepToolWindowInside(*f);
     f->SetVisible(visible);
   }
   panelsShown_ = visible;

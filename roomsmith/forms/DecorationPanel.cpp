@@ -5,6 +5,7 @@
 
 #include "forms/EditorLook.h"
 #include "forms/SketchLook.h"
+#include "forms/ToolWindowPlace.h"
 #include "model/DocumentValues.h"
 #include "model/Helpers.h"
 #include "model/NumberText.h"
@@ -103,6 +104,8 @@ void TDecorationPanel::ImageButtonUncollapseClick(TObject*) {
   PanelProperties->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
+  // Collapsed near the screen's bottom, it would grow past it.
+  KeepToolWindowInside(*this);
 }
 
 void TDecorationPanel::ImageButtonHideClick(TObject*) {

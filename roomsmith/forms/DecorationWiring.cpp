@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "controls/FrameGeometry.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
+#include "forms/ToolWindowPlace.h"
 #include "forms/frmImportTex.h"
 #include "forms/frmLibraryFurnitures.h"
 #include "forms/frmLibraryTextures.h"
@@ -231,14 +231,16 @@ void KeepPlaces(TfrmMain* main, TfrmProperties* preferences, const DecorationWin
   main->LoadSettings = [load, preferences, w] {
     if (load) load();
     const ToolWindowPlaces& p = preferences->Places;
-    // Kept from a session on another screen, they come back onto this one.
-    using frameryn::PlaceKeptOnScreen;
-    PlaceKeptOnScreen(*w.toolbar, Bounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(),
-                                         w.toolbar->Height()));
-    PlaceKeptOnScreen(*w.rooms, Bounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height()));
-    PlaceKeptOnScreen(*w.furniture,
-                      Bounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight));
-    PlaceKeptOnScreen(*w.textures, Bounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight));
+    // The default places, or ones kept from a larger screen, may lie partly
+    // off this one: the windows come back whole, the libraries no larger
+    // than the screen.
+    PlaceToolWindow(*w.toolbar, Bounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(),
+                                       w.toolbar->Height()));
+    PlaceToolWindow(*w.rooms, Bounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height()));
+    PlaceToolWindow(*w.furniture,
+                    Bounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight), true);
+    PlaceToolWindow(*w.textures, Bounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight),
+                    true);
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, preferences, w] {

@@ -4,6 +4,7 @@
 #include "decoration/TexturePaths.h"
 #include "forms/LibraryLook.h"
 #include "forms/SketchLook.h"
+#include "forms/ToolWindowPlace.h"
 #include "forms/frmLibraryTextures.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
@@ -202,6 +203,8 @@ void TfrmLibraryFurnitures::ImageButtonUncollapseClick(TObject*) {
   PanelBack->SetEnabled(true);
   PanelBack->Show();
   SetHeight(height);
+  // Collapsed near the screen's bottom, it would grow past it.
+  KeepToolWindowInside(*this);
 }
 
 void TfrmLibraryFurnitures::ImageButtonHideClick(TObject*) {

@@ -4,6 +4,7 @@
 #include "decoration/TexturePaths.h"
 #include "forms/LibraryLook.h"
 #include "forms/SketchLook.h"
+#include "forms/ToolWindowPlace.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
@@ -130,8 +131,8 @@ void TfrmLibraryTextures::ShowFolder(const std::string& root, int top, int left)
     strip_->Refresh();
     strip_->NotifySelection();
   }
-  SetLeft(left);
-  SetTop(top);
+  // At the place of the panel that opened it, which may be smaller.
+  PlaceToolWindow(*this, Bounds(left, top, Width(), Height()));
 }
 
 void TfrmLibraryTextures::ClearSelection() {

@@ -1,6 +1,7 @@
 #include "forms/frmPropertiesWinDoor.h"
 
 #include "forms/SketchLook.h"
+#include "forms/ToolWindowPlace.h"
 #include "vcl/Method.h"
 #include "vcl/Place.h"
 
@@ -169,6 +170,8 @@ void TfrmPropertiesWinDoor::BuildControls() {
 void TfrmPropertiesWinDoor::SetWindowMode(bool window) {
   windowMode_ = window;
   SetClientWidth(window ? kWindowWidth : kDoorWidth);
+  // A door's panel near the screen's right edge would grow past it.
+  KeepToolWindowInside(*this);
   LabelKind->SetCaption(window ? "Window" : "Door");
   SetHeaderCaption(window ? "Window properties" : "Door properties");
   EditRaising->SetVisible(window);

@@ -1,7 +1,7 @@
 #include "forms/frmToolbarSketch.h"
 
-#include "controls/FrameGeometry.h"
 #include "forms/SketchLook.h"
+#include "forms/ToolWindowPlace.h"
 #include "forms/frmSketchImageGuide.h"
 #include "forms/frmMain.h"
 #include "model/Helpers.h"
@@ -248,6 +248,8 @@ void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
   PanelButtons->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
+  // Collapsed near the screen's bottom, it would grow past it.
+  KeepToolWindowInside(*this);
 }
 
 void TfrmToolbarSketch::DoShow() {
@@ -259,9 +261,10 @@ void KeepSketchToolbarPlace(TfrmMain* main, ToolWindowPlaces& places, TfrmToolba
   auto load = main->LoadSettings;
   main->LoadSettings = [load, &places, toolbar] {
     if (load) load();
-    // Kept from a session on another screen, it comes back onto this one.
-    frameryn::PlaceKeptOnScreen(
-        *toolbar, Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
+    // The default place, or one kept from a larger screen, may lie partly
+    // off this one: the toolbar comes back whole.
+    PlaceToolWindow(*toolbar,
+                    Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, &places, toolbar] {

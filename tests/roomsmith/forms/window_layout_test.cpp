@@ -5,7 +5,14 @@
 // its least one up. Nothing may be cut off by what holds it or by the
 // window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
+// Its tool window cases run once more on each of a table of screens, from
+// the editor's least one up: no tool window may reach past the screen.
+#include <QPainter>
+
+#include <algorithm>
 #include <clocale>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,6 +26,7 @@
 #include "forms/DecorationWiring.h"
 #include "forms/MainWindowLayout.h"
 #include "forms/SketchController.h"
+#include "forms/ToolWindowPlace.h"
 #include "forms/frmLibraryFurnitures.h"
 #include "forms/frmLibraryTextures.h"
 #include "forms/frmPropertiesLights.h"
@@ -26,6 +34,7 @@
 #include "forms/frmPropertiesTexture.h"
 #include "forms/frmPropertiesWall.h"
 #include "forms/frmPropertiesWinDoor.h"
+#include "forms/frmToolbarSketch.h"
 #include "forms/frmToolbarTexture.h"
 
 using namespace vcltest;
@@ -55,7 +64,9 @@ class WindowLayout : public rtest::EditorWithDialogs {
     Application->CreateForm(frmLibraryFurnitures);
     Application->CreateForm(frmLibraryTextures);
     auto s = std::make_unique<SketchModeController>(frmMain);
+    sketchToolbar = s->Toolbar();
     frmMain->SetSketchController(std::move(s));
+    KeepSketchToolbarPlace(frmMain, frmProperties->Places, sketchToolbar);
     sketch = nullptr;
     auto d = std::make_unique<DecorationModeController>(frmMain, frmProperties);
     live = d.get();
@@ -117,6 +128,7 @@ class WindowLayout : public rtest::EditorWithDialogs {
   }
 
   DecorationModeController* live = nullptr;
+  TfrmToolbarSketch* sketchToolbar = nullptr;
   std::set<std::string> faults_;
 };
 
@@ -363,6 +375,228 @@ TEST_F(MainWindowWidths, TheTopAreaFollowsEveryWayOfResizing) {
   LookAtMain("maximized");
   StartARenderByHand("maximized");
   ExpectNoFaults();
+}
+
+// Where the program puts a tool window, on work areas from the editor's
+// least screen up: the least move that brings the whole window inside, so
+// that a place that fits is kept.
+TEST(ToolWindowPlace, ComesWhollyInsideTheWorkAreaByTheLeastMove) {
+  const TRect small = Rect(0, 0, 800, 600);
+  const struct {
+    const char* what;
+    TRect area, bounds, placed;
+    bool resizable;
+  } cases[] = {
+      {"the toolbars' first place on a 1024x768 screen", Rect(0, 0, 1024, 768), Bounds(874, 162, 112, 382),
+       Bounds(874, 162, 112, 382), false},
+      {"the same on an 800x600 screen", small, Bounds(874, 162, 112, 382), Bounds(688, 162, 112, 382), false},
+      {"under a 30-pixel bar at the screen's top", Rect(0, 30, 800, 600), Bounds(874, 10, 112, 382),
+       Bounds(688, 30, 112, 382), false},
+      {"touching the right and bottom edges", small, Bounds(540, 240, 260, 360), Bounds(540, 240, 260, 360), false},
+      {"below the screen", small, Bounds(0, 700, 260, 360), Bounds(0, 240, 260, 360), false},
+      {"left of and above the screen", small, Bounds(-300, -40, 260, 360), Bounds(0, 0, 260, 360), false},
+      {"a second monitor's work area to the right", Rect(1280, 0, 2080, 600), Bounds(3000, 162, 112, 382),
+       Bounds(1968, 162, 112, 382), false},
+      {"taller than the work area: the caption bar at its top", Rect(0, 0, 1024, 400), Bounds(100, 100, 250, 446),
+       Bounds(100, 0, 250, 446), false},
+      {"a library kept from a larger screen", small, Bounds(2000, 1500, 3000, 2200), Bounds(0, 0, 800, 600), true},
+      {"a library that fits keeps its size, moved in", small, Bounds(700, 100, 208, 308), Bounds(592, 100, 208, 308), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InsideWorkArea(c.bounds, c.area, c.resizable), c.placed) << c.what;
+}
+
+// The tool windows on the screen this program was given. The program's own
+// entries run on the test platform's 1280 x 1024 screen; entries of their
+// own run these cases on screens from the editor's least one, 800 x 600, up
+// (the table is in this folder's CMakeLists.txt). Wherever the program puts
+// a tool window, all of it lies on the screen's work area, every button
+// within reach; a place the program gives is kept where the window fits.
+class ToolWindowsOnTheScreen : public WindowLayout {
+ protected:
+  void SetUp() override {
+    WindowLayout::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    area = Screen->WorkAreaRect();
+  }
+
+  std::vector<TForm*> ToolWindows() const {
+    return {sketchToolbar,       frmToolbarTexture,    frmPropertiesTexture, frmPropertiesWall,   frmPropertiesLights,
+            live->WinDoorPanel(), live->StairPanel(), frmLibraryFurnitures, frmLibraryTextures};
+  }
+  // Every tool window shown lies on the work area. The screen as the user
+  // sees it, to review: the main window with the tool windows over it.
+  void ExpectShownOnTheScreen(const std::string& what) {
+    Application->ProcessMessages();
+    QImage screen(area.Right, area.Bottom, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    QPainter painter(&screen);
+    painter.drawImage(frmMain->Left(), frmMain->Top(), Grab(frmMain));
+    for (TForm* f : ToolWindows()) {
+      if (!f->Visible()) continue;
+      painter.drawImage(f->Left(), f->Top(), Grab(f));
+      const TRect b = f->BoundsRect();
+      EXPECT_TRUE(rtest::Inside(b, area)) << what << ": " << f->Name() << " at " << b.Left << "," << b.Top << " to "
+                                          << b.Right << "," << b.Bottom;
+    }
+    painter.end();
+    // The entries on other screens write theirs beside these.
+    SaveScreenshot(screen, what + "-" + std::to_string(area.Width()) + "x" + std::to_string(area.Height()) + LocaleTag());
+  }
+  // Where the user may drag a window: into the work area's bottom right corner.
+  void DragToTheCorner(TForm* f) const {
+    f->SetBounds(area.Right - f->Width(), area.Bottom - f->Height(), f->Width(), f->Height());
+  }
+  // A window given the place of one before it: it keeps that place across
+  // and down where it fits, and otherwise stands at the edge it would cross.
+  void ExpectInThePlaceOf(TForm* f, const TRect& before, const std::string& what) const {
+    SCOPED_TRACE(what + ": " + f->Name());
+    ASSERT_TRUE(f->Visible());
+    EXPECT_TRUE(rtest::Inside(f->BoundsRect(), area));
+    if (before.Left + f->Width() <= area.Right) {
+      EXPECT_EQ(f->Left(), before.Left);
+    } else {
+      EXPECT_EQ(f->Left() + f->Width(), area.Right);
+    }
+    if (before.Top + f->Height() <= area.Bottom) {
+      EXPECT_EQ(f->Top(), before.Top);
+    } else {
+      EXPECT_EQ(f->Top() + f->Height(), area.Bottom);
+    }
+  }
+
+  TRect area;
+};
+
+TEST_F(ToolWindowsOnTheScreen, EachModeShowsItsToolWindowsWhole) {
+  // The entry names the screen it asked for; the platform must have taken it.
+  if (const char* size = std::getenv("RYN_TEST_SCREEN")) {
+    ASSERT_EQ(std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height()), size);
+  }
+  // A fresh start's settings put both toolbars at (874, 162): kept where
+  // that fits, on a narrower screen at its right edge.
+  const auto expectFirstToolbarPlace = [this](TForm* toolbar) {
+    SCOPED_TRACE(toolbar->Name());
+    ASSERT_TRUE(toolbar->Visible());
+    EXPECT_EQ(toolbar->Left(), std::min(874, area.Right - toolbar->Width()));
+    EXPECT_EQ(toolbar->Top(), 162);
+  };
+  // The sample was opened and decoration mode entered.
+  expectFirstToolbarPlace(frmToolbarTexture);
+  ASSERT_TRUE(frmPropertiesTexture->Visible());
+  EXPECT_EQ(frmPropertiesTexture->Left(), 0);
+  EXPECT_EQ(frmPropertiesTexture->Top(), 145);
+  ExpectShownOnTheScreen("decoration");
+  Click(frmMain->ImageButtonSketch);
+  expectFirstToolbarPlace(sketchToolbar);
+  ExpectShownOnTheScreen("sketch");
+  Click(frmMain->ImageButton3D);
+  ExpectShownOnTheScreen("3d");
+  Click(frmMain->ImageButtonTexture);
+  ExpectShownOnTheScreen("decoration-again");
+}
+
+// Each panel, a library or a larger panel among them, takes the place of
+// the room panel the user put into the screen's corner.
+TEST_F(ToolWindowsOnTheScreen, APanelInTheCornerGivesItsPlaceToTheNextOneWhole) {
+  const struct {
+    const char* what;
+    std::function<TForm*()> open;
+  } next[] = {
+      {"window", [this] { return SelectOpening(true) ? live->WinDoorPanel() : nullptr; }},
+      {"door", [this] { return SelectOpening(false) ? live->WinDoorPanel() : nullptr; }},
+      {"stair",
+       [this]() -> TForm* {
+         live->SetSelectionKind(kSelectStairs);
+         return live->StairPanel();
+       }},
+      {"outer-wall",
+       [this]() -> TForm* {
+         live->SetSelectionKind(kSelectPerimeters);
+         return frmPropertiesWall;
+       }},
+      {"lights",
+       [this]() -> TForm* {
+         live->Tools().SetIlluminationMode(true);
+         return frmPropertiesLights;
+       }},
+      {"furniture-library",
+       [this]() -> TForm* {
+         Click(frmToolbarTexture->BtnFurnitures);
+         return frmLibraryFurnitures;
+       }},
+      {"floor-texture-library",
+       [this]() -> TForm* {
+         Click(frmPropertiesTexture->TexturePreview);
+         return frmLibraryTextures;
+       }},
+  };
+  for (const auto& n : next) {
+    if (live->Model().IsIlluminationMode()) live->Tools().SetIlluminationMode(false);
+    Click(frmToolbarTexture->BtnSelect);
+    live->SetSelectionKind(kSelectRooms);
+    live->ShowPropertyPanel();
+    ASSERT_TRUE(frmPropertiesTexture->Visible()) << n.what;
+    DragToTheCorner(frmPropertiesTexture);
+    const TRect corner = frmPropertiesTexture->BoundsRect();
+    TForm* shown = n.open();
+    ASSERT_NE(shown, nullptr) << n.what;
+    ExpectInThePlaceOf(shown, corner, n.what);
+    ExpectShownOnTheScreen(std::string("corner-") + n.what);
+  }
+  // The outer wall panel, smaller than the texture library it opens.
+  live->SetSelectionKind(kSelectPerimeters);
+  ASSERT_TRUE(frmPropertiesWall->Visible());
+  DragToTheCorner(frmPropertiesWall);
+  const TRect corner = frmPropertiesWall->BoundsRect();
+  Click(frmPropertiesWall->TexturePreview);
+  ExpectInThePlaceOf(frmLibraryTextures, corner, "wall-texture-library");
+  ExpectShownOnTheScreen("corner-wall-texture-library");
+}
+
+// A window the program makes larger where the user left it at the screen's
+// edge: expanded from its caption bar at the bottom, or a door's panel
+// widened for a window at the right.
+TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
+  struct Collapsible {
+    TForm* window;
+    TImageButtonRyn* collapse;
+    TImageButtonRyn* expand;
+  };
+  const auto expandAtTheBottom = [this](const std::string& what, const Collapsible& c) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(c.window->Visible());
+    Click(c.collapse);
+    ASSERT_LT(c.window->Height(), 30);
+    DragToTheCorner(c.window);
+    const int left = c.window->Left();
+    Click(c.expand);
+    EXPECT_GT(c.window->Height(), 100);
+    EXPECT_EQ(c.window->Left(), left);
+    EXPECT_EQ(c.window->Top() + c.window->Height(), area.Bottom);
+    ExpectShownOnTheScreen("expanded-" + what);
+  };
+  expandAtTheBottom("room-panel", {frmPropertiesTexture, frmPropertiesTexture->ImageButtonCollapse,
+                                   frmPropertiesTexture->ImageButtonUncollapse});
+  expandAtTheBottom("decoration-toolbar", {frmToolbarTexture, frmToolbarTexture->ImageButtonCollapse,
+                                           frmToolbarTexture->ImageButtonUncollapse});
+  Click(frmToolbarTexture->BtnFurnitures);
+  expandAtTheBottom("furniture-library", {frmLibraryFurnitures, frmLibraryFurnitures->ImageButtonCollapse,
+                                          frmLibraryFurnitures->ImageButtonUncollapse});
+
+  Click(frmToolbarTexture->BtnSelect);
+  ASSERT_TRUE(SelectOpening(false));
+  TfrmPropertiesWinDoor* openings = live->WinDoorPanel();
+  ASSERT_TRUE(openings->Visible());
+  DragToTheCorner(openings);
+  const int doorWidth = openings->Width();
+  ASSERT_TRUE(SelectOpening(true));
+  EXPECT_GT(openings->Width(), doorWidth);
+  EXPECT_EQ(openings->Left() + openings->Width(), area.Right);
+  ExpectShownOnTheScreen("door-panel-widened");
+
+  Click(frmMain->ImageButtonSketch);
+  expandAtTheBottom("sketch-toolbar", {sketchToolbar, sketchToolbar->ImageButtonCollapse,
+                                       sketchToolbar->ImageButtonUncollapse});
 }
 
 }  // namespace
