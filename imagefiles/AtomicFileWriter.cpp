@@ -67,6 +67,8 @@ const char* WriteFailureText(WriteFailure failure) {
       return "the file is read-only";
     case WriteFailure::NoPermission:
       return "the folder may not be written (permission denied)";
+    case WriteFailure::ReadOnlyDisk:
+      return "the disk or folder is read-only";
     case WriteFailure::FileNotReplaceable:
       return "the file may not be replaced (permission denied)";
     case WriteFailure::MissingFolder:
@@ -89,8 +91,10 @@ WriteFailure WriteFailureFromErrno(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
       return WriteFailure::NoPermission;
+    // Rights would not help here: the disk is locked, or mounted to be read only.
+    case EROFS:
+      return WriteFailure::ReadOnlyDisk;
     case ENOENT:
     case ENOTDIR:
       return WriteFailure::MissingFolder;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/image_files_support.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 using namespace ryn::imagefiles;
@@ -130,6 +131,9 @@ TEST(AtomicFileWriter, FailuresNameTheirReason) {
       {"a file where a folder should be", tmp / "blocker/pano.jpg", WriteFailure::MissingFolder},
   };
   if (!locked.empty()) cases.push_back({"a folder that may not be written", locked + "/pano.jpg", WriteFailure::NoPermission});
+  rtest::SmallDisk readOnly(tmp / "disk", 1 << 16);
+  if (readOnly.MakeReadOnly())
+    cases.push_back({"a disk mounted read-only", readOnly / "pano.jpg", WriteFailure::ReadOnlyDisk});
   for (const Case& c : cases) {
     AtomicFileWriter file(c.path);
     EXPECT_FALSE(file.Open()) << c.what;
@@ -152,15 +156,27 @@ TEST(AtomicFileWriter, FailuresNameTheirReason) {
   EXPECT_EQ(big.Failure(), WriteFailure::TooLarge);
   EXPECT_FALSE(std::filesystem::exists(tmp / "big.bmp"));
 
-  // The system's reasons that no test can bring about map as well.
+  // The system's reasons as the user reads them, each pointing at its own
+  // cure: a read-only disk is no matter of rights.
+  const std::string denied = "the folder may not be written (permission denied)";
   const struct {
     int error;
     WriteFailure failure;
-  } errors[] = {{ENOSPC, WriteFailure::DiskFull}, {EDQUOT, WriteFailure::DiskFull}, {EROFS, WriteFailure::NoPermission},
-                {EACCES, WriteFailure::NoPermission}, {EFBIG, WriteFailure::TooLarge}, {EISDIR, WriteFailure::NotRegular},
-                {EIO, WriteFailure::Unwritable}, {0, WriteFailure::Unwritable}};
-  for (const auto& e : errors) EXPECT_EQ(WriteFailureFromErrno(e.error), e.failure) << e.error;
-  EXPECT_STREQ(WriteFailureText(WriteFailure::DiskFull), "the disk is full");
+    std::string text;
+  } errors[] = {{ENOSPC, WriteFailure::DiskFull, "the disk is full"},
+                {EDQUOT, WriteFailure::DiskFull, "the disk is full"},
+                {EROFS, WriteFailure::ReadOnlyDisk, "the disk or folder is read-only"},
+                {EACCES, WriteFailure::NoPermission, denied},
+                {EPERM, WriteFailure::NoPermission, denied},
+                {ENOENT, WriteFailure::MissingFolder, "the folder does not exist"},
+                {EFBIG, WriteFailure::TooLarge, "the file is too large for the disk"},
+                {EISDIR, WriteFailure::NotRegular, "not a regular file"},
+                {EIO, WriteFailure::Unwritable, "the file cannot be written"},
+                {0, WriteFailure::Unwritable, "the file cannot be written"}};
+  for (const auto& e : errors) {
+    EXPECT_EQ(WriteFailureFromErrno(e.error), e.failure) << e.error;
+    EXPECT_EQ(WriteFailureText(WriteFailureFromErrno(e.error)), e.text) << e.error;
+  }
   EXPECT_STREQ(WriteFailureText(WriteFailure::ReadOnlyFile), "the file is read-only");
 }
 
