@@ -214,4 +214,71 @@ TEST(AtomicFileWriter, AFileThatMayNotBeReplacedIsNamedAsTheFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1) << "no temporary file is left";
 }
 
+// Six files saved as one, as the faces of a cube: older files stand at the
+// first, third and fifth names, so that a failure has files to put back and
+// new files to take away on both sides of it.
+TEST(AtomicFileSet, EveryFileLandsOrNoneDoes) {
+  const std::vector<std::string> names = {"front_c.bmp", "right_c.bmp", "back_c.bmp",
+                                          "left_c.bmp",  "top_c.bmp",   "bottom_c.bmp"};
+  const auto oldBytes = [](std::size_t i) { return imgtest::Bytes{'o', 'l', 'd', static_cast<std::uint8_t>(i)}; };
+  const auto newBytes = [](std::size_t i) { return imgtest::Bytes{'n', 'e', 'w', static_cast<std::uint8_t>(i)}; };
+  enum Fault { kNone, kDiskFillsOnTheThird, kFourthCannotTakeItsPlace };
+  const struct {
+    const char* what;
+    Fault fault;
+    int failing;  // index of the file named as the failure, -1 for none
+    WriteFailure failure;
+  } cases[] = {
+      {"every file is written", kNone, -1, WriteFailure::None},
+      {"the third file's bytes do not all reach the disk", kDiskFillsOnTheThird, 2, WriteFailure::TooLarge},
+      // A folder put at the fourth name meanwhile: three files have moved in
+      // when the fourth is refused.
+      {"the fourth file cannot take its place", kFourthCannotTakeItsPlace, 3, WriteFailure::NotRegular},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    imgtest::ScratchFolder dir;
+    const auto hadOld = [](std::size_t i) { return i % 2 == 0 && i < 5; };
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (hadOld(i)) imgtest::writeFile(dir / names[i], oldBytes(i));
+
+    AtomicFileSet set;
+    bool stopped = false;
+    for (std::size_t i = 0; i < names.size() && !stopped; ++i) {
+      AtomicFileWriter& file = set.Add(dir / names[i]);
+      ASSERT_TRUE(file.Open());
+      const imgtest::Bytes bytes = newBytes(i);
+      if (c.fault == kDiskFillsOnTheThird && i == 2) {
+        imgtest::FileSizeLimit full(100);
+        const std::string many(1000, 'p');
+        const bool written = std::fwrite(many.data(), 1, many.size(), file.Stream()) == many.size() && file.Finish();
+        ASSERT_FALSE(written);
+        set.Fail(file);
+        stopped = true;
+      } else {
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file.Stream()), bytes.size());
+        ASSERT_TRUE(file.Finish());
+      }
+    }
+    if (c.fault == kFourthCannotTakeItsPlace) std::filesystem::create_directory(dir / names[3]);
+    const bool committed = !stopped && set.Commit();
+
+    EXPECT_EQ(committed, c.failing < 0);
+    EXPECT_EQ(set.FailedPath(), c.failing < 0 ? std::string() : dir / names[static_cast<std::size_t>(c.failing)]);
+    EXPECT_EQ(set.Failure(), c.failure);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      if (committed) {
+        EXPECT_EQ(imgtest::readFile(dir / names[i]), newBytes(i));
+      } else if (hadOld(i)) {
+        EXPECT_EQ(imgtest::readFile(dir / names[i]), oldBytes(i)) << "the older file keeps its bytes";
+      } else if (static_cast<int>(i) != c.failing || c.fault != kFourthCannotTakeItsPlace) {
+        EXPECT_FALSE(std::filesystem::exists(dir / names[i])) << "no new file stays";
+      }
+    }
+    for (const std::string& entry : dir.entries())
+      EXPECT_NE(std::filesystem::path(entry).extension(), ".tmp") << "nothing is left aside: " << entry;
+  }
+}
+
 }  // namespace
