@@ -281,4 +281,54 @@ TEST(AtomicFileSet, EveryFileLandsOrNoneDoes) {
   }
 }
 
+// Another user's files, which the user agreed to replace, may not be given a
+// second name where the kernel guards hard links: they step aside under a
+// temporary name themselves, and come back when a file fails, before it
+// or after it.
+TEST(AtomicFileSet, OldFilesThatCannotBeLinkedStepAsideAndComeBack) {
+  rtest::TempFolder tmp;
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+  const std::vector<std::string> names = {tmp / "front_c.bmp", tmp / "right_c.bmp", tmp / "back_c.bmp",
+                                          tmp / "left_c.bmp"};
+  const std::string& blocked = names[2];
+  const imgtest::Bytes old = {'o', 'l', 'd'};
+  for (const std::size_t i : {0u, 3u}) {
+    imgtest::writeFile(names[i], old);
+    ASSERT_EQ(::chmod(names[i].c_str(), 0644), 0);
+  }
+  const auto saveAll = [&](bool block) {
+    return rtest::RunWithoutRootRights([&] {
+      ReadOnlyReplaceConsent consent;
+      AtomicFileSet set;
+      for (const std::string& name : names) {
+        consent.Allow(name);
+        AtomicFileWriter& file = set.Add(name);
+        if (!file.Open() || std::fputs("new", file.Stream()) < 0) return false;
+      }
+      if (block && ::mkdir(blocked.c_str(), 0755) != 0) return false;
+      const bool committed = set.Commit();
+      if (!block) return committed;
+      return !committed && set.FailedPath() == blocked && set.Failure() == WriteFailure::NotRegular;
+    });
+  };
+  const auto leftAside = [&] {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+      if (e.path().extension() == ".tmp") left.push_back(e.path().filename());
+    return left;
+  };
+
+  EXPECT_TRUE(saveAll(true));
+  EXPECT_EQ(imgtest::readFile(names[0]), old);
+  EXPECT_FALSE(std::filesystem::exists(names[1]));
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  EXPECT_EQ(imgtest::readFile(names[3]), old);
+  EXPECT_EQ(leftAside(), std::vector<std::string>{});
+
+  std::filesystem::remove(blocked);
+  EXPECT_TRUE(saveAll(false));
+  for (const std::string& name : names) EXPECT_EQ(imgtest::readFile(name), (imgtest::Bytes{'n', 'e', 'w'})) << name;
+  EXPECT_EQ(leftAside(), std::vector<std::string>{});
+}
+
 }  // namespace
