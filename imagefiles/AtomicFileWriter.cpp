@@ -57,6 +57,14 @@ bool IsConsented(const struct stat& info) {
   return std::find(all.begin(), all.end(), std::make_pair(info.st_dev, info.st_ino)) != all.end();
 }
 
+// Why a file could not take the place of the one at its target. The
+// temporary file was made in the same folder, so a refusal here is the old
+// file's own: immutable, or another user's in a sticky folder.
+WriteFailure ReplaceFailureFromErrno(int error) {
+  if (error == EPERM || error == EACCES) return WriteFailure::FileNotReplaceable;
+  return WriteFailureFromErrno(error);
+}
+
 }  // namespace
 
 const char* WriteFailureText(WriteFailure failure) {
@@ -67,6 +75,8 @@ const char* WriteFailureText(WriteFailure failure) {
       return "the file is read-only";
     case WriteFailure::NoPermission:
       return "the folder may not be written (permission denied)";
+    case WriteFailure::ReadOnlyDisk:
+      return "the disk or folder is read-only";
     case WriteFailure::FileNotReplaceable:
       return "the file may not be replaced (permission denied)";
     case WriteFailure::MissingFolder:
@@ -89,8 +99,10 @@ WriteFailure WriteFailureFromErrno(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
       return WriteFailure::NoPermission;
+    // Rights would not help here: the disk is locked, or mounted to be read only.
+    case EROFS:
+      return WriteFailure::ReadOnlyDisk;
     case ENOENT:
     case ENOTDIR:
       return WriteFailure::MissingFolder;
@@ -203,8 +215,8 @@ bool AtomicFileWriter::Open() {
   return false;
 }
 
-bool AtomicFileWriter::Commit() {
-  if (stream_ == nullptr) return false;
+bool AtomicFileWriter::Finish() {
+  if (stream_ == nullptr) return !temporary_.empty();
   errno = 0;
   bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   if (!ok) Fail(errno);
@@ -217,18 +229,26 @@ bool AtomicFileWriter::Commit() {
     ok = false;
   }
   stream_ = nullptr;
-  if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    // The temporary file was made in the same folder, so a refusal here is
-    // the file's own: immutable, or another user's in a sticky folder.
-    const int error = errno;
-    if (failure_ == WriteFailure::None && (error == EPERM || error == EACCES)) failure_ = WriteFailure::FileNotReplaceable;
-    Fail(error);
-    ok = false;
+  if (!ok) {
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
   }
-  if (!ok) ::unlink(temporary_.c_str());
+  return ok;
+}
+
+bool AtomicFileWriter::MoveIntoPlace() {
+  if (temporary_.empty()) return false;
+  const bool ok = std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    const int error = errno;
+    if (failure_ == WriteFailure::None) failure_ = ReplaceFailureFromErrno(error);
+    ::unlink(temporary_.c_str());
+  }
   temporary_.clear();
   return ok;
 }
+
+bool AtomicFileWriter::Commit() { return Finish() && MoveIntoPlace(); }
 
 void AtomicFileWriter::Discard() {
   if (stream_ != nullptr) {
@@ -241,6 +261,102 @@ void AtomicFileWriter::Discard() {
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
+}
+
+AtomicFileWriter& AtomicFileSet::Add(String path) {
+  files_.push_back(std::make_unique<AtomicFileWriter>(std::move(path)));
+  return *files_.back();
+}
+
+void AtomicFileSet::Discard() {
+  for (auto& file : files_) file->Discard();
+}
+
+void AtomicFileSet::FailWith(const String& path, WriteFailure failure) {
+  if (failedPath_.empty()) {
+    failedPath_ = path;
+    failure_ = failure == WriteFailure::None ? WriteFailure::Unwritable : failure;
+  }
+  Discard();
+}
+
+void AtomicFileSet::Fail(AtomicFileWriter& file) {
+  // The file's own Discard first, while its stream still holds the reason.
+  file.Discard();
+  FailWith(file.Path(), file.Failure());
+}
+
+bool AtomicFileSet::KeepOldFilesAside(std::vector<OldFile>& old) {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const String& target = files_[i]->Path();
+    struct stat info {};
+    // Only files and links are kept: anything else the writer refused, and
+    // should one have appeared since, the move over it fails and is undone.
+    if (::lstat(target.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) continue;
+    int error = 0;
+    for (unsigned attempt = 0; attempt < 64 && old[i].aside.empty() && error == 0; ++attempt) {
+      const String aside = TemporaryNameFor(target, attempt);
+      // A second name keeps the old file where it is until the new one
+      // replaces it in one step.
+      if (::link(target.c_str(), aside.c_str()) == 0) {
+        old[i].aside = aside;
+      } else if (errno != EEXIST) {
+        // No second name here (a file system without hard links, another
+        // user's file): the old file itself steps aside.
+        if (std::rename(target.c_str(), aside.c_str()) == 0) {
+          old[i].aside = aside;
+          old[i].moved = true;
+        } else {
+          error = errno;
+        }
+      }
+    }
+    if (old[i].aside.empty()) {
+      PutBack(0, old);
+      FailWith(target, error == 0 ? WriteFailure::Unwritable : ReplaceFailureFromErrno(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+void AtomicFileSet::PutBack(std::size_t replaced, std::vector<OldFile>& old) {
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    OldFile& o = old[i];
+    const String& target = files_[i]->Path();
+    if (i < replaced && o.aside.empty()) {
+      // Nothing was there before this set.
+      ::unlink(target.c_str());
+    } else if (i < replaced || o.moved) {
+      // An old file that cannot go back stays under its other name rather than be lost.
+      if (std::rename(o.aside.c_str(), target.c_str()) == 0) o.aside.clear();
+    } else if (!o.aside.empty()) {
+      ::unlink(o.aside.c_str());
+      o.aside.clear();
+    }
+  }
+}
+
+bool AtomicFileSet::Commit() {
+  if (!failedPath_.empty()) return false;
+  for (auto& file : files_) {
+    if (!file->Finish()) {
+      Fail(*file);
+      return false;
+    }
+  }
+  std::vector<OldFile> old(files_.size());
+  if (!KeepOldFilesAside(old)) return false;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (!files_[i]->MoveIntoPlace()) {
+      PutBack(i, old);
+      FailWith(files_[i]->Path(), files_[i]->Failure());
+      return false;
+    }
+  }
+  for (const OldFile& o : old)
+    if (!o.aside.empty()) ::unlink(o.aside.c_str());
+  return true;
 }
 
 }  // namespace ryn::imagefiles

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,9 +58,13 @@ class AtomicFileWriter {
   // Creates the temporary file; false when the target may not be replaced or
   // the folder does not take the file.
   bool Open();
-  // The open temporary file, null before Open or after Commit/Discard.
+  // The open temporary file, null before Open or after Finish/Commit/Discard.
   std::FILE* Stream() const { return stream_; }
-  // Flushes, syncs and closes the temporary file and renames it to the target.
+  // Flushes, syncs and closes the temporary file, which then waits under its
+  // temporary name for Commit or Discard. False, with the temporary file
+  // removed, when not every byte reached the disk.
+  bool Finish();
+  // Finishes the temporary file (unless Finish did) and renames it to the target.
   bool Commit();
   // Closes and removes the temporary file; the target stays as it was. Call
   // it right after a failed write to the stream, so that the failure keeps
@@ -72,11 +77,60 @@ class AtomicFileWriter {
   WriteFailure Failure() const { return failure_; }
 
  private:
+  friend class AtomicFileSet;
+
   void Fail(int error);
+  // Renames the finished temporary file over the target; on failure the
+  // temporary file is removed and the target is as it was.
+  bool MoveIntoPlace();
 
   String path_;
   String temporary_;
   std::FILE* stream_ = nullptr;
+  WriteFailure failure_ = WriteFailure::None;
+};
+
+// Files that are saved as one (the six faces of a cube): each is written
+// under its temporary name first, and only once every one of them is
+// complete do they replace their targets. A failure on the way leaves every
+// target as it was and no temporary file behind. Old files are kept aside
+// while the new ones move in and put back should a move fail, so also a
+// refusal between two renames costs the user none of them.
+class AtomicFileSet {
+ public:
+  AtomicFileSet() = default;
+  ~AtomicFileSet() { Discard(); }
+  AtomicFileSet(const AtomicFileSet&) = delete;
+  AtomicFileSet& operator=(const AtomicFileSet&) = delete;
+
+  // A writer for one more file of the set, not yet open; it stays the set's.
+  // Each file has a target of its own.
+  AtomicFileWriter& Add(String path);
+  // Finishes every file and moves all of them over their targets; false when
+  // any could not be, with FailedPath and Failure telling which and why.
+  bool Commit();
+  // Removes every temporary file; the targets stay as they were.
+  void Discard();
+
+  // The target of the file that stopped the set (empty when none did), and
+  // why: the writer's own reason where it has one.
+  const String& FailedPath() const { return failedPath_; }
+  WriteFailure Failure() const { return failure_; }
+  // Records that writing `file` failed, for a caller that stops there: its
+  // reason, Discard of every temporary file.
+  void Fail(AtomicFileWriter& file);
+
+ private:
+  struct OldFile {
+    String aside;        // the name the old file is kept under meanwhile, empty when there was none
+    bool moved = false;  // the old file left its name (no second link could be made)
+  };
+  void FailWith(const String& path, WriteFailure failure);
+  bool KeepOldFilesAside(std::vector<OldFile>& old);
+  void PutBack(std::size_t replaced, std::vector<OldFile>& old);
+
+  std::vector<std::unique_ptr<AtomicFileWriter>> files_;
+  String failedPath_;
   WriteFailure failure_ = WriteFailure::None;
 };
 

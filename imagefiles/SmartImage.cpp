@@ -241,25 +241,31 @@ void TSmartBMP_SIRyn::LoadFromFile(const String& FileName) {
   throw EPictureFault(String("Error opening Smart BMP Image: ") + PictureFaultText(fault), fault);
 }
 
-void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
-  saveFailure_ = WriteFailure::Unwritable;
+bool TSmartBMP_SIRyn::WriteTo(AtomicFileWriter& file) {
+  if (file.Stream() == nullptr) return false;
   try {
     std::unique_ptr<TBitmap> spare;
     const TBitmap& rows = *As24Bit(this, spare);
-    AtomicFileWriter file(FileName);
-    bool ok = file.Open() && WriteBmp(file.Stream(), rows);
+    bool ok = WriteBmp(file.Stream(), rows);
     if (ok && HasSmartData()) {
-      ok = AppendSmartTrailer(file.Stream(), SmartData(), IsSmpFileName(FileName) ? kSmartKindBMP : 0);
+      ok = AppendSmartTrailer(file.Stream(), SmartData(), IsSmpFileName(file.Path()) ? kSmartKindBMP : 0);
     }
-    if (!ok) file.Discard();
-    if (!ok || !file.Commit()) {
-      if (file.Failure() != WriteFailure::None) saveFailure_ = file.Failure();
-      throw EInOutError("Cannot write " + FileName);
-    }
-    saveFailure_ = WriteFailure::None;
+    return ok;
   } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TSmartBMP_SIRyn::SaveToFile(const String& FileName) {
+  saveFailure_ = WriteFailure::Unwritable;
+  AtomicFileWriter file(FileName);
+  const bool written = file.Open() && WriteTo(file);
+  if (!written) file.Discard();
+  if (!written || !file.Commit()) {
+    if (file.Failure() != WriteFailure::None) saveFailure_ = file.Failure();
     throw EInvalidGraphic("Error saving Smart BMP Image");
   }
+  saveFailure_ = WriteFailure::None;
 }
 
 // ---- TSmartJPG_SIRyn ------------------------------------------------------------

@@ -12,6 +12,10 @@
 #include "vcl/Graphics.h"
 #include "vcl/SysUtils.h"
 
+namespace ryn::imagefiles {
+class AtomicFileWriter;
+}
+
 // VCL-named like the bitmap it extends, so it stays beside TBitmap in the
 // global namespace while the rest of the picture files live in
 // ryn::imagefiles.
@@ -60,6 +64,10 @@ class TSmartBMP_SIRyn : public TSmartImage_SIRyn {
   // file is replaced only once written whole. Any failure: EInvalidGraphic
   // "Error saving Smart BMP Image".
   void SaveToFile(const String& FileName) override;
+  // The bytes SaveToFile writes, into an open writer whose commit is the
+  // caller's (files that must land together); false when they could not be
+  // written, the writer then holding the reason where the disk gave one.
+  bool WriteTo(ryn::imagefiles::AtomicFileWriter& file);
 };
 
 class TSmartJPG_SIRyn : public TSmartImage_SIRyn {

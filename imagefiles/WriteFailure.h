@@ -9,6 +9,7 @@ enum class WriteFailure {
   None,
   ReadOnlyFile,   // the file to replace is read-only, and the user did not agree to replace it
   NoPermission,   // the folder may not be written
+  ReadOnlyDisk,   // the disk, or the folder's mount, takes no writes at all
   FileNotReplaceable,  // the folder takes new files, but the file there may not be replaced
   MissingFolder,  // the folder does not exist
   NotRegular,     // a folder, pipe or device stands at the name

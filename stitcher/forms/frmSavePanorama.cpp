@@ -805,17 +805,19 @@ bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
   return !exists || frmMessageBox->Execute(this, question, MB_YESNO, false) == IDYES;
 }
 
-WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
+WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName, String& failedFile) {
   int side = 0;
   getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                       0, nullptr, &side, 0, 0, 0);
   if (side <= 0) return WriteFailure::PictureTooLarge;
-  // Without angles the smart bitmap writes a plain BMP, through the same
-  // safe writer as every other save.
+  // Without angles the smart bitmap writes a plain BMP.
   TSmartBMP_SIRyn bitmap;
   bitmap.SetPixelFormat(pf24bit);
   bitmap.SetSize(side, side);
   std::unique_ptr<unsigned char[]> face = NewPicture(side, side);
+  // The six faces are one cube: a viewer given some new faces and some old
+  // ones shows a broken room, so either all six land or none does.
+  AtomicFileSet faces;
   for (int index = 0; index < 6; ++index) {
     const String name = CubeFaceName(index);
     int faceSide = side;
@@ -825,13 +827,15 @@ WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName) {
     for (int y = 0; y < side; ++y) std::memcpy(bitmap.ScanLine(y), face.get() + row * y, row);
     LabelStatus->SetCaption(LoadMessageText(50552) + std::to_string((index * 100 + 100) / 6) + "%");
     LabelStatus->Repaint();
-    try {
-      bitmap.SaveToFile(CubeFaceFileName(fileName, name));
-    } catch (const std::exception&) {
-      return bitmap.SaveFailure() == WriteFailure::None ? WriteFailure::Unwritable : bitmap.SaveFailure();
+    AtomicFileWriter& file = faces.Add(CubeFaceFileName(fileName, name));
+    if (!file.Open() || !bitmap.WriteTo(file) || !file.Finish()) {
+      faces.Fail(file);
+      break;
     }
   }
-  return WriteFailure::None;
+  if (faces.FailedPath().empty() && faces.Commit()) return WriteFailure::None;
+  failedFile = faces.FailedPath();
+  return faces.Failure();
 }
 
 std::vector<String> TfrmSavePanorama::SavedFiles(const String& fileName) const {
@@ -873,6 +877,8 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   if (!agreed) return;
 
   WriteFailure failure = WriteFailure::None;
+  // The file the message names: the one chosen, or the face that failed.
+  String failedFile = fileName;
   {
     TBusyCursor hourglass;
     busy_ = true;
@@ -881,7 +887,7 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
       case sfPSD: failure = SavePSD(fileName); break;
       case sfBMP: failure = SaveSmart(fileName, false); break;
       case sfJPEG: failure = SaveSmart(fileName, true); break;
-      case sfCubeFaces: failure = SaveCubeFaces(fileName); break;
+      case sfCubeFaces: failure = SaveCubeFaces(fileName, failedFile); break;
     }
     busy_ = false;
     // A click on Save during this save is this save.
@@ -889,7 +895,7 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   }
   ShowStatus(50539);
   if (failure != WriteFailure::None) {
-    frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + fileName + "\"") + "\n" +
+    frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + failedFile + "\"") + "\n" +
                                          LoadMessageText(50561, "$REASON$", WriteFailureText(failure)));
     return;
   }

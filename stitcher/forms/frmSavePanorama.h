@@ -161,7 +161,8 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   // Each save writes one format; None, or why the writer failed.
   ryn::imagefiles::WriteFailure SavePSD(const String& fileName);
   ryn::imagefiles::WriteFailure SaveSmart(const String& fileName, bool jpeg);
-  ryn::imagefiles::WriteFailure SaveCubeFaces(const String& fileName);
+  // All six faces or none; failedFile gets the face that failed.
+  ryn::imagefiles::WriteFailure SaveCubeFaces(const String& fileName, String& failedFile);
   // The files a save in the current format writes for the chosen name.
   std::vector<String> SavedFiles(const String& fileName) const;
   // "front_" ... "bottom_" for faces 0 to 5.

@@ -4,6 +4,7 @@
 
 #include "PrefsFixture.h"
 #include "support/reader_guards.h"
+#include "support/small_disk.h"
 #include "forms/SketchController.h"
 
 using namespace vcltest;
@@ -134,6 +135,35 @@ TEST_F(DocumentThroughTheWindow, FailedSaveKeepsTheOldFileAndName) {
   ExpectModal("frmSaveFileError", mrOk);
   frmMain->Close();
   EXPECT_TRUE(frmMain->Visible());
+}
+
+// A disk mounted read-only takes no plan, whatever the user's rights: the
+// message says so, and the plan already on it keeps its bytes.
+TEST_F(DocumentThroughTheWindow, SavingOntoAReadOnlyDiskSaysTheDiskIsReadOnly) {
+  SmallDisk disk((root / "disk").string(), 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system may be mounted here";
+  const fs::path earlier = disk / "plan.rsm";
+  { std::ofstream(earlier) << "an earlier plan"; }
+  ASSERT_TRUE(disk.MakeReadOnly());
+  MakeAll();
+  ShowMain();
+  DrawTwoRooms();
+  for (const fs::path& path : {earlier, fs::path(disk / "new.rsm")}) {
+    SCOPED_TRACE(path);
+    ExpectSaveDialog(path.string());
+    String shown;
+    ExpectModal("frmSaveFileError", [&shown](TForm* f) {
+      shown = static_cast<TfrmSaveFileError*>(f)->LabelText->Caption();
+      f->SetModalResult(mrOk);
+    });
+    Click(frmMain->ImageButtonSave);
+    EXPECT_EQ(shown, "There was an error writing file. Perhaps the image is too big to save\n\n" +
+                         path.filename().string() + ": the disk or folder is read-only.");
+    EXPECT_EQ(PendingScripts(), 0);
+  }
+  EXPECT_EQ(Bytes(earlier), "an earlier plan");
+  EXPECT_FALSE(fs::exists(disk / "new.rsm"));
+  EXPECT_TRUE(frmMain->DocumentName.empty());
 }
 
 // A plan opened from another folder and saved again goes back where it came

@@ -2,6 +2,8 @@
 // crop window, a failed save, the layered document, zoom and pan.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "stitcherRyn.h"
 #include "stitcher_fixture.h"
 #include "support/file_dialog_listing.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 using namespace vcltest;
@@ -281,11 +284,13 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
     String path;
     bool fullDisk;
     String reason;
+    String named;  // the file the message names, when not the one chosen
   } cases[] = {
-      {"jpeg on a full disk", TfrmSavePanorama::sfJPEG, PathOf("old.jpg"), true, tooLarge},
-      {"bmp on a full disk", TfrmSavePanorama::sfBMP, PathOf("old.bmp"), true, tooLarge},
-      {"bmp into no folder", TfrmSavePanorama::sfBMP, PathOf("blocker/pano.bmp"), false, "the folder does not exist"},
-      {"cube faces on a full disk", TfrmSavePanorama::sfCubeFaces, PathOf("faces/hall.bmp"), true, tooLarge},
+      {"jpeg on a full disk", TfrmSavePanorama::sfJPEG, PathOf("old.jpg"), true, tooLarge, ""},
+      {"bmp on a full disk", TfrmSavePanorama::sfBMP, PathOf("old.bmp"), true, tooLarge, ""},
+      {"bmp into no folder", TfrmSavePanorama::sfBMP, PathOf("blocker/pano.bmp"), false, "the folder does not exist", ""},
+      {"cube faces on a full disk", TfrmSavePanorama::sfCubeFaces, PathOf("faces/hall.bmp"), true, tooLarge,
+       PathOf("faces/front_hall.bmp")},
   };
   Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
   const Bytes old = {'k', 'e', 'e', 'p'};
@@ -305,7 +310,7 @@ TEST_F(SavePanoramaTest, AFailedSaveKeepsTheOldFileAndTheWindow) {
       if (c.fullDisk) full = std::make_unique<FullDisk>(1000);
       form->ButtonNextClick(form->ButtonNext);
     }
-    EXPECT_EQ(shown, "Error saving panorama \"" + c.path + "\"\nReason: " + c.reason + ".");
+    EXPECT_EQ(shown, "Error saving panorama \"" + (c.named.empty() ? c.path : c.named) + "\"\nReason: " + c.reason + ".");
     if (c.fullDisk) { EXPECT_EQ(FileBytes(replaced), old); }
     EXPECT_TRUE(form->Visible());
     EXPECT_NE(form->Project(), nullptr);
@@ -492,6 +497,129 @@ TEST_F(SavePanoramaTest, CubeFacesThatExistAreReplacedOnlyWhenTheUserSaysSo) {
   for (const char* face : {"front_", "right_", "back_", "left_", "top_", "bottom_"})
     EXPECT_EQ(KindOfFile(PathOf(String(face) + "hall.bmp")), "bmp") << face;
   EXPECT_EQ(back.count, 1);
+}
+
+namespace {
+
+const char* const kFaceNames[] = {"front_", "right_", "back_", "left_", "top_", "bottom_"};
+
+// Older faces at the first, second and fifth name: a failure at the third
+// face has faces to keep before it and after it.
+bool HasOlderFace(int index) { return index == 0 || index == 1 || index == 4; }
+Bytes OlderFace(int index) { return {'o', 'l', 'd', static_cast<unsigned char>(index)}; }
+
+void PutOlderFaces(const String& folder) {
+  for (int i = 0; i < 6; ++i) {
+    if (!HasOlderFace(i)) continue;
+    const Bytes bytes = OlderFace(i);
+    std::ofstream(folder + "/" + kFaceNames[i] + "hall.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+unsigned long long FreeBytes(const String& folder) {
+  struct statvfs disk {};
+  if (::statvfs(folder.c_str(), &disk) != 0) return 0;
+  return static_cast<unsigned long long>(disk.f_bfree) * disk.f_frsize;
+}
+
+}  // namespace
+
+class CubeFacesAllOrNone : public SavePanoramaTest {
+ protected:
+  // Saves the six faces as hall.bmp in folder; the error message shown when it fails.
+  String SaveFaces(const String& folder, bool facesExist, bool fails = true) {
+    ChooseFormat(TfrmSavePanorama::sfCubeFaces);
+    String shown;
+    ExpectSaveDialog(folder + "/hall.bmp");
+    if (facesExist) AnswerMessageBox("ButtonYes");
+    if (fails) AnswerMessageBox("ButtonOK", &shown);
+    form->ButtonNextClick(form->ButtonNext);
+    EXPECT_EQ(PendingScripts(), 0);
+    return shown;
+  }
+  // No new face stayed: the older ones have their bytes, the other names
+  // hold nothing (but `blocked`, which holds what the test put there), and
+  // no temporary file is left.
+  void ExpectOnlyOlderFaces(const String& folder, bool older, int blocked = -1) {
+    for (int i = 0; i < 6; ++i) {
+      const String face = folder + "/" + kFaceNames[i] + "hall.bmp";
+      SCOPED_TRACE(face);
+      if (older && HasOlderFace(i)) {
+        EXPECT_EQ(FileBytes(face), OlderFace(i));
+      } else if (i != blocked) {
+        EXPECT_FALSE(std::filesystem::exists(face));
+      }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(back.count, 0);
+  }
+  String Message(const String& file, const String& reason) const {
+    return "Error saving panorama \"" + file + "\"\nReason: " + reason + ".";
+  }
+};
+
+// A face that cannot be written after two were: neither of those two lands,
+// and the message names the face that failed, not the name chosen.
+TEST_F(CubeFacesAllOrNone, AFailureAtTheThirdFaceLeavesNoFaceAndNamesThatFace) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  PutOlderFaces(Folder());
+  std::filesystem::create_directory(PathOf("back_hall.bmp"));
+  EXPECT_EQ(SaveFaces(Folder(), true), Message(PathOf("back_hall.bmp"), "not a regular file"));
+  ExpectOnlyOlderFaces(Folder(), true, 2);
+  EXPECT_EQ(form->LabelStatus->Caption(), "Done.");
+
+  // Once the name is free all six land over the older ones.
+  std::filesystem::remove(PathOf("back_hall.bmp"));
+  SaveFaces(Folder(), true, false);
+  for (const char* face : kFaceNames) EXPECT_EQ(KindOfFile(PathOf(String(face) + "hall.bmp")), "bmp") << face;
+  EXPECT_EQ(back.count, 1);
+}
+
+// On a disk of its own that holds two faces and a half, and on one mounted
+// read-only: what the user is told, and that the disk keeps what it had.
+TEST_F(CubeFacesAllOrNone, OnAFullOrReadOnlyDiskNoFaceLandsAndTheMessageSaysWhy) {
+  Open(new StandardORStitchingProject(), 400, 200, {0, 0, 399, 199});
+  const unsigned long page = static_cast<unsigned long>(::sysconf(_SC_PAGESIZE));
+  const unsigned long facePages = (54 + 100 * 300 + page - 1) / page;  // a face is 100 x 100 pixels
+  const struct {
+    const char* what;
+    bool older, readOnly;
+    int failing;
+    String reason;
+  } cases[] = {
+      {"full at the third face, older faces there", true, false, 2, "the disk is full"},
+      {"full at the third face, no faces there", false, false, 2, "the disk is full"},
+      {"read-only, older faces there", true, true, 0, "the disk or folder is read-only"},
+      {"read-only, no faces there", false, true, 0, "the disk or folder is read-only"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Three pages for the older faces, two faces, half a face.
+    rtest::SmallDisk disk(Folder() + "/disk" + std::to_string(n++), page * (3 + 2 * facePages + facePages / 2));
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system may be mounted here";
+    if (c.older) PutOlderFaces(disk.path());
+    if (c.readOnly) {
+      ASSERT_TRUE(disk.MakeReadOnly());
+    }
+    const unsigned long long free = FreeBytes(disk.path());
+    const String failing = disk / (String(kFaceNames[c.failing]) + "hall.bmp");
+    EXPECT_EQ(SaveFaces(disk.path(), c.older), Message(failing, c.reason));
+    ExpectOnlyOlderFaces(disk.path(), c.older);
+    EXPECT_EQ(FreeBytes(disk.path()), free) << "the disk has its space back";
+    if (c.readOnly) {
+      // One file is told the same.
+      ChooseFormat(TfrmSavePanorama::sfBMP);
+      String shown;
+      ExpectSaveDialog(disk / "pano.bmp");
+      AnswerMessageBox("ButtonOK", &shown);
+      form->ButtonNextClick(form->ButtonNext);
+      EXPECT_EQ(shown, Message(disk / "pano.bmp", c.reason));
+    }
+  }
 }
 
 TEST_F(SavePanoramaTest, LayeredDocumentsOnlyForRowsAndTwoOrThreeFisheyes) {
