@@ -32,8 +32,18 @@ std::string RoundTripNumber(double value);
 
 // The whole text as a finite number: blanks around it, a leading sign and
 // one decimal point or comma allowed, whichever habit the user types with;
-// nothing for anything else.
+// nothing for anything else, an exponent included.
 std::optional<double> ReadTypedNumber(std::string_view text);
+
+// The same for a field of whole numbers (pixels), where people group
+// thousands in their own notation: a separator followed by three digits
+// groups them, so "2,400", "2.400" and "2 400" are 2400, "1.000.000" a
+// million. A decimal part is read where it cannot be a group: after a
+// grouping with the other separator ("1.000,5", "1,000.5"), after "0" or four
+// digits or more ("0,5", "1200,5"). A separator after one to three digits
+// that is followed by other than three ("2,40", "2,4000"), or a grouping that
+// breaks off ("1,00,000"), is no number.
+std::optional<double> ReadTypedWholeNumber(std::string_view text);
 
 // --- both ------------------------------------------------------------------
 

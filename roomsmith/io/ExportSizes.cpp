@@ -117,11 +117,18 @@ std::uint64_t ExportBufferBytes(int width, int height) {
   return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4u;
 }
 
-std::optional<float> ParseReal(std::string_view text) {
-  const std::optional<double> v = ReadTypedNumber(text);
+namespace {
+
+std::optional<float> AsFloat(std::optional<double> v) {
   if (!v || std::abs(*v) > 3.0e38) return std::nullopt;
   return static_cast<float>(*v);
 }
+
+}  // namespace
+
+std::optional<float> ParseReal(std::string_view text) { return AsFloat(ReadTypedNumber(text)); }
+
+std::optional<float> ParsePixels(std::string_view text) { return AsFloat(ReadTypedWholeNumber(text)); }
 
 namespace {
 
@@ -130,7 +137,8 @@ long long Hundredths(float v) { return static_cast<long long>(std::trunc(static_
 }  // namespace
 
 EditOutcome TypeSize(ExportSizes& sizes, SizeField field, std::string_view text, const ExportArea& area) {
-  const std::optional<float> value = ParseReal(text);
+  const bool pixels = field == SizeField::OutputWidth || field == SizeField::OutputHeight;
+  const std::optional<float> value = pixels ? ParsePixels(text) : ParseReal(text);
   if (!value || !(*value > 0)) return EditOutcome::Ignored;
   ExportSizes s = sizes;
   switch (field) {

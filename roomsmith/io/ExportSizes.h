@@ -100,6 +100,9 @@ EditOutcome TypeSize(ExportSizes& sizes, SizeField field, std::string_view text,
 
 // A real number filling the whole text (spaces around allowed); finite.
 std::optional<float> ParseReal(std::string_view text);
+// The same for a pixel size, whose thousands may be grouped: "2,400" is
+// 2400 pixels there, where a printing size of "2,40" inches is 2.4.
+std::optional<float> ParsePixels(std::string_view text);
 
 // The texts the edits show.
 std::string ShownPixels(float value);     // rounded to a whole pixel

@@ -13,6 +13,11 @@
 // and an empty text included.
 std::optional<double> ReadTypedValue(const String& text);
 
+// The same for a field of whole numbers (pixels), whose thousands people
+// group as they write them: "2,400", "2.400" and "2 400" are 2400; a
+// separator that could be a group and a decimal alike ("2,40") is no number.
+std::optional<double> ReadTypedWholeValue(const String& text);
+
 // The message that the text typed into a field is no number; the field is
 // named as the window shows it ("lens", "width").
 String NotANumberText(const String& field, const String& typed);

@@ -203,7 +203,7 @@ void TfrmResize::ComboBoxResizeChange(TObject*) {
 
 bool TfrmResize::ApplyTypedSide(TEdit* edit, double side, bool tell) {
   const String typed = edit->Text();
-  const std::optional<double> value = ReadTypedValue(typed);
+  const std::optional<double> value = ReadTypedWholeValue(typed);
   if (!value) {
     // The factor's sides in its place would be a size nobody typed: the
     // text stays for the user to mend.

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "roomsmith/CommaLocale.h"
@@ -73,6 +74,83 @@ TEST(LocaleFreeNumbers, ACommaLocaleChangesNothing) {
   ExpectWritersAsTheCLocale();
   EXPECT_EQ(ReadTypedNumber("3,82"), 3.82);
   EXPECT_EQ(ReadTypedNumber("3.82"), 3.82);
+}
+
+// What people type: a sign and one separator of either kind; nothing else,
+// an exponent included, which no field means.
+TEST(LocaleFreeNumbers, TypedDecimalsTakeOneSeparatorOfEitherKind) {
+  const struct {
+    const char* typed;
+    std::optional<double> value;
+  } cases[] = {
+      {"3,82", 3.82},  {" 3.82\t", 3.82}, {"-0,5", -0.5},      {"+2", 2},   {",5", 0.5},
+      {"2,400", 2.4},  {"1200,5", 1200.5}, {"1e1", {}},         {"1E1", {}}, {"2.5e-3", {}},
+      {"2 400", {}},   {"1,000,000", {}},  {"1.000,5", {}},     {"", {}},    {"-", {}},
+      {"+-1", {}},     {"0x10", {}},       {"inf", {}},         {"12mm", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadTypedNumber(c.typed), c.value) << '"' << c.typed << '"';
+}
+
+// In a field of whole numbers three digits after a separator make a group of
+// thousands, in either notation; a decimal part is read where it cannot be a
+// group, and a text that could be either is no number.
+TEST(LocaleFreeNumbers, TypedWholeNumbersGroupThousandsInEitherNotation) {
+  const struct {
+    const char* typed;
+    std::optional<double> value;
+  } cases[] = {
+      // Groups.
+      {"2,400", 2400},
+      {"2.400", 2400},
+      {"2 400", 2400},
+      {" +2,400\t", 2400},
+      {"-1,000", -1000},
+      {"1,000,000", 1e6},
+      {"1.000.000", 1e6},
+      {"12 345 678", 12345678},
+      // Decimal parts where no group can be meant.
+      {"1.000,5", 1000.5},
+      {"1,000.5", 1000.5},
+      {"1 000,25", 1000.25},
+      {"1.000.000,5", 1000000.5},
+      {"1,000.500", 1000.5},
+      {"1200,5", 1200.5},
+      {"1200.5", 1200.5},
+      {"1024,0", 1024},
+      {"0,4", 0.4},
+      {"-0.5", -0.5},
+      {",5", 0.5},
+      {"2400,", 2400},
+      {"2400", 2400},
+      // A group or a decimal alike, or a grouping that breaks off.
+      {"2,40", {}},
+      {"2,4000", {}},
+      {"12.5", {}},
+      {"2,", {}},
+      {"0,400", {}},
+      {"1234,567", {}},
+      {"1,00,000", {}},
+      {"1,000,5", {}},
+      {"1.000.5", {}},
+      {"1,000 000", {}},
+      {"1,000.000.5", {}},
+      {",000.5", {}},
+      {"2  400", {}},
+      {"2 40", {}},
+      {"2 400 ,5", {}},
+      // No number at all.
+      {"1e1", {}},
+      {"1E3", {}},
+      {"2,4e2", {}},
+      {"abc", {}},
+      {"512px", {}},
+      {"", {}},
+      {",", {}},
+      {"--1", {}},
+      {"+", {}},
+      {"inf", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadTypedWholeNumber(c.typed), c.value) << '"' << c.typed << '"';
 }
 
 TEST(LocaleFreeNumbers, LettersAreAsciiOnly) {

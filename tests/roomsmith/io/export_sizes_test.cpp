@@ -91,6 +91,13 @@ TEST(ExportSizes, EachTypedValueDerivesTheOthers) {
       {SizeField::PrintWidth, "4", 600, 300, 4, 2, 150},
       {SizeField::PrintHeight, "1.5", 450, 225, 3, 1.5f, 150},
       {SizeField::Resolution, "300", 3508, 1754, 11.692913f, 5.8464565f, 300},
+      // Pixels may have their thousands grouped in either notation; inches
+      // and dots per inch keep a comma or point as their decimal separator.
+      {SizeField::OutputWidth, "2,400", 2400, 1200, 16, 8, 150},
+      {SizeField::OutputHeight, "1.200", 2400, 1200, 16, 8, 150},
+      {SizeField::OutputWidth, "1 500,5", 1500.5f, 750.25f, 1500.5f / 150, 750.25f / 150, 150},
+      {SizeField::PrintWidth, "2,400", 360, 180, 2.4f, 1.2f, 150},
+      {SizeField::Resolution, "1.200", 14.0315f, 7.01575f, 11.692913f, 5.8464565f, 1.2f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -133,6 +140,9 @@ TEST(ExportSizes, TypedTextThatMakesNoPictureChangesNothing) {
       {SizeField::OutputHeight, "-5", EditOutcome::Ignored},
       {SizeField::Resolution, "nan", EditOutcome::Ignored},
       {SizeField::OutputWidth, "1e999", EditOutcome::Ignored},
+      {SizeField::OutputWidth, "1e3", EditOutcome::Ignored},
+      {SizeField::Resolution, "3e2", EditOutcome::Ignored},
+      {SizeField::OutputHeight, "2,40", EditOutcome::Ignored},  // 2.4 or 2400: neither is safe to guess
       // Below one pixel: nothing to draw, and the tiles would divide by zero.
       {SizeField::OutputWidth, "0.4", EditOutcome::Refused},
       {SizeField::OutputWidth, "1", EditOutcome::Refused},  // its height would be half a pixel

@@ -20,6 +20,7 @@ void ExpectReadsAndWritesAsTyped() {
       {"3.82", true, 3.82}, {"3,82", true, 3.82}, {" 4,5\t", true, 4.5}, {"+2", true, 2},  {"-0.5", true, -0.5},
       {"1500", true, 1500}, {"", false, 0},       {"  ", false, 0},      {"abc", false, 0}, {"3.8.2", false, 0},
       {"1,5.2", false, 0},  {"3 82", false, 0},   {"inf", false, 0},     {"nan", false, 0}, {"1e999", false, 0},
+      {"1e1", false, 0},
   };
   for (const auto& c : cases) {
     const auto v = ReadTypedNumber(c.typed);

@@ -221,6 +221,65 @@ TEST_F(ResizeTest, SidesBelowOnePixelRestoreTheEditsAndTextThatIsNoNumberIsSaid)
                                        "Invalid width value: \"512px\" is not a number."}));
 }
 
+// Sizes as people type them in either notation: thousands grouped with a
+// comma, a point or a blank are thousands, a decimal part that cannot be a
+// group is rounded. An exponent, and a separator that could be a group and
+// a decimal alike, are said to be no number, as letters are, and the window
+// stays open over the text for the user to mend.
+TEST_F(ResizeTest, TypedSizesReadAsTheirWriterMeantThem) {
+  WriteBmp(PathOf("wide.bmp"), 2048, 1536);
+  const struct {
+    const char* edit;
+    const char* typed;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"EditWidth", "2,400", 2400, 1800},
+      {"EditWidth", "2.400", 2400, 1800},
+      {"EditWidth", "2 400", 2400, 1800},
+      {"EditWidth", "+1.536", 1536, 1152},
+      {"EditHeight", "1,152", 1536, 1152},
+      {"EditWidth", "1200,5", 1201, 900},
+      {"EditWidth", "1200.5", 1201, 900},
+      {"EditWidth", "-1,000", 1024, 768},  // below one pixel: the recommended size stays
+      {"EditWidth", "1e1", 0, 0},
+      {"EditWidth", "1E3", 0, 0},
+      {"EditWidth", "2,40", 0, 0},
+      {"EditWidth", "2.4000", 0, 0},
+      {"EditWidth", "0,400", 0, 0},
+      {"EditWidth", "1,00,0", 0, 0},
+      {"EditHeight", "1 80", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    String said;
+    bool stayed = false;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* edit = Find<TEdit>(form, c.edit);
+      edit->SetText("");
+      Type(edit, c.typed);
+      if (String(c.typed) == "2,400") Screenshot(form, "grouped-width");
+      if (!c.width) AnswerMessageBox("ButtonOK", &said);
+      Click(Find<TControl>(form, "ButtonOk"));
+      if (c.width) return;
+      stayed = form->Visible();
+      EXPECT_EQ(edit->Text(), c.typed);
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    int width = 0, height = 0;
+    const bool ok = frmResize->Execute(PathOf("wide.bmp"), 1024, width, height);
+    if (c.width) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(stayed);
+      const String field = String(c.edit) == "EditWidth" ? "width" : "height";
+      EXPECT_EQ(said, "Invalid " + field + " value: \"" + c.typed + "\" is not a number.");
+    }
+  }
+}
+
 TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {
   {
     FILE* f = std::fopen(PathOf("broken.jpg").c_str(), "wb");
