@@ -169,14 +169,20 @@ TEST_F(ChoiceChangedBetweenRuns, ALensForcedOrLeftToTheRunStitchesAsInANewProjec
   });
 }
 
-// Each search option, automatic colour correction and the full turn
-// changed, and changed back.
-TEST_F(ChoiceChangedBetweenRuns, EachOptionChangedAndChangedBackStitchesAsInANewProject) {
+// The roll and the pitch searches changed, and changed back.
+TEST_F(ChoiceChangedBetweenRuns, RollAndPitchSearchesChangedAndChangedBackStitchAsInANewProject) {
   Walk({
       {"roll not searched", [](Choice& c) { c.settings.findRoll = false; }},
       {"roll searched", [](Choice& c) { c.settings.findRoll = true; }},
       {"pitch searched", [](Choice& c) { c.settings.findPitch = true; }},
       {"pitch not searched", [](Choice& c) { c.settings.findPitch = false; }},
+  });
+}
+
+// Fine tuning, automatic colour correction and the full turn changed, and
+// changed back.
+TEST_F(ChoiceChangedBetweenRuns, TuningColoursAndTheTurnChangedAndChangedBackStitchAsInANewProject) {
+  Walk({
       {"no fine tuning", [](Choice& c) { c.settings.fineTuning = false; }},
       {"fine tuning", [](Choice& c) { c.settings.fineTuning = true; }},
       {"no colour correction", [](Choice& c) { c.settings.colourCorrection = false; }},
