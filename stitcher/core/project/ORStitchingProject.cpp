@@ -89,10 +89,14 @@ int ORStitchingProject::GetHeight() const { return turn_ % 2 ? GetSourceWidth() 
 
 void ORStitchingProject::SetForceLens(bool force, double lensValue) {
   if (force == forceLens_ && lensValue == lensValue_) return;
+  // An unforced lens value is never used: only a forced lens, or the end of
+  // one, changes the lens a run matches with.
+  const bool matchingLens = force || forceLens_;
   forceLens_ = force;
   lensValue_ = lensValue;
   ClearLoopClosingYaw();
   ClearImageParameters();
+  OnSearchSettingChanged(matchingLens);
 }
 
 void ORStitchingProject::SetFindRoll(bool find) {
@@ -100,6 +104,7 @@ void ORStitchingProject::SetFindRoll(bool find) {
   ClearLoopClosingYaw();
   ClearImageParameters();
   findRoll_ = find;
+  OnSearchSettingChanged(false);
 }
 
 void ORStitchingProject::SetFindPitch(bool find) {
@@ -107,12 +112,24 @@ void ORStitchingProject::SetFindPitch(bool find) {
   ClearLoopClosingYaw();
   ClearImageParameters();
   findPitch_ = find;
+  OnSearchSettingChanged(false);
 }
 
 void ORStitchingProject::SetApplyFineTuning(bool apply) {
   if (apply == applyFineTuning_) return;
   ClearImageParameters();
   applyFineTuning_ = apply;
+  OnSearchSettingChanged(false);
+}
+
+// A fisheye row matches in a window of its own and searches from its
+// matches and settings alone: nothing more of the last search counts.
+void ORStitchingProject::OnSearchSettingChanged(bool) {}
+
+bool ORStitchingProject::GetMatchingLensHFOV(double* degrees) const {
+  if (!matchingLensSet_) return false;
+  if (degrees) *degrees = matchingLensHFOV_;
+  return true;
 }
 
 void ORStitchingProject::OnImagesChanged() { ClearMatches(); }
@@ -151,6 +168,9 @@ void ORStitchingProject::SetMatches(int n, const MatchPoint* points, int count, 
   Picture(n)->SetRightMatches(points, count);
   Picture(n + 1)->SetLeftMatches(nextPoints, nextCount);
   matchesPlacedByHand_ = false;
+  // The run matches with the lens it has just detected or forced.
+  matchingLensSet_ = lensHFOVSet_;
+  matchingLensHFOV_ = lensHFOV_;
 }
 
 int ORStitchingProject::GetMatches(int n, MatchPointList* points, MatchPointList* nextPoints) const {
@@ -166,6 +186,7 @@ void ORStitchingProject::ClearMatches() {
     picture->ClearRightMatches();
   }
   matchesPlacedByHand_ = false;
+  matchingLensSet_ = false;
   ClearLensHFOV();
 }
 
@@ -346,6 +367,25 @@ void StandardORStitchingProject::GetHFOVRange(double* narrow, double* wide) cons
   if (!narrow || !wide) return;
   *narrow = FocalLengthToHFOV(70);
   *wide = FocalLengthToHFOV(12);
+}
+
+// The run matches the pictures with the lens the project holds, and when
+// the search's own lens leaves the turn open it takes that lens for the one
+// measured on the pictures. So a setting changed after a run must leave no
+// lens the old setting's search found, or the next run would start from
+// other values than a new project with the new setting: the matches stay
+// with the lens they were made with, unless it is the lens that changed.
+void StandardORStitchingProject::OnSearchSettingChanged(bool matchingLens) {
+  double lens = 0;
+  if (!GetMatchingLensHFOV(&lens)) {
+    // Control points come without a lens, and the search finds one from
+    // them; without matches the next run finds its lens afresh.
+    ClearLensHFOV();
+  } else if (matchingLens) {
+    ClearMatches();
+  } else {
+    SetLensHFOV(lens);
+  }
 }
 
 }  // namespace ryn::stitcher

@@ -63,7 +63,10 @@ class ORStitchingProject : public StitchingProject {
   virtual void ClearMatches();
   // The matches are the control points the user placed, every overlap's;
   // a match set afterwards, or none, makes them the run's own again.
-  void SetMatchesPlacedByHand() { matchesPlacedByHand_ = true; }
+  void SetMatchesPlacedByHand() {
+    matchesPlacedByHand_ = true;
+    matchingLensSet_ = false;
+  }
   bool MatchesPlacedByHand() const { return matchesPlacedByHand_; }
   virtual bool HasAllImageParameters() const;
   virtual void SetImageParameters(int n, double yaw, double pitch, double roll);
@@ -104,6 +107,15 @@ class ORStitchingProject : public StitchingProject {
   ORSourceImage* Picture(int n) const;
   // Forgets the field of view, then every orientation and the result.
   void ForgetLensHFOV();
+  // A setting the parameter search reads has changed, and the loop-closing
+  // yaw (unless fine tuning), the orientations, the result and the crop are
+  // gone. `matchingLens` tells whether it changed the lens a run matches the
+  // pictures with (a forced lens, or none in place of one). The kinds whose
+  // runs read more of what the last search left forget it here.
+  virtual void OnSearchSettingChanged(bool matchingLens);
+  // The lens field of view the project held when the run stored its
+  // matches: false for control points and while there are no matches.
+  bool GetMatchingLensHFOV(double* degrees) const;
 
  private:
   bool full360_ = false;
@@ -117,6 +129,8 @@ class ORStitchingProject : public StitchingProject {
   bool loopClosingYawSet_ = false;
   double loopClosingYaw_ = 0.0;
   bool matchesPlacedByHand_ = false;
+  bool matchingLensSet_ = false;
+  double matchingLensHFOV_ = 0.0;
 };
 
 // A circular, semi-circular or full-frame diagonal fisheye used in a row,
@@ -157,6 +171,9 @@ class StandardORStitchingProject : public ORStitchingProject {
   // The fields of view of a 70 mm and a 12 mm lens; nothing is written
   // unless both outputs are given.
   void GetHFOVRange(double* narrow, double* wide) const;
+
+ protected:
+  void OnSearchSettingChanged(bool matchingLens) override;
 };
 
 // The 36 mm film rule for a picture of that size: the film's long side lies

@@ -136,6 +136,9 @@ class Cascade : public OneRow {
     Fill(project);
     project.SetFullPanorama(true);
     if (auto* sigma = dynamic_cast<SigmaORStitchingProject*>(&project)) sigma->SetCircle(6, 4, 5);
+    // As a run leaves it: the lens it matched with, the matches, then the
+    // lens its search settled on.
+    project.SetLensHFOV(58);
     const MatchPoint points[3] = {{1, 1}, {2, 2}, {3, 3}};
     for (int n = 0; n < 3; ++n) project.SetMatches(n, points, 3, points, 3);
     project.SetLensHFOV(60);
@@ -170,34 +173,35 @@ TEST_F(Cascade, EachChangeForgetsWhatDependsOnIt) {
   const struct {
     const char* what;
     Op op;
-    bool matches, lens, loopSigma, loopStandard, orientations, result;
+    // An ordinary row that forgets its matches forgets its lens with them.
+    bool matchesSigma, matchesStandard, lens, loopSigma, loopStandard, orientations, result;
     bool circle = true;  // a fisheye row's circle
   } cases[] = {
-      {"picture added", [&](auto& p) { p.SetImage("d", d, 10); }, F, F, F, T, F, F, F},
-      {"picture removed", [](auto& p) { p.RemoveImage(p.GetImageId(1)); }, F, F, F, T, F, F, F},
-      {"reordered", [](auto& p) { p.ReorderImages({p.GetImageId(2)}); }, F, F, F, T, F, F, F},
-      {"reordered as it was", [](auto& p) { p.ReorderImages({}); }, F, F, F, T, F, F, F},
-      {"quarter turn", [](auto& p) { p.RotateQuarterTurn(); }, F, F, F, T, F, F, F},
-      {"mirror", [](auto& p) { p.ToggleFlipHorizontal(); }, F, F, F, T, F, F, F},
-      {"partial loop", [](auto& p) { p.SetFullPanorama(false); }, F, F, F, T, F, F, F},
-      {"matches cleared", [](auto& p) { p.ClearMatches(); }, F, F, F, T, F, F},
-      {"lens field of view", [](auto& p) { p.SetLensHFOV(70); }, T, T, F, T, F, F},
-      {"lens field of view cleared", [](auto& p) { p.ClearLensHFOV(); }, T, F, F, T, F, F},
-      {"forced lens", [](auto& p) { p.SetForceLens(true, p.GetLensValue()); }, T, T, F, F, F, F},
-      {"lens value", [](auto& p) { p.SetForceLens(p.GetForceLens(), 24); }, T, T, F, F, F, F},
-      {"find roll", [](auto& p) { p.SetFindRoll(!p.GetFindRoll()); }, T, T, F, F, F, F},
-      {"find pitch", [](auto& p) { p.SetFindPitch(!p.GetFindPitch()); }, T, T, F, F, F, F},
-      {"fine tuning", [](auto& p) { p.SetApplyFineTuning(!p.GetApplyFineTuning()); }, T, T, T, T, F, F},
-      {"orientations cleared", [](auto& p) { p.ClearImageParameters(); }, T, T, T, T, F, F},
+      {"picture added", [&](auto& p) { p.SetImage("d", d, 10); }, F, F, F, F, T, F, F, F},
+      {"picture removed", [](auto& p) { p.RemoveImage(p.GetImageId(1)); }, F, F, F, F, T, F, F, F},
+      {"reordered", [](auto& p) { p.ReorderImages({p.GetImageId(2)}); }, F, F, F, F, T, F, F, F},
+      {"reordered as it was", [](auto& p) { p.ReorderImages({}); }, F, F, F, F, T, F, F, F},
+      {"quarter turn", [](auto& p) { p.RotateQuarterTurn(); }, F, F, F, F, T, F, F, F},
+      {"mirror", [](auto& p) { p.ToggleFlipHorizontal(); }, F, F, F, F, T, F, F, F},
+      {"partial loop", [](auto& p) { p.SetFullPanorama(false); }, F, F, F, F, T, F, F, F},
+      {"matches cleared", [](auto& p) { p.ClearMatches(); }, F, F, F, F, T, F, F},
+      {"lens field of view", [](auto& p) { p.SetLensHFOV(70); }, T, T, T, F, T, F, F},
+      {"lens field of view cleared", [](auto& p) { p.ClearLensHFOV(); }, T, T, F, F, T, F, F},
+      {"forced lens", [](auto& p) { p.SetForceLens(true, p.GetLensValue()); }, T, F, T, F, F, F, F},
+      {"lens value", [](auto& p) { p.SetForceLens(p.GetForceLens(), 24); }, T, T, T, F, F, F, F},
+      {"find roll", [](auto& p) { p.SetFindRoll(!p.GetFindRoll()); }, T, T, T, F, F, F, F},
+      {"find pitch", [](auto& p) { p.SetFindPitch(!p.GetFindPitch()); }, T, T, T, F, F, F, F},
+      {"fine tuning", [](auto& p) { p.SetApplyFineTuning(!p.GetApplyFineTuning()); }, T, T, T, T, T, F, F},
+      {"orientations cleared", [](auto& p) { p.ClearImageParameters(); }, T, T, T, T, T, F, F},
       // Nothing changes:
-      {"same loop", [](auto& p) { p.SetFullPanorama(true); }, T, T, T, T, T, T},
-      {"same lens", [](auto& p) { p.SetForceLens(p.GetForceLens(), p.GetLensValue()); }, T, T, T, T, T, T},
-      {"same find roll", [](auto& p) { p.SetFindRoll(p.GetFindRoll()); }, T, T, T, T, T, T},
-      {"same fine tuning", [](auto& p) { p.SetApplyFineTuning(p.GetApplyFineTuning()); }, T, T, T, T, T, T},
-      {"colour", [](auto& p) { p.SetColorParameter(1, ColorContrast, 0.9); }, T, T, T, T, T, T},
-      {"unknown id removed", [](auto& p) { p.RemoveImage(-5); }, T, T, T, T, T, T},
-      {"unreadable picture", [&](auto& p) { p.SetImage("x", Missing(), 0); }, T, T, T, T, T, T},
-      {"misfit picture", [&](auto& p) { p.SetImage("x", wider, 0); }, T, T, T, T, T, T},
+      {"same loop", [](auto& p) { p.SetFullPanorama(true); }, T, T, T, T, T, T, T},
+      {"same lens", [](auto& p) { p.SetForceLens(p.GetForceLens(), p.GetLensValue()); }, T, T, T, T, T, T, T},
+      {"same find roll", [](auto& p) { p.SetFindRoll(p.GetFindRoll()); }, T, T, T, T, T, T, T},
+      {"same fine tuning", [](auto& p) { p.SetApplyFineTuning(p.GetApplyFineTuning()); }, T, T, T, T, T, T, T},
+      {"colour", [](auto& p) { p.SetColorParameter(1, ColorContrast, 0.9); }, T, T, T, T, T, T, T},
+      {"unknown id removed", [](auto& p) { p.RemoveImage(-5); }, T, T, T, T, T, T, T},
+      {"unreadable picture", [&](auto& p) { p.SetImage("x", Missing(), 0); }, T, T, T, T, T, T, T},
+      {"misfit picture", [&](auto& p) { p.SetImage("x", wider, 0); }, T, T, T, T, T, T, T},
   };
   for (const auto& c : cases) {
     SigmaORStitchingProject sigma(false);
@@ -207,11 +211,77 @@ TEST_F(Cascade, EachChangeForgetsWhatDependsOnIt) {
       ASSERT_EQ(Look(*project), (Found{T, T, T, T, rtest::kResultKept})) << c.what;
       c.op(*project);
       const bool isSigma = project == &sigma;
-      const Found expected{c.matches, c.lens, isSigma ? c.loopSigma : c.loopStandard, c.orientations,
+      const Found expected{isSigma ? c.matchesSigma : c.matchesStandard,
+                           c.lens && (isSigma || c.matchesStandard), isSigma ? c.loopSigma : c.loopStandard,
+                           c.orientations,
                            c.result ? rtest::kResultKept : rtest::kResultGone};
       EXPECT_EQ(Look(*project), expected) << c.what << (isSigma ? " (fisheye)" : " (ordinary lens)");
     }
     EXPECT_EQ(sigma.HasCircle(), c.circle) << c.what;
+  }
+}
+
+// An ordinary row's run matches the pictures with the lens the project
+// holds, and may take that lens for the one measured on them: a setting of
+// the search changed after a run leaves the row the lens its matches were
+// made with, or none, never one the last search found. A forced lens that
+// comes, goes or changes is a lens to match with again.
+TEST_F(Cascade, ASearchSettingLeavesAnOrdinaryRowTheLensOfItsMatches) {
+  enum class Matched { ByTheRun, ByHand, NotYet };
+  using Op = std::function<void(StandardORStitchingProject&)>;
+  constexpr double kNone = 0, kMatchedWith = 58, kSearched = 60;
+  const Op forceLens = [](auto& p) { p.SetForceLens(true, 31); };
+  const Op findPitch = [](auto& p) { p.SetFindPitch(true); };
+  const struct {
+    const char* what;
+    Matched matched;
+    bool forcedBefore;
+    Op op;
+    bool matches;
+    double lens;
+  } cases[] = {
+      {"lens forced", Matched::ByTheRun, false, forceLens, false, kNone},
+      {"another lens forced", Matched::ByTheRun, true, [](auto& p) { p.SetForceLens(true, 33); }, false, kNone},
+      {"lens no longer forced", Matched::ByTheRun, true, [](auto& p) { p.SetForceLens(false, 31); }, false, kNone},
+      {"unforced lens value", Matched::ByTheRun, false, [](auto& p) { p.SetForceLens(false, 24); }, true,
+       kMatchedWith},
+      {"find roll", Matched::ByTheRun, false, [](auto& p) { p.SetFindRoll(false); }, true, kMatchedWith},
+      {"find pitch", Matched::ByTheRun, false, findPitch, true, kMatchedWith},
+      {"fine tuning", Matched::ByTheRun, false, [](auto& p) { p.SetApplyFineTuning(false); }, true, kMatchedWith},
+      {"find pitch, lens forced", Matched::ByTheRun, true, findPitch, true, kMatchedWith},
+      // Control points are the user's, and come without a lens.
+      {"lens forced, control points", Matched::ByHand, false, forceLens, true, kNone},
+      {"find pitch, control points", Matched::ByHand, false, findPitch, true, kNone},
+      // A run stopped after its lens, before its matches.
+      {"lens forced, no matches", Matched::NotYet, false, forceLens, false, kNone},
+      {"find pitch, no matches", Matched::NotYet, false, findPitch, false, kNone},
+  };
+  const MatchPoint points[3] = {{1, 1}, {2, 2}, {3, 3}};
+  for (const auto& c : cases) {
+    StandardORStitchingProject project;
+    Fill(project);
+    project.SetFullPanorama(true);
+    if (c.forcedBefore) project.SetForceLens(true, 31);
+    if (c.matched == Matched::ByHand) {
+      for (int n = 0; n < 3; ++n) project.SetMatches(n, points, 3, points, 3);
+      project.SetMatchesPlacedByHand();
+    } else {
+      project.SetLensHFOV(kMatchedWith);
+      for (int n = 0; c.matched == Matched::ByTheRun && n < 3; ++n) project.SetMatches(n, points, 3, points, 3);
+    }
+    if (c.matched != Matched::NotYet) {
+      project.SetLensHFOV(kSearched);
+      for (int n = 0; n < 3; ++n) project.SetImageParameters(n, n * 120, 0, 0);
+      rtest::GiveResult(project);
+    }
+    c.op(project);
+    double lens = kNone;
+    project.GetLensHFOV(&lens);
+    EXPECT_EQ(project.HasAllMatches(), c.matches) << c.what;
+    EXPECT_EQ(lens, c.lens) << c.what;
+    EXPECT_EQ(project.MatchesPlacedByHand(), c.matched == Matched::ByHand) << c.what;
+    EXPECT_FALSE(project.HasAllImageParameters()) << c.what;
+    EXPECT_EQ(rtest::ResultOf(project), rtest::kResultGone) << c.what;
   }
 }
 

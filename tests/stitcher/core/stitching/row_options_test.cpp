@@ -19,44 +19,23 @@
 #include "stitcherRyn.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
+#include "field_row.h"
 #include "thread_runner.h"
 
 using namespace ryn::stitcher;
 
 namespace {
 
+using fieldrow::ApplySettings;
+using fieldrow::Exposed;
+using fieldrow::FieldBandPanorama;
 using rtest::Image;
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kShots = 8;
 
-// What the settings window's Ok hands the project.
-struct RowSettings {
-  bool forceLens = false;
-  double lens = 50;
-  bool findRoll = true;
-  bool findPitch = false;
-  bool fineTuning = true;
-  bool colourCorrection = true;
-};
-
-void ApplySettings(StandardORStitchingProject& project, const RowSettings& s) {
-  project.SetForceLens(s.forceLens, s.lens);
-  project.SetFindRoll(s.findRoll);
-  project.SetFindPitch(s.findPitch);
-  project.SetApplyFineTuning(s.fineTuning);
-  project.SetAutoColorCorrection(s.colourCorrection);
-  project.SaveSettings();
-}
-
 // The field of view of a focal length on 36 mm film, landscape.
 double FieldOfView(double focalLength) { return 2 * std::atan(18 / focalLength) * 180 / kPi; }
-
-Image Exposed(Image shot, double ev) {
-  const double gain = std::pow(2.0, ev);
-  for (unsigned char& b : shot.pixels) b = static_cast<unsigned char>(std::min(255.0, b * gain + 0.5));
-  return shot;
-}
 
 class LevelRow : public rtest::ProjectTest {
  protected:
@@ -263,27 +242,6 @@ TEST_F(LevelRow, FoundPitchLeavesAPartialRowAsSearched) {
 }
 
 // ---- a row shot by hand, searched in pitch, with false matches ----
-
-// The field panorama at its own resolution around the horizon, as a whole
-// sphere: the band from +11.25 down to -31 degrees of
-// tests/data/field_row_pitch_band.jpg, the flat sky above it and its
-// lowest row repeated below, where no shot of the row looks.
-const Image& FieldBandPanorama() {
-  static const Image pano = [] {
-    const Image band = rtest::LoadJpeg(rtest::TestDataFolder() / "field_row_pitch_band.jpg");
-    Image sphere(2048, 1024);
-    if (band.width != sphere.width) return Image();
-    const int top = static_cast<int>((90 - 11.25) * sphere.height / 180);
-    const unsigned char sky[3] = {0xd6, 0xa6, 0x7a};
-    for (int y = 0; y < sphere.height; ++y)
-      for (int x = 0; x < sphere.width; ++x) {
-        const unsigned char* from = y < top ? sky : band.at(x, std::min(y - top, band.height - 1));
-        std::copy(from, from + 3, sphere.at(x, y));
-      }
-    return sphere;
-  }();
-  return pano;
-}
 
 constexpr double kHandFov = 60;
 
