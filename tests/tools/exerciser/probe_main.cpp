@@ -220,9 +220,9 @@ class TfrmProbe : public TForm {
     Make<TCheckBox>(this, side, "CheckA", 10, 60, 100, 24);
     auto* other = Make<TPanel>(this, side, "PanelOther", 10, 100, 100, 40);
     other->SetTabStop(true);
-    qApp->installEventFilter(new KeyTeller);
+    qApp->installEventFilter(&keyTeller_);
     if (const int every = ProbeMs("RYN_PROBE_FOCUS_MS", 0); every > 0) {
-      auto* mover = new QTimer(qApp);
+      auto* mover = new QTimer(WidgetOf(this));
       QObject::connect(mover, &QTimer::timeout, [other] {
         if (other->CanFocus()) other->SetFocus();
       });
@@ -272,6 +272,7 @@ class TfrmProbe : public TForm {
 
   bool met_ = false;
   TfrmWork* work_ = nullptr;
+  KeyTeller keyTeller_;
 };
 
 TfrmProbe* frmProbe = nullptr;
