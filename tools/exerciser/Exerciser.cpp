@@ -685,7 +685,6 @@ class Exerciser : public TDialogService {
     const bool work = IsWorkArea(c);
     Enter(a.window, a.at);
     Acted();
-    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (!a.window) return;
     // A finding's last events name what was pressed, wherever the hand
@@ -1111,7 +1110,6 @@ class Exerciser : public TDialogService {
     const String aimedName = name(aimed);
     Enter(a.window, a.at);
     Acted();
-    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (tell) {
       TControl* reached = ControlAt(a);
@@ -1130,7 +1128,6 @@ class Exerciser : public TDialogService {
     if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a) || !a.window) return;
     Enter(a.window, a.at);
     Acted();
-    lastAt_ = a.at;
     NoteKeyboardPlace(a.window, a.at);
     QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
   }
@@ -1322,7 +1319,6 @@ class Exerciser : public TDialogService {
   } burst_;
   int reopens_ = 0;
   QPointer<QWindow> lastWindow_;
-  QPoint lastAt_;
   struct Held {
     QPointer<QWindow> window;
     Qt::MouseButton button = Qt::NoButton;
