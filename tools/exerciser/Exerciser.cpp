@@ -179,6 +179,11 @@ class Exerciser : public TDialogService {
       NoteShownProgress();
       return;
     }
+    if (!WindowsSettled()) {
+      // Waiting for the window system is no step of the user's.
+      progress_ = NowMs();
+      return;
+    }
     const bool wasBusy = busy_;
     TForm* const wasModal = busyModal_;
     busy_ = true;
@@ -276,6 +281,9 @@ class Exerciser : public TDialogService {
     modalEvents_ = 0;
     answerTries_ = 0;
     Log("  modal window %s opened", form->Name().c_str());
+    // It may be gone again before a turn sees it; the window manager may
+    // still answer for it.
+    layoutChanged_ = NowMs();
     if (IsWorkWindow(form)) MeetWorkWindow(form);
   }
 
@@ -410,6 +418,42 @@ class Exerciser : public TDialogService {
     Log("#%d %s %s at once through %s", count_, finishing ? "stop" : "close", form->Name().c_str(),
         cancel ? cancel->Name().c_str() : "its frame");
     ClickBeforeTheLoopTurns(by);
+  }
+
+  // A window manager places a window shown, and answers a window moved or
+  // resized, in its own time, and what the window holds is laid out anew
+  // when it does. The next step waits until the showing windows have kept
+  // their places for a while and a window just shown has been put on the
+  // screen, so that it meets the same layout whatever the machine's load. A
+  // window may stay off the screen (minimized) and windows may keep
+  // changing: they are met as they are after a while.
+  bool WindowsSettled() {
+    const std::int64_t now = NowMs();
+    std::uint64_t signature = 0;
+    bool arriving = false;
+    std::vector<std::pair<QPointer<QWidget>, std::int64_t>> shown;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TForm* f = Screen->Forms(i);
+      if (!f->Showing()) continue;
+      QWidget* w = WidgetOf(f);
+      const QRect g = w->geometry();
+      for (const int v : {i, g.x(), g.y(), g.width(), g.height()})
+        signature = signature * 1000003u + static_cast<std::uint64_t>(static_cast<std::uint32_t>(v));
+      std::int64_t since = now;
+      for (const auto& [window, at] : shownSince_)
+        if (window == w) since = at;
+      shown.emplace_back(w, since);
+      if (QWindow* h = w->windowHandle(); h && !h->isExposed() && now - since < 1000) arriving = true;
+    }
+    shownSince_ = std::move(shown);
+    if (signature != layoutSignature_) {
+      layoutSignature_ = signature;
+      layoutChanged_ = now;
+    }
+    if (settling_ == 0) settling_ = now;
+    const bool settled = (now - layoutChanged_ >= 200 && !arriving) || now - settling_ >= 3000;
+    if (settled) settling_ = 0;
+    return settled;
   }
 
   // The start's windows are made, shown and gone again: the main window
@@ -1289,6 +1333,13 @@ class Exerciser : public TDialogService {
   std::int64_t firstTurn_ = 0;
   std::atomic<int> letGos_{0};
   std::int64_t lastAction_ = 0;
+  // The showing windows' places when last looked at, since when they have
+  // kept them, and since when the next step has waited for them.
+  std::uint64_t layoutSignature_ = 0;
+  std::int64_t layoutChanged_ = 0;
+  std::int64_t settling_ = 0;
+  // Each showing window, with when it was first seen showing.
+  std::vector<std::pair<QPointer<QWidget>, std::int64_t>> shownSince_;
   // When the hand last looked for a loop of the toolkit's and found none.
   std::int64_t lookedForLoop_ = 0;
   Clock::time_point started_;

@@ -196,9 +196,9 @@ std::vector<std::string> KeysPrinted(const std::string& printed) {
 }
 
 // Two runs of one seed whose timing differs as two machines' does: the first
-// event later, the work taking longer, the keyboard moved in the window
-// system's own time. They must meet the same events, and each key must
-// reach the control the log names.
+// event later, the work taking longer, the keyboard moved and a window laid
+// out anew in the window system's own time. They must meet the same events,
+// and each key must reach the control the log names.
 struct ReplayTiming {
   const char* what;
   std::vector<std::string> first, second;
@@ -235,7 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayTiming{"work", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=1500"}},
         // The keyboard left where the clicks put it, and moved away from it
         // every few milliseconds.
-        ReplayTiming{"keyboard", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_FOCUS_MS=5"}}),
+        ReplayTiming{"keyboard", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_FOCUS_MS=5"}},
+        // A window given its size at once, and only when the window manager
+        // gets round to it.
+        ReplayTiming{"layout", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_LAYOUT_MS=150"}}),
     [](const ::testing::TestParamInfo<ReplayTiming>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -19,7 +19,11 @@
 //                    an edit, a check box and a panel that take the keyboard.
 //                    With RYN_PROBE_FOCUS_MS the panel takes the keyboard
 //                    every so many milliseconds, as a window manager
-//                    activating a window moves it in its own time.
+//                    activating a window moves it in its own time. When the
+//                    work is over the window asks to grow or shrink and gets
+//                    a little less, and its controls move; with
+//                    RYN_PROBE_LAYOUT_MS it gets it that long after, as a
+//                    window manager answers in its own time.
 // It prints what happened, so a test can tell a run that went on from one
 // that sat in a loop, and in the replay which control each key reached.
 #include <QApplication>
@@ -175,7 +179,17 @@ class TfrmProbe : public TForm {
     Progress->SetName("Progress");
     Progress->SetParent(this);
     Progress->SetAlign(alBottom);
-    if (ProbeIs("replay")) Area->OnClick = [this](TObject*) { Work()->ShowModal(); };
+    if (ProbeIs("replay")) Area->OnClick = [this](TObject*) {
+      Work()->ShowModal();
+      // The size asked for, and the one the window manager gives.
+      const int asked = Width() < 520 ? 560 : 480;
+      const int given = asked - 24;
+      SetWidth(asked);
+      if (const int late = ProbeMs("RYN_PROBE_LAYOUT_MS", 0); late > 0)
+        QTimer::singleShot(late, WidgetOf(this), [this, given] { SetWidth(given); });
+      else
+        SetWidth(given);
+    };
     if (ProbeIs("restarts")) {
       // Named as a start timer is, so that the random user's first turn
       // waits for it.
