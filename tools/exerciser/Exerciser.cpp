@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -142,11 +143,12 @@ class Exerciser : public TDialogService {
     if (busy_ && modal == busyModal_) {
       // The step under way waits in a loop that is no window of the
       // program's (a drag of the toolkit's, a menu, a long render): a hand
-      // that has held still there for a while lets go or presses Escape, as
-      // often as it is caught again; a program that shows progress
-      // meanwhile is working, not hung.
+      // caught in a loop of the toolkit's lets go or presses Escape after
+      // holding still there for a while, as often as it is caught again; a
+      // program that shows progress meanwhile is working, not hung.
       NoteShownProgress();
-      if (NowMs() - lastAction_ > static_cast<std::int64_t>(s_.letGoSeconds * 1000)) LetGo();
+      const std::int64_t still = NowMs() - std::max(lastAction_, lookedForLoop_);
+      if (still > static_cast<std::int64_t>(s_.letGoSeconds * 1000)) LetGo();
       return;
     }
     // Timers of the program's start open and close windows (a splash, a
@@ -169,23 +171,17 @@ class Exerciser : public TDialogService {
       started_up_ = true;
       Log("start settled%s", InnermostModal() ? (" at modal window " + InnermostModal()->Name()).c_str() : "");
     }
-    // A window showing work under way (pictures loading, a stitching run)
-    // closes when the work is done, after as many turns as the machine's
-    // load gives it: the user waits for it, or closes it at once, so that
-    // the events do not depend on how long the work takes.
+    // A window showing work under way closes when the work is done, after
+    // as many turns as the machine's load gives it; what the user does about
+    // it was settled when it opened (MeetWorkWindow), so no turn that meets
+    // it acts or draws.
     if (modal && IsWorkWindow(modal)) {
       NoteShownProgress();
-      if (workOpening_ != modalOpenings_) {
-        workOpening_ = modalOpenings_;
-        TWindowFrameRyn* frame = FrameOf(modal);
-        TControl* close = frame ? frame->ButtonClose() : nullptr;
-        if (phase_ == Phase::Random && close && close->Showing() && Chance(0.25)) {
-          Log("#%d close %s at once through its frame", count_, modal->Name().c_str());
-          ClickCentre(close);
-        } else {
-          Log("  wait for %s", modal->Name().c_str());
-        }
-      }
+      return;
+    }
+    if (!WindowsSettled()) {
+      // Waiting for the window system is no step of the user's.
+      progress_ = NowMs();
       return;
     }
     const bool wasBusy = busy_;
@@ -280,12 +276,15 @@ class Exerciser : public TDialogService {
   }
 
   void ModalOpened(TForm* form) {
-    ++modalOpenings_;
     modals_.push_back(QPointer<QWidget>(WidgetOf(form)));
     modalForms_.push_back(form);
     modalEvents_ = 0;
     answerTries_ = 0;
     Log("  modal window %s opened", form->Name().c_str());
+    // It may be gone again before a turn sees it; the window manager may
+    // still answer for it.
+    layoutChanged_ = NowMs();
+    if (IsWorkWindow(form)) MeetWorkWindow(form);
   }
 
   void Exception(const std::exception& e) { Fail("exception reached the application: %s", e.what()); }
@@ -390,6 +389,71 @@ class Exerciser : public TDialogService {
   static bool IsWorkWindow(TForm* f) {
     return SameText(f->Name(), "frmLoadingImages") || SameText(f->Name(), "frmStitchingProgress") ||
            SameText(f->Name(), "frmPointsSelectionProgress");
+  }
+
+  // A window showing work under way (pictures loading, a stitching run)
+  // closes by itself after as many turns as the machine's load gives the
+  // work, and may be gone before any turn meets it. So the user settles at
+  // its opening whether to wait for it or to stop the work, drawing for every
+  // opening alike, and stops it before the event loop turns again, while the
+  // work cannot yet have told its end: neither the draw nor the outcome
+  // depends on how long the work takes. Finishing, the user always stops it:
+  // a run whose end asks a question that starts it again would otherwise
+  // never let the program end.
+  void MeetWorkWindow(TForm* form) {
+    if (!started_up_ || phase_ == Phase::Done || !s_.verify.isEmpty()) {
+      Log("  wait for %s", form->Name().c_str());
+      return;
+    }
+    const bool finishing = phase_ == Phase::Finish;
+    const bool stop = Chance(0.25) || finishing;
+    TWindowFrameRyn* frame = FrameOf(form);
+    TControl* close = frame ? frame->ButtonClose() : nullptr;
+    TControl* cancel = finishing ? Showing<TControl>(form, "ButtonCancel") : nullptr;
+    TControl* by = cancel ? cancel : close;
+    if (!stop || !by || !by->Showing()) {
+      Log("  wait for %s", form->Name().c_str());
+      return;
+    }
+    Log("#%d %s %s at once through %s", count_, finishing ? "stop" : "close", form->Name().c_str(),
+        cancel ? cancel->Name().c_str() : "its frame");
+    ClickBeforeTheLoopTurns(by);
+  }
+
+  // A window manager places a window shown, and answers a window moved or
+  // resized, in its own time, and what the window holds is laid out anew
+  // when it does. The next step waits until the showing windows have kept
+  // their places for a while and a window just shown has been put on the
+  // screen, so that it meets the same layout whatever the machine's load. A
+  // window may stay off the screen (minimized) and windows may keep
+  // changing: they are met as they are after a while.
+  bool WindowsSettled() {
+    const std::int64_t now = NowMs();
+    std::uint64_t signature = 0;
+    bool arriving = false;
+    std::vector<std::pair<QPointer<QWidget>, std::int64_t>> shown;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+      TForm* f = Screen->Forms(i);
+      if (!f->Showing()) continue;
+      QWidget* w = WidgetOf(f);
+      const QRect g = w->geometry();
+      for (const int v : {i, g.x(), g.y(), g.width(), g.height()})
+        signature = signature * 1000003u + static_cast<std::uint64_t>(static_cast<std::uint32_t>(v));
+      std::int64_t since = now;
+      for (const auto& [window, at] : shownSince_)
+        if (window == w) since = at;
+      shown.emplace_back(w, since);
+      if (QWindow* h = w->windowHandle(); h && !h->isExposed() && now - since < 1000) arriving = true;
+    }
+    shownSince_ = std::move(shown);
+    if (signature != layoutSignature_) {
+      layoutSignature_ = signature;
+      layoutChanged_ = now;
+    }
+    if (settling_ == 0) settling_ = now;
+    const bool settled = (now - layoutChanged_ >= 200 && !arriving) || now - settling_ >= 3000;
+    if (settled) settling_ = 0;
+    return settled;
   }
 
   // The start's windows are made, shown and gone again: the main window
@@ -575,6 +639,7 @@ class Exerciser : public TDialogService {
   void Acted() { lastAction_ = NowMs(); }
   void Press(QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
     Acted();
+    NoteKeyboardPlace(w, at);
     held_ = {QPointer<QWindow>(w), b, at};
     QTest::mousePress(w, b, m, at);
   }
@@ -589,30 +654,51 @@ class Exerciser : public TDialogService {
     QTest::mouseRelease(w, b, m, at);
   }
 
-  // The step under way is caught in a loop it did not open as a window: a
-  // menu closes, a drag of the toolkit's (selected text dragged in a
-  // read-only memo, say) ends at the release its loop waits for, or at
-  // Escape. Each try acts once; the next waits its turn again, so a second
-  // drag in the same gesture is let go as the first was.
+  // The step under way waits in a loop it did not open as a window. Only a
+  // loop of the toolkit's is the hand's to end: a menu or list left open
+  // closes, a dialog of the toolkit's own gets Escape, and a drag and drop
+  // (selected text dragged in a read-only memo, say) ends at the release its
+  // loop waits for, or at Escape once the hand holds nothing. Each try acts
+  // once; the next waits its turn again, so a second drag in the same
+  // gesture is let go as the first was. Anything else is the program's own
+  // work: the hand waits for it as long as it takes, which differs from run
+  // to run, so it neither acts nor writes a line then.
   void LetGo() {
-    Acted();
-    const int tries = ++letGos_;
+    lookedForLoop_ = NowMs();
     if (QWidget* popup = QApplication::activePopupWidget()) {
+      ++letGos_;
+      Acted();
       Log("  close the %s left open", popup->metaObject()->className());
       popup->close();
       return;
     }
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && !ControlOfWidget(dialog)) {
+      ++letGos_;
+      Acted();
+      Log("  press Esc in the %s left open", dialog->metaObject()->className());
+      QTest::keyClick(dialog, Qt::Key_Escape);
+      return;
+    }
     QWindow* w = held_.window ? held_.window.data() : lastWindow_.data();
-    if (!w) return;
-    if (tries % 2 == 1) {
-      const Qt::MouseButton b = held_.button != Qt::NoButton ? held_.button : Qt::LeftButton;
-      const QPoint at = held_.window ? held_.at : lastAt_;
-      Log("  let go at %d,%d inside a loop of the toolkit's", at.x(), at.y());
-      Release(w, b, {}, at);
+    if (!w || !DragUnderWay()) return;
+    ++letGos_;
+    Acted();
+    if (held_.window) {
+      Log("  let go at %d,%d inside a drag of the toolkit's", held_.at.x(), held_.at.y());
+      Release(w, held_.button, {}, held_.at);
     } else {
-      Log("  press Esc inside a loop of the toolkit's");
+      Log("  press Esc inside a drag of the toolkit's");
       QTest::keyClick(w, Qt::Key_Escape);
     }
+  }
+
+  // The toolkit's drag and drop runs a loop of its own for as long as its
+  // drag object lives; the toolkit's widgets give that object the widget
+  // the drag starts from.
+  static bool DragUnderWay() {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly)) return true;
+    return false;
   }
 
   // The control a point of a window lies on, which a press there reaches:
@@ -643,7 +729,6 @@ class Exerciser : public TDialogService {
     const bool work = IsWorkArea(c);
     Enter(a.window, a.at);
     Acted();
-    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (!a.window) return;
     // A finding's last events name what was pressed, wherever the hand
@@ -662,6 +747,7 @@ class Exerciser : public TDialogService {
     } else if (roll < (work ? 50 : 80)) {
       Log("#%d double click %s at %d,%d", count_, where.c_str(), a.at.x(), a.at.y());
       Acted();
+      NoteKeyboardPlace(a.window, a.at);
       QTest::mouseDClick(a.window, Qt::LeftButton, {}, a.at);
     } else if (roll < (work ? 85 : 92)) {
       const Qt::MouseButton b = Chance(0.1) ? Qt::RightButton : Qt::LeftButton;
@@ -700,11 +786,36 @@ class Exerciser : public TDialogService {
     }
   }
 
-  // The widget with the keyboard in the window of `near`, whether or not the
-  // window system has made that window active yet.
-  static QWidget* FocusIn(TControl* near) {
+  // The widget with the keyboard in the window of `near`, as the hand's own
+  // clicks there left it; none before the first click there that gave it to
+  // a widget.
+  QWidget* FocusIn(TControl* near) {
     QWidget* w = WidgetOf(near);
-    return w ? w->window()->focusWidget() : nullptr;
+    if (!w) return nullptr;
+    for (const auto& [window, place] : keyboardPlaces_)
+      if (window == w->window()) return place && place->isVisible() && place->window() == window ? place.data() : nullptr;
+    return nullptr;
+  }
+
+  // A press gives the keyboard to the first widget, from the point outwards,
+  // that takes it on a click, as the toolkit does; the hand keeps its own
+  // record of that. The toolkit's focus is no record to go by: a window
+  // manager activating a window just opened may move it at any moment, and
+  // a key would then go elsewhere in one run than in another.
+  void NoteKeyboardPlace(QWindow* window, QPoint at) {
+    QWidget* top = nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->windowHandle() == window) top = t;
+    if (!top) return;
+    QWidget* under = top->childAt(at);
+    for (QWidget* w = under ? under : top; w; w = w->parentWidget()) {
+      if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+        std::erase_if(keyboardPlaces_, [top](const auto& p) { return !p.first || p.first == top; });
+        keyboardPlaces_.emplace_back(top, w);
+        return;
+      }
+      if (w->isWindow()) return;
+    }
   }
 
   void KeyAfterSelection(TControl* near) {
@@ -997,7 +1108,9 @@ class Exerciser : public TDialogService {
   // then the main window closed as its frame button does.
   void Finish() {
     if (++finishTurns_ > 400) {
-      Fail("the program could not be brought to an end");
+      TForm* m = InnermostModal();
+      Fail("the program could not be brought to an end in %d turns (%s)", finishTurns_ - 1,
+           m ? ("modal window " + m->Name() + " still showing").c_str() : "no modal window showing");
       std::fflush(nullptr);
       std::_Exit(98);
     }
@@ -1041,13 +1154,26 @@ class Exerciser : public TDialogService {
     const String aimedName = name(aimed);
     Enter(a.window, a.at);
     Acted();
-    lastAt_ = a.at;
     QTest::mouseMove(a.window, a.at);
     if (tell) {
       TControl* reached = ControlAt(a);
       tell(reached ? name(reached) : aimedName);
     }
-    if (a.window) QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
+    if (!a.window) return;
+    NoteKeyboardPlace(a.window, a.at);
+    QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
+  }
+
+  // A click at the centre of c with no turn of the event loop before it (a
+  // move of the hand turns it): what is queued for the window meanwhile, the
+  // end of its work, comes through only after the click.
+  void ClickBeforeTheLoopTurns(TControl* c) {
+    Aim a;
+    if (!AimAt(c, {c->Width() / 2, c->Height() / 2}, a) || !a.window) return;
+    Enter(a.window, a.at);
+    Acted();
+    NoteKeyboardPlace(a.window, a.at);
+    QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
   }
 
   static TComponent* vclFind(TComponent* root, const String& name) {
@@ -1204,11 +1330,18 @@ class Exerciser : public TDialogService {
   std::uint64_t progressSignature_ = 0;
   Answerer* answerer_ = nullptr;
   bool started_up_ = false;
-  int modalOpenings_ = 0;
-  int workOpening_ = -1;
   std::int64_t firstTurn_ = 0;
   std::atomic<int> letGos_{0};
   std::int64_t lastAction_ = 0;
+  // The showing windows' places when last looked at, since when they have
+  // kept them, and since when the next step has waited for them.
+  std::uint64_t layoutSignature_ = 0;
+  std::int64_t layoutChanged_ = 0;
+  std::int64_t settling_ = 0;
+  // Each showing window, with when it was first seen showing.
+  std::vector<std::pair<QPointer<QWidget>, std::int64_t>> shownSince_;
+  // When the hand last looked for a loop of the toolkit's and found none.
+  std::int64_t lookedForLoop_ = 0;
   Clock::time_point started_;
   Phase phase_ = Phase::Random;
   bool busy_ = false;
@@ -1237,7 +1370,6 @@ class Exerciser : public TDialogService {
   } burst_;
   int reopens_ = 0;
   QPointer<QWindow> lastWindow_;
-  QPoint lastAt_;
   struct Held {
     QPointer<QWindow> window;
     Qt::MouseButton button = Qt::NoButton;
@@ -1245,6 +1377,8 @@ class Exerciser : public TDialogService {
   } held_;
   std::vector<QPointer<QWidget>> modals_;
   std::vector<TForm*> modalForms_;
+  // Window by window, the widget the hand's clicks left the keyboard with.
+  std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> keyboardPlaces_;
 };
 
 // The update check must not look for a server off this machine: point it at
