@@ -43,18 +43,23 @@ int OverlapCount(const ORStitchingProject* project) {
   return project->IsFull360() ? n : n - 1;
 }
 
+// Match lists, two per overlap, as records for the row searches; the lists
+// must outlive the records.
+std::vector<RynPicturePairPoints> RecordsOf(std::vector<MatchPointList>& lists) {
+  std::vector<RynPicturePairPoints> records(lists.size() / 2);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    records[i] = {Coordinates(lists[2 * i]), static_cast<int>(lists[2 * i].size()), Coordinates(lists[2 * i + 1]),
+                  static_cast<int>(lists[2 * i + 1].size())};
+  return records;
+}
+
 // The overlaps' match lists as records for the row searches; the lists
 // stay alive in `lists`.
 std::vector<RynPicturePairPoints> PairRecords(const ORStitchingProject* project, std::vector<MatchPointList>& lists) {
   const int m = OverlapCount(project);
   lists.assign(2 * std::max(m, 0), MatchPointList());
-  std::vector<RynPicturePairPoints> records(std::max(m, 0));
-  for (int i = 0; i < m; ++i) {
-    project->GetMatches(i, &lists[2 * i], &lists[2 * i + 1]);
-    records[i] = {Coordinates(lists[2 * i]), static_cast<int>(lists[2 * i].size()), Coordinates(lists[2 * i + 1]),
-                  static_cast<int>(lists[2 * i + 1].size())};
-  }
-  return records;
+  for (int i = 0; i < m; ++i) project->GetMatches(i, &lists[2 * i], &lists[2 * i + 1]);
+  return RecordsOf(lists);
 }
 
 // Whether a row's closing yaw is one its search can give for a sound full
@@ -839,11 +844,59 @@ void StandardORStitchingThread::StorePlacement(const Placement& placed) {
     project_->SetImageParameters(i, placed.o[i].yaw, placed.o[i].pitch, placed.o[i].roll);
 }
 
+RowLoop::Closing StandardORStitchingThread::CloseWherePicturesMeet(std::vector<MatchPointList> lists,
+                                                                   Placement& placed) {
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const auto pictures = [&](int i) { return project_->ImagePixels(i); };
+  std::vector<RynPicturePairPoints> records = RecordsOf(lists);
+  bool roll = project_->GetFindRoll();
+  RowLoop::Closing fit = RowLoop(W, H, placed.hfov, records, true, roll).Close(placed.o, pictures);
+  for (int round = 0; round < kPictureSearches && fit.fitted && !fit.sound && !project_->MatchesPlacedByHand() &&
+                      !Terminated();
+       ++round) {
+    // Where the pictures show every pair but one, and that one nowhere, the
+    // turn tells where it lies: its step is what the others leave of 360
+    // degrees, and there the pictures are looked at again.
+    if (!fit.misplaced && fit.unheld.size() == 1) {
+      std::vector<Orientation> closed = fit.o;
+      for (std::size_t i = fit.unheld[0] + 1; i < closed.size(); ++i) closed[i].yaw += 360 - placed.closingYaw;
+      fit = RowLoop(W, H, placed.hfov, records, true, roll).Close(closed, pictures);
+      if (!fit.fitted) break;
+      placed.o = closed;
+      placed.closingYaw = 360;
+    }
+    if (fit.sound || !fit.misplaced) break;
+    // Every pair the pictures show takes their points, also those they
+    // confirm: searched again from their matches, they would be as far off
+    // as before the tuning.
+    std::vector<MatchPointList> seenLists = lists;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (fit.seenHere[i].empty()) continue;
+      seenLists[2 * i] = fit.seenHere[i];
+      seenLists[2 * i + 1] = fit.seenNext[i];
+    }
+    const std::vector<RynPicturePairPoints> seen = RecordsOf(seenLists);
+    Placement again;
+    if (!PlaceRow(seen, true, again, true)) break;
+    // A row searched again is not tuned, and the tuning is what gives a
+    // row its rolls when the search holds them: the fit takes its part
+    // there, and fits the rolls as well.
+    RowLoop::Closing fitAgain = RowLoop(W, H, again.hfov, seen, true, true).Close(again.o, pictures);
+    if (!fitAgain.fitted) break;
+    roll = true;
+    placed = std::move(again);
+    fit = std::move(fitAgain);
+    lists = std::move(seenLists);
+    records = RecordsOf(lists);
+  }
+  if (fit.fitted) placed.o = fit.o;
+  return fit;
+}
+
 void StandardORStitchingThread::FindParameters() {
   BeginStage(kMsgDetectingParameters);
   std::vector<MatchPointList> lists;
   const std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
-  const int W = project_->GetWidth(), H = project_->GetHeight();
   Placement placed;
   // Rows that are not full turns have no loop to close, and a row searched
   // level has its pitches from picture 0 alone: both stay as searched.
@@ -856,43 +909,22 @@ void StandardORStitchingThread::FindParameters() {
   // search places each pair by its matches alone, and false matches put
   // pairs degrees off along the turn, where the tuning's yaws do not reach;
   // where the pictures show such a pair meeting elsewhere, the row is
-  // searched again from where they meet. Every pair the pictures show takes
-  // their points then, also those they confirm: searched again from their
-  // matches, they would be as far off as before the tuning. That search is
-  // not tuned again: the tuning compares whole grey pictures, on which sky
-  // and ground meet the same at any yaw, and moved the seams the pictures
-  // had just placed by degrees.
-  const bool roll = project_->GetFindRoll();
-  const auto pictures = [&](int i) { return project_->ImagePixels(i); };
+  // searched again from where they meet. That search is not tuned: the
+  // tuning compares whole grey pictures, on which sky and ground meet the
+  // same at any yaw, and moved seams the pictures had just placed by
+  // degrees. Where the pitch search cannot close the turn, the level
+  // search's row is where the pictures are first compared.
   const bool searched = PlaceRow(records, true, placed);
+  Placement level;
+  bool levelTried = false, levelPlaced = false;
+  if (!searched && !Terminated()) {
+    levelTried = true;
+    levelPlaced = PlaceRow(records, false, level);
+    if (levelPlaced) placed = level;
+  }
   RowLoop::Closing fit;
-  if (searched) {
-    fit = RowLoop(W, H, placed.hfov, records, true, roll).Close(placed.o, pictures);
-    // A pair placed afresh can bring the next false one within the
-    // pictures' reach, so the row is searched again while they show one.
-    std::vector<MatchPointList> placedLists = lists;
-    for (int round = 0; round < kPictureSearches && fit.fitted && !fit.sound && fit.misplaced &&
-                        !project_->MatchesPlacedByHand() && !Terminated();
-         ++round) {
-      std::vector<MatchPointList> seenLists = placedLists;
-      std::vector<RynPicturePairPoints> seen(records.size());
-      for (std::size_t i = 0; i < seen.size(); ++i) {
-        if (!fit.seenHere[i].empty()) {
-          seenLists[2 * i] = fit.seenHere[i];
-          seenLists[2 * i + 1] = fit.seenNext[i];
-        }
-        seen[i] = {Coordinates(seenLists[2 * i]), static_cast<int>(seenLists[2 * i].size()),
-                   Coordinates(seenLists[2 * i + 1]), static_cast<int>(seenLists[2 * i + 1].size())};
-      }
-      Placement again;
-      if (!PlaceRow(seen, true, again, true)) break;
-      RowLoop::Closing fitAgain = RowLoop(W, H, again.hfov, seen, true, roll).Close(again.o, pictures);
-      if (!fitAgain.fitted) break;
-      placed = std::move(again);
-      fit = std::move(fitAgain);
-      placedLists = std::move(seenLists);
-    }
-    if (fit.fitted) placed.o = fit.o;
+  if (searched || levelPlaced) {
+    fit = CloseWherePicturesMeet(lists, placed);
     if (fit.fitted && fit.sound) {
       StorePlacement(placed);
       return;
@@ -902,18 +934,19 @@ void StandardORStitchingThread::FindParameters() {
 
   // Where the pictures cannot place every pair, what the same shots give
   // with the pitch left to the level search is the least the user gets: the
-  // fit stays only where every seam the pictures do not confirm is at least
-  // shown by them, and they show its seams meeting better than the level
-  // row's. A seam the pictures show nowhere leaves its pictures to the pull
-  // towards level, which may be where the horizon is not. A row the level
-  // search cannot place keeps what the pitch search placed.
-  Placement level;
-  if (PlaceRow(records, false, level) &&
-      (!searched || !fit.fitted || !fit.held ||
-       RowLoop(W, H, level.hfov, records, false, roll).Misfit(level.o, pictures) <
-           RowLoop(W, H, placed.hfov, records, true, roll).Misfit(placed.o, pictures))) {
+  // fit stays only where the pictures show every seam they do not confirm,
+  // and show its seams meeting better than the level row's. A seam the
+  // pictures show nowhere leaves its pictures to the pull towards level,
+  // which may be where the horizon is not. A row the level search cannot
+  // place keeps what the pitch search placed.
+  if (!levelTried) levelPlaced = PlaceRow(records, false, level);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const auto pictures = [&](int i) { return project_->ImagePixels(i); };
+  if (levelPlaced && (!fit.fitted || !fit.unheld.empty() ||
+                      RowLoop(W, H, level.hfov, records, false, false).Misfit(level.o, pictures) <
+                          RowLoop(W, H, placed.hfov, records, true, false).Misfit(placed.o, pictures))) {
     StorePlacement(level);
-  } else if (searched) {
+  } else if (fit.fitted || searched) {
     StorePlacement(placed);
   }
 }

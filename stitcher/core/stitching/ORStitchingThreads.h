@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/project/SourceImage.h"
+#include "core/stitching/RowLoop.h"
 #include "core/stitching/StitchingThread.h"
 
 namespace ryn::stitcher {
@@ -116,6 +117,11 @@ class StandardORStitchingThread : public RowStitchingThread {
   bool PlaceRow(const std::vector<RynPicturePairPoints>& records, bool findPitch, Placement& placed,
                 bool fromPictures = false);
   void StorePlacement(const Placement& placed);
+  // The row `placed` from the match lists (two per overlap) closed in pitch
+  // and roll where its pictures meet, searched again from their points
+  // while they show a pair meeting elsewhere along the turn; the last
+  // closing, whose orientations `placed` then holds when its fit settled.
+  RowLoop::Closing CloseWherePicturesMeet(std::vector<MatchPointList> lists, Placement& placed);
 
   StandardORStitchingProject* project_;
 };

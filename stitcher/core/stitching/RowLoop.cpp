@@ -612,7 +612,7 @@ RowLoop::Closing RowLoop::Close(const std::vector<Orientation>& o, const Picture
     if (doubted[i] && !(across[i] <= kYawTolerance)) {
       out.sound = false;
       out.misplaced = out.misplaced || !shown[i].empty();
-      out.held = out.held && !shown[i].empty();
+      if (shown[i].empty()) out.unheld.push_back(i);
     }
     SeenPoints(shown[i], out.o[i], out.o[i + 1], spread, W_, H_, f_, out.seenHere[i], out.seenNext[i]);
   }

@@ -58,10 +58,11 @@ class RowLoop {
     // yaws put them.
     bool sound = false;
     // Whether the pictures show some pair meeting elsewhere along the turn
-    // than its yaws put it, and whether they show every pair they do not
-    // confirm: a pair shown nowhere is held by nothing but its neighbours
-    // and the pull towards level.
-    bool misplaced = false, held = true;
+    // than its yaws put it.
+    bool misplaced = false;
+    // The doubted pairs the pictures show nowhere: held by nothing but
+    // their neighbours and the pull towards level.
+    std::vector<int> unheld;
     // For each pair, where its two pictures meet as the pictures show it,
     // as points of the two; empty where they cannot be compared.
     std::vector<MatchPointList> seenHere, seenNext;
