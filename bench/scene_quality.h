@@ -174,4 +174,63 @@ inline Quality Measure(const Scene& scene, const Laid& laid) {
   return q;
 }
 
+// Where the panorama, laid on the scene at `turn`, shows the true horizon,
+// per bin of `bin` degrees of its width: the shift of the scene, up to
+// `reach` degrees up or down in steps of 0.05 (and up to a degree along the
+// turn in steps of a quarter, so that a picture a little off along the turn
+// is still compared with what it shows), that best matches the panorama's
+// rows within `band` degrees of level in that bin; how far above level the
+// panorama shows the horizon there, in degrees. NaN for a bin that shows no
+// height: one whose best lies at the end of the reach, or is not clearly
+// better (by a third) than the typical height tried, as where only sky and
+// even ground are seen.
+inline std::vector<double> HorizonInBins(const Scene& scene, const Laid& laid, double turn, double bin = 6,
+                                         double band = 12, double reach = 4) {
+  const Image& pano = laid.pixels;
+  const int W = scene.pixels.width, H = scene.pixels.height;
+  const int bins = static_cast<int>(laid.hfov / bin + 0.5);
+  const int heights = static_cast<int>(2 * reach / 0.05 + 0.5) + 1;
+  std::vector<double> out;
+  for (int k = 0; k < bins; ++k) {
+    const int x0 = static_cast<int>(k * bin * pano.width / laid.hfov);
+    const int x1 = std::min(pano.width, static_cast<int>((k + 1) * bin * pano.width / laid.hfov));
+    std::vector<double> mse(heights, 1e18);
+    for (int h = 0; h < heights; ++h) {
+      const double shift = -reach + 0.05 * h;
+      for (double along = -1; along <= 1.001; along += 0.25) {
+        double sum = 0;
+        long count = 0;
+        for (int y = 0; y < pano.height; y += 2) {
+          const double latitude = laid.pitch + laid.vfov / 2 - (y + 0.5) * laid.vfov / pano.height;
+          if (std::abs(latitude) > band) continue;
+          const double sy = (90 - (latitude + shift)) * H / 180 - 0.5;
+          if (sy < 0 || sy > H - 1.001) continue;
+          const int y0 = static_cast<int>(sy);
+          const double fy = sy - y0;
+          for (int x = x0; x < x1; x += 2) {
+            const unsigned char* p = pano.at(x, y);
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+            double sx = std::fmod((turn + along + (x + 0.5) * laid.hfov / pano.width + 180) * W / 360 - 0.5, W);
+            if (sx < 0) sx += W;
+            const int xs = static_cast<int>(sx);
+            if (!scene.Photographed(xs, y0) || !scene.Photographed(xs, y0 + 1)) continue;
+            for (int c = 0; c < 3; ++c) {
+              const double v = scene.pixels.at(xs, y0)[c] * (1 - fy) + scene.pixels.at(xs, y0 + 1)[c] * fy;
+              sum += (p[c] - v) * (p[c] - v);
+            }
+            ++count;
+          }
+        }
+        if (count > 200) mse[h] = std::min(mse[h], sum / count);
+      }
+    }
+    const int best = static_cast<int>(std::min_element(mse.begin(), mse.end()) - mse.begin());
+    std::vector<double> sorted = mse;
+    std::nth_element(sorted.begin(), sorted.begin() + heights / 2, sorted.end());
+    const bool clear = best > 0 && best < heights - 1 && mse[best] < 1e17 && mse[best] * 1.5 < sorted[heights / 2];
+    out.push_back(clear ? -(-reach + 0.05 * best) : NAN);
+  }
+  return out;
+}
+
 }  // namespace rbench

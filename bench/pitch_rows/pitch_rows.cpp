@@ -2,6 +2,7 @@
 // ever costs a row its panorama, a level horizon or its sharpness.
 //
 //   pitch_rows [--rows NAME,...] [--lens MM] [--no-roll] [--jobs N] [--shots DIR] [DIR]
+//   pitch_rows --measure PANORAMA.bmp [--moon] [DIR]
 //
 // DIR (or RYN_PANORAMAS) is the folder of the shared photo panoramas, with
 // field-grossmugl.png (colour, a band from +11.25 degrees down to the nadir
@@ -24,16 +25,23 @@
 //
 // Per row and option it prints whether a panorama was delivered, the lens
 // and closing yaw found, the largest pitch or roll the run gave a picture,
-// the horizon (how far the panorama shows the true horizon off level, per
-// 6-degree bin of yaw: the worst bin and the largest step from one bin to
-// the next), the PSNR against the scene (see ../scene_quality.h) with the
-// share of pixels it counts, and the run's time; then, per row, whether the
-// option on is as good as off: a panorama wherever off gives one, a horizon
-// no further from level than off's and no larger step (0.2 degrees of
-// measuring tolerance each), a PSNR at most 0.3 dB lower. At the end the
-// counts. --jobs runs that many rows at once, each in a process of its own
+// the horizon (how far off level the panorama shows the true horizon, per
+// 6-degree bin of yaw, from the run's angles against the shots' aims: the
+// worst bin and the largest step from one bin to the next), the PSNR
+// against the scene (see ../scene_quality.h) with the share of pixels it
+// counts, and the run's time; then, per row, whether the option on is as
+// good as off: a panorama wherever off gives one, a horizon no further from
+// level than off's and no larger step (0.2 degrees of measuring tolerance
+// each), a PSNR at most 0.3 dB lower. At the end the counts. --jobs runs that many rows at once, each in a process of its own
 // (the libraries serve one caller at a time); --shots keeps each row's
 // shots and panoramas in DIR.
+//
+// --measure holds a panorama saved by the program (a BMP with its angles),
+// of shots cut from the field panorama (or with --moon the moon's), against
+// that scene: its PSNR, and where it shows the horizon in each 6-degree bin
+// of its width, found in the picture itself (the shift of the scene that
+// best matches the panorama within 12 degrees of level), with the worst
+// bin and the largest step between neighbours.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +65,7 @@
 #include "core/stitching/StitchingThreadFactory.h"
 #include "imagefiles/BitmapUtils.h"
 #include "imagefiles/ImagePlayer.h"
+#include "imagefiles/SmartImage.h"
 #include "processors.h"
 #include "settings/SettingsStore.h"
 #include "support/row_horizon.h"
@@ -211,6 +220,7 @@ Outcome RunRow(const rbench::Scene& scene, const Row& row, const std::vector<std
   const rbench::Quality q = rbench::Measure(scene, {pano, hfov, vfov, pitch});
   out.psnr = q.psnr;
   out.share = q.share;
+
   if (!keep.empty())
     rtest::SaveJpeg(keep + "/" + row.name + (findPitch ? "-on" : "-off") + ".jpg", pano, 90);
   return out;
@@ -292,21 +302,52 @@ bool ReadBoth(const std::string& path, Outcome& on, Outcome& off) {
 }
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--rows NAME,...] [--lens MM] [--no-roll] [--jobs N] [--shots DIR] [DIR]\n",
-               program);
+  std::fprintf(stderr,
+               "usage: %s [--rows NAME,...] [--lens MM] [--no-roll] [--jobs N] [--shots DIR] [DIR]\n"
+               "       %s --measure PANORAMA.bmp [--moon] [DIR]\n",
+               program, program);
   return 2;
+}
+
+// A saved panorama held against its scene: PSNR and the horizon per bin.
+int MeasureSaved(const rbench::Scene& scene, const std::string& path) {
+  TSmartBMP_SIRyn bmp;
+  try {
+    bmp.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return 2;
+  }
+  Image pano(bmp.Width(), bmp.Height());
+  for (int y = 0; y < bmp.Height(); ++y)
+    std::copy_n(static_cast<const unsigned char*>(bmp.ScanLine(y)), bmp.Width() * 3, pano.at(0, y));
+  const rbench::Laid laid{pano, bmp.HorizontalFOV, bmp.VerticalFOV, bmp.Pitch};
+  const rbench::Quality q = rbench::Measure(scene, laid);
+  const std::vector<double> bins = rbench::HorizonInBins(scene, laid, q.turn);
+  std::vector<double> seen;
+  std::printf("%s: %dx%d, %.1f x %.1f deg, pitch %+.2f; PSNR %.2f dB over %.1f%%, laid at %.2f deg\nhorizon per 6 deg:",
+              path.c_str(), pano.width, pano.height, laid.hfov, laid.vfov, laid.pitch, q.psnr, 100 * q.share, q.turn);
+  for (double b : bins) {
+    std::printf(" %.2f", b);
+    if (std::isfinite(b)) seen.push_back(b);
+  }
+  const rtest::HorizonFigures f = rtest::Figures(seen);
+  std::printf("\nhorizon %.2f to %.2f, worst %.2f, largest step %.2f (%zu of %zu bins measured)\n", f.lowest,
+              f.highest, f.Worst(), f.largestStep, seen.size(), bins.size());
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder, keep;
+  std::string folder, keep, measure;
+  bool measureMoon = false;
   std::vector<std::string> chosen;
   Settings settings;
   int jobs = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool valued = arg == "--rows" || arg == "--lens" || arg == "--jobs" || arg == "--shots";
+    const bool valued = arg == "--rows" || arg == "--lens" || arg == "--jobs" || arg == "--shots" || arg == "--measure";
     if (valued && i + 1 >= argc) return Usage(argv[0]);
     if (arg == "--rows") {
       std::stringstream list(argv[++i]);
@@ -319,6 +360,10 @@ int main(int argc, char** argv) {
       keep = argv[++i];
     } else if (arg == "--no-roll") {
       settings.findRoll = false;
+    } else if (arg == "--measure") {
+      measure = argv[++i];
+    } else if (arg == "--moon") {
+      measureMoon = true;
     } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
       folder = arg;
     } else {
@@ -333,13 +378,15 @@ int main(int argc, char** argv) {
                          "RYN_PANORAMAS)\n");
     return 2;
   }
+  const unsigned char black[3] = {0, 0, 0};
+  if (!measure.empty()) return MeasureSaved(measureMoon ? rbench::LoadScene(moon, black) : rbench::LoadScene(field), measure);
+
   std::vector<Row> rows;
   for (const Row& row : Rows())
     if (chosen.empty() || std::count(chosen.begin(), chosen.end(), row.name)) rows.push_back(row);
   if (rows.empty() || (!chosen.empty() && rows.size() != chosen.size())) return Usage(argv[0]);
   if (!keep.empty()) std::filesystem::create_directories(keep);
 
-  const unsigned char black[3] = {0, 0, 0};
   const rbench::Scene fieldScene = rbench::LoadScene(field);
   const rbench::Scene moonScene = rbench::LoadScene(moon, black);
 
@@ -390,7 +437,8 @@ int main(int argc, char** argv) {
   std::printf("panoramas: option on %d of %zu, option off %d of %zu; rows where on is worse than off: %d\n",
               panoramas[0], rows.size(), panoramas[1], rows.size(), worse);
   std::printf("lens in mm; tilt: the largest pitch or roll the run gave a picture; worst: the horizon's bin furthest "
-              "from level, step: its largest step between neighbouring 6-degree bins (degrees); PSNR against the "
-              "scene over the photographed pixels covered (counted: their share)\n");
+              "from level, where the run's angles put the true horizon; step: its largest step between neighbouring "
+              "6-degree bins (degrees); PSNR against the scene over the photographed pixels covered (counted: their "
+              "share)\n");
   return worse ? 1 : 0;
 }
