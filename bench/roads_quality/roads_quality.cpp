@@ -22,17 +22,9 @@
 // that starts the run to the saved file, and a checksum of the saved file:
 // two builds that deliver the same bytes print the same checksum.
 //
-// How a panorama is laid on the scene: its own angles (horizontal and
-// vertical field of view, pitch of its centre row, from the file's panorama
-// data) place its rows and columns; only its turn about the vertical is free
-// (nothing fixes where a road starts its turn), and is the one that fits
-// best. The PSNR counts the pixels that show photographed ground (every
-// scene pixel the sample reads was opaque in the panorama: the flat sky,
-// which any panorama matches, is left out) and that the stitcher covered
-// (not the black it leaves where no shot reaches). A hole shows as a lower
-// share, a misplaced shot as a lower PSNR.
+// How a panorama is laid on the scene and what its PSNR counts: see
+// ../scene_quality.h.
 #include <QApplication>
-#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +42,7 @@
 #include <vector>
 
 #include "../bench_panorama.h"
+#include "../scene_quality.h"
 #include "fisheye_road_shots.h"
 #include "fisheye_roads.h"
 #include "frmMessageBox.h"
@@ -65,74 +58,12 @@
 namespace {
 
 using rtest::Image;
+using rbench::Draw;
+using rbench::Expose;
+using rbench::Scene;
 
 constexpr const char* kFieldPanorama =
     "the colour panorama field-grossmugl.png (2048 x 512, see the shared panoramas' README)";
-// Where the band of the field panorama lies.
-constexpr double kBandTop = 11.25, kBandBottom = -90;
-// The sky above the band (#7aa6d6), in the pictures' byte order: blue, green, red.
-constexpr unsigned char kSky[3] = {0xd6, 0xa6, 0x7a};
-
-// The scene every shot is rendered from and every panorama is held against:
-// a whole 360 x 180 degree panorama, and which of its pixels were photographed.
-struct Scene {
-  Image pixels;
-  std::vector<unsigned char> photographed;  // 1 where the picture was opaque
-  bool Photographed(int x, int y) const { return photographed[static_cast<size_t>(y) * pixels.width + x] != 0; }
-};
-
-// The picture's rows spread over the latitudes of its band on a sphere as
-// wide as the picture, its alpha laid over the sky.
-Scene LoadScene(const std::string& path) {
-  QImage picture(QString::fromStdString(path));
-  if (picture.isNull()) {
-    std::fprintf(stderr, "cannot read %s as a picture\n", path.c_str());
-    std::exit(2);
-  }
-  picture = picture.convertToFormat(QImage::Format_RGBA8888);
-  const int width = picture.width(), height = width / 2;
-  const bool wholeSphere = picture.width() == 2 * picture.height();
-  const double top = wholeSphere ? 90 : kBandTop, bottom = wholeSphere ? -90 : kBandBottom;
-  Scene scene{Image(width, height), std::vector<unsigned char>(static_cast<size_t>(width) * height, 0)};
-  for (int y = 0; y < height; ++y) {
-    const double latitude = 90 - (y + 0.5) * 180 / height;
-    // The picture's rows, bilinearly between the two nearest.
-    const double at = (top - latitude) / (top - bottom) * picture.height() - 0.5;
-    const bool inBand = latitude <= top && latitude >= bottom;
-    const int r0 = std::clamp(static_cast<int>(std::floor(at)), 0, picture.height() - 1);
-    const int r1 = std::min(r0 + 1, picture.height() - 1);
-    const double f = std::clamp(at - r0, 0.0, 1.0);
-    const uchar* row0 = picture.constScanLine(r0);
-    const uchar* row1 = picture.constScanLine(r1);
-    for (int x = 0; x < width; ++x) {
-      unsigned char* out = scene.pixels.at(x, y);
-      if (!inBand) {
-        std::copy_n(kSky, 3, out);
-        continue;
-      }
-      const uchar* p0 = row0 + 4 * x;
-      const uchar* p1 = row1 + 4 * x;
-      for (int c = 0; c < 3; ++c) {
-        // RGBA in the picture, blue first here.
-        const auto over = [&](const uchar* p) { return (p[2 - c] * p[3] + kSky[c] * (255 - p[3])) / 255.0; };
-        out[c] = static_cast<unsigned char>(over(p0) * (1 - f) + over(p1) * f + 0.5);
-      }
-      scene.photographed[static_cast<size_t>(y) * width + x] = p0[3] == 255 && (f == 0 || p1[3] == 255);
-    }
-  }
-  return scene;
-}
-
-// Uniform in [low, high) from the generator's raw words, the same with every
-// standard library.
-double Draw(std::mt19937& rng, double low, double high) { return low + (high - low) * (rng() / 4294967296.0); }
-
-// Exposure in stops, on the pixel values.
-void Expose(Image& shot, double stops) {
-  const double gain = std::pow(2.0, stops);
-  for (unsigned char& v : shot.pixels) v = static_cast<unsigned char>(std::min(255.0, std::floor(v * gain + 0.5)));
-}
-
 // One shot of a road: how it was taken and how it is rendered.
 struct ShotPlan {
   std::string name;
@@ -293,77 +224,6 @@ std::optional<Saved> ReadSaved(const std::string& path) {
   return saved;
 }
 
-struct Fit {
-  double sumSquares = 0;
-  long values = 0;
-  double Mse() const { return values ? sumSquares / values : 1e9; }
-};
-
-// The panorama laid on the scene with its left edge at longitude turn,
-// sampled every stride pixels: the squared differences over what counts.
-Fit Compare(const Scene& scene, const Saved& saved, double turn, int stride) {
-  const Image& pano = saved.pixels;
-  const auto& a = saved.angles;
-  const int W = scene.pixels.width, H = scene.pixels.height;
-  Fit fit;
-  for (int y = stride / 2; y < pano.height; y += stride) {
-    const double latitude = a.Pitch + a.VerticalFOV / 2 - (y + 0.5) * a.VerticalFOV / pano.height;
-    const double sy = std::clamp((90 - latitude) * H / 180 - 0.5, 0.0, H - 1.001);
-    const int y0 = static_cast<int>(sy), y1 = y0 + 1;
-    const double fy = sy - y0;
-    for (int x = stride / 2; x < pano.width; x += stride) {
-      const unsigned char* p = pano.at(x, y);
-      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;  // not covered
-      const double longitude = turn + (x + 0.5) * a.HorizontalFOV / pano.width;
-      double sx = std::fmod((longitude + 180) * W / 360 - 0.5, W);
-      if (sx < 0) sx += W;
-      const int x0 = static_cast<int>(sx), x1 = (x0 + 1) % W;
-      const double fx = sx - x0;
-      if (!scene.Photographed(x0, y0) || !scene.Photographed(x1, y0) || !scene.Photographed(x0, y1) ||
-          !scene.Photographed(x1, y1))
-        continue;
-      for (int c = 0; c < 3; ++c) {
-        const double top = scene.pixels.at(x0, y0)[c] * (1 - fx) + scene.pixels.at(x1, y0)[c] * fx;
-        const double bottom = scene.pixels.at(x0, y1)[c] * (1 - fx) + scene.pixels.at(x1, y1)[c] * fx;
-        const double d = p[c] - (top * (1 - fy) + bottom * fy);
-        fit.sumSquares += d * d;
-      }
-      fit.values += 3;
-    }
-  }
-  return fit;
-}
-
-struct Quality {
-  double psnr = 0, share = 0, turn = 0;
-};
-
-// The turn that fits best: whole degrees on a sparse grid, then finer steps
-// about the best on denser ones; the PSNR over every pixel at that turn.
-Quality Measure(const Scene& scene, const Saved& saved) {
-  const Image& pano = saved.pixels;
-  // Grids of about 40,000, 160,000 and 640,000 pixels.
-  const auto strideFor = [&](double pixels) {
-    return std::max(1, static_cast<int>(std::sqrt(static_cast<double>(pano.width) * pano.height / pixels)));
-  };
-  double best = 0;
-  const auto search = [&](double from, double to, double step, int stride) {
-    double bestMse = 1e18, at = best;
-    for (double turn = from; turn <= to + step / 2; turn += step)
-      if (const double mse = Compare(scene, saved, turn, stride).Mse(); mse < bestMse) bestMse = mse, at = turn;
-    best = at;
-  };
-  search(-180, 179, 1, strideFor(4e4));
-  search(best - 1, best + 1, 0.05, strideFor(1.6e5));
-  search(best - 0.05, best + 0.05, 0.005, strideFor(6.4e5));
-  const Fit fit = Compare(scene, saved, best, 1);
-  Quality q;
-  q.turn = std::remainder(best, 360.0);
-  q.share = static_cast<double>(fit.values / 3) / (static_cast<double>(pano.width) * pano.height);
-  q.psnr = fit.values ? 10 * std::log10(255.0 * 255.0 / fit.Mse()) : 0;
-  return q;
-}
-
 struct Options {
   std::string panorama, shots;
   std::vector<std::string> roads;
@@ -405,7 +265,7 @@ int main(int argc, char** argv) {
   // A run at the recommended size keeps the progress window open a while.
   vcltest::SetModalDeadline(30 * 60 * 1000);
 
-  const Scene scene = LoadScene(panorama);
+  const Scene scene = rbench::LoadScene(panorama);
   rtest::TempFolder scratch;
   const std::string shotFolder = options.shots.empty() ? scratch.path() : options.shots;
   std::filesystem::create_directories(shotFolder);
@@ -449,7 +309,8 @@ int main(int argc, char** argv) {
         line = Format("%-9s did not reach a saved panorama", road.name.c_str()) + (said.empty() ? "" : ": " + said);
         ++failed;
       } else {
-        const Quality q = Measure(scene, *saved);
+        const rbench::Quality q = rbench::Measure(
+            scene, {saved->pixels, saved->angles.HorizontalFOV, saved->angles.VerticalFOV, saved->angles.Pitch});
         const auto& a = saved->angles;
         line = Format("%-9s %-11s %-22s %8.2f %6.1f%% %8.2f %8.1f  %016llx", road.name.c_str(),
                       Format("%dx%d", saved->pixels.width, saved->pixels.height).c_str(),

@@ -43,18 +43,23 @@ int OverlapCount(const ORStitchingProject* project) {
   return project->IsFull360() ? n : n - 1;
 }
 
+// Match lists, two per overlap, as records for the row searches; the lists
+// must outlive the records.
+std::vector<RynPicturePairPoints> RecordsOf(std::vector<MatchPointList>& lists) {
+  std::vector<RynPicturePairPoints> records(lists.size() / 2);
+  for (std::size_t i = 0; i < records.size(); ++i)
+    records[i] = {Coordinates(lists[2 * i]), static_cast<int>(lists[2 * i].size()), Coordinates(lists[2 * i + 1]),
+                  static_cast<int>(lists[2 * i + 1].size())};
+  return records;
+}
+
 // The overlaps' match lists as records for the row searches; the lists
 // stay alive in `lists`.
 std::vector<RynPicturePairPoints> PairRecords(const ORStitchingProject* project, std::vector<MatchPointList>& lists) {
   const int m = OverlapCount(project);
   lists.assign(2 * std::max(m, 0), MatchPointList());
-  std::vector<RynPicturePairPoints> records(std::max(m, 0));
-  for (int i = 0; i < m; ++i) {
-    project->GetMatches(i, &lists[2 * i], &lists[2 * i + 1]);
-    records[i] = {Coordinates(lists[2 * i]), static_cast<int>(lists[2 * i].size()), Coordinates(lists[2 * i + 1]),
-                  static_cast<int>(lists[2 * i + 1].size())};
-  }
-  return records;
+  for (int i = 0; i < m; ++i) project->GetMatches(i, &lists[2 * i], &lists[2 * i + 1]);
+  return RecordsOf(lists);
 }
 
 // Whether a row's closing yaw is one its search can give for a sound full
@@ -88,6 +93,11 @@ constexpr double kSearchedLensRange[2] = {25, 110};
 // How often a full row is placed again with the lens its last chain asks
 // for.
 constexpr int kTurnClosingSearches = 3;
+// How often a row is searched again from where its pictures meet.
+constexpr int kPictureSearches = 3;
+// How close to a whole turn a row placed where its pictures meet comes with
+// the right lens, in degrees: two of the search's yaw steps.
+constexpr double kPictureClosing = 1;
 
 // A full row whose chain closes its turn at `closingYaw` with the lens
 // `lens`, placed again with the lens that would close it at 360. Each pair's
@@ -716,25 +726,40 @@ void StandardORStitchingThread::FindMatches() {
   for (int i = 0; i < m; ++i) project_->SetMatches(i, here[i].data(), c, next[i].data(), c);
 }
 
-void StandardORStitchingThread::FindParameters() {
-  BeginStage(kMsgDetectingParameters);
+bool StandardORStitchingThread::PlaceRow(const std::vector<RynPicturePairPoints>& records, bool findPitch,
+                                         Placement& placed, bool fromPictures) {
   const int n = project_->GetImageCount();
-  std::vector<MatchPointList> lists;
-  std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
   const int W = project_->GetWidth(), H = project_->GetHeight();
-  std::vector<Orientation> o(n + 1, Orientation{0, 0, 0});
-  const bool tuning = project_->GetApplyFineTuning();
+  std::vector<Orientation>& o = placed.o;
+  o.assign(n + 1, Orientation{0, 0, 0});
+  double& hfov = placed.hfov;
+  double& closingYaw = placed.closingYaw;
+  const bool tuning = !fromPictures && project_->GetApplyFineTuning();
   SetStageRange(0, tuning ? kSearchEndBeforeTuning : 100);
 
-  double hfov = 0, closingYaw = 0;
-  auto search = [&](bool forceLens, double lens, bool findPitch) {
+  auto search = [&](bool forceLens, double lens) {
     lib_.getBestParametersOR(W, H, records.data(), n, project_->IsFull360(), &hfov, o.data(), forceLens, lens,
                              findPitch, project_->GetFindRoll(), &closingYaw, &ProgressRelay, this, CancelFlag());
   };
   const double projectLens = project_->FocalLengthToHFOV(project_->GetLensValue());
-  search(project_->GetForceLens(), projectLens, project_->GetFindPitch());
+  search(project_->GetForceLens(), projectLens);
   // The search steps each picture's yaw by two grid steps of 0.25 degrees.
   constexpr double kYawStep = 0.5;
+  // The lenses a turn may ask for: within the tolerance of a forced lens's
+  // marking or of the lens the matches were made with, or, for control
+  // points, within the search's own range.
+  double detected = 0;
+  const bool measured = !project_->GetForceLens() && project_->GetLensHFOV(&detected);
+  double lowest = kSearchedLensRange[0], highest = kSearchedLensRange[1];
+  if (project_->GetForceLens()) {
+    const double marked = project_->GetLensValue();
+    lowest = project_->FocalLengthToHFOV(marked * (1 + kMarkedFocalTolerance));
+    highest = project_->FocalLengthToHFOV(marked * (1 - kMarkedFocalTolerance));
+  } else if (measured && !project_->MatchesPlacedByHand()) {
+    const double focal = project_->HFOVToFocalLength(detected);
+    lowest = project_->FocalLengthToHFOV(focal * (1 + kDetectedFocalTolerance));
+    highest = project_->FocalLengthToHFOV(focal * (1 - kDetectedFocalTolerance));
+  }
   if (!Terminated() && !ClosesTurn(project_, closingYaw, kYawStep)) {
     // Judged by their best pairs alone, narrow lenses score well, and the
     // chain of a lens that is off misses the turn; with the pitch searched
@@ -745,43 +770,49 @@ void StandardORStitchingThread::FindParameters() {
     // for where the pictures meet. A row that still misses is placed with
     // the lens its turn asks for: for control points within the 25 to 110
     // degrees the search tries, for matches within the tolerance of the lens
-    // they were made with. The pitch and roll searches the user chose are
-    // never overridden, or the settings would make no difference to what the
-    // run finds.
+    // they were made with. The searches keep the pitch and roll searches
+    // they were asked for, or the settings would make no difference to what
+    // the run finds.
     if (project_->GetForceLens()) {
       // A forced focal length is the one marked on the lens, and a marking
       // may be off by up to 5 % of the real focal length: 2 % already turns
       // a row of eight 8 degrees away from its turn. The row is placed with
       // the lens its turn asks for, as long as that lens keeps within the
       // marking's tolerance; further away the user's lens is not the one
-      // the pictures were taken with, and the run keeps no parameters.
-      const double marked = project_->GetLensValue();
-      const double widest = project_->FocalLengthToHFOV(marked * (1 - kMarkedFocalTolerance));
-      const double narrowest = project_->FocalLengthToHFOV(marked * (1 + kMarkedFocalTolerance));
+      // the pictures were taken with, and the row is not placed.
       if (!PlaceWithTurnClosingLens(
-              project_, kYawStep, narrowest, widest, hfov, closingYaw,
-              [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); }))
-        return;
+              project_, kYawStep, lowest, highest, hfov, closingYaw, [&](double lens) { search(true, lens); },
+              [&] { return Terminated(); }))
+        return false;
     } else {
-      double detected = 0;
       bool closed = false;
-      const bool measured = project_->GetLensHFOV(&detected);
       if (measured) {
-        search(true, detected, project_->GetFindPitch());
+        search(true, detected);
         closed = !Terminated() && ClosesTurn(project_, closingYaw, kYawStep);
       }
       if (!closed) {
-        double lowest = kSearchedLensRange[0], highest = kSearchedLensRange[1];
-        if (measured && !project_->MatchesPlacedByHand()) {
-          const double focal = project_->HFOVToFocalLength(detected);
-          lowest = project_->FocalLengthToHFOV(focal * (1 + kDetectedFocalTolerance));
-          highest = project_->FocalLengthToHFOV(focal * (1 - kDetectedFocalTolerance));
-        }
         closed = PlaceWithTurnClosingLens(
-            project_, kYawStep, lowest, highest, hfov, closingYaw,
-            [&](double lens) { search(true, lens, project_->GetFindPitch()); }, [&] { return Terminated(); });
+            project_, kYawStep, lowest, highest, hfov, closingYaw, [&](double lens) { search(true, lens); },
+            [&] { return Terminated(); });
       }
-      if (!closed) return;
+      if (!closed) return false;
+    }
+  }
+  // Matches pick the lens by their best pairs, and a lens a little off
+  // still closes the turn within two yaw steps a picture. Where the
+  // pictures place the pairs, their steps are right to the search's grid,
+  // and the turn tells the lens better: the row is placed again with the
+  // lens that closes it, as long as that comes closer.
+  for (int attempt = 0; fromPictures && attempt < kTurnClosingSearches && !Terminated() &&
+                        std::abs(closingYaw - 360) > kPictureClosing && closingYaw > 0;
+       ++attempt) {
+    const Placement before = placed;
+    const double turnLens = std::clamp(hfov * 360.0 / closingYaw, lowest, highest);
+    if (turnLens == hfov) break;
+    search(true, turnLens);
+    if (std::abs(closingYaw - 360) >= std::abs(before.closingYaw - 360)) {
+      placed = before;
+      break;
     }
   }
   // The tuning walk tunes the last picture against the first as the search
@@ -801,23 +832,123 @@ void StandardORStitchingThread::FindParameters() {
     });
     closingYaw = project_->IsFull360() ? o[n].yaw : o[n - 1].yaw;
   }
-  // A full turn searched in pitch meets itself in pitch and roll too; rows
-  // that are not full turns have nothing to meet and stay as searched. A
-  // turn that cannot be closed is not placed right by anything the run has
-  // found: left as searched, its horizon climbs and drops by degrees, or
-  // its pictures lie off along the turn where false matches put them. It
-  // ends without parameters, and the user is asked for control points.
   o[n] = Orientation{closingYaw, o[0].pitch, o[0].roll};
-  if (!Terminated() && project_->IsFull360() && project_->GetFindPitch() &&
-      !RowLoop(W, H, hfov, records, true, project_->GetFindRoll()).Close(o, [&](int i) {
-        return project_->ImagePixels(i);
-      }))
-    return;
+  return !Terminated();
+}
 
+void StandardORStitchingThread::StorePlacement(const Placement& placed) {
   if (Terminated()) return;
-  project_->SetLensHFOV(hfov);
-  project_->SetLoopClosingYaw(closingYaw);
-  for (int i = 0; i < n; ++i) project_->SetImageParameters(i, o[i].yaw, o[i].pitch, o[i].roll);
+  project_->SetLensHFOV(placed.hfov);
+  project_->SetLoopClosingYaw(placed.closingYaw);
+  for (int i = 0; i < project_->GetImageCount(); ++i)
+    project_->SetImageParameters(i, placed.o[i].yaw, placed.o[i].pitch, placed.o[i].roll);
+}
+
+RowLoop::Closing StandardORStitchingThread::CloseWherePicturesMeet(std::vector<MatchPointList> lists,
+                                                                   Placement& placed) {
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const auto pictures = [&](int i) { return project_->ImagePixels(i); };
+  std::vector<RynPicturePairPoints> records = RecordsOf(lists);
+  bool roll = project_->GetFindRoll();
+  RowLoop::Closing fit = RowLoop(W, H, placed.hfov, records, true, roll).Close(placed.o, pictures);
+  for (int round = 0; round < kPictureSearches && fit.fitted && !fit.sound && !project_->MatchesPlacedByHand() &&
+                      !Terminated();
+       ++round) {
+    // Where the pictures show every pair but one, and that one nowhere, the
+    // turn tells where it lies: its step is what the others leave of 360
+    // degrees, and there the pictures are looked at again.
+    if (!fit.misplaced && fit.unheld.size() == 1) {
+      std::vector<Orientation> closed = fit.o;
+      for (std::size_t i = fit.unheld[0] + 1; i < closed.size(); ++i) closed[i].yaw += 360 - placed.closingYaw;
+      fit = RowLoop(W, H, placed.hfov, records, true, roll).Close(closed, pictures);
+      if (!fit.fitted) break;
+      placed.o = closed;
+      placed.closingYaw = 360;
+    }
+    if (fit.sound || !fit.misplaced) break;
+    // Every pair the pictures show takes their points, also those they
+    // confirm: searched again from their matches, they would be as far off
+    // as before the tuning.
+    std::vector<MatchPointList> seenLists = lists;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (fit.seenHere[i].empty()) continue;
+      seenLists[2 * i] = fit.seenHere[i];
+      seenLists[2 * i + 1] = fit.seenNext[i];
+    }
+    const std::vector<RynPicturePairPoints> seen = RecordsOf(seenLists);
+    Placement again;
+    if (!PlaceRow(seen, true, again, true)) break;
+    // A row searched again is not tuned, and the tuning is what gives a
+    // row its rolls when the search holds them: the fit takes its part
+    // there, and fits the rolls as well.
+    RowLoop::Closing fitAgain = RowLoop(W, H, again.hfov, seen, true, true).Close(again.o, pictures);
+    if (!fitAgain.fitted) break;
+    roll = true;
+    placed = std::move(again);
+    fit = std::move(fitAgain);
+    lists = std::move(seenLists);
+    records = RecordsOf(lists);
+  }
+  if (fit.fitted) placed.o = fit.o;
+  return fit;
+}
+
+void StandardORStitchingThread::FindParameters() {
+  BeginStage(kMsgDetectingParameters);
+  std::vector<MatchPointList> lists;
+  const std::vector<RynPicturePairPoints> records = PairRecords(project_, lists);
+  Placement placed;
+  // Rows that are not full turns have no loop to close, and a row searched
+  // level has its pitches from picture 0 alone: both stay as searched.
+  if (!project_->IsFull360() || !project_->GetFindPitch()) {
+    if (PlaceRow(records, project_->GetFindPitch(), placed)) StorePlacement(placed);
+    return;
+  }
+
+  // A full turn searched in pitch meets itself in pitch and roll too. The
+  // search places each pair by its matches alone, and false matches put
+  // pairs degrees off along the turn, where the tuning's yaws do not reach;
+  // where the pictures show such a pair meeting elsewhere, the row is
+  // searched again from where they meet. That search is not tuned: the
+  // tuning compares whole grey pictures, on which sky and ground meet the
+  // same at any yaw, and moved seams the pictures had just placed by
+  // degrees. Where the pitch search cannot close the turn, the level
+  // search's row is where the pictures are first compared.
+  const bool searched = PlaceRow(records, true, placed);
+  Placement level;
+  bool levelTried = false, levelPlaced = false;
+  if (!searched && !Terminated()) {
+    levelTried = true;
+    levelPlaced = PlaceRow(records, false, level);
+    if (levelPlaced) placed = level;
+  }
+  RowLoop::Closing fit;
+  if (searched || levelPlaced) {
+    fit = CloseWherePicturesMeet(lists, placed);
+    if (fit.fitted && fit.sound) {
+      StorePlacement(placed);
+      return;
+    }
+  }
+  if (Terminated()) return;
+
+  // Where the pictures cannot place every pair, what the same shots give
+  // with the pitch left to the level search is the least the user gets: the
+  // fit stays only where the pictures show every seam they do not confirm,
+  // and show its seams meeting better than the level row's. A seam the
+  // pictures show nowhere leaves its pictures to the pull towards level,
+  // which may be where the horizon is not. A row the level search cannot
+  // place keeps what the pitch search placed.
+  if (!levelTried) levelPlaced = PlaceRow(records, false, level);
+  const int W = project_->GetWidth(), H = project_->GetHeight();
+  const auto pictures = [&](int i) { return project_->ImagePixels(i); };
+  if (levelPlaced && (!fit.fitted || !fit.unheld.empty() ||
+                      RowLoop(W, H, level.hfov, records, false, false).Misfit(level.o, pictures) <
+                          RowLoop(W, H, placed.hfov, records, true, false).Misfit(placed.o, pictures))) {
+    StorePlacement(level);
+  } else if (fit.fitted || searched) {
+    StorePlacement(placed);
+  }
 }
 
 void StandardORStitchingThread::CreatePanorama() {

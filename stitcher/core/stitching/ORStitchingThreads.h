@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/project/SourceImage.h"
+#include "core/stitching/RowLoop.h"
 #include "core/stitching/StitchingThread.h"
 
 namespace ryn::stitcher {
@@ -101,6 +102,27 @@ class StandardORStitchingThread : public RowStitchingThread {
   void RunStages() override;
 
  private:
+  // A row as one search places it: the lens, the orientations (n + 1, the
+  // last being picture 0 met again at the closing yaw) and the closing yaw.
+  struct Placement {
+    double hfov = 0, closingYaw = 0;
+    std::vector<Orientation> o;
+  };
+  // The row searched from `records` with the pitch search as given and the
+  // user's other settings, placed again with other lenses where its turn
+  // is not closed, and tuned when fine tuning is on; false when no lens
+  // closes the turn. Records `fromPictures` place the pairs where the
+  // pictures meet: the row is not tuned, and its turn is closed as near
+  // to 360 degrees as the lens can bring it.
+  bool PlaceRow(const std::vector<RynPicturePairPoints>& records, bool findPitch, Placement& placed,
+                bool fromPictures = false);
+  void StorePlacement(const Placement& placed);
+  // The row `placed` from the match lists (two per overlap) closed in pitch
+  // and roll where its pictures meet, searched again from their points
+  // while they show a pair meeting elsewhere along the turn; the last
+  // closing, whose orientations `placed` then holds when its fit settled.
+  RowLoop::Closing CloseWherePicturesMeet(std::vector<MatchPointList> lists, Placement& placed);
+
   StandardORStitchingProject* project_;
 };
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "core/stitching/StitchingBuffers.h"
 
 namespace ryn::stitcher {
 
@@ -48,6 +51,28 @@ constexpr int kSeamRounds = 4;
 // degrees off; then each half of the overlap finely around that. Scales in
 // samples a degree, reaches in degrees.
 constexpr double kCoarseScale = 3, kCoarseReachAcross = 5, kCoarseReachUp = 3;
+// Where a seam the pictures do not show near its yaws is looked for: the
+// search's own window of yaw steps, in fractions of the lens, compared at
+// kWideScale samples a degree over no narrower a part than kNarrowestWide
+// degrees; a peak must stand out from what lies more than kDistinct degrees
+// away.
+constexpr double kStepWindow[2] = {0.2, 0.9};
+constexpr double kWideScale = 2, kNarrowestWide = 5, kDistinct = 2;
+// How far up or down the wide look reaches, in degrees: two pictures held
+// by hand each up to 2 degrees off level, and the search's pitch a step
+// off.
+constexpr double kWideReachUp = 5;
+// How far around such a place the seam is then compared as usual, in
+// degrees: a few of the wide look's steps.
+constexpr double kWideRefineReach = 2;
+// How much better than anywhere else the pictures must meet at a place
+// found that way, in correlation: on rows of field and sky held by hand,
+// where furrows repeat and the horizon runs straight, wrong places came
+// within 0.055 of the best elsewhere, and right ones stood out by more.
+constexpr double kStandsOut = 0.06;
+// What a seam counts in a placement's misfit when the pictures do not show
+// it within reach, in degrees: as much as the reach itself.
+constexpr double kUnseenMisfit = 5;
 constexpr double kFineScale = 8, kFineReach = 0.5;
 constexpr int kSeamParts = 2;
 // Kept clear of the pictures' edges, in degrees; an overlap narrower than
@@ -228,27 +253,52 @@ Grid Render(const SeamPicture& picture, const Orientation& o, double lon0, doubl
   return grid;
 }
 
-// Normalised cross-correlation of grid a with the part of the larger grid b
-// whose top left corner is at (bx, by), over the samples both see; -2 when
-// there are too few of them or one side is flat.
-double Correlation(const Grid& a, const Grid& b, int bx, int by) {
-  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-  for (int r = 0; r < a.rows; ++r) {
-    for (int c = 0; c < a.cols; ++c) {
-      const double va = a.at(c, r), vb = b.at(c + bx, r + by);
-      if (va < 0 || vb < 0) continue;
+// A grid's grey gradients, across and up, where the grid sees a sample and
+// its four neighbours. Pictures are compared by their gradients: grey
+// levels differ little from one shift to the next where sky meets ground
+// along the whole overlap, and would let the horizon alone decide.
+struct Edges {
+  int cols = 0, rows = 0;
+  std::vector<float> across, up;
+  std::vector<unsigned char> seen;
+  explicit Edges(const Grid& g) : cols(g.cols), rows(g.rows) {
+    const std::size_t size = static_cast<std::size_t>(cols) * rows;
+    across.assign(size, 0);
+    up.assign(size, 0);
+    seen.assign(size, 0);
+    for (int r = 1; r + 1 < rows; ++r)
+      for (int c = 1; c + 1 < cols; ++c) {
+        const float left = g.at(c - 1, r), right = g.at(c + 1, r), above = g.at(c, r - 1), below = g.at(c, r + 1);
+        if (left < 0 || right < 0 || above < 0 || below < 0) continue;
+        const std::size_t at = static_cast<std::size_t>(r) * cols + c;
+        across[at] = right - left;
+        up[at] = above - below;
+        seen[at] = 1;
+      }
+  }
+};
+
+// How alike the gradients of a and of b are where a's sample (c, r) meets
+// b's (c + bx, r + by), over the samples both see (at least `least`): the
+// normalised sum of their products, 1 for the same edges; -2 when too few
+// are seen or one side is flat.
+double Correlation(const Edges& a, const Edges& b, int bx, int by, int least = kLeastSamples) {
+  double n = 0, saa = 0, sbb = 0, sab = 0;
+  const int r0 = std::max(0, -by), r1 = std::min(a.rows, b.rows - by);
+  const int c0 = std::max(0, -bx), c1 = std::min(a.cols, b.cols - bx);
+  for (int r = r0; r < r1; ++r) {
+    const std::size_t rowA = static_cast<std::size_t>(r) * a.cols, rowB = static_cast<std::size_t>(r + by) * b.cols;
+    for (int c = c0; c < c1; ++c) {
+      const std::size_t ia = rowA + c, ib = rowB + c + bx;
+      if (!a.seen[ia] || !b.seen[ib]) continue;
       n += 1;
-      sa += va;
-      sb += vb;
-      saa += va * va;
-      sbb += vb * vb;
-      sab += va * vb;
+      saa += a.across[ia] * a.across[ia] + a.up[ia] * a.up[ia];
+      sbb += b.across[ib] * b.across[ib] + b.up[ib] * b.up[ib];
+      sab += a.across[ia] * b.across[ib] + a.up[ia] * b.up[ib];
     }
   }
-  if (n < kLeastSamples) return -2;
-  const double varA = saa - sa * sa / n, varB = sbb - sb * sb / n;
-  if (varA <= 0 || varB <= 0) return -2;
-  return (sab - sa * sb / n) / std::sqrt(varA * varB);
+  if (n < least || saa <= 0 || sbb <= 0) return -2;
+  return sab / std::sqrt(saa * sbb);
 }
 
 // The best of a square table of correlations, a row for each vertical
@@ -290,37 +340,95 @@ struct SeamShift {
   double lon, across, up;
 };
 
+// Where picture b meets picture a when the row's yaw step between them may
+// be anything a next picture of a row can be at: from 20 to 90 % of the
+// lens to the right of a, the window the search itself walks. b is
+// compared, turned to each step and up to kWideReachUp higher or lower,
+// with what a shows over whatever part of a's frame both see, no narrower
+// than kNarrowestWide; the shift of b at ob against a at oa (as
+// SeamShift's across and up) with the best correlation, and the best
+// correlation found more than kDistinct away from it.
+struct WidePeak {
+  double across = 0, up = 0, score = -2, elsewhere = -2;
+};
+
+WidePeak WideShift(const SeamPicture& a, const SeamPicture& b, double hfov, const Orientation& oa,
+                   const Orientation& ob) {
+  const double scale = kWideScale;
+  const double top = std::atan(a.cy / a.f) / kDegree - kSeamMargin;
+  const int rows = static_cast<int>(2 * top * scale), reachUp = static_cast<int>(kWideReachUp * scale);
+  const double aLo = oa.yaw + hfov * (kStepWindow[0] - 0.5) + kSeamMargin, aHi = oa.yaw + hfov / 2 - kSeamMargin;
+  const double bLo = oa.yaw - hfov / 2 + kSeamMargin, bHi = oa.yaw + hfov / 2 - kSeamMargin;
+  const int colsA = static_cast<int>((aHi - aLo) * scale), colsB = static_cast<int>((bHi - bLo) * scale);
+  const Grid ga = Render(a, oa, aLo, top, scale, colsA, rows);
+  const Grid gb = Render(b, Orientation{oa.yaw, ob.pitch, ob.roll}, bLo, top + reachUp / scale, scale, colsB,
+                         rows + 2 * reachUp);
+  const int first = static_cast<int>(std::ceil(kStepWindow[0] * hfov * scale));
+  const int last = static_cast<int>(std::floor(kStepWindow[1] * hfov * scale));
+  const int offset = static_cast<int>(std::lround((aLo - bLo) * scale));
+  const int leastSamples = static_cast<int>(kNarrowestWide * scale * rows * 0.5);
+  struct Score {
+    int k, dy;
+    double score;
+  };
+  const Edges ea(ga), eb(gb);
+  std::vector<Score> scores;
+  for (int k = first; k <= last; ++k)
+    for (int dy = -reachUp; dy <= reachUp; ++dy)
+      scores.push_back({k, dy, Correlation(ea, eb, offset - k, reachUp - dy, leastSamples)});
+  WidePeak peak;
+  int bestK = 0;
+  for (const Score& s : scores)
+    if (s.score > peak.score) {
+      peak.score = s.score;
+      bestK = s.k;
+      peak.across = ob.yaw - oa.yaw - s.k / scale;
+      peak.up = s.dy / scale;
+    }
+  for (const Score& s : scores)
+    if (std::abs(s.k - bestK) > kDistinct * scale) peak.elsewhere = std::max(peak.elsewhere, s.score);
+  return peak;
+}
+
 // The shifts of picture b against picture a in each part of their overlap
-// as the pictures place them; none where they cannot be compared.
+// as the pictures place them; none where they cannot be compared. They are
+// looked for within the reaches (degrees) around (across0, up0): by default
+// around where the orientations put them, as far as the yaw errors of the
+// search and the tuning go.
 std::vector<SeamShift> MeasureSeam(const SeamPicture& a, const SeamPicture& b, double hfov, const Orientation& oa,
-                                   const Orientation& ob) {
-  const double lo = ob.yaw - hfov / 2 + kSeamMargin, hi = oa.yaw + hfov / 2 - kSeamMargin;
+                                   const Orientation& ob, double across0 = 0, double up0 = 0,
+                                   double reachAcross = kCoarseReachAcross, double reachUp = kCoarseReachUp) {
+  const double lo = ob.yaw - across0 - hfov / 2 + kSeamMargin, hi = oa.yaw + hfov / 2 - kSeamMargin;
   if (hi - lo < kNarrowestSeam) return {};
   const double top = std::atan(a.cy / a.f) / kDegree - kSeamMargin;
 
   // Compares a part of a starting at lon0 with b shifted by up to the
   // reaches around (across0, up0), in steps of 1 / scale.
-  const auto compare = [&](double lon0, double width, double scale, int reachAcross, int reachUp, double across0,
-                           double up0) {
+  const auto compare = [&](double lon0, double width, double scale, int reachAcross, int reachUp, double acrossAt,
+                           double upAt) {
     const int cols = static_cast<int>(width * scale), rows = static_cast<int>(2 * top * scale);
-    const Grid ga = Render(a, oa, lon0, top, scale, cols, rows);
-    const Grid gb = Render(b, ob, lon0 + across0 - reachAcross / scale, top + up0 + reachUp / scale, scale,
-                           cols + 2 * reachAcross, rows + 2 * reachUp);
+    const Edges ga(Render(a, oa, lon0, top, scale, cols, rows));
+    const Edges gb(Render(b, ob, lon0 + acrossAt - reachAcross / scale, top + upAt + reachUp / scale, scale,
+                          cols + 2 * reachAcross, rows + 2 * reachUp));
     const int reach = std::max(reachAcross, reachUp);
     std::vector<double> scores((2 * reach + 1) * (2 * reach + 1), -2);
     for (int dy = -reachUp; dy <= reachUp; ++dy)
       for (int dx = -reachAcross; dx <= reachAcross; ++dx)
         scores[(dy + reach) * (2 * reach + 1) + dx + reach] = Correlation(ga, gb, reachAcross + dx, reachUp - dy);
     Peak peak = BestOf(scores, reach);
-    peak.x = across0 + peak.x / scale;
-    peak.y = up0 + peak.y / scale;
+    peak.x = acrossAt + peak.x / scale;
+    peak.y = upAt + peak.y / scale;
     return std::make_pair(peak, lon0 + (cols - 1) / (2 * scale));
   };
 
-  const Peak coarse = compare(lo, hi - lo, kCoarseScale, static_cast<int>(kCoarseReachAcross * kCoarseScale),
-                              static_cast<int>(kCoarseReachUp * kCoarseScale), 0, 0)
+  const Peak coarse = compare(lo, hi - lo, kCoarseScale, static_cast<int>(reachAcross * kCoarseScale),
+                              static_cast<int>(reachUp * kCoarseScale), across0, up0)
                           .first;
-  if (coarse.score < kLeastCorrelation) return {};
+  // A best at the end of the reach is no place where the pictures meet.
+  const double lastStep = 1 / kCoarseScale;
+  if (coarse.score < kLeastCorrelation || std::abs(coarse.x - across0) > reachAcross - lastStep ||
+      std::abs(coarse.y - up0) > reachUp - lastStep)
+    return {};
   std::vector<SeamShift> shifts;
   const int reach = static_cast<int>(std::ceil(kFineReach * kFineScale));
   const double part = (hi - lo) / kSeamParts;
@@ -329,6 +437,49 @@ std::vector<SeamShift> MeasureSeam(const SeamPicture& a, const SeamPicture& b, d
     if (fine.score >= kLeastCorrelation) shifts.push_back({lon, fine.x, fine.y});
   }
   return shifts;
+}
+
+double Across(const std::vector<SeamShift>& shifts) {
+  double across = 0;
+  for (const SeamShift& s : shifts) across = std::max(across, std::abs(s.across));
+  return across;
+}
+
+// Where the pictures show a seam, as points of its two pictures in their
+// own pixels (W x H, focal length f): at the middle of each part of the
+// overlap measured, on the row's level and `spread` degrees above and
+// below it.
+void SeenPoints(const std::vector<SeamShift>& shifts, const Orientation& oa, const Orientation& ob, double spread,
+                int W, int H, double f, MatchPointList& here, MatchPointList& next) {
+  const Turn ta(oa), tb(ob);
+  for (const SeamShift& s : shifts)
+    for (const double lat : {0.0, -spread, spread}) {
+      if (spread == 0 && lat != 0) continue;
+      const Vector pa = Unplace(Direction(s.lon, lat), ta), pb = Unplace(Direction(s.lon + s.across, lat + s.up), tb);
+      if (pa.z <= 0.1 || pb.z <= 0.1) continue;
+      here.push_back({W / 2.0 - f * pa.x / pa.z, H / 2.0 - f * pa.y / pa.z});
+      next.push_back({W / 2.0 - f * pb.x / pb.z, H / 2.0 - f * pb.y / pb.z});
+    }
+}
+
+// Seam i's shifts as the pictures show them at orientations oa and ob: near
+// where the yaws put it, and where they do not show it there, wherever a
+// next picture may lie, when the pictures single out one place. `wide`
+// keeps what the wide look found, so that later rounds look there again.
+std::vector<SeamShift> ShownSeam(SeamPictures& pictures, int i, int n, double hfov, const Orientation& oa,
+                                 const Orientation& ob, std::optional<WidePeak>& wide, bool lookWide) {
+  const SeamPicture* a = pictures.Get(i);
+  const SeamPicture* b = pictures.Get((i + 1) % n);
+  if (!a || !b) return {};
+  // The fit moves heights only: where a wide look found the seam along the
+  // turn still holds, its height is looked for afresh.
+  if (wide) return MeasureSeam(*a, *b, hfov, oa, ob, wide->across, 0, kWideRefineReach);
+  std::vector<SeamShift> shifts = MeasureSeam(*a, *b, hfov, oa, ob);
+  if (!lookWide || (!shifts.empty() && Across(shifts) <= kYawTolerance)) return shifts;
+  const WidePeak peak = WideShift(*a, *b, hfov, oa, ob);
+  if (peak.score < kLeastCorrelation || peak.score - peak.elsewhere < kStandsOut) return shifts;
+  wide = peak;
+  return MeasureSeam(*a, *b, hfov, oa, ob, peak.across, peak.up, kWideRefineReach, kWideRefineReach);
 }
 
 }  // namespace
@@ -364,17 +515,20 @@ std::vector<double> RowLoop::Rays(const double* points, int count) const {
   return out;
 }
 
-bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const {
+RowLoop::Closing RowLoop::Close(const std::vector<Orientation>& o, const Pictures& pictures) const {
+  Closing out;
   const int n = static_cast<int>(matched_.size());
-  if (n < 2 || static_cast<int>(o.size()) < n + 1) return false;
+  if (n < 2 || static_cast<int>(o.size()) < n + 1) return out;
+  out.seenHere.resize(n);
+  out.seenNext.resize(n);
   const std::vector<double> start = Pack(o);
   std::vector<Pair> pairs = matched_;
   std::vector<double> x = start;
-  if (!Fit(pairs, o, x)) return false;
+  if (!Fit(pairs, o, x)) return out;
   const auto fitted = [&] {
-    std::vector<Orientation> out(o);
-    Unpack(x, out);
-    return out;
+    std::vector<Orientation> now(o.begin(), o.begin() + n + 1);
+    Unpack(x, now);
+    return now;
   };
 
   // Pairs whose matches stay far above the rest of the turn's are weighed
@@ -394,73 +548,89 @@ bool RowLoop::Close(std::vector<Orientation>& o, const Pictures& pictures) const
     }
     if (!changed) break;
     x = start;
-    if (!Fit(pairs, o, x)) return false;
+    if (!Fit(pairs, o, x)) return out;
   }
 
   // Then the seams as the pictures show them. A pair weighed down, filled
   // up by the matching, or whose seam the pictures show out of place, is
-  // placed where the pictures meet instead; where they cannot be compared
-  // it is left out, and what holds its pictures is the rest of the turn and
-  // the pull towards level.
+  // placed in height where the pictures meet instead; where they cannot be
+  // compared it is left out, and what holds its pictures is the rest of the
+  // turn and the pull towards level.
   std::vector<bool> doubted(n);
   for (int i = 0; i < n; ++i) doubted[i] = pairs[i].weight < 1 || filledUp_[i];
   // How far across each seam's pictures meet from where the yaws put them,
   // as last measured; infinite where they could not be compared.
   std::vector<double> across(n, HUGE_VAL);
+  std::vector<std::vector<SeamShift>> shown(n);
   if (pictures) {
     SeamPictures seamPictures(W_, H_, f_, pictures);
+    std::vector<std::optional<WidePeak>> wide(n);
     for (int round = 0; round < kSeamRounds; ++round) {
       const std::vector<Orientation> now = fitted();
       bool changed = false;
       for (int i = 0; i < n; ++i) {
-        const SeamPicture* a = seamPictures.Get(i);
-        const SeamPicture* b = seamPictures.Get((i + 1) % n);
-        const std::vector<SeamShift> shifts =
-            a && b ? MeasureSeam(*a, *b, hfov_, now[i], now[i + 1]) : std::vector<SeamShift>();
+        shown[i] = ShownSeam(seamPictures, i, n, hfov_, now[i], now[i + 1], wide[i], round == 0);
+        across[i] = shown[i].empty() ? HUGE_VAL : Across(shown[i]);
         double worst = 0;
-        across[i] = shifts.empty() ? HUGE_VAL : 0;
-        for (const SeamShift& s : shifts) {
-          worst = std::max(worst, std::abs(s.up));
-          across[i] = std::max(across[i], std::abs(s.across));
-        }
-        if (!doubted[i] && worst > kSeamTolerance) {
+        for (const SeamShift& s : shown[i]) worst = std::max(worst, std::abs(s.up));
+        if (!doubted[i] && !shown[i].empty() && (worst > kSeamTolerance || across[i] > kYawTolerance)) {
           doubted[i] = true;
           changed = true;
         }
         pairs[i] = matched_[i];
         if (!doubted[i]) continue;
-        // Where the pictures meet, as points of the two pictures.
-        Pair seen;
-        const Turn ta(now[i]), tb(now[i + 1]);
-        for (const SeamShift& s : shifts) {
-          const Vector pa = Unplace(Direction(s.lon, 0), ta), pb = Unplace(Direction(s.lon + s.across, s.up), tb);
-          if (pa.z <= 0.1 || pb.z <= 0.1) continue;
-          const double points[4] = {W_ / 2.0 - f_ * pa.x / pa.z, H_ / 2.0 - f_ * pa.y / pa.z,
-                                    W_ / 2.0 - f_ * pb.x / pb.z, H_ / 2.0 - f_ * pb.y / pb.z};
-          const std::vector<double> here = Rays(points, 1), next = Rays(points + 2, 1);
-          seen.here.insert(seen.here.end(), here.begin(), here.end());
-          seen.next.insert(seen.next.end(), next.begin(), next.end());
+        MatchPointList here, next;
+        SeenPoints(shown[i], now[i], now[i + 1], 0, W_, H_, f_, here, next);
+        if (here.empty()) {
+          pairs[i].weight = 0;
+        } else {
+          pairs[i] = {Rays(stitching::Coordinates(here), static_cast<int>(here.size())),
+                      Rays(stitching::Coordinates(next), static_cast<int>(next.size()))};
         }
-        if (seen.here.empty()) pairs[i].weight = 0;
-        else pairs[i] = std::move(seen);
       }
       if (std::none_of(doubted.begin(), doubted.end(), [](bool d) { return d; })) break;
-      if (round > 0 && !changed) break;
+      // Fitted again to the seams as just seen: the pictures may meet a
+      // little elsewhere at the new heights, or not within reach.
       x = start;
-      if (!Fit(pairs, o, x)) return false;
+      if (!Fit(pairs, o, x)) return out;
+      if (round > 0 && !changed) break;
     }
   }
 
+  for (std::size_t a = 0; a < x.size(); ++a)
+    if (!std::isfinite(x[a]) || std::abs(x[a] - start[a]) > kLargestChange) return out;
+  out.fitted = true;
+  out.o = fitted();
   // The fit moves no yaw: each pair's comes from the search and the tuning,
   // which took a doubted pair's from the same matches as its heights. Unless
   // the pictures meet where those yaws put them, the row lies off along the
-  // turn, however level it now is.
-  for (int i = 0; i < n; ++i)
-    if (doubted[i] && !(across[i] <= kYawTolerance)) return false;
-  for (std::size_t a = 0; a < x.size(); ++a)
-    if (!std::isfinite(x[a]) || std::abs(x[a] - start[a]) > kLargestChange) return false;
-  Unpack(x, o);
-  return true;
+  // turn, however level it now is; where they show where else they meet,
+  // the caller may place the row again from there.
+  out.sound = true;
+  const double spread = std::atan(H_ / (2 * f_)) / kDegree / 2;
+  for (int i = 0; i < n; ++i) {
+    if (doubted[i] && !(across[i] <= kYawTolerance)) {
+      out.sound = false;
+      out.misplaced = out.misplaced || !shown[i].empty();
+      if (shown[i].empty()) out.unheld.push_back(i);
+    }
+    SeenPoints(shown[i], out.o[i], out.o[i + 1], spread, W_, H_, f_, out.seenHere[i], out.seenNext[i]);
+  }
+  return out;
+}
+
+double RowLoop::Misfit(const std::vector<Orientation>& o, const Pictures& pictures) const {
+  const int n = static_cast<int>(matched_.size());
+  SeamPictures seamPictures(W_, H_, f_, pictures);
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    std::optional<WidePeak> none;
+    const std::vector<SeamShift> shifts = ShownSeam(seamPictures, i, n, hfov_, o[i], o[i + 1], none, false);
+    double up = 0;
+    for (const SeamShift& s : shifts) up = std::max(up, std::abs(s.up));
+    sum += shifts.empty() ? kUnseenMisfit : std::min(Across(shifts) + up, kUnseenMisfit);
+  }
+  return sum;
 }
 
 bool RowLoop::Fit(const std::vector<Pair>& pairs, const std::vector<Orientation>& searched,
@@ -522,7 +692,7 @@ bool RowLoop::Fit(const std::vector<Pair>& pairs, const std::vector<Orientation>
 std::vector<double> RowLoop::Pack(const std::vector<Orientation>& o) const {
   std::vector<double> x;
   const int n = static_cast<int>(matched_.size());
-  for (int i = 1; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (pitch_) x.push_back(o[i].pitch);
     if (roll_) x.push_back(o[i].roll);
   }
@@ -532,10 +702,13 @@ std::vector<double> RowLoop::Pack(const std::vector<Orientation>& o) const {
 void RowLoop::Unpack(const std::vector<double>& x, std::vector<Orientation>& o) const {
   const int n = static_cast<int>(matched_.size());
   std::size_t at = 0;
-  for (int i = 1; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (pitch_) o[i].pitch = x[at++];
     if (roll_) o[i].roll = x[at++];
   }
+  // Picture 0 met again after the turn.
+  o[n].pitch = o[0].pitch;
+  o[n].roll = o[0].roll;
 }
 
 double RowLoop::PairRms(const Pair& pair, int i, const std::vector<Orientation>& o) const {
@@ -568,7 +741,7 @@ std::vector<double> RowLoop::Residuals(const std::vector<Pair>& pairs, const std
       r.push_back(weight * (Place(&pairs[i].here[3 * k], ta).y - Place(&pairs[i].next[3 * k], tb).y));
     }
   }
-  for (int i = 1; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (pitch_) r.push_back(kLevelWeight * o[i].pitch * kDegree);
     if (roll_) r.push_back(kLevelWeight * o[i].roll * kDegree);
   }

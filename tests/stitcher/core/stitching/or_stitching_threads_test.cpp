@@ -476,7 +476,9 @@ TEST_F(RowThreadTest, FullRowOutsideTwoYawStepsPerPictureIsSearchedAgainOrKeepsN
 // detected one (only for the lens its turn asks for within 5 % of the
 // marked focal length), a detected one only for the lens its turn asks for
 // within 10 % of its focal length, and the pitch search is never switched
-// on behind the user's back.
+// on behind the user's back. An ordinary full row searched in pitch is
+// searched level as well, as the same row with the pitch left off would
+// be, before it ends without parameters.
 TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
   struct Case {
     const char* name;
@@ -492,12 +494,21 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
       // The detected lens, then the widest the turn may ask for.
       {"ordinary row searched again with its detected lens", false, false, false, {{0, 1}, {0, 1}, {0, 1}},
        {false, true, true}},
-      {"ordinary row searching the pitch, searched again", false, false, true, {{1, 1}, {1, 1}, {1, 1}},
-       {false, true, true}},
+      {"ordinary row searching the pitch, searched again",
+       false,
+       false,
+       true,
+       {{1, 1}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {0, 1}},
+       {false, true, true, false, true, true}},
       // The turn asks for a lens wider than 50 mm less 5 %: tried at that
       // bound, then no other.
       {"ordinary row with a forced lens", false, true, false, {{0, 1}, {0, 1}}, {true, true}},
-      {"ordinary row with a forced lens, searching the pitch", false, true, true, {{1, 1}, {1, 1}}, {true, true}},
+      {"ordinary row with a forced lens, searching the pitch",
+       false,
+       true,
+       true,
+       {{1, 1}, {1, 1}, {0, 1}, {0, 1}},
+       {true, true, true, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -545,14 +556,17 @@ TEST_F(RowThreadTest, FullRowThatStillClosesShortEndsWithoutParameters) {
 // The matching fills an overlap it matched poorly up to four pairs by
 // repeating what it found. A full row searched in pitch whose pair is
 // filled up has that pair's yaw from its few finds; here the pictures (flat
-// grey) cannot show where the two meet either, so nothing places the row
-// along its turn: it ends as a run without parameters does, after the
-// tuning and before any panorama. The same row with every pair matched in
-// full is delivered.
-TEST_F(RowThreadTest, FullRowSearchedInPitchWithAFilledUpPairThePicturesCannotPlaceEndsWithoutParameters) {
+// grey) cannot show where the two meet either, so nothing places that pair
+// along its turn: the row is searched once more with the pitch left to the
+// level search, tuned as such a run tunes it, and delivered as that run
+// places it, not as the fit, which leaves the pair to the pull towards
+// level. The same row with every pair matched in full is closed by the
+// fit, from the one search.
+TEST_F(RowThreadTest, FullRowSearchedInPitchWithAFilledUpPairThePicturesCannotPlaceIsPlacedByTheLevelSearch) {
   for (const bool filledUp : {false, true}) {
     SCOPED_TRACE(filledUp ? "overlap 2 filled up" : "every overlap matched in full");
     fake_.calls.clear();
+    fake_.rowSearchFlags.clear();
     fake_.matchCalls = fake_.blendCalls = 0;
     fake_.pairs = [filledUp](int call) {
       std::vector<MatchedPair> found = Pairs(4);
@@ -566,15 +580,26 @@ TEST_F(RowThreadTest, FullRowSearchedInPitchWithAFilledUpPairThePicturesCannotPl
     project.SetFindPitch(true);
     const RunOutcome run = RunThread(CreateStitchingThread(&project, StitchStepCreate));
 
-    EXPECT_EQ(Only(fake_, "getBestParametersOR").size(), 1u);
-    EXPECT_EQ(Only(fake_, "tuneOR").size(), 3u);
+    const std::vector<std::pair<int, int>> searches =
+        filledUp ? std::vector<std::pair<int, int>>{{1, 1}, {0, 1}} : std::vector<std::pair<int, int>>{{1, 1}};
+    EXPECT_EQ(fake_.rowSearchFlags, searches);
+    EXPECT_EQ(Only(fake_, "tuneOR").size(), 3 * searches.size());
     EXPECT_EQ(run.finishes, 1);
     EXPECT_FALSE(run.cancelled);
-    EXPECT_EQ(run.hadResult, !filledUp);
-    EXPECT_EQ(Only(fake_, "blendOR").empty(), filledUp);
-    EXPECT_EQ(project.HasAllImageParameters(), !filledUp);
-    EXPECT_EQ(project.GetLoopClosingYaw(nullptr), !filledUp);
-    EXPECT_EQ(project.HasAllMatches(), !filledUp);
+    EXPECT_TRUE(run.hadResult);
+    EXPECT_FALSE(Only(fake_, "blendOR").empty());
+    ASSERT_TRUE(project.HasAllImageParameters());
+    EXPECT_TRUE(project.GetLoopClosingYaw(nullptr));
+    EXPECT_TRUE(project.HasAllMatches());
+    // The level search's pictures, as the fake searches and tunes them.
+    bool level = true;
+    for (int i = 0; i < 4; ++i) {
+      Orientation o{};
+      project.GetImageParameters(i, &o);
+      EXPECT_EQ(o.yaw, i * fake_.rowYawStep) << "picture " << i;
+      level = level && o.pitch == 0 && o.roll == 0;
+    }
+    EXPECT_EQ(level, filledUp);
   }
 }
 

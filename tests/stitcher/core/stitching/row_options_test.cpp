@@ -18,6 +18,7 @@
 #include "imagefiles/ImageProcessing.h"
 #include "stitcherRyn.h"
 #include "support/project_fixture.h"
+#include "support/row_horizon.h"
 #include "support/synthetic_shots.h"
 #include "field_row.h"
 #include "thread_runner.h"
@@ -263,102 +264,43 @@ HandRow EvenHandRow() {
   return row;
 }
 
-constexpr double kRadiansPerDegree = kPi / 180;
-
-// A camera ray (left, up, forward) turned into the world by an orientation
-// in degrees, and a world direction turned back into the camera.
-struct RayTurn {
-  double cr, sr, cp, sp, cy, sy;
-  explicit RayTurn(const Orientation& o)
-      : cr(std::cos(o.roll * kRadiansPerDegree)),
-        sr(std::sin(o.roll * kRadiansPerDegree)),
-        cp(std::cos(o.pitch * kRadiansPerDegree)),
-        sp(std::sin(o.pitch * kRadiansPerDegree)),
-        cy(std::cos(o.yaw * kRadiansPerDegree)),
-        sy(std::sin(o.yaw * kRadiansPerDegree)) {}
-  void ToWorld(const double in[3], double out[3]) const {
-    const double t1 = in[0] * cr + in[1] * sr, t2 = in[1] * cr - in[0] * sr;
-    const double u = t2 * cp + in[2] * sp, v = in[2] * cp - t2 * sp;
-    out[0] = t1 * cy - v * sy;
-    out[1] = u;
-    out[2] = v * cy + t1 * sy;
-  }
-  void ToCamera(const double in[3], double out[3]) const {
-    const double t1 = in[0] * cy + in[2] * sy, v = in[2] * cy - in[0] * sy;
-    const double t2 = in[1] * cp - v * sp;
-    out[0] = t1 * cr - t2 * sr;
-    out[1] = t1 * sr + t2 * cr;
-    out[2] = v * cp + in[1] * sp;
-  }
-};
-
 // Where a run puts the true horizon, per 6-degree bin of yaw from picture
-// 0's: the bin's middle straight out at the panorama's level is shown by
-// the picture whose yaw is nearest (the blend's seam runs through the
-// middle of an overlap); that pixel, seen through the shot's true
-// orientation and lens, is what truly lies there, and its depth below
-// level is how far above level the panorama shows the horizon. Degrees.
-std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, int width, const HandRow& shots) {
+// 0's (see support/row_horizon.h); degrees.
+std::vector<double> HorizonPerBin(const StandardORStitchingProject& project, const HandRow& shots) {
   double fov = 0;
   project.GetLensHFOV(&fov);
-  const double f = width / (2 * std::tan(fov * kRadiansPerDegree / 2));
-  const double trueF = width / (2 * std::tan(kHandFov * kRadiansPerDegree / 2));
-  std::vector<Orientation> found(kShots);
-  for (int i = 0; i < kShots; ++i) project.GetImageParameters(i, &found[i]);
-  std::vector<double> bins;
-  for (int k = 0; k < 60; ++k) {
-    const double lon = 6.0 * k + 3;
-    int nearest = 0;
-    for (int i = 1; i < kShots; ++i) {
-      const auto apart = [&](int j) { return std::abs(std::remainder(lon - found[j].yaw, 360.0)); };
-      if (apart(i) < apart(nearest)) nearest = i;
-    }
-    const double straight[3] = {-std::sin(lon * kRadiansPerDegree), 0, std::cos(lon * kRadiansPerDegree)};
-    double camera[3];
-    RayTurn(found[nearest]).ToCamera(straight, camera);
-    const double ray[3] = {f * camera[0] / camera[2], f * camera[1] / camera[2], trueF};
-    const double length = std::sqrt(ray[0] * ray[0] + ray[1] * ray[1] + ray[2] * ray[2]);
-    const double unit[3] = {ray[0] / length, ray[1] / length, ray[2] / length};
-    double truth[3];
-    Orientation aim = shots[nearest].aim;
-    aim.yaw -= shots[0].aim.yaw;
-    RayTurn(aim).ToWorld(unit, truth);
-    bins.push_back(-std::asin(truth[1]) / kRadiansPerDegree);
+  std::vector<Orientation> found(kShots), aims;
+  for (int i = 0; i < kShots; ++i) {
+    project.GetImageParameters(i, &found[i]);
+    aims.push_back(shots[i].aim);
   }
-  return bins;
-}
-
-struct HorizonFigures {
-  double lowest, highest, largestStep;
-};
-
-HorizonFigures Figures(const std::vector<double>& bins) {
-  HorizonFigures out{bins[0], bins[0], 0};
-  for (std::size_t k = 0; k < bins.size(); ++k) {
-    out.lowest = std::min(out.lowest, bins[k]);
-    out.highest = std::max(out.highest, bins[k]);
-    out.largestStep = std::max(out.largestStep, std::abs(bins[(k + 1) % bins.size()] - bins[k]));
-  }
-  return out;
+  return rtest::HorizonPerBin(found, fov, project.GetWidth(), aims, kHandFov);
 }
 
 class TiltedFieldRow : public rtest::ProjectTest {
  protected:
   void SetUp() override { ASSERT_GT(FieldBandPanorama().width, 0) << "tests/data/field_row_pitch_band.jpg"; }
 
-  // Eight 2400 x 1800 shots held a little tilted, loaded as the loading
-  // window loads them at its recommended half size.
-  void Shoot(StandardORStitchingProject& project, const HandRow& row = EvenHandRow()) {
+  // Eight 2400 x 1800 shots held a little tilted, saved as the loading
+  // window saves them at its recommended half size; their files.
+  std::vector<std::string> Shots(const HandRow& row = EvenHandRow()) {
+    std::vector<std::string> paths;
     for (int i = 0; i < kShots; ++i) {
       const Orientation& aim = row[i].aim;
       const Image shot = Exposed(
           rtest::RectilinearShot(FieldBandPanorama(), 2400, 1800, kHandFov, aim.yaw, aim.pitch, aim.roll), row[i].ev);
       std::unique_ptr<TBitmap> half(ryn::imagefiles::ResizeBitmap(1, rtest::BitmapOf(shot).get(), 1200, 900));
-      ASSERT_TRUE(half);
-      const std::string path = temp / ("hand" + std::to_string(i) + ".bmp");
-      half->SaveToFile(path);
-      ASSERT_EQ(project.SetImage(path, path, i), 0);
+      EXPECT_TRUE(half);
+      if (!half) return {};
+      paths.push_back(temp / ("hand" + std::to_string(i) + ".bmp"));
+      half->SaveToFile(paths.back());
     }
+    return paths;
+  }
+
+  // The shots loaded into a project as a full turn.
+  static void Load(StandardORStitchingProject& project, const std::vector<std::string>& shots) {
+    for (int i = 0; i < static_cast<int>(shots.size()); ++i) ASSERT_EQ(project.SetImage(shots[i], shots[i], i), 0);
     project.SetFullPanorama(true);
   }
 
@@ -371,7 +313,7 @@ class TiltedFieldRow : public rtest::ProjectTest {
     EXPECT_FALSE(run.cancelled);
     EXPECT_TRUE(project.HasAllImageParameters());
     if (!project.HasAllImageParameters()) return std::vector<double>(60, 99);
-    return HorizonPerBin(project, project.GetWidth(), EvenHandRow());
+    return HorizonPerBin(project, EvenHandRow());
   }
 };
 
@@ -384,7 +326,7 @@ class TiltedFieldRow : public rtest::ProjectTest {
 // next picture, which agree with each other and not with the turn.
 TEST_F(TiltedFieldRow, FoundPitchLeavesNoHorizonStepAtFalseMatches) {
   StandardORStitchingProject project;
-  Shoot(project);
+  Load(project, Shots());
   ApplySettings(project, {.forceLens = true, .lens = 31.18});
   ASSERT_FALSE(rtest::RunThread(CreateStitchingThread(&project, 0)).cancelled);
   ASSERT_TRUE(project.HasAllMatches());
@@ -405,8 +347,8 @@ TEST_F(TiltedFieldRow, FoundPitchLeavesNoHorizonStepAtFalseMatches) {
       project.SetMatches(i, here[i].data(), static_cast<int>(here[i].size()), moved.data(),
                          static_cast<int>(moved.size()));
     }
-    const HorizonFigures off = Figures(Horizon(project, false));
-    const HorizonFigures on = Figures(Horizon(project, true));
+    const rtest::HorizonFigures off = rtest::Figures(Horizon(project, false));
+    const rtest::HorizonFigures on = rtest::Figures(Horizon(project, true));
     std::printf("tilted field row, %s: pitch left off %.2f to %.2f, largest step %.2f; found %.2f to %.2f, %.2f\n",
                 c.name, off.lowest, off.highest, off.largestStep, on.lowest, on.highest, on.largestStep);
     EXPECT_LT(std::max(-on.lowest, on.highest), 1.0);
@@ -418,42 +360,53 @@ TEST_F(TiltedFieldRow, FoundPitchLeavesNoHorizonStepAtFalseMatches) {
 // aimed up to 2 degrees off every 45, exposures as they come. The matching
 // on the field fills up two of its eight pairs from three finds and one,
 // all false, and locks the closing pair onto the wrong stretch of skyline;
-// the search takes those pairs' yaws from their false matches, and the
-// lens that closes the turn makes the wrong steps add up to 360: on their
-// own, the run's angles put pictures 3 to 7 seven to nine degrees off along
-// the turn. The run either places the row right or finds no parameters,
-// and the user is asked for control points.
-TEST_F(TiltedFieldRow, HeldUnevenlyWithTheLensLeftToTheRunIsPlacedRightOrNotAtAll) {
+// the search takes those pairs' yaws from their false matches, which put
+// the closing pair 8 to 13 degrees short. With "Find Pitch values" the
+// pictures place those pairs where they meet, with "Find Roll values" or
+// without: every picture within 1.5 degrees of its aim counted from the
+// first, the horizon within 1.5 degrees of level all round, and no further
+// from level, nor stepped more from one 6-degree bin to the next, than the
+// same shots with the option off give (0.2 degrees of measuring
+// tolerance); the option off is the least the option on gives.
+TEST_F(TiltedFieldRow, HeldUnevenlyWithTheLensLeftToTheRunIsPlacedWhereItsPicturesMeet) {
   const HandRow row = {{{0.037, 0.699, 0.552}, -0.241},  {{43.240, 0.965, -1.069}, 0.101},
                        {{91.128, 0.048, 1.290}, -0.193}, {{134.034, -0.207, 0.104}, 0.248},
                        {{180.885, 0.300, 1.013}, 0.090}, {{223.028, 0.679, -1.183}, 0.059},
                        {{268.986, 0.079, 0.616}, 0.176}, {{315.879, 1.088, 1.245}, -0.151}};
-  StandardORStitchingProject project;
-  Shoot(project, row);
-  ApplySettings(project, {.findPitch = true});
-  const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
-  ASSERT_FALSE(run.cancelled);
-  if (!project.HasAllImageParameters()) {
-    std::printf("row held unevenly: no parameters\n");
-    EXPECT_EQ(run.finishes, 1);
-    EXPECT_FALSE(project.GetLoopClosingYaw(nullptr));
-    return;
+  const std::vector<std::string> shots = Shots(row);
+  ASSERT_EQ(shots.size(), static_cast<std::size_t>(kShots));
+  for (const bool roll : {true, false}) {
+    SCOPED_TRACE(roll ? "roll searched" : "roll left off");
+    rtest::HorizonFigures figures[2];
+    for (const bool pitch : {false, true}) {
+      StandardORStitchingProject project;
+      Load(project, shots);
+      ApplySettings(project, {.findRoll = roll, .findPitch = pitch});
+      const rtest::RunOutcome run = rtest::RunThread(CreateStitchingThread(&project, 0));
+      ASSERT_FALSE(run.cancelled);
+      ASSERT_EQ(run.finishes, 1);
+      ASSERT_TRUE(project.HasAllImageParameters()) << (pitch ? "pitch searched" : "pitch left off");
+      figures[pitch] = rtest::Figures(HorizonPerBin(project, row));
+      double worstYaw = 0;
+      std::printf("row held unevenly, %s, %s: yaws off by", roll ? "roll searched" : "roll left off",
+                  pitch ? "pitch searched" : "pitch left off");
+      for (int i = 0; i < kShots; ++i) {
+        Orientation o{};
+        project.GetImageParameters(i, &o);
+        const double off = std::remainder(o.yaw - (row[i].aim.yaw - row[0].aim.yaw), 360.0);
+        std::printf(" %.2f", off);
+        worstYaw = std::max(worstYaw, std::abs(off));
+      }
+      std::printf("; horizon %.2f to %.2f, largest step %.2f\n", figures[pitch].lowest, figures[pitch].highest,
+                  figures[pitch].largestStep);
+      if (pitch) {
+        EXPECT_LT(worstYaw, 1.5);
+        EXPECT_LT(figures[pitch].Worst(), 1.5);
+      }
+    }
+    EXPECT_LE(figures[1].Worst(), figures[0].Worst() + 0.2);
+    EXPECT_LE(figures[1].largestStep, figures[0].largestStep + 0.2);
   }
-  // Placed: every picture where it was aimed, counted from the first, and
-  // the horizon level all round.
-  double worstYaw = 0;
-  std::printf("row held unevenly, yaws off by");
-  for (int i = 0; i < kShots; ++i) {
-    Orientation o{};
-    project.GetImageParameters(i, &o);
-    const double off = std::remainder(o.yaw - (row[i].aim.yaw - row[0].aim.yaw), 360.0);
-    std::printf(" %.2f", off);
-    worstYaw = std::max(worstYaw, std::abs(off));
-  }
-  const HorizonFigures horizon = Figures(HorizonPerBin(project, project.GetWidth(), row));
-  std::printf("; horizon %.2f to %.2f\n", horizon.lowest, horizon.highest);
-  EXPECT_LT(worstYaw, 1.5);
-  EXPECT_LT(std::max(-horizon.lowest, horizon.highest), 1.5);
 }
 
 }  // namespace

@@ -211,9 +211,9 @@ TEST_F(HandHeldRow, ThatNoKnownLensClosesEndsWithoutParameters) {
 // is searched level and no search of the run frees the pitch behind the
 // user's back. Fine tuning is off so that the search's own answer shows,
 // and the searched row is taken as a partial one for the same reason: a
-// full turn's pitches are fitted again to close it, and this turn is not
-// closed: the matching pairs pictures 4 and 5 on false matches, which the
-// search follows to a yaw 6 degrees off where the pictures meet.
+// full turn's pitches are fitted again to close it, and where its pictures
+// meet elsewhere than its matches say (here the matching pairs pictures 4
+// and 5 on false matches, 6 degrees off), it is searched again from there.
 TEST_F(HandHeldRow, FindsThePitchOfItsShotsOnlyWhenAsked) {
   constexpr double kTilt = 1.3;
   for (const bool findPitch : {true, false}) {
