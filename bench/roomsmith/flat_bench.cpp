@@ -326,7 +326,9 @@ BENCHMARK(FlatExport)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecon
 
 // Old: a worker for each of the machine's processors but one, as the
 // export once counted them; new: one for each processor the process may
-// run on. Run it under taskset to see what a narrower mask changes.
+// run on. Run it under taskset to see what a narrower mask changes. Either
+// gets no more workers than there are displays to put them on (two with
+// the software renderer), so the counts differ only held to one processor.
 void FlatExportMachineVersusMaskWorkers(benchmark::State& state) {
   const int machineWorkers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 15);
   ExportOldAndNew(state, machineWorkers, rs::GlWorkerPool::DefaultCount());
