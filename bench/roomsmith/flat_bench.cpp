@@ -10,12 +10,13 @@
 // pixels), the quads as arrays, squares of 256. Everything else as the program does
 // it: entering, the soft picture and the finished one go through the
 // view's own idle render with the pump and the present the view sets, on
-// the view's one context; the export goes the export dialog's way, drawn
-// the new way on its one context (old) and on worker contexts made for the
-// export and let go after it (new); and once more on workers counted from
-// the machine's processors (old) and from those the process may run on
-// (new). The camera is the one the view opens with (arg 0) or one nearer,
-// the flat filling the window (arg 1).
+// the view's one context; the export goes the export dialog's way, in a
+// renderer made as the dialog makes its own (the export sets what it draws
+// with, its squares among it), on its one context (old) and on worker
+// contexts made for the export and let go after it (new); and once more on
+// workers counted from the machine's processors (old) and from those the
+// process may run on (new). The camera is the one the view opens with
+// (arg 0) or one nearer, the flat filling the window (arg 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -251,11 +252,11 @@ void FlatFinished(benchmark::State& state) {
 BENCHMARK(FlatFinished)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // The 3D export at 3000 x 3000 in tiles of 200 x 150 with soft shadows, the
-// way the export dialog draws it (its renderer on the window's context, its
-// progress shown per tile), once on `oldWorkers` worker contexts made for
-// the export and once on `newWorkers` (0: on the renderer's context alone):
-// the export dialog's opening camera (arg 0: the whole canvas in view), or
-// its custom view of the nearer camera (arg 1).
+// way the export dialog draws it (a renderer of its own on the window's
+// context, its progress shown per tile), once on `oldWorkers` worker
+// contexts made for the export and once on `newWorkers` (0: on the
+// renderer's context alone): the export dialog's opening camera (arg 0: the
+// whole canvas in view), or its custom view of the nearer camera (arg 1).
 void ExportOldAndNew(benchmark::State& state, int oldWorkers, int newWorkers) {
   constexpr int kSide = 3000;
   Setting setting(rs::kExportTileWidth, rs::kExportTileHeight);
@@ -277,19 +278,23 @@ void ExportOldAndNew(benchmark::State& state, int oldWorkers, int newWorkers) {
   v.farClip = values.farClip;
   // The sample count the view leaves after its idle render.
   const auto samples = rs::ExportShadowSamples(*flat.scene, flat.renderer->lighting.sun, 3, values.sunSlider);
-  flat.renderer->UseWorkers(nullptr);
+  // The dialog's own renderer of the scene, made as the dialog makes it with
+  // the view's lights: whatever the export draws in is set by the export
+  // itself, as in the program.
+  rs::uSceneRenderer exporter(*flat.scene);
+  exporter.lighting = flat.renderer->lighting;
+  exporter.InitGLState();
   int tilesShown = 0;
   const rs::ExportProgress progress = [&tilesShown](int, int) { ++tilesShown; };
   Picture picture;
   Took took[2];
   Picture pictures[2];
-  UseWay(*flat.renderer, kNew);
   for (auto _ : state)
     for (Way way : {kOld, kNew}) {
       picture.assign(static_cast<std::size_t>(kSide) * kSide * 4, 0);
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ProcessCpu(), t0c = ThreadCpu();
-      if (!rs::Render3DExport(*flat.renderer, v, samples, kSide, kSide, picture.data(), progress,
+      if (!rs::Render3DExport(exporter, v, samples, kSide, kSide, picture.data(), progress,
                               way == kOld ? oldWorkers : newWorkers)) {
         state.SkipWithError("no framebuffer for the tiles");
         return;
@@ -321,7 +326,9 @@ BENCHMARK(FlatExport)->ArgName("closer")->Arg(0)->Arg(1)->Unit(benchmark::kSecon
 
 // Old: a worker for each of the machine's processors but one, as the
 // export once counted them; new: one for each processor the process may
-// run on. Run it under taskset to see what a narrower mask changes.
+// run on. Run it under taskset to see what a narrower mask changes. Either
+// gets no more workers than there are displays to put them on (two with
+// the software renderer), so the counts differ only held to one processor.
 void FlatExportMachineVersusMaskWorkers(benchmark::State& state) {
   const int machineWorkers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 1, 15);
   ExportOldAndNew(state, machineWorkers, rs::GlWorkerPool::DefaultCount());

@@ -23,6 +23,12 @@ constexpr unsigned kIdleInterval = 2000;
 // The program's rotate cursor, loaded by the main window.
 constexpr TCursor kRotateCursor = 5;
 constexpr std::chrono::milliseconds kPumpInterval{15};
+// How often a render's progress reaches the bar. Every light sample moves
+// it, and every move was painted at the next turn of the message pump and
+// handed to the window system, whose answer the next paint waits for: the
+// pump's turns took twice as long so, for a bar that looks the same at ten
+// moves a second.
+constexpr std::chrono::milliseconds kProgressInterval{100};
 
 }  // namespace
 
@@ -121,8 +127,14 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
       MakeCurrent();
     };
     renderer_->progress = [this](int position, int maximum) {
-      form_->Tool3DRenderProgressBar->SetMax(maximum);
-      form_->Tool3DRenderProgressBar->SetPosition(position);
+      TProgressBar* bar = form_->Tool3DRenderProgressBar;
+      const auto now = std::chrono::steady_clock::now();
+      // A new count, a bar started again and the last step show at once.
+      const bool step = maximum == bar->Max() && position > bar->Position() && position < maximum;
+      if (step && now - progressShown_ < kProgressInterval) return;
+      progressShown_ = now;
+      if (maximum != bar->Max()) bar->SetMax(maximum);
+      bar->SetPosition(position);
     };
   }
   form_->WorkingArea->OnMouseDown = Method(this, &uVis3DMode::MouseDown);

@@ -117,6 +117,8 @@ class uVis3DMode : public View3DController {
   // The view changed size since the render on the stack began, which draws
   // on at the size it began with.
   bool resizedUnderRender_ = false;
+  // When a render's progress last reached the bar.
+  std::chrono::steady_clock::time_point progressShown_{};
   int lastX_ = 0, lastY_ = 0;
   int drag_ = -1;
   // The picture on screen while the view is not live (bottom row first).

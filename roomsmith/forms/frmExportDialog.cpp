@@ -649,10 +649,16 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
   ProgressBar->SetPosition(0);
   PercentText->Repaint();
   const ExportProgress progress = [this](int index, int count) {
-    ProgressBar->SetMax(std::max(1, count));
+    if (ProgressBar->Max() != std::max(1, count)) ProgressBar->SetMax(std::max(1, count));
     ProgressBar->SetPosition(index + 1);
-    PercentText->SetCaption(std::to_string(count > 0 ? index * 100 / count : 0) + "%");
-    PercentText->Repaint();
+    const String percent = std::to_string(count > 0 ? index * 100 / count : 0) + "%";
+    // Painted at once only when it reads otherwise: each paint waits for
+    // the window system, and a 3000 x 3000 picture has 300 tiles for its
+    // hundred percentages.
+    if (percent != PercentText->Caption()) {
+      PercentText->SetCaption(percent);
+      PercentText->Repaint();
+    }
     TurnWhileExporting();
   };
   bool drawn = false;

@@ -4,11 +4,17 @@
 // busy with it however many its rasteriser uses; the 3D view's shadow
 // passes and the export's tiles are mostly that work.
 //
-// The contexts come from Mesa's windowless EGL platform and share their
-// objects with each other but not with the window's context: the textures a
-// picture samples are copied to them under the same names (MirrorTextures).
-// A machine without that platform gets no pool, and everything is drawn in
-// the window's context as before.
+// The contexts come from Mesa's windowless EGL displays, one context on each
+// display there is (two with the software renderer): its renderer reads the
+// state of every context of a display, unguarded, whenever one of them
+// binds a texture or reads pixels, and two contexts of one display drawing
+// at once crashed it now and then. Each display has a rasteriser of its
+// own: two workers drew the export as fast as six sharing one display did,
+// with less processor time. The contexts share nothing with each other nor
+// with the window's context: the textures a picture samples are copied to
+// each under the same names (MirrorTextures). A machine without that
+// platform gets no pool, and everything is drawn in the window's context as
+// before.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +26,8 @@ namespace ryn::roomsmith {
 
 class GlWorkerPool {
  public:
-  // Null when the contexts cannot be made. Made on the window thread.
+  // Null when the contexts cannot be made. Made on the window thread. At
+  // most count workers, and no more than there are displays to put them on.
   static std::unique_ptr<GlWorkerPool> Create(int count);
   // The processors worth a worker each: all the process may run on. The
   // window thread only shows progress while they draw; one fewer left a

@@ -12,6 +12,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "processors.h"
@@ -54,10 +55,66 @@ struct BoundApi {
 // Whether the calling thread is inside a job or a tick of a pool.
 thread_local bool insidePool = false;
 
+// An initialised windowless display that makes contexts without a
+// configuration or a surface; none when it cannot.
+EGLDisplay WindowlessDisplay(EGLenum platform, void* native) {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+  const EGLDisplay display = getPlatformDisplay(platform, native, nullptr);
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
+  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+  if (!HasExtension(extensions, "EGL_KHR_no_config_context") || !HasExtension(extensions, "EGL_KHR_surfaceless_context"))
+    return EGL_NO_DISPLAY;
+  return display;
+}
+
+// The driver behind a display; empty when the display does not say.
+std::string DriverOf(EGLDisplay display) {
+  if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) return {};
+  auto driverName = reinterpret_cast<PFNEGLGETDISPLAYDRIVERNAMEPROC>(eglGetProcAddress("eglGetDisplayDriverName"));
+  const char* name = driverName ? driverName(display) : nullptr;
+  return name ? name : "";
+}
+
+// The displays a pool draws on, one worker each. Mesa's software renderer
+// looks into the scenes of every context of a display, unguarded, whenever
+// one of them binds a texture or reads pixels back: two contexts of one
+// display drawing at once crashed it now and then, in the middle of an
+// export. Its windowless platform gives one display, and the software
+// device another with a renderer of its own; the second is taken only when
+// the same driver draws behind both, so that every tile is drawn alike.
+std::vector<EGLDisplay> WindowlessDisplays() {
+  std::vector<EGLDisplay> displays;
+  const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (!HasExtension(client, "EGL_MESA_platform_surfaceless")) return displays;
+  const EGLDisplay first = WindowlessDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+  if (first == EGL_NO_DISPLAY) return displays;
+  displays.push_back(first);
+  if (!HasExtension(client, "EGL_EXT_platform_device") ||
+      !(HasExtension(client, "EGL_EXT_device_enumeration") || HasExtension(client, "EGL_EXT_device_base")))
+    return displays;
+  auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+  auto deviceString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+  EGLDeviceEXT devices[16];
+  EGLint found = 0;
+  if (!queryDevices || !deviceString || !queryDevices(16, devices, &found)) return displays;
+  const std::string driver = DriverOf(first);
+  for (EGLint i = 0; i < found; ++i) {
+    if (!HasExtension(deviceString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software")) continue;
+    const EGLDisplay second = WindowlessDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i]);
+    if (second != EGL_NO_DISPLAY && second != first && !driver.empty() && DriverOf(second) == driver)
+      displays.push_back(second);
+    break;
+  }
+  return displays;
+}
+
 }  // namespace
 
 struct GlWorkerPool::Impl {
-  EGLDisplay display = EGL_NO_DISPLAY;
+  // The display of each context.
+  std::vector<EGLDisplay> displays;
   std::vector<EGLContext> contexts;
   std::vector<std::thread> threads;
   std::mutex mutex;
@@ -71,6 +128,7 @@ struct GlWorkerPool::Impl {
 
   void Work(int index) {
     eglBindAPI(EGL_OPENGL_API);
+    const EGLDisplay display = displays[static_cast<std::size_t>(index)];
     const bool current = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, contexts[static_cast<std::size_t>(index)]);
     insidePool = true;
     std::uint64_t seen = 0;
@@ -107,24 +165,15 @@ int GlWorkerPool::DefaultCount() { return std::clamp(ryn::usableProcessors(), 1,
 
 std::unique_ptr<GlWorkerPool> GlWorkerPool::Create(int count) {
   if (count < 1) return nullptr;
-  const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) return nullptr;
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (impl->display == EGL_NO_DISPLAY || !eglInitialize(impl->display, nullptr, nullptr)) return nullptr;
-  if (!HasExtension(eglQueryString(impl->display, EGL_EXTENSIONS), "EGL_KHR_no_config_context") ||
-      !HasExtension(eglQueryString(impl->display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context"))
-    return nullptr;
   {
     const BoundApi api;
-    for (int i = 0; i < count; ++i) {
-      const EGLContext share = impl->contexts.empty() ? EGL_NO_CONTEXT : impl->contexts.front();
-      const EGLContext context = eglCreateContext(impl->display, EGL_NO_CONFIG_KHR, share, nullptr);
-      if (context == EGL_NO_CONTEXT) break;
+    for (const EGLDisplay display : WindowlessDisplays()) {
+      if (static_cast<int>(impl->contexts.size()) >= count) break;
+      const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+      if (context == EGL_NO_CONTEXT) continue;
       impl->contexts.push_back(context);
+      impl->displays.push_back(display);
     }
   }
   if (impl->contexts.empty()) return nullptr;
@@ -140,8 +189,8 @@ GlWorkerPool::~GlWorkerPool() {
   }
   impl_->wake.notify_all();
   for (std::thread& t : impl_->threads) t.join();
-  // The display stays initialised: others in the process may use it.
-  for (EGLContext c : impl_->contexts) eglDestroyContext(impl_->display, c);
+  // The displays stay initialised: others in the process may use them.
+  for (std::size_t i = 0; i < impl_->contexts.size(); ++i) eglDestroyContext(impl_->displays[i], impl_->contexts[i]);
 }
 
 int GlWorkerPool::Count() const { return static_cast<int>(impl_->contexts.size()); }
@@ -216,9 +265,9 @@ void GlWorkerPool::MirrorTextures(const std::vector<unsigned>& names) {
   std::vector<unsigned> gone;
   for (const unsigned name : impl_->mirrored)
     if (!copies.count(name)) gone.push_back(name);
-  // The contexts share their textures: one of them makes them for all.
-  Run([&](int worker) {
-    if (worker != 0) return;
+  // Each worker's display is its own, and so are its copies: every worker
+  // makes them in its context, all at once.
+  Run([&](int) {
     if (!gone.empty()) glDeleteTextures(static_cast<GLsizei>(gone.size()), gone.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (const auto& [name, copy] : copies) {
@@ -235,39 +284,8 @@ void GlWorkerPool::MirrorTextures(const std::vector<unsigned>& names) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, copy.wrapT);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    // The others see the textures once this context's work is done.
     glFinish();
   });
-  // A texture's first draw in a context readies what the GL keeps of it for
-  // that context, and the first draw anywhere what it keeps for all: done
-  // one context at a time, so that drawing at once later only reads them.
-  for (int k = 0; k < Count(); ++k)
-    Run([&](int worker) {
-      if (worker != k) return;
-      GLuint target = 0, colour = 0;
-      glGenFramebuffers(1, &target);
-      glGenRenderbuffers(1, &colour);
-      glBindRenderbuffer(GL_RENDERBUFFER, colour);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
-      glBindFramebuffer(GL_FRAMEBUFFER, target);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-      glPushAttrib(GL_ALL_ATTRIB_BITS);
-      glViewport(0, 0, 1, 1);
-      glEnable(GL_TEXTURE_2D);
-      for (const auto& entry : copies) {
-        glBindTexture(GL_TEXTURE_2D, entry.first);
-        glBegin(GL_POINTS);
-        glTexCoord2f(0.5f, 0.5f);
-        glVertex2f(0, 0);
-        glEnd();
-      }
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glPopAttrib();
-      glFinish();
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glDeleteFramebuffers(1, &target);
-      glDeleteRenderbuffers(1, &colour);
-    });
   impl_->mirrored.clear();
   for (const auto& entry : copies) impl_->mirrored.push_back(entry.first);
   ++impl_->mirrorCount;

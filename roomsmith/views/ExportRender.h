@@ -42,9 +42,11 @@ struct Export3DView {
 void Paint3DPreview(uSceneRenderer& renderer, const Export3DView& v, int width, int height);
 
 // The soft-shadowed scene in tiles of 200 x 150 drawn into the renderer's
-// own framebuffer; false when that framebuffer cannot be made. The shadow
-// volumes are built once for all tiles; volumesPerTile builds them again for
-// every tile, as the export first did, to compare against.
+// own framebuffer, its passes (and its workers') in squares of
+// kExportPassCell whatever the renderer is set to; false when that
+// framebuffer cannot be made. The shadow volumes are built once for all
+// tiles; volumesPerTile builds them again for every tile, as the export
+// first did, to compare against.
 bool Render3DTiles(uSceneRenderer& renderer, const Export3DView& v, const std::vector<ExportShadowSample>& samples,
                    int width, int height, std::uint8_t* picture, const ExportProgress& progress,
                    bool volumesPerTile = false);
@@ -58,5 +60,11 @@ bool Render3DExport(uSceneRenderer& renderer, const Export3DView& v, const std::
                     int width, int height, std::uint8_t* picture, const ExportProgress& progress, int workers);
 
 inline constexpr int kExportTileWidth = 200, kExportTileHeight = 150;
+// The squares the export's shadow passes are drawn in: one per tile. In
+// squares of 64 a tile is twelve draws of every pass, each handed every quad
+// that reaches it: the 3000 x 3000 export of the furnished flat took a third
+// longer so, the same bytes.
+inline constexpr int kExportPassCell = 256;
+static_assert(kExportPassCell >= kExportTileWidth && kExportPassCell >= kExportTileHeight);
 
 }  // namespace ryn::roomsmith

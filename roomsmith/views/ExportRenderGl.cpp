@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "decoration/Light2D.h"
 #include "scene/GlWorkers.h"
@@ -226,6 +227,12 @@ bool Render3DTiles(uSceneRenderer& r, const Export3DView& v, const std::vector<E
     r.ReleaseTarget();
     return false;
   }
+  // The renderer is the caller's: its own squares come back on the way out.
+  struct ExportSquares {
+    uSceneRenderer& renderer;
+    int kept;
+    ~ExportSquares() { renderer.passCell = kept; }
+  } squares{r, std::exchange(r.passCell, kExportPassCell)};
   SetTileSize(tr, kExportTileWidth, kExportTileHeight, 0);
   SetImageSize(tr, width, height);
   SetImageBuffer(tr, GL_RGBA, GL_UNSIGNED_BYTE, picture);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Preferences.h"
 #include "decoration/DecorationContent.h"
 #include "decoration/Light2D.h"
 #include "io/FloorPlanFile.h"
@@ -49,7 +50,12 @@ class FurnishedFlat {
     settings.canvasWidth = doc.canvas.canvasWidth;
     settings.canvasHeight = doc.canvas.canvasHeight;
     settings.drawingScale = doc.canvas.scale;
-    settings.wallHeightCm = static_cast<float>(doc.decoration.properties.wallHeightCm);
+    // The walls' height and colour are the preferences', as the program
+    // builds the model: those a user starts with.
+    const rs::EditorSettings preferences;
+    settings.wallHeightCm = static_cast<float>(preferences.wallHeightCm);
+    const rs::Vec3 wallColour = rs::ColorToVec3(preferences.wallColor);
+    settings.wallColour = {wallColour.x, wallColour.y, wallColour.z};
     settings.programFolder = ROOMSMITH_PROGRAM_DIR "/";
     // What the renderer keeps in the context goes with it.
     if (renderer) renderer->FreeTarget();

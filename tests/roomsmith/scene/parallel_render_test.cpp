@@ -72,18 +72,24 @@ TEST(GatheredShadow, EachShareAddsTheSameStepsWhateverTheAlphaBefore) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-TEST(GlWorkers, EveryWorkerRunsTheJobInAContextOfItsOwnWhileTheCallerTicks) {
+// The software renderer reads every context of a display whenever one of
+// them binds a texture, unguarded: workers sharing a display crashed it now
+// and then. Each worker draws on a display of its own, as many as there are.
+TEST(GlWorkers, EveryWorkerRunsTheJobInAContextAndOnADisplayOfItsOwnWhileTheCallerTicks) {
   rtest::EglCanvas canvas(16, 16);
   if (!canvas.ok()) GTEST_SKIP() << "no surfaceless OpenGL context here";
   auto pool = GlWorkerPool::Create(3);
   ASSERT_TRUE(pool);
-  ASSERT_EQ(pool->Count(), 3);
-  std::array<std::atomic<const void*>, 3> contexts{};
+  const int count = pool->Count();
+  ASSERT_GE(count, 1);
+  ASSERT_LE(count, 3);
+  std::array<std::atomic<const void*>, 3> contexts{}, displays{};
   std::atomic<int> ran = 0, ticks = 0;
   bool nested = true;
   EXPECT_TRUE(pool->Run(
       [&](int w) {
         contexts[static_cast<std::size_t>(w)] = eglGetCurrentContext();
+        displays[static_cast<std::size_t>(w)] = eglGetCurrentDisplay();
         ++ran;
         // Wait long enough for the caller to tick.
         while (ticks == 0) std::this_thread::yield();
@@ -93,16 +99,20 @@ TEST(GlWorkers, EveryWorkerRunsTheJobInAContextOfItsOwnWhileTheCallerTicks) {
         // A tick may not start the workers again under their running job.
         nested = pool->Run([](int) {});
       }));
-  EXPECT_EQ(ran, 3);
+  EXPECT_EQ(ran, count);
   EXPECT_GT(ticks, 0);
   EXPECT_FALSE(nested);
-  for (std::size_t w = 0; w < 3; ++w) {
+  const auto n = static_cast<std::size_t>(count);
+  for (std::size_t w = 0; w < n; ++w) {
     EXPECT_NE(contexts[w].load(), nullptr);
     EXPECT_NE(contexts[w].load(), eglGetCurrentContext());
-    for (std::size_t v = w + 1; v < 3; ++v) EXPECT_NE(contexts[w].load(), contexts[v].load());
+    for (std::size_t v = w + 1; v < n; ++v) {
+      EXPECT_NE(contexts[w].load(), contexts[v].load());
+      EXPECT_NE(displays[w].load(), displays[v].load());
+    }
   }
-  EXPECT_FALSE(pool->Run([](int w) {
-    if (w == 1) throw std::runtime_error("no memory");
+  EXPECT_FALSE(pool->Run([count](int w) {
+    if (w == count - 1) throw std::runtime_error("no memory");
   })) << "a job that throws fails the run";
   EXPECT_TRUE(pool->Run([](int) {})) << "and the next runs again";
 }
