@@ -590,14 +590,16 @@ class Exerciser : public TDialogService {
   }
 
   void Pause(int ms) {
-    // Real hands are not instant: timers (auto-scroll, press-and-hold) get
-    // their turn, but not in a work area's edge band (see Send).
-    const bool quiet = resting_ && NearAWorkAreasEdge(*resting_);
+    // Real hands are not instant: the window system answers meanwhile. The
+    // program's timers wait while a button is held or the hand is near a
+    // work area's edge (see Send).
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (QTestPrivate::qtestMouseButtons != Qt::NoButton || (resting_ && NearAWorkAreasEdge(*resting_)))
+      flags |= QEventLoop::X11ExcludeTimers;
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < until) {
       beat_ = NowMs();
-      QCoreApplication::processEvents(quiet ? QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers : QEventLoop::AllEvents,
-                                      5);
+      QCoreApplication::processEvents(flags, 5);
     }
   }
 
@@ -664,16 +666,18 @@ class Exerciser : public TDialogService {
     Send(QTest::MouseRelease, w, b, m, at);
   }
 
-  // The programs scroll a work area on timers of their own while the
-  // pointer lies near its edge (a drag held there, or a piece of furniture
-  // carried there), by as many steps as the timer ticks meanwhile: the
-  // wall-clock time the pointer spends there, which differs from run to run.
-  // So no timer of the program's ticks while the hand is in such a band: its
-  // events there turn the event loop without them, and once a gesture ends
-  // there the hand moves off the program's windows before the loop turns
-  // again. The band is wider than the programs' own (50 pixels), and counts
-  // wherever the pointer lies over a work area's place, whatever window is on
-  // top: the programs read the pointer's place on the screen.
+  // The programs act on timers of their own while a button is held (a
+  // scroll bar pages, a press becomes a press-and-hold) and while the
+  // pointer lies near a work area's edge (the plan scrolls under a drag, a
+  // sketch waiting for its second click, furniture carried there), as often
+  // as the timer ticks meanwhile: the wall-clock time the hand spends, which
+  // differs from run to run. So no timer of the program's ticks while the
+  // hand holds a button or is in such a band: its events then turn the event
+  // loop without them, and once a gesture ends in a band the hand moves off
+  // the program's windows before the loop turns again. The band is wider
+  // than the programs' own (50 pixels), and counts wherever the pointer lies
+  // over a work area's place, whatever window is on top: the programs read
+  // the pointer's place on the screen.
   static constexpr int kEdgeBand = 64;
 
   static bool NearAWorkAreasEdge(QPoint global) {
@@ -695,16 +699,19 @@ class Exerciser : public TDialogService {
     return false;
   }
 
-  // One mouse event of the hand's, as the toolkit's test input sends it; in
-  // a work area's edge band the loop then turns without the program's
-  // timers, and a gesture that ends there leaves the band at once.
+  // One mouse event of the hand's, as the toolkit's test input sends it;
+  // with a button held or in a work area's edge band the loop then turns
+  // without the program's timers, and a gesture that ends in a band leaves
+  // it at once.
   void Send(QTest::MouseAction action, QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
     if (!w) return;
     const QPoint global = w->mapToGlobal(at);
     resting_ = global;
     const bool outer = gesture_;
     gesture_ = true;
-    if (!NearAWorkAreasEdge(global)) {
+    const bool holds = action == QTest::MousePress ||
+                       (action == QTest::MouseMove && QTestPrivate::qtestMouseButtons != Qt::NoButton);
+    if (!holds && !NearAWorkAreasEdge(global)) {
       QTest::mouseEvent(action, w, b, m, at);
       gesture_ = outer;
       return;

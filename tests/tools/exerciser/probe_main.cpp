@@ -29,6 +29,8 @@
 //                    edge, whatever holds it there: every 100 ms a knob in
 //                    the area moves by a pixel. A press there takes
 //                    RYN_PROBE_PRESS_MS, as a redraw on a busy machine does.
+//                    With RYN_PROBE_PAGING the knob also moves while a
+//                    button holds the area anywhere, as a scroll bar pages.
 //                    Beside the area lie the replay's controls that take
 //                    the keyboard.
 // It prints what happened, so a test can tell a run that went on from one
@@ -197,7 +199,10 @@ class TfrmProbe : public TForm {
       else
         SetWidth(given);
     };
-    if (ProbeIs("edge")) BuildEdgeScroll();
+    if (ProbeIs("edge")) {
+      BuildEdgeScroll();
+      Area->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { held_ = false; };
+    }
     if (ProbeIs("restarts")) {
       // Named as a start timer is, so that the random user's first turn
       // waits for it.
@@ -262,15 +267,18 @@ class TfrmProbe : public TForm {
     scroll->OnTimer = [this](TObject*) {
       const TPoint at = Area->ScreenToClient(Mouse->CursorPos());
       const int band = 50;
-      if (at.X < 0 || at.Y < 0 || at.X >= Area->Width() || at.Y >= Area->Height()) return;
-      if (at.X >= band && at.Y >= band && at.X < Area->Width() - band && at.Y < Area->Height() - band) return;
-      Knob->SetLeft(100 + (Knob->Left() - 99) % 150);
+      const bool inside = at.X >= 0 && at.Y >= 0 && at.X < Area->Width() && at.Y < Area->Height();
+      const bool nearEdge = inside && (at.X < band || at.Y < band || at.X >= Area->Width() - band ||
+                                       at.Y >= Area->Height() - band);
+      const bool paging = held_ && ProbeMs("RYN_PROBE_PAGING", 0) != 0;
+      if (nearEdge || paging) Knob->SetLeft(100 + (Knob->Left() - 99) % 150);
     };
     scroll->SetEnabled(true);
   }
 
   void Pressed() {
     if (ProbeIs("edge")) {
+      held_ = true;
       QThread::msleep(static_cast<unsigned long>(ProbeMs("RYN_PROBE_PRESS_MS", 0)));
       return;
     }
@@ -314,6 +322,7 @@ class TfrmProbe : public TForm {
   }
 
   bool met_ = false;
+  bool held_ = false;
   TfrmWork* work_ = nullptr;
   KeyTeller keyTeller_;
 };
