@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -134,6 +135,8 @@ class Exerciser : public TDialogService {
   // --- the loop -------------------------------------------------------------
   void Tick() {
     beat_ = NowMs();
+    // A window laid out anew may have put an edge under the resting hand.
+    LeaveTheEdges();
     // The next turn is its own timer, so a modal loop that an event opens
     // keeps the turns coming.
     QTimer::singleShot(phase_ == Phase::Random ? 15 : 60, qApp, [] { gExerciser->Tick(); });
@@ -191,11 +194,15 @@ class Exerciser : public TDialogService {
     // Progress is a step of the random user's own; the loop turning while
     // a step waits is none.
     progress_ = NowMs();
+    // The step's own gestures begin here, whatever event waits outside it.
+    const bool wasGesture = gesture_;
+    gesture_ = false;
     try {
       Step();
     } catch (const std::exception& e) {
       Fail("exception from an event: %s", e.what());
     }
+    gesture_ = wasGesture;
     progress_ = NowMs();
     busy_ = wasBusy;
     busyModal_ = wasModal;
@@ -583,11 +590,16 @@ class Exerciser : public TDialogService {
   }
 
   void Pause(int ms) {
-    // Real hands are not instant: timers (auto-scroll, press-and-hold) get their turn.
+    // Real hands are not instant: the window system answers meanwhile. The
+    // program's timers wait while a button is held or the hand is near a
+    // work area's edge (see Send).
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents;
+    if (QTestPrivate::qtestMouseButtons != Qt::NoButton || (resting_ && NearAWorkAreasEdge(*resting_)))
+      flags |= QEventLoop::X11ExcludeTimers;
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < until) {
       beat_ = NowMs();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QCoreApplication::processEvents(flags, 5);
     }
   }
 
@@ -641,18 +653,115 @@ class Exerciser : public TDialogService {
     Acted();
     NoteKeyboardPlace(w, at);
     held_ = {QPointer<QWindow>(w), b, at};
-    QTest::mousePress(w, b, m, at);
+    Send(QTest::MousePress, w, b, m, at);
   }
   void MoveHeld(QWindow* w, QPoint to) {
     Acted();
     held_.at = to;
-    QTest::mouseMove(w, to);
+    Send(QTest::MouseMove, w, Qt::NoButton, {}, to);
   }
   void Release(QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
     Acted();
     held_ = {};
-    QTest::mouseRelease(w, b, m, at);
+    Send(QTest::MouseRelease, w, b, m, at);
   }
+
+  // The programs act on timers of their own while a button is held (a
+  // scroll bar pages, a press becomes a press-and-hold) and while the
+  // pointer lies near a work area's edge (the plan scrolls under a drag, a
+  // sketch waiting for its second click, furniture carried there), as often
+  // as the timer ticks meanwhile: the wall-clock time the hand spends, which
+  // differs from run to run. So no timer of the program's ticks while the
+  // hand holds a button or is in such a band: its events then turn the event
+  // loop without them, and once a gesture ends in a band the hand moves off
+  // the program's windows before the loop turns again. The band is wider
+  // than the programs' own (50 pixels), and counts wherever the pointer lies
+  // over a work area's place, whatever window is on top: the programs read
+  // the pointer's place on the screen.
+  static constexpr int kEdgeBand = 64;
+
+  static bool NearAWorkAreasEdge(QPoint global) {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+      if (TForm* f = Screen->Forms(i); f->Showing() && NearAWorkAreasEdge(f, global)) return true;
+    return false;
+  }
+  static bool NearAWorkAreasEdge(TWinControl* parent, QPoint global) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (!c->Showing()) continue;
+      if (QWidget* w = IsWorkArea(c) ? WidgetOf(c) : nullptr) {
+        const QRect area(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (area.contains(global) && !area.adjusted(kEdgeBand, kEdgeBand, -kEdgeBand, -kEdgeBand).contains(global))
+          return true;
+      }
+      if (auto* inner = dynamic_cast<TWinControl*>(c); inner && NearAWorkAreasEdge(inner, global)) return true;
+    }
+    return false;
+  }
+
+  // One mouse event of the hand's, as the toolkit's test input sends it;
+  // with a button held or in a work area's edge band the loop then turns
+  // without the program's timers, and a gesture that ends in a band leaves
+  // it at once.
+  void Send(QTest::MouseAction action, QWindow* w, Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint at) {
+    if (!w) return;
+    const QPoint global = w->mapToGlobal(at);
+    resting_ = global;
+    const bool outer = gesture_;
+    gesture_ = true;
+    const bool holds = action == QTest::MousePress ||
+                       (action == QTest::MouseMove && QTestPrivate::qtestMouseButtons != Qt::NoButton);
+    if (!holds && !NearAWorkAreasEdge(global)) {
+      QTest::mouseEvent(action, w, b, m, at);
+      gesture_ = outer;
+      return;
+    }
+    QPointer<QWindow> window(w);
+    const auto deliver = [&](QEvent::Type type, Qt::MouseButton button) {
+      if (window) qt_handleMouseEvent(window, at, global, QTestPrivate::qtestMouseButtons, button, type, m,
+                                      QTest::lastMouseTimestamp);
+    };
+    QTest::lastMouseTimestamp += 1;
+    if (action == QTest::MouseDClick) {
+      QTestPrivate::qtestMouseButtons.setFlag(b, true);
+      deliver(QEvent::MouseButtonPress, b);
+      QTestPrivate::qtestMouseButtons.setFlag(b, false);
+      deliver(QEvent::MouseButtonRelease, b);
+    }
+    if (action == QTest::MouseDClick || action == QTest::MousePress || action == QTest::MouseClick) {
+      QTestPrivate::qtestMouseButtons.setFlag(b, true);
+      deliver(QEvent::MouseButtonPress, b);
+    }
+    if (action == QTest::MouseDClick || action == QTest::MouseRelease || action == QTest::MouseClick) {
+      QTestPrivate::qtestMouseButtons.setFlag(b, false);
+      deliver(QEvent::MouseButtonRelease, b);
+      // No double click made of two clicks of the hand's.
+      QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    }
+    if (action == QTest::MouseMove) deliver(QEvent::MouseMove, Qt::NoButton);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
+    gesture_ = outer;
+    if (action != QTest::MouseMove && action != QTest::MousePress) LeaveTheEdges();
+  }
+
+  // With no button held, a hand resting in a work area's edge band moves off
+  // the program's windows, to the window it last acted in or the modal one
+  // that now holds the input. Not while an event of the hand's waits in a
+  // loop it opened: the rest of its gesture (a double click's second click)
+  // comes from where it was.
+  void LeaveTheEdges() {
+    if (gesture_ || held_.window || QTestPrivate::qtestMouseButtons != Qt::NoButton || !resting_) return;
+    if (!NearAWorkAreasEdge(*resting_)) return;
+    QWindow* w = QGuiApplication::modalWindow();
+    if (!w) w = lastWindow_;
+    if (!w) return;
+    const QPoint away = w->mapFromGlobal(kAway);
+    Enter(w, away);
+    resting_ = kAway;
+    QTest::mouseMove(w, away);
+  }
+  // Off every window and screen.
+  static constexpr QPoint kAway{-10000, -10000};
 
   // The step under way waits in a loop it did not open as a window. Only a
   // loop of the toolkit's is the hand's to end: a menu or list left open
@@ -729,7 +838,7 @@ class Exerciser : public TDialogService {
     const bool work = IsWorkArea(c);
     Enter(a.window, a.at);
     Acted();
-    QTest::mouseMove(a.window, a.at);
+    Send(QTest::MouseMove, a.window, Qt::NoButton, {}, a.at);
     if (!a.window) return;
     // A finding's last events name what was pressed, wherever the hand
     // arrived; the wheel goes to the control aimed at itself.
@@ -748,7 +857,7 @@ class Exerciser : public TDialogService {
       Log("#%d double click %s at %d,%d", count_, where.c_str(), a.at.x(), a.at.y());
       Acted();
       NoteKeyboardPlace(a.window, a.at);
-      QTest::mouseDClick(a.window, Qt::LeftButton, {}, a.at);
+      Send(QTest::MouseDClick, a.window, Qt::LeftButton, {}, a.at);
     } else if (roll < (work ? 85 : 92)) {
       const Qt::MouseButton b = Chance(0.1) ? Qt::RightButton : Qt::LeftButton;
       const int steps = Between(2, 8);
@@ -763,6 +872,7 @@ class Exerciser : public TDialogService {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
       Acted();
       QApplication::sendEvent(a.widget, &e);
+      LeaveTheEdges();
     }
   }
 
@@ -852,7 +962,7 @@ class Exerciser : public TDialogService {
         a.at.y(), steps);
     Enter(a.window, a.at);
     Acted();
-    QTest::mouseMove(a.window, a.at);
+    Send(QTest::MouseMove, a.window, Qt::NoButton, {}, a.at);
     Drag(a.window, Qt::LeftButton, a.at, steps, 80, true);
     return true;
   }
@@ -1154,14 +1264,14 @@ class Exerciser : public TDialogService {
     const String aimedName = name(aimed);
     Enter(a.window, a.at);
     Acted();
-    QTest::mouseMove(a.window, a.at);
+    Send(QTest::MouseMove, a.window, Qt::NoButton, {}, a.at);
     if (tell) {
       TControl* reached = ControlAt(a);
       tell(reached ? name(reached) : aimedName);
     }
     if (!a.window) return;
     NoteKeyboardPlace(a.window, a.at);
-    QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
+    Send(QTest::MouseClick, a.window, Qt::LeftButton, {}, a.at);
   }
 
   // A click at the centre of c with no turn of the event loop before it (a
@@ -1173,7 +1283,7 @@ class Exerciser : public TDialogService {
     Enter(a.window, a.at);
     Acted();
     NoteKeyboardPlace(a.window, a.at);
-    QTest::mouseClick(a.window, Qt::LeftButton, {}, a.at);
+    Send(QTest::MouseClick, a.window, Qt::LeftButton, {}, a.at);
   }
 
   static TComponent* vclFind(TComponent* root, const String& name) {
@@ -1370,6 +1480,10 @@ class Exerciser : public TDialogService {
   } burst_;
   int reopens_ = 0;
   QPointer<QWindow> lastWindow_;
+  // Where the hand's last mouse event put the pointer, on the screen.
+  std::optional<QPoint> resting_;
+  // An event of the hand's is being delivered (and may wait in a loop it opened).
+  bool gesture_ = false;
   struct Held {
     QPointer<QWindow> window;
     Qt::MouseButton button = Qt::NoButton;

@@ -238,7 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayTiming{"keyboard", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_FOCUS_MS=5"}},
         // A window given its size at once, and only when the window manager
         // gets round to it.
-        ReplayTiming{"layout", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_LAYOUT_MS=150"}}),
+        ReplayTiming{"layout", {"RYN_PROBE_WORK_MS=0"}, {"RYN_PROBE_WORK_MS=0", "RYN_PROBE_LAYOUT_MS=150"}},
+        // A work area that scrolls on its own timer while the pointer lies
+        // near its edge, and whose presses there take long enough for the
+        // timer to fall due.
+        ReplayTiming{"edge", {"RYN_PROBE=edge"}, {"RYN_PROBE=edge", "RYN_PROBE_PRESS_MS=150"}},
+        // The same area paging on that timer while a button holds it.
+        ReplayTiming{"holding",
+                     {"RYN_PROBE=edge", "RYN_PROBE_PAGING=1"},
+                     {"RYN_PROBE=edge", "RYN_PROBE_PAGING=1", "RYN_PROBE_PRESS_MS=150"}}),
     [](const ::testing::TestParamInfo<ReplayTiming>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -24,6 +24,15 @@
 //                    a little less, and its controls move; with
 //                    RYN_PROBE_LAYOUT_MS it gets it that long after, as a
 //                    window manager answers in its own time.
+//   RYN_PROBE=edge   the work area scrolls on a timer of its own, as the
+//                    editor's plan does, while the pointer lies near its
+//                    edge, whatever holds it there: every 100 ms a knob in
+//                    the area moves by a pixel. A press there takes
+//                    RYN_PROBE_PRESS_MS, as a redraw on a busy machine does.
+//                    With RYN_PROBE_PAGING the knob also moves while a
+//                    button holds the area anywhere, as a scroll bar pages.
+//                    Beside the area lie the replay's controls that take
+//                    the keyboard.
 // It prints what happened, so a test can tell a run that went on from one
 // that sat in a loop, and in the replay which control each key reached.
 #include <QApplication>
@@ -169,7 +178,7 @@ class TfrmProbe : public TForm {
   explicit TfrmProbe(TComponent* AOwner) : TForm(AOwner) {
     SetName("frmProbe");
     SetBounds(40, 40, 480, 360);
-    if (ProbeIs("replay")) BuildKeyboardPlaces();
+    if (ProbeIs("replay") || ProbeIs("edge")) BuildKeyboardPlaces();
     Area = new TPanel(this);
     Area->SetName("Area");
     Area->SetParent(this);
@@ -190,6 +199,10 @@ class TfrmProbe : public TForm {
       else
         SetWidth(given);
     };
+    if (ProbeIs("edge")) {
+      BuildEdgeScroll();
+      Area->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { held_ = false; };
+    }
     if (ProbeIs("restarts")) {
       // Named as a start timer is, so that the random user's first turn
       // waits for it.
@@ -205,6 +218,7 @@ class TfrmProbe : public TForm {
 
   TPanel* Area = nullptr;
   TProgressBar* Progress = nullptr;
+  TPanel* Knob = nullptr;
 
  private:
   TfrmWork* Work() {
@@ -244,7 +258,30 @@ class TfrmProbe : public TForm {
     }
   }
 
+  // The knob lies where the edge scrolling has moved it; the log names the
+  // points of its clicks in the window, and so tells where it was.
+  void BuildEdgeScroll() {
+    Knob = Make<TPanel>(this, Area, "Knob", 150, 120, 40, 40);
+    auto* scroll = new TTimer(this);
+    scroll->SetInterval(100);
+    scroll->OnTimer = [this](TObject*) {
+      const TPoint at = Area->ScreenToClient(Mouse->CursorPos());
+      const int band = 50;
+      const bool inside = at.X >= 0 && at.Y >= 0 && at.X < Area->Width() && at.Y < Area->Height();
+      const bool nearEdge = inside && (at.X < band || at.Y < band || at.X >= Area->Width() - band ||
+                                       at.Y >= Area->Height() - band);
+      const bool paging = held_ && ProbeMs("RYN_PROBE_PAGING", 0) != 0;
+      if (nearEdge || paging) Knob->SetLeft(100 + (Knob->Left() - 99) % 150);
+    };
+    scroll->SetEnabled(true);
+  }
+
   void Pressed() {
+    if (ProbeIs("edge")) {
+      held_ = true;
+      QThread::msleep(static_cast<unsigned long>(ProbeMs("RYN_PROBE_PRESS_MS", 0)));
+      return;
+    }
     if (ProbeIs("replay") || ProbeIs("restarts")) return;
     if (met_) return;
     met_ = true;
@@ -285,6 +322,7 @@ class TfrmProbe : public TForm {
   }
 
   bool met_ = false;
+  bool held_ = false;
   TfrmWork* work_ = nullptr;
   KeyTeller keyTeller_;
 };
