@@ -412,6 +412,21 @@ void TForm::SetVisible(bool value) {
   }
 }
 
+void TForm::Show() {
+  SetVisible(true);
+  if (!Visible() || windowState_ == wsMinimized) return;
+  // Mapped again, a window keeps its old place in the display's stack, under
+  // whatever came up while it was hidden (a page of the wizard that fills
+  // the screen); with no window manager to bring it forward, the user asks
+  // for it and sees nothing. Asked for while showing, it may lie under
+  // another window just the same.
+  QWidget* w = WidgetOf(this);
+  w->raise();
+  const QWidget* modal = QApplication::activeModalWidget();
+  if ((activateOnShow_ || modal_) && (!modal || modal == w)) w->activateWindow();
+  KeepWindowsStacked(this);
+}
+
 bool TForm::CloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);

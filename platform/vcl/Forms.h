@@ -88,6 +88,10 @@ class TForm : public TWinControl {
   void SetActivateOnShow(bool value) { activateOnShow_ = value; }
 
   void SetVisible(bool value) override;
+  // Shows the form and brings it to the front, hidden or showing: a window
+  // the user asks for comes forward every time. It takes the keys as
+  // ActivateOnShow says, unless a modal window holds them.
+  void Show();
   void Close();
   virtual bool CloseQuery();
   // Shows the form and runs its own message loop until ModalResult is set.

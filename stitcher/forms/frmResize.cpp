@@ -1,10 +1,12 @@
 #include "frmResize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "TypedNumbers.h"
 #include "imagefiles/ImagePlayer.h"
+#include "imagefiles/ImageProcessing.h"
 #include "core/project/MessageTexts.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
@@ -35,6 +37,26 @@ int ScaledSide(double side, double factor) { return static_cast<int>(side * fact
 
 namespace {
 
+// ScaledSide for a factor typed by hand, whose sides need not fit an int: a
+// side of at most 2^28 pixels times at most 999999 stays far inside 64 bits.
+std::int64_t TypedSide(double side, double factor) { return static_cast<std::int64_t>(side * factor + 0.5); }
+
+String SizeText(std::int64_t width, std::int64_t height) { return IntToStr(width) + " x " + IntToStr(height); }
+
+// The largest side typed into the edit of `side` that gives a size the
+// pictures load at, the other side following the picture's shape; 0 when
+// none does.
+std::int64_t LargestTypedSide(double side, double other) {
+  const auto loads = [&](std::int64_t typed) { return ResizeLoadable(typed, TypedSide(other, typed / side)); };
+  // Start near the answer: the picture cap spread over the picture's shape,
+  // or what the edits hold of either side.
+  const double capped = side * std::sqrt(static_cast<double>(MaxPicturePixels()) / (side * other));
+  auto typed = static_cast<std::int64_t>(std::min({capped, kLargestTypedSide * 1.0, kLargestTypedSide * side / other}));
+  while (typed < kLargestTypedSide && loads(typed + 1)) ++typed;
+  while (typed >= 1 && !loads(typed)) --typed;
+  return typed;
+}
+
 // The recommended preset with its size, "50% (1200 x 900 pixels)", when the
 // chosen factor lies above it; empty otherwise.
 String RecommendedAbove(int width, int height, int recommended, double factor) {
@@ -50,6 +72,27 @@ String RecommendedAbove(int width, int height, int recommended, double factor) {
 String ResizeWarning(int width, int height, int recommended, double factor) {
   const String size = RecommendedAbove(width, height, recommended, factor);
   return size.empty() ? String() : LoadMessageText(50579, "$SIZE$", size);
+}
+
+bool ResizeLoadable(std::int64_t width, std::int64_t height) {
+  return width >= 1 && height >= 1 && width <= kLargestTypedSide && height <= kLargestTypedSide &&
+         PictureSizeAllowed(width, height);
+}
+
+TSize LargestLoadableResize(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  // Typed into the width or into the height, the other side rounds its own
+  // way: the larger of the two is the largest the window can give.
+  const std::int64_t byWidth = LargestTypedSide(width, height);
+  const std::int64_t byHeight = LargestTypedSide(height, width);
+  const TSize widthTyped{static_cast<int>(byWidth), static_cast<int>(TypedSide(height, byWidth * 1.0 / width))};
+  const TSize heightTyped{static_cast<int>(TypedSide(width, byHeight * 1.0 / height)), static_cast<int>(byHeight)};
+  const auto pixels = [](TSize size) { return static_cast<std::int64_t>(size.cx) * size.cy; };
+  return pixels(widthTyped) >= pixels(heightTyped) ? widthTyped : heightTyped;
+}
+
+String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest) {
+  return LoadMessageText(50581, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
 }
 
 int RecommendedResizePreset(int width, int height, int target) {
@@ -210,11 +253,26 @@ bool TfrmResize::ApplyTypedSide(TEdit* edit, double side, bool tell) {
     if (tell) TellNotANumber(this, edit == EditWidth ? "width" : "height", typed);
     return false;
   }
-  // A side below one pixel is no size at all: the edits just show the
-  // factor again.
+  // A side below one pixel is no size at all, nor one that makes the other
+  // side so (the loader would keep the pictures whole): the edits just show
+  // the factor again.
   if (*value >= 1 && side > 0 && side * factor_ != *value) {
-    factor_ = *value / side;
-    ComboBoxResize->SetItemIndex(kCustom);
+    const double factor = *value / side;
+    const std::int64_t width = TypedSide(width_, factor);
+    const std::int64_t height = TypedSide(height_, factor);
+    if (width >= 1 && height >= 1) {
+      if (!ResizeLoadable(width, height)) {
+        // Said here, while the pictures are still chosen: the loader could
+        // only blame the first picture and drop the choice.
+        if (tell) {
+          const TSize largest = LargestLoadableResize(static_cast<int>(width_), static_cast<int>(height_));
+          frmMessageBox->ShowMessage(this, ResizeTooLargeText(width, height, largest));
+        }
+        return false;
+      }
+      factor_ = factor;
+      ComboBoxResize->SetItemIndex(kCustom);
+    }
   }
   ShowFactor();
   return true;

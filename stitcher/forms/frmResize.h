@@ -2,6 +2,8 @@
 // preset whose longer side lies nearest to a target size.
 #pragma once
 
+#include <cstdint>
+
 #include "FormLook.h"
 #include "controls/ImageButtonRyn.h"
 #include "vcl/StdCtrls.h"
@@ -46,8 +48,9 @@ class TfrmResize : public TSkinnedFormRyn {
   void BuildButtons();
   // A side typed into an edit: a whole number of at least one pixel sets the
   // factor (and "Custom" when it differs); then both edits follow the factor.
-  // Takes a typed side into the factor; false, with the edit left as typed,
-  // when it holds no number, which the user is told when `tell`.
+  // False, with the edit left as typed and the factor kept, when it holds no
+  // number or asks for a size too large to load, which the user is told when
+  // `tell`.
   bool ApplyTypedSide(TEdit* edit, double side, bool tell);
   void ShowFactor();
 
@@ -68,6 +71,16 @@ inline constexpr double kResizeFactors[4] = {1.0, 0.75, 0.5, 0.25};
 int RecommendedResizePreset(int width, int height, int target);
 // side × factor rounded half up to a whole pixel, as every size here is.
 int ScaledSide(double side, double factor);
+// The longest side the edits hold: six digits.
+inline constexpr int kLargestTypedSide = 999999;
+// True for a size the pictures can be loaded at: each side from one pixel to
+// what the edits hold, the whole within the picture cap of the readers.
+bool ResizeLoadable(std::int64_t width, std::int64_t height);
+// The largest size of a width x height picture's shape that the window can
+// give and the pictures load at.
+TSize LargestLoadableResize(int width, int height);
+// What the window says of a size too large to load, naming the largest one.
+String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest);
 // What the window says of a size whose factor lies above the recommended
 // preset's, for a run that searches the pictures' parameters by itself;
 // empty for any other size.

@@ -364,3 +364,53 @@ TEST(Stacking, AClosedModalWindowGivesTheKeyboardBackToItsOpener) {
   EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == main && x.InputFocus() == XStacking::Id(main); }, 2000))
       << "the keys went elsewhere";
 }
+
+// Help asked for again at a page that fills the screen: a window shown
+// again, or asked for while it shows, comes to the front and takes the keys,
+// with no window manager to bring it forward. A window shown beside the work
+// comes forward too and leaves the keys where they were.
+TEST(Stacking, AWindowAskedForAgainComesToTheFront) {
+  XStacking x;
+  // Hidden, as the stitcher's main window is while its pages show: the
+  // windows below belong to none.
+  TForm* main = Application->MainForm() ? Application->MainForm()
+                                        : StackedForm(Application, "frmMainWindow", Bounds(0, 0, 800, 600));
+  main->Hide();
+  TForm* help = StackedForm(Application, "frmHelpPage", Bounds(300, 200, 400, 300));
+  TForm* page = StackedForm(Application, "frmFullPage", Bounds(0, 0, 1000, 800));
+  TForm* panel = StackedForm(Application, "frmBesidePanel", Bounds(40, 120, 200, 300));
+  panel->SetActivateOnShow(false);
+  ASSERT_TRUE(ShowAndWait(help));
+  ASSERT_TRUE(ShowAndWait(panel));
+  help->Hide();
+  panel->Hide();
+  ASSERT_TRUE(ShowAndWait(page));
+  page->BringToFront();
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == page; }, 2000));
+
+  help->Show();
+  EXPECT_TRUE(StackedSoon(x, help, page)) << "shown again under the page";
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == help && x.InputFocus() == XStacking::Id(help); }, 2000));
+  page->BringToFront();
+  ASSERT_TRUE(StackedSoon(x, page, help));
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == page; }, 2000));
+  help->Show();
+  EXPECT_TRUE(StackedSoon(x, help, page)) << "asked for while showing, it stayed under the page";
+  EXPECT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == help && x.InputFocus() == XStacking::Id(help); }, 2000));
+
+  page->BringToFront();
+  ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == page; }, 2000));
+  for (const char* when : {"shown again", "asked for while showing"}) {
+    SCOPED_TRACE(when);
+    panel->Show();
+    EXPECT_TRUE(StackedSoon(x, panel, page));
+    Pump(200);
+    EXPECT_EQ(Screen->ActiveForm(), page);
+    EXPECT_EQ(x.InputFocus(), XStacking::Id(page));
+    page->BringToFront();
+    ASSERT_TRUE(StackedSoon(x, page, panel));
+  }
+  delete panel;
+  delete page;
+  delete help;
+}

@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "core/project/MessageTexts.h"
+#include "core/project/Settings.h"
+#include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
+#include "frmORMain.h"
+#include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
 
 using namespace vcltest;
 using namespace stitchertest;
 using ryn::stitcher::LoadMessageText;
+using ryn::stitcher::kStitcherSettingsKey;
 
 TEST(ResizePresets, RecommendsThePresetNearestTheTarget) {
   const struct {
@@ -278,6 +283,131 @@ TEST_F(ResizeTest, TypedSizesReadAsTheirWriterMeantThem) {
       EXPECT_EQ(said, "Invalid " + field + " value: \"" + c.typed + "\" is not a number.");
     }
   }
+}
+
+// The largest size the window can give that loads keeps the picture's shape
+// and lies at the picture cap, or at the six digits of an edit for a strip.
+TEST(ResizePresets, TheLargestLoadableSizeKeepsTheShape) {
+  const struct {
+    int width, height;
+    TSize largest;
+  } cases[] = {
+      {2400, 1800, {18918, 14189}}, {1800, 2400, {14189, 18918}},
+      {240, 180, {18918, 14189}},  // the shape decides, not the size
+      {3000, 3000, {16384, 16384}}, {40000, 10, {999999, 250}}, {10, 40000, {250, 999999}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const TSize largest = LargestLoadableResize(c.width, c.height);
+    EXPECT_EQ(largest.cx, c.largest.cx);
+    EXPECT_EQ(largest.cy, c.largest.cy);
+    EXPECT_TRUE(ResizeLoadable(largest.cx, largest.cy));
+  }
+}
+
+// Every way the window can come to a size the pictures cannot be loaded at:
+// a side typed into either edit, the side that follows the picture's shape,
+// a paste cut to the edit's six digits, a side past what the edits hold.
+// Each is refused in the window itself with the largest size that loads,
+// the typed text stays, and the next size typed is taken. A size whose other
+// side rounds below one pixel (the loader would keep the pictures whole) is
+// no size at all, like a side typed below one pixel: the edits show the
+// chosen size again.
+TEST_F(ResizeTest, SizesTooLargeToLoadAreRefusedInTheWindowWithTheLargestSize) {
+  WriteBmp(PathOf("shot.bmp"), 2400, 1800);
+  WriteBmp(PathOf("strip.bmp"), 40000, 10);
+  WriteBmp(PathOf("band.bmp"), 4000, 100);
+  const char* const shot = "the largest size the program can load them at is 18918 x 14189 pixels.";
+  const char* const strip = "the largest size the program can load them at is 999999 x 250 pixels.";
+  const struct {
+    const char* picture;
+    const char* edit;
+    std::string typed;
+    const char* shown;    // what the edit holds once typed
+    const char* refused;  // the size said to be too large; null: taken
+    const char* largest;
+    const char* retry;    // typed into the same edit after the refusal
+    int width, height;    // what Ok gives in the end
+  } cases[] = {
+      {"shot.bmp", "EditWidth", "999999", "999999", "999999 x 749999", shot, "1200", 1200, 900},
+      {"shot.bmp", "EditHeight", "999999", "999999", "1333332 x 999999", shot, "900", 1200, 900},
+      {"shot.bmp", "EditWidth", std::string(10000, '3'), "333333", "333333 x 250000", shot, "1200", 1200, 900},
+      {"shot.bmp", "EditWidth", "18919", "18919", "18919 x 14189", shot, "18918", 18918, 14189},
+      {"shot.bmp", "EditHeight", "14189", "14189", "18919 x 14189", shot, "14188", 18917, 14188},
+      {"shot.bmp", "EditWidth", "18.918", "18.918", nullptr, nullptr, nullptr, 18918, 14189},
+      // 250 high the strip is a million wide: one digit more than an edit holds.
+      {"strip.bmp", "EditHeight", "250", "250", "1000000 x 250", strip, "249", 996000, 249},
+      {"strip.bmp", "EditWidth", "999999", "999999", nullptr, nullptr, nullptr, 999999, 250},
+      // 10 x 0.25: the recommended 25 % stays.
+      {"band.bmp", "EditWidth", "10", "10", nullptr, nullptr, nullptr, 1000, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String(c.picture) + " " + c.edit + " " + c.shown);
+    String said;
+    bool stayed = false;
+    String kept;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* edit = Find<TEdit>(form, c.edit);
+      edit->SetText(c.typed);
+      EXPECT_EQ(edit->Text(), c.shown);
+      if (c.refused) {
+        AnswerMessageBox("ButtonOK", &said);
+        Click(Find<TControl>(form, "ButtonOk"));
+        stayed = form->Visible();
+        kept = edit->Text();
+        if (c.typed == "999999" && edit->Name() == "EditWidth") Screenshot(form, "too-large-refused");
+        edit->SetText(c.retry);
+      }
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(frmResize->Execute(PathOf(c.picture), 1024, width, height, true));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    if (!c.refused) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(said, "The source images cannot be loaded at " + String(c.refused) + " pixels: " + c.largest);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(kept, c.shown);
+  }
+}
+
+// The user's road: the pictures chosen for a row, a size too large typed in
+// the resize window, the refusal, another size; the same pictures load at
+// it and no loading error is shown.
+TEST_F(ResizeTest, TheChosenPicturesLoadAtTheSizeTypedAfterARefusal) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  frmStitchingSelection->Show();
+  Pump(60);
+  for (const char* name : {"img_00.jpg", "img_01.jpg"}) WriteJpeg(PathOf(name), 240, 180);
+  MultiFileDialogs dialogs;
+  dialogs.Choose({PathOf("img_00.jpg"), PathOf("img_01.jpg")});
+  String said;
+  bool stayed = false;
+  ExpectModal("frmResize", [&](TForm* form) {
+    auto* width = Find<TEdit>(form, "EditWidth");
+    width->SetText("999999");
+    AnswerMessageBox("ButtonOK", &said);
+    Click(Find<TControl>(form, "ButtonOk"));
+    stayed = form->Visible();
+    width->SetText("120");
+    ExpectModal("frmLoadingImages", [](TForm*) {});
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  EXPECT_EQ(said, "The source images cannot be loaded at 999999 x 749999 pixels: the largest size the program can "
+                  "load them at is 18918 x 14189 pixels.");
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  auto* project = frmORMain->Project();
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->GetImageCount(), 2);
+  EXPECT_EQ(project->GetSourceWidth(), 120);
+  EXPECT_EQ(project->GetSourceHeight(), 90);
+  EXPECT_TRUE(frmORMain->Visible());
 }
 
 TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {
