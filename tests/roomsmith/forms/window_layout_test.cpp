@@ -11,13 +11,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <optional>
@@ -43,6 +40,7 @@
 #include "forms/frmPropertiesWinDoor.h"
 #include "forms/frmToolbarSketch.h"
 #include "forms/frmToolbarTexture.h"
+#include "support/x_display.h"
 
 using namespace vcltest;
 using namespace ryn::roomsmith;
@@ -447,71 +445,6 @@ TEST(ToolWindowPlace, TakesTheNearestPlaceClearOfTheMainButtonsAndTheOtherToolWi
   for (const auto& c : cases) EXPECT_EQ(FreePlace(c.bounds, c.area, c.clear), c.placed) << c.what;
 }
 
-// The X display an entry runs on when it runs on one (the xcb platform on
-// Xvfb): where the display really shows a window, and whether a window
-// manager manages the windows. On the test platform there is none.
-class XDisplay {
- public:
-  XDisplay() {
-    if (QGuiApplication::platformName() != "xcb") return;
-    connection_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection_)) {
-      xcb_disconnect(connection_);
-      connection_ = nullptr;
-      return;
-    }
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~XDisplay() {
-    if (connection_) xcb_disconnect(connection_);
-  }
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
-
-  bool Real() const { return connection_ != nullptr; }
-
-  // A window manager names its check window on the root window.
-  bool WindowManagerRuns() {
-    if (!connection_) return false;
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = a ? a->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(a);
-    if (atom == XCB_ATOM_NONE) return false;
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, root_, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool named = r && r->format == 32 && xcb_get_property_value_length(r) >= 4;
-    std::free(r);
-    return named;
-  }
-
-  // Where the display shows the form's window now; nothing while it does
-  // not show it.
-  std::optional<TPoint> Shown(TForm* form) {
-    if (!connection_) return std::nullopt;
-    WidgetOf(form)->winId();
-    const QWindow* handle = WidgetOf(form)->windowHandle();
-    if (!handle) return std::nullopt;
-    const auto window = static_cast<xcb_window_t>(handle->winId());
-    xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
-    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(a);
-    if (!viewable) return std::nullopt;
-    xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(
-        connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr);
-    std::optional<TPoint> at;
-    if (t) at = TPoint{t->dst_x, t->dst_y};
-    std::free(t);
-    return at;
-  }
-
- private:
-  xcb_connection_t* connection_ = nullptr;
-  xcb_window_t root_ = 0;
-};
-
 bool Meet(const TRect& a, const TRect& b) {
   return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
 }
@@ -665,7 +598,7 @@ class ToolWindowsOnTheScreen : public WindowLayout {
   }
 
   TRect area;
-  XDisplay display_;
+  XDisplayProbe display_;
 };
 
 TEST_F(ToolWindowsOnTheScreen, EachModeShowsItsToolWindowsWhole) {
