@@ -6,7 +6,11 @@
 // window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
 // Its tool window cases run once more on each of a table of screens, from
-// the editor's least one up: no tool window may reach past the screen.
+// the editor's least one up: no tool window may reach past the screen, and
+// one the program opens covers neither the main window's buttons nor
+// another tool window where there is room. Their sequences of windows
+// opened, moved and opened again run on three of those screens under
+// openbox as well, on a real display.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
