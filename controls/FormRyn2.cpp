@@ -102,3 +102,8 @@ void TFormRyn2::PanelMouseUp(TControl* control, TMouseButton, TShiftState, int, 
   }
   DropEdge(control);
 }
+
+TRect TFormRyn2::KeptEdges(const TRect& start, const TRect& moved) const {
+  const TRect screen(start.Left, start.Top, start.Right + 1, start.Bottom + 1);
+  return frameryn::EdgesOnWorkArea(start, moved, Screen->WorkAreaRectFor(screen), minWidth_, minHeight_);
+}

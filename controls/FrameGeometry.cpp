@@ -65,6 +65,20 @@ bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop,
   }
 }
 
+TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& workArea, int minWidth, int minHeight) {
+  TRect out = moved;
+  // Only past the work area's edge: a drag inwards is the least size's to stop.
+  if (out.Left != start.Left && out.Left < workArea.Left)
+    out.Left = std::max(out.Left, std::min(workArea.Left, out.Right - minWidth + 1));
+  if (out.Right != start.Right && out.Right > workArea.Right - 1)
+    out.Right = std::min(out.Right, std::max(workArea.Right - 1, out.Left + minWidth - 1));
+  if (out.Top != start.Top && out.Top < workArea.Top)
+    out.Top = std::max(out.Top, std::min(workArea.Top, out.Bottom - minHeight + 1));
+  if (out.Bottom != start.Bottom && out.Bottom > workArea.Bottom - 1)
+    out.Bottom = std::min(out.Bottom, std::max(workArea.Bottom - 1, out.Top + minHeight - 1));
+  return out;
+}
+
 TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight) {
   TRect r = workArea;
   if (r.Width() < minWidth) r.Right = r.Left + minWidth;

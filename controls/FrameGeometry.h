@@ -25,6 +25,13 @@ TCursor SizingCursor(int W, int H, int X, int Y, bool& fromLeft, bool& fromTop);
 // that names no edge.
 bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop, int dX, int dY, TRect& out);
 
+// The edges an edge drag moved kept on the work area (right and bottom
+// exclusive), as a window manager keeps a window it resizes: an edge moved
+// past the work area's edge stops at it, or where the window keeps its
+// least size when the work area is smaller. start and moved keep their
+// right and bottom inclusive.
+TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& workArea, int minWidth, int minHeight);
+
 // The work area, widened and heightened from its left and top edge to the
 // least size where it is smaller (right and bottom exclusive).
 TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight);

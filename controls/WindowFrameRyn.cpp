@@ -305,6 +305,7 @@ void TWindowFrameRyn::FollowEdge(TControl* control, int X, int Y) {
   TRect next;
   if (!frameryn::MovedEdges(start, control->Cursor(), resizingFromLeft_, resizingFromTop_, X - pressX_, Y - pressY_, next))
     return;
+  next = KeptEdges(start, next);
   if (next.Bottom - next.Top + 1 < minHeight_ || next.Right - next.Left + 1 < minWidth_) return;
   frameryn::DrawVirtualBox(box_, next);
   box_ = next;

@@ -174,6 +174,12 @@ class TWindowFrameRyn : public TPanel {
   // While true a press on an edge is ignored and no sizing cursor shows.
   virtual bool EdgesLocked() const { return !resizeable_; }
 
+  // The box an edge drag gives for the moved edges (right and bottom
+  // inclusive); the edges as moved unless a frame keeps them somewhere.
+  virtual TRect KeptEdges(const TRect& start, const TRect& moved) const {
+    (void)start;
+    return moved;
+  }
   // Shows the sizing cursor of (X, Y) on control, unless the edges are locked.
   void setCursor(TControl* control, int X, int Y);
   // A move on an edge: without a press, the sizing cursor; while pressed, the

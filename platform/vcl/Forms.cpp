@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "vcl/EventLoop.h"
+#include "vcl/internal/DisplayPlace.h"
 #include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
@@ -196,6 +197,35 @@ void DropStackingLinks(TForm* form) {
     if (other && other->transientParent() == window) BelongToStackingOwner(f);
   }
 }
+
+// Runs an action once, soon after the display next shows a window, then
+// goes.
+class WhenExposed : public QObject {
+ public:
+  static void Watch(QWindow* window, std::function<void()> action) {
+    const QString name = QStringLiteral("ryn-when-exposed");
+    if (window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* watch = new WhenExposed(window, std::move(action));
+    watch->setObjectName(name);
+    window->installEventFilter(watch);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* window = static_cast<QWindow*>(watched);
+    if (e->type() == QEvent::Expose && window->isExposed()) {
+      window->removeEventFilter(this);
+      // After the toolkit has taken the exposure in, from the event loop.
+      QTimer::singleShot(0, window, std::move(action_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  WhenExposed(QWindow* window, std::function<void()> action) : QObject(window), action_(std::move(action)) {}
+  std::function<void()> action_;
+};
 
 void RaiseWithOwnedWindows(TForm* form) {
   WidgetOf(form)->raise();
@@ -564,13 +594,10 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
       Close();
       return true;
     case QEvent::Resize:
-    case QEvent::Move: {
+    case QEvent::Move:
       base(e);
-      const QRect g = WidgetOf(this)->geometry();
-      if (Visible() && windowState_ != wsMinimized && (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()))
-        SetBounds(g.x(), g.y(), g.width(), g.height());
+      FollowWindowSystemPlace();
       return true;
-    }
     case QEvent::WindowStateChange: {
       base(e);
       const Qt::WindowStates s = WidgetOf(this)->windowState();
@@ -595,6 +622,38 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
     default:
       return TWinControl::HandleWidgetEvent(we);
   }
+}
+
+void TForm::FollowWindowSystemPlace() {
+  if (!Visible() || windowState_ == wsMinimized) return;
+  QWidget* w = WidgetOf(this);
+  QRect g = w->geometry();
+  const QPoint mine(Left(), Top());
+  if (g.topLeft() != mine) {
+    // A window manager mapping a window frames it first and places the frame
+    // after: a report from in between names the unplaced frame's corner,
+    // and no later report corrects it when the manager put the window where
+    // it was asked. So a reported place holds only where the display shows
+    // the window; the form keeps its own until then.
+    const TDisplayPlace shown = DisplayPlaceOf(w->windowHandle());
+    if (shown.known && !shown.shown) {
+      g.moveTopLeft(mine);
+      WhenExposed::Watch(w->windowHandle(), [this] { FollowWindowSystemPlace(); });
+    } else if (shown.known && shown.at != g.topLeft()) {
+      g.moveTopLeft(mine);
+      // Where the display agrees with the form, the toolkit's record alone
+      // is wrong: asked for the place again, the manager answers with it.
+      // Otherwise a move is under way and its own report follows.
+      static bool asking = false;
+      if (shown.at == mine && !asking) {
+        asking = true;
+        w->setGeometry(QRect(mine, g.size()));
+        asking = false;
+      }
+    }
+  }
+  if (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height())
+    SetBounds(g.x(), g.y(), g.width(), g.height());
 }
 
 // ---------------------------------------------------------------------------

@@ -133,6 +133,9 @@ class TForm : public TWinControl {
  private:
   void ApplyWindowFlags();
   void CloseModal();
+  // Takes the place and size the window system reports for the shown
+  // window, unless the display shows the window elsewhere or not yet.
+  void FollowWindowSystemPlace();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;

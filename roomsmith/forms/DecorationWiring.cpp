@@ -234,13 +234,13 @@ void KeepPlaces(TfrmMain* main, TfrmProperties* preferences, const DecorationWin
     // The default places, or ones kept from a larger screen, may lie partly
     // off this one: the windows come back whole, the libraries no larger
     // than the screen.
-    PlaceToolWindow(*w.toolbar, Bounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(),
-                                       w.toolbar->Height()));
-    PlaceToolWindow(*w.rooms, Bounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height()));
-    PlaceToolWindow(*w.furniture,
-                    Bounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight), true);
-    PlaceToolWindow(*w.textures, Bounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight),
-                    true);
+    PutBackToolWindow(*w.toolbar, Bounds(p.decorationToolbarX, p.decorationToolbarY, w.toolbar->Width(),
+                                         w.toolbar->Height()));
+    PutBackToolWindow(*w.rooms, Bounds(p.propertiesX, p.propertiesY, w.rooms->Width(), w.rooms->Height()));
+    PutBackToolWindow(*w.furniture,
+                      Bounds(w.furniture->Left(), w.furniture->Top(), p.furnituresWidth, p.furnituresHeight), true);
+    PutBackToolWindow(*w.textures,
+                      Bounds(w.textures->Left(), w.textures->Top(), p.texturesWidth, p.texturesHeight), true);
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, preferences, w] {

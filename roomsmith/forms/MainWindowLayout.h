@@ -15,6 +15,12 @@ namespace ryn::roomsmith {
 inline constexpr int kMainWindowMinWidth = 800;
 inline constexpr int kMainWindowMinHeight = 600;
 
+// The top area, from the window's top edge: the caption bar, the document,
+// mode and tool buttons with their labels, and the status line. The tool
+// windows the program places leave it uncovered (the room panel's first
+// place lies right below it).
+inline constexpr int kMainTopAreaHeight = 145;
+
 // The mode buttons, 48 pixels square, from this left edge at this step.
 inline constexpr int kModeButtonsLeft = 300;
 inline constexpr int kModeButtonsStep = 70;

@@ -263,8 +263,8 @@ void KeepSketchToolbarPlace(TfrmMain* main, ToolWindowPlaces& places, TfrmToolba
     if (load) load();
     // The default place, or one kept from a larger screen, may lie partly
     // off this one: the toolbar comes back whole.
-    PlaceToolWindow(*toolbar,
-                    Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
+    PutBackToolWindow(*toolbar,
+                      Bounds(places.sketchToolbarX, places.sketchToolbarY, toolbar->Width(), toolbar->Height()));
   };
   auto save = main->SaveSettings;
   main->SaveSettings = [save, &places, toolbar] {

@@ -97,6 +97,30 @@ TEST(FrameGeometry, MaximizedBoundsGrowFromTheWorkAreasTopLeftToTheLeastSize) {
   EXPECT_EQ(frameryn::MaximizedBounds(Rect(50, 30, 690, 400), 800, 580), Rect(50, 30, 850, 610));
 }
 
+// The editor's frame sizes its window itself: an edge dragged past the work
+// area's edge stops there, as a window manager would stop it.
+TEST(FrameGeometry, EdgesDraggedPastTheWorkAreaStopAtItsEdge) {
+  const TRect area = Rect(0, 30, 1280, 1000);
+  const TRect start(100, 80, 499, 379);
+  const struct {
+    const char* what;
+    TRect start, moved;
+    int minWidth, minHeight;
+    TRect kept;
+  } cases[] = {
+      {"the right edge past the work area", start, {100, 80, 3000, 379}, 100, 100, {100, 80, 1279, 379}},
+      {"the size grip past both edges", start, {100, 80, 3000, 3760}, 100, 100, {100, 80, 1279, 999}},
+      {"the left and top edges past the work area", start, {-500, -200, 499, 379}, 100, 100, {0, 30, 499, 379}},
+      {"inside the work area", start, {50, 40, 600, 500}, 100, 100, {50, 40, 600, 500}},
+      {"inwards below the least size: the least size's to refuse", start, {100, 80, 150, 379}, 100, 100,
+       {100, 80, 150, 379}},
+      {"a work area lower than the least height", {100, 30, 499, 1229}, {100, 30, 499, 1300}, 100, 1200,
+       {100, 30, 499, 1229}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(frameryn::EdgesOnWorkArea(c.start, c.moved, area, c.minWidth, c.minHeight), c.kept) << c.what;
+}
+
 // A tool window kept in the settings from a larger screen, or from one more
 // to the side, comes back with its caption bar on this one.
 TEST(FrameGeometry, BoundsKeptFromAnotherScreenComeBackOntoThisOne) {
@@ -497,6 +521,21 @@ TEST_F(EditorFrame, TheCaptionBarsOuterBandIsTheTopEdge) {
   // Back in the middle of the bar the caption drags again.
   Hover(inner, {200, 20});
   EXPECT_EQ(inner->Cursor(), crDefault);
+}
+
+// Drags of the size grip and of the top-left corner far past the screen,
+// again and again: the window grows to the work area's edges and no further.
+TEST_F(EditorFrame, AWindowSizedPastTheScreenStopsAtTheWorkArea) {
+  const TRect area = Screen->WorkAreaRect();
+  TImage* grip = frame->FrameImage(6);
+  const TPoint at{grip->Width() - 3, grip->Height() - 3};
+  for (int i = 0; i < 3; ++i) {
+    Drag(grip, at, {at.X + 2500, at.Y + 2500});
+    EXPECT_EQ(form->BoundsRect(), Rect(100, 80, area.Right, area.Bottom)) << i;
+  }
+  Drag(frame->PanelHeaderInner(), {2, 2}, {-2500, -2500});
+  EXPECT_EQ(form->BoundsRect(), area);
+  EXPECT_TRUE(ctest::DesktopBoxes().empty());
 }
 
 TEST_F(EditorFrame, AMaximizedWindowNeitherResizesNorDrags) {

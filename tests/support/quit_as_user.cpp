@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+#include "x_atoms.h"
+
 extern char** environ;
 
 namespace {
@@ -94,13 +96,7 @@ class QuitDisplay {
   }
 
  private:
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-  }
+  xcb_atom_t Atom(const char* name) { return vcltest::InternAtom(connection_, name); }
   std::optional<std::uint32_t> Cardinal(xcb_window_t w, xcb_atom_t property) {
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, w, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/Harness.h"
+#include "support/x_atoms.h"
 #include "vcl/Vcl.h"
 #include "vcl/internal/QtControls.h"
 
@@ -131,13 +132,7 @@ class XStacking {
   }
 
  private:
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-  }
+  xcb_atom_t Atom(const char* name) { return vcltest::InternAtom(connection_, name); }
 
   xcb_connection_t* connection_;
   xcb_window_t root_ = 0;

@@ -6,14 +6,22 @@
 // window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
 // Its tool window cases run once more on each of a table of screens, from
-// the editor's least one up: no tool window may reach past the screen.
+// the editor's least one up: no tool window may reach past the screen, and
+// one the program opens covers neither the main window's buttons nor
+// another tool window where there is room. Their sequences of windows
+// opened, moved and opened again run on three of those screens under
+// openbox as well, on a real display.
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +44,7 @@
 #include "forms/frmPropertiesWinDoor.h"
 #include "forms/frmToolbarSketch.h"
 #include "forms/frmToolbarTexture.h"
+#include "support/x_display.h"
 
 using namespace vcltest;
 using namespace ryn::roomsmith;
@@ -405,6 +414,50 @@ TEST(ToolWindowPlace, ComesWhollyInsideTheWorkAreaByTheLeastMove) {
   for (const auto& c : cases) EXPECT_EQ(InsideWorkArea(c.bounds, c.area, c.resizable), c.placed) << c.what;
 }
 
+// Where the program puts a tool window among the others: on an 800 x 600
+// screen with the main window maximized (its buttons along the top) and
+// Tools at the right edge, the nearest place that covers neither, and where
+// none is left, the place that covers the least of the buttons first and of
+// the other windows next.
+TEST(ToolWindowPlace, TakesTheNearestPlaceClearOfTheMainButtonsAndTheOtherToolWindows) {
+  const TRect screen = Rect(0, 0, 800, 600);
+  const TRect buttons = Rect(0, 0, 800, 145);
+  const TRect tools = Bounds(688, 162, 112, 418);
+  const TRect roomPanel = Bounds(0, 160, 260, 360);
+  const struct {
+    const char* what;
+    TRect area;
+    KeptClear clear;
+    TRect bounds, placed;
+  } cases[] = {
+      {"a free place is kept", screen, {buttons, {tools}}, Bounds(100, 300, 465, 166), Bounds(100, 300, 465, 166)},
+      {"the door panel moved in from the edge lands beside Tools, not over it", screen, {buttons, {tools}},
+       Bounds(420, 235, 465, 166), Bounds(223, 235, 465, 166)},
+      {"the lights panel in the place of one over the buttons goes below them", screen, {buttons, {tools}},
+       Bounds(0, 0, 250, 446), Bounds(0, 145, 250, 446)},
+      {"beside the room panel the user left there and clear of Tools", screen, {buttons, {roomPanel, tools}},
+       Bounds(0, 160, 420, 186), Bounds(260, 160, 420, 186)},
+      {"taller than the room below the buttons: as low as the screen lets it", screen, {buttons, {tools}},
+       Bounds(0, 200, 250, 500), Bounds(0, 100, 250, 500)},
+      {"too wide to miss Tools: over as little of it as it can", screen, {buttons, {tools}},
+       Bounds(50, 300, 700, 200), Bounds(0, 400, 700, 200)},
+      {"without the main window nothing along the top to miss", screen, {{}, {tools}}, Bounds(0, 0, 250, 446),
+       Bounds(0, 0, 250, 446)},
+      {"a second monitor's work area to the right", Rect(1280, 0, 2080, 600), {Rect(0, 0, 1280, 145), {}},
+       Bounds(3000, 162, 112, 382), Bounds(1968, 162, 112, 382)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FreePlace(c.bounds, c.area, c.clear), c.placed) << c.what;
+}
+
+bool Meet(const TRect& a, const TRect& b) {
+  return std::max(a.Left, b.Left) < std::min(a.Right, b.Right) && std::max(a.Top, b.Top) < std::min(a.Bottom, b.Bottom);
+}
+
+String Describe(const TRect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
+         std::to_string(r.Height());
+}
+
 // The tool windows on the screen this program was given. The program's own
 // entries run on the test platform's 1280 x 1024 screen; entries of their
 // own run these cases on screens from the editor's least one, 800 x 600, up
@@ -414,9 +467,78 @@ TEST(ToolWindowPlace, ComesWhollyInsideTheWorkAreaByTheLeastMove) {
 class ToolWindowsOnTheScreen : public WindowLayout {
  protected:
   void SetUp() override {
+    // An entry under a window manager must have one: the windows made
+    // before it took the display would be placed without it.
+    if (std::getenv("RYN_TEST_WINDOW_MANAGER")) {
+      ASSERT_TRUE(display_.Real()) << "a window manager was asked for, but the entry runs on no X display";
+      QElapsedTimer waited;
+      waited.start();
+      while (!display_.WindowManagerRuns() && waited.elapsed() < 10000) Pump(50);
+      ASSERT_TRUE(display_.WindowManagerRuns()) << "no window manager took the display";
+    }
     WindowLayout::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     area = Screen->WorkAreaRect();
+    Settle();
+  }
+
+  // A window manager maps, places and moves windows in its own time: the
+  // next step waits until every window showing is on the display and has
+  // kept its place a while, as a user's next look does. Without one the
+  // program's own events are all there is.
+  void Settle() {
+    Application->ProcessMessages();
+    if (!display_.WindowManagerRuns()) return;
+    std::string last;
+    QElapsedTimer still;
+    still.start();
+    WaitUntil(
+        [&] {
+          std::string now;
+          bool allShown = true;
+          for (TForm* f : ShownWindows()) {
+            const std::optional<TPoint> at = display_.Shown(f);
+            allShown = allShown && at.has_value();
+            now += f->Name() + " " + Describe(f->BoundsRect()) + " " +
+                   (at ? std::to_string(at->X) + "," + std::to_string(at->Y) : std::string("-")) + ";";
+          }
+          if (now != last) {
+            last = now;
+            still.restart();
+          }
+          return allShown && still.elapsed() >= 250;
+        },
+        4000);
+  }
+  std::vector<TForm*> ShownWindows() const {
+    std::vector<TForm*> shown{frmMain};
+    for (TForm* f : ToolWindows())
+      if (f->Visible()) shown.push_back(f);
+    return shown;
+  }
+
+  // The main window's buttons along its top.
+  TRect MainButtons() const {
+    return Bounds(frmMain->Left(), frmMain->Top(), frmMain->Width(), kMainTopAreaHeight);
+  }
+  // Whether f at r lies on the work area and covers neither the main
+  // window's buttons nor another tool window showing.
+  bool FreeFor(TForm* f, const TRect& r) const {
+    if (!rtest::Inside(r, area) || Meet(r, MainButtons())) return false;
+    for (TForm* other : ToolWindows())
+      if (other != f && other->Visible() && Meet(r, other->BoundsRect())) return false;
+    return true;
+  }
+  // A window the program placed: where it was asked to be when that place
+  // is free, and otherwise in a free place (every screen of the table has
+  // one for each window the cases open).
+  void ExpectThereOrFree(TForm* f, const TRect& asked, const std::string& what) const {
+    SCOPED_TRACE(what + ": " + f->Name() + " at " + Describe(f->BoundsRect()));
+    if (FreeFor(f, asked)) {
+      EXPECT_EQ(f->BoundsRect(), asked);
+    } else {
+      EXPECT_TRUE(FreeFor(f, f->BoundsRect()));
+    }
   }
 
   std::vector<TForm*> ToolWindows() const {
@@ -439,32 +561,48 @@ class ToolWindowsOnTheScreen : public WindowLayout {
                                           << b.Right << "," << b.Bottom;
     }
     painter.end();
-    // The entries on other screens write theirs beside these.
-    SaveScreenshot(screen, what + "-" + std::to_string(area.Width()) + "x" + std::to_string(area.Height()) + LocaleTag());
+    // On a real display the display's own picture, where the windows are.
+    if (display_.Real()) screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // The entries on other screens, and under a window manager, write theirs
+    // beside these.
+    SaveScreenshot(screen, what + "-" + std::to_string(area.Width()) + "x" + std::to_string(area.Height()) +
+                               (display_.WindowManagerRuns() ? "-openbox" : "") + LocaleTag());
   }
   // Where the user may drag a window: into the work area's bottom right corner.
   void DragToTheCorner(TForm* f) const {
     f->SetBounds(area.Right - f->Width(), area.Bottom - f->Height(), f->Width(), f->Height());
   }
   // A window given the place of one before it: it keeps that place across
-  // and down where it fits, and otherwise stands at the edge it would cross.
+  // and down where it fits, and otherwise stands at the edge it would
+  // cross, unless that covers the main window's buttons or another tool
+  // window; then it lies where it covers neither.
   void ExpectInThePlaceOf(TForm* f, const TRect& before, const std::string& what) const {
     SCOPED_TRACE(what + ": " + f->Name());
     ASSERT_TRUE(f->Visible());
     EXPECT_TRUE(rtest::Inside(f->BoundsRect(), area));
-    if (before.Left + f->Width() <= area.Right) {
-      EXPECT_EQ(f->Left(), before.Left);
-    } else {
-      EXPECT_EQ(f->Left() + f->Width(), area.Right);
-    }
-    if (before.Top + f->Height() <= area.Bottom) {
-      EXPECT_EQ(f->Top(), before.Top);
-    } else {
-      EXPECT_EQ(f->Top() + f->Height(), area.Bottom);
+    const int left = before.Left + f->Width() <= area.Right ? before.Left : area.Right - f->Width();
+    const int top = before.Top + f->Height() <= area.Bottom ? before.Top : area.Bottom - f->Height();
+    ExpectThereOrFree(f, Bounds(left, top, f->Width(), f->Height()), what);
+  }
+
+  // Every tool window showing lies whole on the work area, and under a
+  // window manager where the display shows it is where the program thinks
+  // it is.
+  void ExpectOnTheDisplayWhereItStands(const std::string& what) {
+    const auto place = [](TPoint p) { return std::to_string(p.X) + "," + std::to_string(p.Y); };
+    for (TForm* f : ShownWindows()) {
+      SCOPED_TRACE(what + ": " + f->Name() + " at " + Describe(f->BoundsRect()));
+      if (f != frmMain) {
+        EXPECT_TRUE(rtest::Inside(f->BoundsRect(), area));
+      }
+      if (const std::optional<TPoint> at = display_.Shown(f)) {
+        EXPECT_EQ(place(*at), place(f->BoundsRect().TopLeft())) << "shown on the display, as the program thinks";
+      }
     }
   }
 
   TRect area;
+  XDisplayProbe display_;
 };
 
 TEST_F(ToolWindowsOnTheScreen, EachModeShowsItsToolWindowsWhole) {
@@ -553,6 +691,141 @@ TEST_F(ToolWindowsOnTheScreen, APanelInTheCornerGivesItsPlaceToTheNextOneWhole) 
   ExpectShownOnTheScreen("corner-wall-texture-library");
 }
 
+// Sequences as a user meets them: windows opened, moved by their caption
+// bars, and others opened in their places, one after another. After each
+// step every window showing lies whole on the work area, and under a window
+// manager it is where the program thinks it is; each window the program
+// placed keeps the place it was given where that is free and otherwise lies
+// clear of the main window's buttons and of the other tool windows. The
+// entries run it on screens from 800 x 600 to 1600 x 1200, with openbox
+// managing the windows and without a window manager.
+TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOther) {
+  if (const char* size = std::getenv("RYN_TEST_SCREEN")) {
+    ASSERT_EQ(std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height()), size);
+  }
+  TfrmToolbarTexture* tools = frmToolbarTexture;
+  TfrmPropertiesTexture* rooms = frmPropertiesTexture;
+  const TRect toolsFirst = tools->BoundsRect(), roomsFirst = rooms->BoundsRect();
+
+  // What a step does: the window it opened or moved, and whether the
+  // program gave it the place of the property panel current before.
+  struct Opened {
+    TForm* window;
+    bool inPanelsPlace;
+  };
+  const auto user = [](TForm* moved) { return Opened{moved, false}; };
+  // The user drags a window by its caption bar; it moves on the release.
+  const auto drag = [](TForm* f, int dx, int dy) {
+    auto* skinned = dynamic_cast<TSkinnedFormRyn2*>(f);
+    if (!skinned) {
+      ADD_FAILURE() << f->Name() << " has no caption bar to drag";
+      return;
+    }
+    TPanel* bar = skinned->Frame()->PanelHeaderInner();
+    const TPoint from{40, 20};
+    Hover(bar, from);
+    Press(bar, from);
+    MoveTo(bar, {from.X + dx / 2, from.Y + dy / 2});
+    MoveTo(bar, {from.X + dx, from.Y + dy});
+    Release(bar, {from.X + dx, from.Y + dy});
+  };
+  const auto dragTo = [drag](TForm* f, int left, int top) { drag(f, left - f->Left(), top - f->Top()); };
+  const auto tool = [tools](TImageButtonRyn* button, TForm* opens) {
+    Click(tools->BtnSelect);
+    Click(button);
+    return Opened{opens, true};
+  };
+  const auto door = [this, tool, tools] { return tool(tools->BtnDoors, live->WinDoorPanel()); };
+  const auto stair = [this, tool, tools] { return tool(tools->BtnStairs, live->StairPanel()); };
+  const auto furniture = [tool, tools] { return tool(tools->BtnFurnitures, frmLibraryFurnitures); };
+  // A click on a room selects it and brings its panel.
+  const auto room = [this] {
+    live->SetSelectionKind(kSelectRooms);
+    return Opened{frmPropertiesTexture, true};
+  };
+  const auto lights = [tools] {
+    Click(tools->BtnEditLightMode);
+    return Opened{frmPropertiesLights, true};
+  };
+
+  const struct {
+    const char* what;
+    std::vector<std::function<Opened()>> steps;
+  } sequences[] = {
+      {"room panel moved right and down, then each tool in its place",
+       {[&] {
+          drag(rooms, 420, 90);
+          return user(rooms);
+        },
+        door, stair, furniture, door, lights}},
+      {"room panel beside Tools, then a door and a window in its place",
+       {[&] {
+          dragTo(rooms, tools->Left() - rooms->Width(), tools->Top());
+          return user(rooms);
+        },
+        door,
+        [&] {
+          EXPECT_TRUE(SelectOpening(true));
+          return Opened{live->WinDoorPanel(), true};
+        },
+        lights}},
+      {"Tools moved below the buttons on the left, the room panel beside it, then a stair and a library",
+       {[&] {
+          dragTo(tools, area.Left, area.Top + kMainTopAreaHeight + 10);
+          return user(tools);
+        },
+        [&] {
+          dragTo(rooms, tools->Left() + tools->Width(), tools->Top());
+          return user(rooms);
+        },
+        stair, room,
+        [&] {
+          Click(rooms->TexturePreview);
+          return Opened{frmLibraryTextures, true};
+        }}},
+      {"room panel over the main window's buttons, then the lights panel in its place",
+       {[&] {
+          dragTo(rooms, area.Left + 100, area.Top);
+          return user(rooms);
+        },
+        lights}},
+  };
+
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.what);
+    // Each sequence starts as the program does: the room panel and Tools in
+    // their first places.
+    if (live->Model().IsIlluminationMode()) Click(tools->BtnEditLightMode);
+    Click(tools->BtnSelect);
+    live->SetSelectionKind(kSelectRooms);
+    live->ShowPropertyPanel();
+    frmLibraryTextures->Hide();
+    tools->SetBoundsRect(toolsFirst);
+    rooms->SetBoundsRect(roomsFirst);
+    Settle();
+    int n = 0;
+    for (const auto& step : sequence.steps) {
+      const std::string what = std::string(sequence.what) + ", step " + std::to_string(++n);
+      const TForm* panel = live->CurrentPanelForm();
+      const TRect placeBefore = panel ? panel->BoundsRect() : TRect{};
+      const Opened opened = step();
+      Settle();
+      ASSERT_NE(opened.window, nullptr) << what;
+      ASSERT_TRUE(opened.window->Visible()) << what << ": " << opened.window->Name();
+      ExpectOnTheDisplayWhereItStands(what);
+      if (opened.inPanelsPlace) {
+        TForm* f = opened.window;
+        const int left = std::min(placeBefore.Left, area.Right - f->Width());
+        const int top = std::min(placeBefore.Top, area.Bottom - f->Height());
+        ExpectThereOrFree(f, Bounds(left, top, f->Width(), f->Height()), what);
+      }
+      ExpectShownOnTheScreen(std::string("sequence-") + std::to_string(&sequence - sequences) + "-" +
+                             std::to_string(n));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A window the program makes larger where the user left it at the screen's
 // edge: expanded from its caption bar at the bottom, or a door's panel
 // widened for a window at the right.
@@ -571,8 +844,9 @@ TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
     const int left = c.window->Left();
     Click(c.expand);
     EXPECT_GT(c.window->Height(), 100);
-    EXPECT_EQ(c.window->Left(), left);
     EXPECT_EQ(c.window->Top() + c.window->Height(), area.Bottom);
+    ExpectThereOrFree(c.window, Bounds(left, area.Bottom - c.window->Height(), c.window->Width(), c.window->Height()),
+                      "expanded");
     ExpectShownOnTheScreen("expanded-" + what);
   };
   expandAtTheBottom("room-panel", {frmPropertiesTexture, frmPropertiesTexture->ImageButtonCollapse,
@@ -589,9 +863,11 @@ TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
   ASSERT_TRUE(openings->Visible());
   DragToTheCorner(openings);
   const int doorWidth = openings->Width();
+  const int doorTop = openings->Top();
   ASSERT_TRUE(SelectOpening(true));
   EXPECT_GT(openings->Width(), doorWidth);
-  EXPECT_EQ(openings->Left() + openings->Width(), area.Right);
+  ExpectThereOrFree(openings, Bounds(area.Right - openings->Width(), doorTop, openings->Width(), openings->Height()),
+                    "widened");
   ExpectShownOnTheScreen("door-panel-widened");
 
   Click(frmMain->ImageButtonSketch);
