@@ -605,13 +605,15 @@ bool TfrmExportDialog::RebuildScene() {
 
 void TfrmExportDialog::FreeScene() {
   if (!renderer_ && !scene_ && !sceneCache_) return;
-  // GL names go while the context that made them is current.
-  const bool current = Screen && Screen->MakeCurrent();
-  if (current && renderer_) renderer_->FreeTarget();
+  // GL names go while the context that made them is current, the scene's
+  // textures among them: without the calls set for the caches their rows
+  // would go and their pictures stay in the GL, a scene's worth each time
+  // the preview is drawn afresh.
+  PreviewGL gl(Screen);
+  if (gl.Current() && renderer_) renderer_->FreeTarget();
   renderer_.reset();
   scene_.reset();
   sceneCache_.reset();
-  if (current) Screen->DoneCurrent();
 }
 
 // --- export ------------------------------------------------------------------
