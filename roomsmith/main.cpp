@@ -2,16 +2,12 @@
 #include <exception>
 
 #include "forms/RoomsmithStart.h"
-#include "forms/frmMain.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
   try {
     Application->Initialize(argc, argv);
-    Application->SetTitle("Kelvora Roomsmith");
-    CreateRoomsmithWindows();
-    if (argc > 1) frmMain->SetCommandLineDocument(argv[1]);
-    frmMain->ListenForCloseRequest();
+    CreateRoomsmithWindows(argc > 1 ? argv[1] : nullptr);
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);

@@ -32,7 +32,7 @@
 #include "forms/frmWizard.h"
 #include "vcl/Forms.h"
 
-void CreateRoomsmithWindows() {
+void CreateRoomsmithWindows(const char* document) {
   Application->CreateForm(frmMain);
   auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
   ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
@@ -75,8 +75,8 @@ void CreateRoomsmithWindows() {
   };
   // The sketch's grid and length labels follow the preferences' unit.
   auto redraw = frmProperties->OnUnitChanged;
-  frmProperties->OnUnitChanged = [sketch = &sketchMode, redraw, decorationFollows] {
-    sketch->Canvas().UnitIndex = frmProperties->UnitIndex;
+  frmProperties->OnUnitChanged = [sketchMode = &sketchMode, redraw, decorationFollows] {
+    sketchMode->Canvas().UnitIndex = frmProperties->UnitIndex;
     if (redraw) redraw();
     decorationFollows();
   };
@@ -93,4 +93,6 @@ void CreateRoomsmithWindows() {
   frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
   frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
   frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
+  if (document) frmMain->SetCommandLineDocument(document);
+  frmMain->ListenForCloseRequest();
 }

@@ -1,9 +1,8 @@
-// The floor plan editor's start: every window once, the three modes and
-// the document file wired to them, as the program and whatever drives it
-// as a user (the random user, the session benchmark) need them alike.
+// The floor plan editor's start: every window once, the three modes'
+// controllers and the document store wired to the main window.
 #pragma once
 
-// Creates the main window and every other window of the program, the splash
-// shown at once, and connects the modes, panels, preferences and notices.
-// The application must be initialized; exceptions pass on.
-void CreateRoomsmithWindows();
+// Creates every window of the program and its controllers; document (may
+// be null) is opened once the main window shows. The application must be
+// initialized; exceptions pass on.
+void CreateRoomsmithWindows(const char* document);
