@@ -17,6 +17,7 @@
 #include "forms/frmProperties.h"
 #include "forms/frmSaveFileError.h"
 #include "forms/SmallWindow.h"
+#include "heap_return.h"
 #include "picture/PictureFiles.h"
 #include "scene/GlWorkers.h"
 #include "scene/Scene3D.h"
@@ -605,13 +606,16 @@ bool TfrmExportDialog::RebuildScene() {
 
 void TfrmExportDialog::FreeScene() {
   if (!renderer_ && !scene_ && !sceneCache_) return;
-  // GL names go while the context that made them is current.
-  const bool current = Screen && Screen->MakeCurrent();
-  if (current && renderer_) renderer_->FreeTarget();
+  // GL names go while the context that made them is current, the scene's
+  // textures among them: without the calls set for the caches their rows
+  // would go and their pictures stay in the GL, a scene's worth each time
+  // the preview is drawn afresh.
+  PreviewGL gl(Screen);
+  if (gl.Current() && renderer_) renderer_->FreeTarget();
   renderer_.reset();
   scene_.reset();
   sceneCache_.reset();
-  if (current) Screen->DoneCurrent();
+  ryn::handFreeHeapBack();
 }
 
 // --- export ------------------------------------------------------------------
@@ -717,6 +721,10 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
     return;
   }
   SaveExport(picture.data(), a, b);
+  // The picture, and what the export's workers drew with, go back before
+  // the preview is drawn again.
+  std::vector<std::uint8_t>().swap(picture);
+  ryn::handFreeHeapBack();
   PaintPreview();
 }
 

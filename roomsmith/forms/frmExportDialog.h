@@ -75,6 +75,8 @@ class TfrmExportDialog : public TSkinnedFormRyn2 {
   std::chrono::milliseconds exportTurnInterval{60};
   // The file the last export wrote; empty when none was.
   const std::string& LastExportFile() const { return lastFile_; }
+  // The 3D scene the preview and the export draw; none while hidden.
+  const ryn::roomsmith::uScene3D* Scene() const { return scene_.get(); }
 
   // --- controls -------------------------------------------------------------
   TOpenGLControl* Screen = nullptr;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "EditorFixture.h"
 #include "ProgramFolderLinks.h"
@@ -456,4 +457,40 @@ TEST_F(ExportDialog, AMissingModelIsNamedOnceForAWholeThreeDExport) {
   EXPECT_EQ(PendingScripts(), 0);
   EXPECT_EQ(named, std::vector<String>{"Sofa 3 seats.fur"});
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Every scene the 3D preview draws (on showing, and afresh after each
+// export) takes its textures out of the GL when it goes: the program sets
+// the GL calls of the texture caches only while a view's context is
+// current, and a scene let go without them kept its pictures in the GL,
+// a scene's worth at every opening of the dialog.
+TEST_F(ExportDialog, TheThreeDPreviewsScenesLeaveNoTexturesBehind) {
+  Open();
+  // Between its GL scopes the program has no texture calls set.
+  SetTextureGlCalls({});
+  Click(frmMain->ImageButton3D);
+  std::set<unsigned> names;
+  const auto keep = [&names](const uScene3D* scene) {
+    ASSERT_NE(scene, nullptr);
+    for (const unsigned n : scene->TextureNames()) names.insert(n);
+  };
+  WithDialog(em3D, [&](TfrmExportDialog* d) {
+    keep(d->Scene());
+    d->OutputWidth->SetText("200");
+    Key(d->OutputWidth, VK_RETURN);
+    ExpectSaveDialog((root / "small.bmp").string());
+    Click(d->BtnOk);
+    keep(d->Scene());
+  });
+  // The plan's own textures stay with the plan.
+  for (const uTexLib* cache : {&plan_->mode.GetRoomTextures(), &plan_->mode.GetFurnitureTextures()})
+    for (int i = 0; i < cache->GetCount(); ++i) names.erase(cache->GetRow(i)->GetGlTexture());
+  ASSERT_FALSE(names.empty()) << "the sofa's pictures";
+  // Leaving the 3D view lets its own scene go as well: whatever name the
+  // view took again is free once more.
+  Click(frmMain->ImageButtonSketch);
+  ASSERT_EQ(frmMain->GetMode(), emSketch);
+  ASSERT_TRUE(frmMain->WorkAreaView->MakeCurrent());
+  for (const unsigned n : names) EXPECT_FALSE(glIsTexture(n)) << "texture " << n << " outlived its scene";
+  frmMain->WorkAreaView->DoneCurrent();
 }
