@@ -136,6 +136,31 @@ QCursor CursorFor(TCursor cursor) {
 
 void RegisterCustomCursor(TCursor index, const QCursor& cursor) { CustomCursors().insert(index, cursor); }
 
+namespace {
+
+std::uint32_t gMessageTime = 0;
+
+}  // namespace
+
+void NoteInputTime(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // The window system's clock is 32 bits wide and wraps; so does ours.
+      gMessageTime = static_cast<std::uint32_t>(static_cast<const QInputEvent*>(e)->timestamp());
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint32_t GetMessageTime() { return gMessageTime; }
+
 // ---------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, MakeWidget<QWidget>()) {}

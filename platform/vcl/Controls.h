@@ -2,6 +2,7 @@
 // focus events, with the VCL's event order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -363,3 +364,10 @@ class TMouse {
 };
 
 extern TMouse* Mouse;
+
+// When the window system says the mouse or key event being handled (or the
+// last one the controls heard) happened, in milliseconds of its own 32-bit
+// clock. A gesture timed by it means what the user did, however long the
+// program took to get to each event: two clicks a second apart stay two
+// clicks when a busy program handles them back to back.
+std::uint32_t GetMessageTime();

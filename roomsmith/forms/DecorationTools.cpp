@@ -1,7 +1,6 @@
 #include "forms/DecorationTools.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "forms/EditorLook.h"
@@ -34,11 +33,6 @@ class CurrentGL {
   bool current_ = false;
   TextureGlCalls previous_;
 };
-
-std::uint32_t SteadyMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 bool PointSet(PlanPoint p) { return p.x != -1 || p.y != -1; }
 
@@ -96,7 +90,7 @@ const uFurniture* FurnitureToCopy(const uFurniture* carried, const uSetFurniture
 }
 
 DecorationTools::DecorationTools(DecorationWorkArea& plan, TfrmMain* main)
-    : Clock(SteadyMilliseconds), plan_(plan), main_(main) {}
+    : Clock(GetMessageTime), plan_(plan), main_(main) {}
 
 DecorationTools::~DecorationTools() { ReleaseCarried(); }
 
@@ -118,7 +112,7 @@ void DecorationTools::MouseDown(TObject*, TMouseButton button, TShiftState shift
   pixelX_ = x - main_->WorkAreaView->Left();
   pixelY_ = y - main_->WorkAreaView->Top();
   const std::uint32_t now = Clock();
-  doublePress_ = IsDoublePress(lastPress_, now);
+  doublePress_ = lastPress_ && IsDoublePress(*lastPress_, now);
   lastPress_ = now;
   uTextureMode& mode = plan_.Model();
   const int kind = mode.GetSelectionKind();

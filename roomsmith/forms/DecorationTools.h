@@ -97,7 +97,10 @@ class DecorationTools {
   DecorationTools(const DecorationTools&) = delete;
   DecorationTools& operator=(const DecorationTools&) = delete;
 
-  // The millisecond counter the double press reads; tests set their own.
+  // When the press being handled happened, in milliseconds: the window
+  // system's time of the event, so that a double press is two presses of
+  // the user's within 200 ms, however late the program gets to them.
+  // Tests set their own.
   std::function<std::uint32_t()> Clock;
   // Where the toolbar learns its button states and its chosen tool (the
   // toolbar sets these), and where copying and pasting go (the mode's
@@ -219,7 +222,8 @@ class DecorationTools {
   PlanPoint mouse_;
   int pixelX_ = -1, pixelY_ = -1;
   bool leftHeld_ = false;
-  std::uint32_t lastPress_ = 0;
+  // None before the first press: it has nothing to follow.
+  std::optional<std::uint32_t> lastPress_;
   bool doublePress_ = false;
   bool panDrag_ = false, zoomDrag_ = false;
   int dragX_ = 0, dragY_ = 0;

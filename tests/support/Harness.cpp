@@ -286,6 +286,10 @@ void DoubleClick(TControl* control, TPoint at) {
 
 void Hover(TControl* control, TPoint at) { MoveTo(control, at); }
 
+// The toolkit's test input adds at least a millisecond before each event.
+unsigned long NextMouseEventTime() { return static_cast<unsigned long>(QTest::lastMouseTimestamp) + 1; }
+void SetNextMouseEventTime(unsigned long ms) { QTest::lastMouseTimestamp = static_cast<int>(ms) - 1; }
+
 void Leave(TControl* control) {
   QWidget* w = Showing(control);
   if (!w) return;

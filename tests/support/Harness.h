@@ -64,6 +64,13 @@ void Press(TControl* control, TPoint at = kCentre, TMouseButton button = mbLeft,
 void MoveTo(TControl* control, TPoint at);
 void Release(TControl* control, TPoint at = kCentre, TMouseButton button = mbLeft, TShiftState shift = {});
 void Wheel(TControl* control, int delta, TPoint at = kCentre);
+// The window system's time, in milliseconds, that the next mouse event
+// carries. Each event moves it on by one, and a release by half a second
+// more, so that clicks never make a double click by accident; setting it
+// times the next events as the test needs them, however late the program
+// gets to them.
+unsigned long NextMouseEventTime();
+void SetNextMouseEventTime(unsigned long ms);
 
 // --- keys ------------------------------------------------------------------
 // Press and release of a virtual key on the control (an edit, a form).

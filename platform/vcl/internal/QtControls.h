@@ -41,6 +41,10 @@ struct TNativeTimer : QTimer {
   using QTimer::QTimer;
 };
 
+// A mouse or key event a control hears leaves its time stamp for
+// GetMessageTime; other events leave it as it was.
+void NoteInputTime(const QEvent* e);
+
 struct WidgetLink {
   virtual ~WidgetLink() = default;
   TControl* control = nullptr;
@@ -54,6 +58,7 @@ class VclWidget : public Base, public WidgetLink {
  protected:
   bool event(QEvent* e) override {
     if (!control) return Base::event(e);
+    NoteInputTime(e);
     try {
       const std::function<bool(QEvent*)> base = [this](QEvent* ev) { return Base::event(ev); };
       TWidgetEvent we{e, base};

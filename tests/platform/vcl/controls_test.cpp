@@ -173,6 +173,22 @@ TEST(Mouse, DoubleClickOrder) {
   EXPECT_EQ(log.events, (Strings{"enter", "down@3,4", "click", "up", "dblclick", "down2@3,4", "up"}));
 }
 
+// A handler reads when the user acted, as the window system stamped the
+// event: a press made long before the program gets to it keeps its time.
+TEST(Mouse, HandlersReadTheTimeTheWindowSystemGaveTheirEvent) {
+  TForm* f = ShownForm();
+  TPanel* p = Plain(f, "Target", Bounds(10, 10, 100, 50));
+  std::vector<std::uint32_t> times;
+  p->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { times.push_back(GetMessageTime()); };
+  p->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { times.push_back(GetMessageTime()); };
+  const std::uint32_t pressed = static_cast<std::uint32_t>(NextMouseEventTime()) + 60000;
+  SetNextMouseEventTime(pressed);
+  Press(p, Point(5, 5));
+  SetNextMouseEventTime(pressed + 30);
+  Release(p, Point(5, 5));
+  EXPECT_EQ(times, (std::vector<std::uint32_t>{pressed, pressed + 30}));
+}
+
 TEST(Mouse, EnterAndLeaveFollowThePointer) {
   TForm* f = ShownForm();
   TPanel* a = Plain(f, "A", Bounds(0, 0, 50, 50));

@@ -1,7 +1,9 @@
 // Decoration mode's gestures with synthetic mouse and key events on the work
 // area: picking, carrying and dropping, door and window placing, keys, and
 // a whole session in the real main window from sketch to decorated plan.
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include "DecorationFixture.h"
@@ -41,6 +43,7 @@ class DecorationTools_ : public DecorationEditor {
     Click(frmMain->ImageButtonTexture);
     ASSERT_TRUE(decoration->IsActive());
     tools = &decoration->Tools();
+    programClock = tools->Clock;
     tools->Clock = [this] { return now; };
     // The plan scrolls only when a test ticks it: a real tick would scroll
     // it whenever the event loop runs while an item is carried with the
@@ -75,6 +78,7 @@ class DecorationTools_ : public DecorationEditor {
   TOpenGLControl* view = nullptr;
   DecorationTools* tools = nullptr;
   std::uint32_t now = 100000;
+  std::function<std::uint32_t()> programClock;
 };
 
 TEST_F(DecorationTools_, ASecondPressWithin200MillisecondsIsADoublePressWhateverItHits) {
@@ -105,6 +109,43 @@ TEST_F(DecorationTools_, ASecondPressWithin200MillisecondsIsADoublePressWhatever
   // Shift-clicking the only selected room keeps it selected.
   Tap(right, mbLeft, ssShift);
   EXPECT_TRUE(Rooms().GetRoom(rightRoom)->IsSelected());
+}
+
+// The presses timed as the program times them, by the window system's time
+// of each press, with the program getting to the second press at once or
+// late, as a busy machine does. Two clicks a second apart stay two clicks
+// when they are handled back to back (the second selects the other room);
+// two presses 100 ms apart stay a double press when the second is handled
+// 300 ms after the first (it selects nothing).
+TEST_F(DecorationTools_, ADoublePressIsTimedByThePressesNotByWhenTheyAreHandled) {
+  tools->Clock = programClock;
+  const TPoint left{350, 320}, right{650, 320};
+  const int leftRoom = Rooms().FindRoomAt(Plan(left).x, Plan(left).y);
+  const int rightRoom = Rooms().FindRoomAt(Plan(right).x, Plan(right).y);
+  ASSERT_TRUE(leftRoom > 0 && rightRoom > 0 && leftRoom != rightRoom);
+  const struct {
+    const char* what;
+    unsigned long apart;
+    int handledAfterMs;
+    bool doublePress;
+  } cases[] = {
+      {"two clicks a second apart, handled at once", 1000, 0, false},
+      {"a double press, its second press handled late", 100, 300, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned long first = NextMouseEventTime() + 5000;
+    SetNextMouseEventTime(first);
+    Press(view, left);
+    Release(view, left);
+    ASSERT_TRUE(Rooms().GetRoom(leftRoom)->IsSelected());
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.handledAfterMs));
+    SetNextMouseEventTime(first + c.apart);
+    Press(view, right);
+    Release(view, right);
+    EXPECT_EQ(Rooms().GetRoom(leftRoom)->IsSelected(), c.doublePress);
+    EXPECT_EQ(Rooms().GetRoom(rightRoom)->IsSelected(), !c.doublePress);
+  }
 }
 
 TEST_F(DecorationTools_, AnItemIsNotDroppedWithin5UnitsOfTheCanvasEdgeAndIsWhereItFits) {
