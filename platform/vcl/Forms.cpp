@@ -262,6 +262,19 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   Screen->AddForm(this);
 }
 
+// One showing of a modal form: what its ShowModal returns. A later request
+// for the same form may end it from further up the stack.
+struct TForm::ModalRun {
+  TModalResult result = mrNone;
+  bool ended = false;
+};
+
+// A request waiting for the form's showing to end.
+struct TForm::ModalWait {
+  TEventLoop loop;
+  bool formGone = false;
+};
+
 TForm::~TForm() {
   if (!destroyed_) {
     destroyed_ = true;
@@ -271,6 +284,10 @@ TForm::~TForm() {
     endModalQuietly_ = true;
     modalResult_ = mrCancel;
     loop_->quit();
+  }
+  for (ModalWait* wait : waits_) {
+    wait->formGone = true;
+    wait->loop.quit();
   }
   ForgetRaisedForm(this);
   Screen->RemoveForm(this);
@@ -406,7 +423,7 @@ void TForm::SetVisible(bool value) {
     if (modal_ && modalResult_ == mrNone) {
       endModalQuietly_ = true;
       modalResult_ = mrCancel;
-      if (loop_) loop_->quit();
+      WakeModalLoops();
     }
     DoHide();
   }
@@ -441,6 +458,7 @@ void TForm::Close() {
 
 void TForm::CloseModal() {
   TCloseAction action = caNone;
+  closingModal_ = true;
   try {
     if (CloseQuery()) {
       action = caHide;
@@ -452,9 +470,13 @@ void TForm::CloseModal() {
     modalResult_ = mrNone;
     HandleEventException();
   }
+  closingModal_ = false;
 }
 
 TModalResult TForm::ShowModal() {
+  // Asked for by a handler that the showing form's own loop ran: this
+  // showing follows that one instead of breaking into it.
+  if (modal_ && !AwaitModalTurn()) return mrCancel;
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   // Shown in the middle of GL work (a missing texture's notice during an
   // upload), the window hands the context back as it was, and the keys to
@@ -472,36 +494,82 @@ TModalResult TForm::ShowModal() {
   modal_ = true;
   endModalQuietly_ = false;
   modalResult_ = mrNone;
+  ModalRun run;
+  run_ = &run;
   WidgetOf(this)->setWindowModality(Qt::ApplicationModal);
   Show();
   TEventLoop loop;
+  loop_ = &loop;
   Application->PushLoop(&loop);
-  if (ModalHook()) ModalHook()(this);
+  if (!run.ended && ModalHook()) ModalHook()(this);
   for (;;) {
-    if (modalResult_ == mrNone && !Application->Terminated()) {
-      loop_ = &loop;
+    if (!run.ended && modalResult_ == mrNone && !Application->Terminated()) {
       const InsideEvents inside;
       loop.exec();
-      loop_ = nullptr;
     }
+    // A request for this form, further up the stack, closed this showing
+    // when the user answered it; the form may be showing for that one now.
+    if (run.ended) break;
     if (Application->Terminated() && modalResult_ == mrNone) modalResult_ = mrCancel;
     if (modalResult_ != mrNone && !endModalQuietly_ && !Application->Terminated()) CloseModal();
     if (modalResult_ != mrNone) break;
   }
   Application->PopLoop();
-  const TModalResult result = modalResult_;
+  if (!run.ended) EndModalRun();
+  return run.result;
+}
+
+bool TForm::AwaitModalTurn() {
+  // Its own closing handlers asking for it: the closing below cannot end
+  // while this waits.
+  if (modal_ && closingModal_) throw EInvalidOperation("Cannot make a visible window modal");
+  while (modal_) {
+    if (Application->Terminated()) return false;
+    if (modalResult_ == mrNone) {
+      ModalWait wait;
+      waits_.push_back(&wait);
+      Application->PushLoop(&wait.loop);
+      {
+        const InsideEvents inside;
+        wait.loop.exec();
+      }
+      Application->PopLoop();
+      if (wait.formGone) return false;
+      waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
+      continue;
+    }
+    // Answered: the showing one closes here as its own loop would close it,
+    // and it may refuse to.
+    if (!endModalQuietly_) CloseModal();
+    if (modalResult_ != mrNone) EndModalRun();
+  }
+  return true;
+}
+
+void TForm::WakeModalLoops() {
+  if (loop_) loop_->quit();
+  for (ModalWait* wait : waits_) wait->loop.quit();
+}
+
+void TForm::EndModalRun() {
+  run_->result = modalResult_;
+  run_->ended = true;
+  run_ = nullptr;
+  // Its ShowModal, lower on the stack when a later request ends it, returns
+  // once control is back in its loop.
+  if (loop_) loop_->quit();
+  loop_ = nullptr;
   modal_ = false;
   if (Visible()) Hide();
   auto& openers = ModalOpeners();
   openers.erase(std::remove_if(openers.begin(), openers.end(), [this](const auto& p) { return p.first == this; }),
                 openers.end());
   WidgetOf(this)->setWindowModality(Qt::NonModal);
-  return result;
 }
 
 void TForm::SetModalResult(TModalResult value) {
   modalResult_ = value;
-  if (modal_ && value != mrNone && loop_) loop_->quit();
+  if (modal_ && value != mrNone) WakeModalLoops();
 }
 
 void TForm::Release() {
