@@ -37,6 +37,9 @@ int TfrmFileNotFound::ShowUnreadableFile(const String& fileName, const String& r
 }
 
 int TfrmFileNotFound::ShowNotice(const String& caption, const String& text, const String& fileName) {
+  // A second file met while the notice shows (a view that repaints under
+  // it) is named once the first one has been read.
+  if (!AwaitModalTurn()) return mrCancel;
   Frame()->SetCaptionRyn(caption);
   SetCaption(caption);
   LabelText->SetCaption(text);
