@@ -216,6 +216,15 @@ class CapsDialogTest : public StitcherWindows {
     r.accepted = dlgCapsSelection->Execute(&project_, r.pixels, r.width, r.height, r.hfov, r.vfov, r.pitch);
     return r;
   }
+  // Opens the dialog on band_ under a script given before; true on Ok.
+  bool ExecuteScripted() {
+    unsigned char* pixels = new unsigned char[band_.size()];
+    int w = 1000, h = 400;
+    double hfov = 360, vfov = 72, pitch = 0;
+    const bool accepted = dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch);
+    delete[] pixels;
+    return accepted;
+  }
   CubicStitchingProject project_;
   const std::vector<unsigned char> band_ = Band(1000, 400);
 };
@@ -362,11 +371,7 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberIsSaid) {
     EXPECT_EQ(Find<TImageButtonRyn>(form, "ButtonResetTripod")->GetState(), BSDisabled);
     Click(Find<TControl>(form, "ButtonCancel"));
   });
-  unsigned char* pixels = new unsigned char[band_.size()];
-  int w = 1000, h = 400;
-  double hfov = 360, vfov = 72, pitch = 0;
-  EXPECT_FALSE(dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch));
-  delete[] pixels;
+  EXPECT_FALSE(ExecuteScripted());
   EXPECT_EQ(said, (std::vector<String>{"Invalid size value: \"big\" is not a number.",
                                        "Invalid position value: \"-90.5°\" is not a number."}));
 }
@@ -430,11 +435,7 @@ TEST_F(CapsDialogTest, TypedNumberAndCapFileRefusedTogetherAreSaidInTurn) {
     }
     Click(Find<TControl>(form, "ButtonCancel"));
   });
-  unsigned char* pixels = new unsigned char[band_.size()];
-  int w = 1000, h = 400;
-  double hfov = 360, vfov = 72, pitch = 0;
-  EXPECT_FALSE(dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch));
-  delete[] pixels;
+  EXPECT_FALSE(ExecuteScripted());
 }
 
 }  // namespace
