@@ -275,6 +275,18 @@ struct TForm::ModalWait {
   bool formGone = false;
 };
 
+namespace {
+
+// The forms showing modally, in the order they were shown: their loops lie
+// on the stack in that order, so a handler above them all can end only the
+// last one's showing.
+std::vector<TForm*>& ModalRuns() {
+  static std::vector<TForm*> runs;
+  return runs;
+}
+
+}  // namespace
+
 TForm::~TForm() {
   if (!destroyed_) {
     destroyed_ = true;
@@ -289,6 +301,8 @@ TForm::~TForm() {
     wait->formGone = true;
     wait->loop.quit();
   }
+  auto& runs = ModalRuns();
+  runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
   ForgetRaisedForm(this);
   Screen->RemoveForm(this);
 }
@@ -496,6 +510,7 @@ TModalResult TForm::ShowModal() {
   modalResult_ = mrNone;
   ModalRun run;
   run_ = &run;
+  ModalRuns().push_back(this);
   WidgetOf(this)->setWindowModality(Qt::ApplicationModal);
   Show();
   TEventLoop loop;
@@ -525,36 +540,43 @@ bool TForm::AwaitModalTurn() {
   if (modal_ && closingModal_) throw EInvalidOperation("Cannot make a visible window modal");
   while (modal_) {
     if (Application->Terminated()) return false;
-    if (modalResult_ == mrNone) {
-      ModalWait wait;
-      waits_.push_back(&wait);
-      Application->PushLoop(&wait.loop);
-      {
-        const InsideEvents inside;
-        wait.loop.exec();
-      }
-      Application->PopLoop();
-      if (wait.formGone) return false;
-      waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
+    // An answered window closes here as its own loop, lower on the stack,
+    // would close it, and may refuse to; another modal window opened over
+    // this one (by a timer) is answered and closed first, as it would be.
+    TForm* innermost = ModalRuns().empty() ? this : ModalRuns().back();
+    if (innermost->modalResult_ != mrNone && !innermost->closingModal_) {
+      if (!innermost->endModalQuietly_) innermost->CloseModal();
+      if (innermost->modal_ && innermost->modalResult_ != mrNone) innermost->EndModalRun();
       continue;
     }
-    // Answered: the showing one closes here as its own loop would close it,
-    // and it may refuse to.
-    if (!endModalQuietly_) CloseModal();
-    if (modalResult_ != mrNone) EndModalRun();
+    ModalWait wait;
+    waits_.push_back(&wait);
+    Application->PushLoop(&wait.loop);
+    {
+      const InsideEvents inside;
+      wait.loop.exec();
+    }
+    Application->PopLoop();
+    if (wait.formGone) return false;
+    waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   }
   return true;
 }
 
 void TForm::WakeModalLoops() {
   if (loop_) loop_->quit();
-  for (ModalWait* wait : waits_) wait->loop.quit();
+  // A request waits for its form to be the innermost modal window and
+  // answered: any answer may be the one it waits for.
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    for (ModalWait* wait : Screen->Forms(i)->waits_) wait->loop.quit();
 }
 
 void TForm::EndModalRun() {
   run_->result = modalResult_;
   run_->ended = true;
   run_ = nullptr;
+  auto& runs = ModalRuns();
+  runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
   // Its ShowModal, lower on the stack when a later request ends it, returns
   // once control is back in its loop.
   if (loop_) loop_->quit();

@@ -205,6 +205,42 @@ TEST(Modal, AMessageAskedForWhileItShowsFollowsItWithItsOwnTextAndAnswer) {
   EXPECT_TRUE(work->Visible());
 }
 
+// A timer opens a window over the message, and a handler of that window asks
+// for the message again: the window over it is answered and closed first,
+// then the message, then the message asked for.
+TEST(Modal, AWindowOpenedOverTheShowingMessageClosesBeforeItAsBefore) {
+  auto* box = new MessageWindow(Application);
+  auto* over = new TestDialog(Application, "dlgOver");
+  TModalResult overResult = mrNone, second = mrNone;
+  bool asking = false;
+  ExpectModal("dlgMessage", [&](TForm*) { Later([&] { overResult = over->ShowModal(); }); });
+  ExpectModal("dlgOver", [&](TForm* f) {
+    Later([&] {
+      asking = true;
+      second = box->Say("second");
+    });
+    LaterWhen([&] { return asking; },
+              [&, f] {
+                f->SetModalResult(mrOk);
+                LaterWhen([f] { return !f->Visible(); },
+                          [&] {
+                            EXPECT_EQ(box->Text->Caption(), "first");
+                            box->SetModalResult(mrNo);
+                          });
+              });
+  });
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    EXPECT_FALSE(over->Visible());
+    f->SetModalResult(mrYes);
+  });
+  EXPECT_EQ(box->Say("first"), mrNo);
+  EXPECT_EQ(second, mrYes);
+  EXPECT_EQ(overResult, mrOk);
+  EXPECT_EQ(over->log, (Strings{"show", "closequery", "close", "hide"}));
+  EXPECT_EQ(box->log,
+            (Strings{"show", "closequery", "close", "hide", "show", "closequery", "close", "hide"}));
+}
+
 TEST(Modal, TheProgramEndingWhileARequestWaitsEndsBoth) {
   auto* box = new MessageWindow(Application);
   TModalResult second = mrNone;
