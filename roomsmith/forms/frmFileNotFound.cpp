@@ -37,8 +37,8 @@ int TfrmFileNotFound::ShowUnreadableFile(const String& fileName, const String& r
 }
 
 int TfrmFileNotFound::ShowNotice(const String& caption, const String& text, const String& fileName) {
-  // A second file met while the notice shows (a view that repaints under
-  // it) is named once the first one has been read.
+  // A file met by work that goes on while the notice names another one is
+  // named once that one has been read.
   if (!AwaitModalTurn()) return mrCancel;
   Frame()->SetCaptionRyn(caption);
   SetCaption(caption);

@@ -15,8 +15,9 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   // MB_YESNO), centred on owner when there is one, and returns the answer.
   // A box closed without an answer returns IDCANCEL, whatever the last box
   // returned. Asked for while it shows, it waits for the showing box's
-  // answer and then shows this text. A text taller than the box's label grows the box, up to the
-  // screen's work area, and the box then stays whole on that screen.
+  // answer and then shows this text. A text taller than the box's label
+  // grows the box, up to the screen's work area, and the box then stays
+  // whole on that screen.
   int Execute(TForm* owner, const String& text, int kind, bool showCloseButton);
   int ShowMessage(TForm* owner, const String& text) { return Execute(owner, text, MB_OK, false); }
 
