@@ -292,6 +292,31 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
   Screen->AddForm(this);
 }
 
+// One showing of a modal form: what its ShowModal returns. A later request
+// for the same form may end it from further up the stack.
+struct TForm::ModalRun {
+  TModalResult result = mrNone;
+  bool ended = false;
+};
+
+// A request waiting for the form's showing to end.
+struct TForm::ModalWait {
+  TEventLoop loop;
+  bool formGone = false;
+};
+
+namespace {
+
+// The forms showing modally, in the order they were shown: their loops lie
+// on the stack in that order, so a handler above them all can end only the
+// last one's showing.
+std::vector<TForm*>& ModalRuns() {
+  static std::vector<TForm*> runs;
+  return runs;
+}
+
+}  // namespace
+
 TForm::~TForm() {
   if (!destroyed_) {
     destroyed_ = true;
@@ -302,6 +327,12 @@ TForm::~TForm() {
     modalResult_ = mrCancel;
     loop_->quit();
   }
+  for (ModalWait* wait : waits_) {
+    wait->formGone = true;
+    wait->loop.quit();
+  }
+  auto& runs = ModalRuns();
+  runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
   ForgetRaisedForm(this);
   Screen->RemoveForm(this);
 }
@@ -436,7 +467,7 @@ void TForm::SetVisible(bool value) {
     if (modal_ && modalResult_ == mrNone) {
       endModalQuietly_ = true;
       modalResult_ = mrCancel;
-      if (loop_) loop_->quit();
+      WakeModalLoops();
     }
     DoHide();
   }
@@ -486,6 +517,7 @@ void TForm::Close() {
 
 void TForm::CloseModal() {
   TCloseAction action = caNone;
+  closingModal_ = true;
   try {
     if (CloseQuery()) {
       action = caHide;
@@ -497,9 +529,13 @@ void TForm::CloseModal() {
     modalResult_ = mrNone;
     HandleEventException();
   }
+  closingModal_ = false;
 }
 
 TModalResult TForm::ShowModal() {
+  // Asked for by a handler that the showing form's own loop ran: this
+  // showing follows that one instead of breaking into it.
+  if (modal_ && !AwaitModalTurn()) return mrCancel;
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
   // Shown in the middle of GL work (a missing texture's notice during an
   // upload), the window hands the context back as it was, and the keys to
@@ -517,36 +553,90 @@ TModalResult TForm::ShowModal() {
   modal_ = true;
   endModalQuietly_ = false;
   modalResult_ = mrNone;
+  ModalRun run;
+  run_ = &run;
+  ModalRuns().push_back(this);
   WidgetOf(this)->setWindowModality(Qt::ApplicationModal);
   Show();
   TEventLoop loop;
+  loop_ = &loop;
   Application->PushLoop(&loop);
-  if (ModalHook()) ModalHook()(this);
+  if (!run.ended && ModalHook()) ModalHook()(this);
   for (;;) {
-    if (modalResult_ == mrNone && !Application->Terminated()) {
-      loop_ = &loop;
+    if (!run.ended && modalResult_ == mrNone && !Application->Terminated()) {
       const InsideEvents inside;
       loop.exec();
-      loop_ = nullptr;
     }
+    // A request for this form, further up the stack, closed this showing
+    // when the user answered it; the form may be showing for that one now.
+    if (run.ended) break;
     if (Application->Terminated() && modalResult_ == mrNone) modalResult_ = mrCancel;
     if (modalResult_ != mrNone && !endModalQuietly_ && !Application->Terminated()) CloseModal();
     if (modalResult_ != mrNone) break;
   }
   Application->PopLoop();
-  const TModalResult result = modalResult_;
+  if (!run.ended) EndModalRun();
+  return run.result;
+}
+
+bool TForm::AwaitModalTurn() {
+  // Its own closing handlers asking for it: the closing below cannot end
+  // while this waits.
+  if (modal_ && closingModal_) throw EInvalidOperation("Cannot make a visible window modal");
+  while (modal_) {
+    if (Application->Terminated()) return false;
+    // An answered window closes here as its own loop, lower on the stack,
+    // would close it, and may refuse to; another modal window opened over
+    // this one (by a timer) is answered and closed first, as it would be.
+    TForm* innermost = ModalRuns().empty() ? this : ModalRuns().back();
+    if (innermost->modalResult_ != mrNone && !innermost->closingModal_) {
+      if (!innermost->endModalQuietly_) innermost->CloseModal();
+      if (innermost->modal_ && innermost->modalResult_ != mrNone) innermost->EndModalRun();
+      continue;
+    }
+    ModalWait wait;
+    waits_.push_back(&wait);
+    Application->PushLoop(&wait.loop);
+    {
+      const InsideEvents inside;
+      wait.loop.exec();
+    }
+    Application->PopLoop();
+    if (wait.formGone) return false;
+    waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
+  }
+  return true;
+}
+
+void TForm::WakeModalLoops() {
+  if (loop_) loop_->quit();
+  // A request waits for its form to be the innermost modal window and
+  // answered: any answer may be the one it waits for.
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    for (ModalWait* wait : Screen->Forms(i)->waits_) wait->loop.quit();
+}
+
+void TForm::EndModalRun() {
+  run_->result = modalResult_;
+  run_->ended = true;
+  run_ = nullptr;
+  auto& runs = ModalRuns();
+  runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
+  // Its ShowModal, lower on the stack when a later request ends it, returns
+  // once control is back in its loop.
+  if (loop_) loop_->quit();
+  loop_ = nullptr;
   modal_ = false;
   if (Visible()) Hide();
   auto& openers = ModalOpeners();
   openers.erase(std::remove_if(openers.begin(), openers.end(), [this](const auto& p) { return p.first == this; }),
                 openers.end());
   WidgetOf(this)->setWindowModality(Qt::NonModal);
-  return result;
 }
 
 void TForm::SetModalResult(TModalResult value) {
   modalResult_ = value;
-  if (modal_ && value != mrNone && loop_) loop_->quit();
+  if (modal_ && value != mrNone) WakeModalLoops();
 }
 
 void TForm::Release() {

@@ -95,8 +95,17 @@ class TForm : public TWinControl {
   void Close();
   virtual bool CloseQuery();
   // Shows the form and runs its own message loop until ModalResult is set.
-  // Throws EInvalidOperation for a visible, disabled or already modal form.
+  // A form asked for again while it shows modally (by a handler its own loop
+  // ran: a field that lost the focus to it, a timer) shows once more after
+  // the user has answered the showing one: ShowModal waits for that answer,
+  // then shows, so each caller gets its own. Throws EInvalidOperation for a
+  // form that is visible without being modal, or disabled.
   TModalResult ShowModal();
+  // Returns once the form no longer shows modally, turning the event loop
+  // meanwhile. A window that fills itself in before ShowModal (a message's
+  // text, its buttons) calls it first, so that the message being read keeps
+  // its text. False when the program ends meanwhile or the form goes.
+  bool AwaitModalTurn();
   bool Modal() const { return modal_; }
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult value);
@@ -131,11 +140,15 @@ class TForm : public TWinControl {
   void TextChanged() override;
 
  private:
+  struct ModalRun;
+  struct ModalWait;
   void ApplyWindowFlags();
   void CloseModal();
   // Takes the place and size the window system reports for the shown
   // window, unless the display shows the window elsewhere or not yet.
   void FollowWindowSystemPlace();
+  void WakeModalLoops();
+  void EndModalRun();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
@@ -145,9 +158,12 @@ class TForm : public TWinControl {
   bool activateOnShow_ = true;
   bool modal_ = false;
   bool endModalQuietly_ = false;
+  bool closingModal_ = false;
   bool destroyed_ = false;
   TModalResult modalResult_ = mrNone;
   TEventLoop* loop_ = nullptr;
+  ModalRun* run_ = nullptr;
+  std::vector<ModalWait*> waits_;
   TSizeConstraints constraints_{*this};
 };
 

@@ -48,11 +48,16 @@ TImageButtonRyn* TNoticeWindow::AddAnswer(const String& name, const String& capt
 }
 
 int TNoticeWindow::ShowWithReason(const String& file, const String& reason) {
-  const String text = LabelText->Caption();
+  if (!AwaitModalTurn()) return mrCancel;
+  // A notice asked for while one showed finds the earlier reason still in
+  // the text, put back only when that one's caller goes on.
+  if (!reasonShown_) plainText_ = LabelText->Caption();
+  reasonShown_ = true;
   // The name without its folder: the user chose it a moment ago, or named it
   // on the command line.
-  LabelText->SetCaption(text + "\n\n" + std::filesystem::path(file).filename().string() + ": " + reason + ".");
+  LabelText->SetCaption(plainText_ + "\n\n" + std::filesystem::path(file).filename().string() + ": " + reason + ".");
   const int answer = ShowModal();
-  LabelText->SetCaption(text);
+  LabelText->SetCaption(plainText_);
+  reasonShown_ = false;
   return answer;
 }

@@ -36,4 +36,6 @@ class TNoticeWindow : public TSkinnedFormRyn2 {
 
  private:
   std::unique_ptr<ryn::roomsmith::TextFit> textFit_;
+  String plainText_;
+  bool reasonShown_ = false;
 };

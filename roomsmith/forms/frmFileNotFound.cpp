@@ -37,6 +37,9 @@ int TfrmFileNotFound::ShowUnreadableFile(const String& fileName, const String& r
 }
 
 int TfrmFileNotFound::ShowNotice(const String& caption, const String& text, const String& fileName) {
+  // A file met by work that goes on while the notice names another one is
+  // named once that one has been read.
+  if (!AwaitModalTurn()) return mrCancel;
   Frame()->SetCaptionRyn(caption);
   SetCaption(caption);
   LabelText->SetCaption(text);

@@ -1006,6 +1006,10 @@ bool TfrmMain::WindowProc(std::uint32_t word) {
   if (word != kCloseRequestWord) return false;
   // The updater hears the answer before the save question opens.
   Post(this, [this] {
+    // Come while the user answers the same question for New or Open: that
+    // question keeps its text and its Cancel until answered, and this one
+    // follows.
+    if (!frmAskForSaveChanges->AwaitModalTurn()) return;
     BringToFront();
     frmAskForSaveChanges->BtnCancel->SetState(BSDisabled);
     frmAskForSaveChanges->LabelCancel->Font()->SetColor(look::kDisabledLabel);

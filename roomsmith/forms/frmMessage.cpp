@@ -21,6 +21,9 @@ TfrmMessage::TfrmMessage(TComponent* AOwner) : TForm(AOwner) {
 TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::ShowMessage(const String& title, const String& text) {
+  // Asked for while it shows (an edit that lost the focus to it and has a
+  // refusal of its own): the text being read stays until it is answered.
+  if (!AwaitModalTurn()) return;
   LabelText->SetCaption(text);
   frmMessageFormRyn->SetCaptionRyn(title);
   // The frame copied its design caption to the window once; the window

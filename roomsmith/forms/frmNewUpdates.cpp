@@ -13,6 +13,7 @@ TfrmNewUpdates::TfrmNewUpdates(TComponent* AOwner)
 }
 
 int TfrmNewUpdates::Ask(const String& text, bool question) {
+  if (!AwaitModalTurn()) return mrCancel;
   LabelText->SetCaption(text);
   BtnOk->SetVisible(question);
   BtnCancel->SetVisible(question);

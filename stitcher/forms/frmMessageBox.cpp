@@ -117,10 +117,11 @@ void TfrmMessageBox::BuildCloseButton() {
 }
 
 int TfrmMessageBox::Execute(TForm* owner, const String& text, int kind, bool showCloseButton) {
+  // Asked for while the box shows (a field that lost the focus to it and has
+  // a complaint of its own): the message on the screen keeps its text until
+  // it is answered, and this one follows.
+  if (!AwaitModalTurn()) return IDCANCEL;
   kind_ = kind;
-  // Whatever ends this box without a button or key (a close of the window
-  // itself) must read as a refusal, never as the answer of an earlier box.
-  answer_ = IDCANCEL;
   LabelMessage->Show();
   PanelClose->SetVisible(showCloseButton);
   TPanel* panel = kind == MB_OK ? PanelMB_OK : kind == MB_OKCANCEL ? PanelMB_OKCANCEL : kind == MB_YESNO ? PanelMB_YESNO : nullptr;
@@ -140,8 +141,10 @@ int TfrmMessageBox::Execute(TForm* owner, const String& text, int kind, bool sho
     SetLeft(std::max(work.Left, std::min(Left(), work.Right - Width())));
     SetTop(std::max(work.Top, std::min(Top(), work.Bottom - Height())));
   }
-  ShowModal();
-  return answer_;
+  // The answer is the modal result, not a field a later box would
+  // overwrite: a box closed without a button or key (a close of the window
+  // itself) reads as a refusal.
+  return ShowModal();
 }
 
 bool TfrmMessageBox::FitText(const TRect& work) {
@@ -175,10 +178,8 @@ bool TfrmMessageBox::FitText(const TRect& work) {
   return width != kBoxWidth || labelHeight != kLabelHeight;
 }
 
-void TfrmMessageBox::Answer(int answer) {
-  answer_ = answer;
-  SetModalResult(mrOk);
-}
+// The dialog result codes are the modal results of the same answers.
+void TfrmMessageBox::Answer(int answer) { SetModalResult(answer); }
 
 void TfrmMessageBox::ButtonOKClick(TObject*) { Answer(IDOK); }
 void TfrmMessageBox::ButtonCancelClick(TObject*) { Answer(IDCANCEL); }

@@ -14,8 +14,10 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   // Shows text modally with the buttons of kind (MB_OK, MB_OKCANCEL or
   // MB_YESNO), centred on owner when there is one, and returns the answer.
   // A box closed without an answer returns IDCANCEL, whatever the last box
-  // returned. A text taller than the box's label grows the box, up to the
-  // screen's work area, and the box then stays whole on that screen.
+  // returned. Asked for while it shows, it waits for the showing box's
+  // answer and then shows this text. A text taller than the box's label
+  // grows the box, up to the screen's work area, and the box then stays
+  // whole on that screen.
   int Execute(TForm* owner, const String& text, int kind, bool showCloseButton);
   int ShowMessage(TForm* owner, const String& text) { return Execute(owner, text, MB_OK, false); }
 
@@ -48,7 +50,6 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   bool FitText(const TRect& workArea);
   void Answer(int answer);
 
-  int answer_ = IDCANCEL;
   int kind_ = MB_OK;
 };
 

@@ -460,6 +460,22 @@ void Later(std::function<void()> step, int milliseconds) {
   });
 }
 
+void LaterWhen(std::function<bool()> condition, std::function<void()> step, int timeoutMs) {
+  if (timeoutMs < 0) {
+    ADD_FAILURE() << "A later step waited in vain for its condition";
+    return;
+  }
+  constexpr int kLook = 10;
+  Later(
+      [condition = std::move(condition), step = std::move(step), timeoutMs]() mutable {
+        if (condition())
+          step();
+        else
+          LaterWhen(std::move(condition), std::move(step), timeoutMs - kLook);
+      },
+      kLook);
+}
+
 bool ShowAndWait(TForm* form, int timeoutMs) {
   form->Show();
   QWindow* w = WidgetOf(form)->windowHandle();

@@ -120,6 +120,12 @@ void Pump(int milliseconds = 0);
 // Runs step from the event loop after the current script returns: a modal
 // window's loop acts on ModalResult (CloseQuery, OnClose) between the two.
 void Later(std::function<void()> step, int milliseconds = 0);
+// Runs step from the event loop once condition holds, looking again every
+// few milliseconds from a timer rather than turning the loop itself: a
+// handler further up the stack (one waiting for a modal window's answer)
+// keeps its own loop turning meanwhile. Fails the test, without running
+// step, when condition does not hold within timeoutMs.
+void LaterWhen(std::function<bool()> condition, std::function<void()> step, int timeoutMs = 5000);
 // Shows the form and waits until its window is on the screen.
 bool ShowAndWait(TForm* form, int timeoutMs = 5000);
 

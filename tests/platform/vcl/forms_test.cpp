@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "shown_form.h"
 #include "support/Harness.h"
 #include "vcl/Vcl.h"
 
@@ -130,6 +131,129 @@ TEST(Modal, NestedModalWindowsAnswerInOrder) {
   ExpectModal("dlgInner", mrYes);
   EXPECT_EQ(outer->ShowModal(), mrOk);
   EXPECT_EQ(innerResult, mrYes);
+}
+
+namespace {
+
+// A message window with one instance: the text it is asked to say shows
+// with it.
+class MessageWindow : public TestDialog {
+ public:
+  explicit MessageWindow(TComponent* owner) : TestDialog(owner, "dlgMessage") {
+    Text = new TLabel(this);
+    Text->SetParent(this);
+    Text->SetBounds(10, 50, 180, 20);
+    const TNotifyEvent logged = OnShow;
+    OnShow = [this, logged](TObject* sender) {
+      Text->SetCaption(pending_);
+      logged(sender);
+    };
+  }
+  TModalResult Say(const String& text) {
+    pending_ = text;
+    return ShowModal();
+  }
+  TLabel* Text;
+
+ private:
+  String pending_;
+};
+
+}  // namespace
+
+// The first message takes the focus from a field whose own complaint asks
+// for the same window: it shows after the first, each caller getting its own
+// answer, and the first keeps its text meanwhile, a refused close included.
+TEST(Modal, AMessageAskedForWhileItShowsFollowsItWithItsOwnTextAndAnswer) {
+  TForm* work = ShownForm(400, 300, "frmWork");
+  auto* field = Place<TEdit>(work, "EditField", Bounds(10, 10, 120, 22));
+  field->SetFocus();
+  ASSERT_TRUE(WaitUntil([&] { return field->Focused(); }));
+  auto* box = new MessageWindow(Application);
+  box->allowClose = false;
+  int asked = 0;
+  TModalResult second = mrNone;
+  field->OnExit = [&](TObject*) {
+    if (asked++ == 0) second = box->Say("second");
+  };
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    LaterWhen([&] { return asked > 0; },
+             [&, f] {
+               EXPECT_TRUE(f->Visible());
+               EXPECT_EQ(box->Text->Caption(), "first");
+               f->SetModalResult(mrNo);
+               Later(
+                   [&, f] {
+                     EXPECT_TRUE(f->Visible());
+                     EXPECT_EQ(box->Text->Caption(), "first");
+                     box->allowClose = true;
+                     f->SetModalResult(mrNo);
+                   },
+                   10);
+             });
+  });
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    EXPECT_EQ(box->Text->Caption(), "second");
+    f->SetModalResult(mrYes);
+  });
+  EXPECT_EQ(box->Say("first"), mrNo);
+  EXPECT_EQ(second, mrYes);
+  EXPECT_EQ(box->log,
+            (Strings{"show", "closequery", "closequery", "close", "hide", "show", "closequery", "close", "hide"}));
+  EXPECT_FALSE(box->Visible());
+  EXPECT_FALSE(box->Modal());
+  EXPECT_TRUE(work->Visible());
+}
+
+// A timer opens a window over the message, and a handler of that window asks
+// for the message again: the window over it is answered and closed first,
+// then the message, then the message asked for.
+TEST(Modal, AWindowOpenedOverTheShowingMessageClosesBeforeItAsBefore) {
+  auto* box = new MessageWindow(Application);
+  auto* over = new TestDialog(Application, "dlgOver");
+  TModalResult overResult = mrNone, second = mrNone;
+  bool asking = false;
+  ExpectModal("dlgMessage", [&](TForm*) { Later([&] { overResult = over->ShowModal(); }); });
+  ExpectModal("dlgOver", [&](TForm* f) {
+    Later([&] {
+      asking = true;
+      second = box->Say("second");
+    });
+    LaterWhen([&] { return asking; },
+              [&, f] {
+                f->SetModalResult(mrOk);
+                LaterWhen([f] { return !f->Visible(); },
+                          [&] {
+                            EXPECT_EQ(box->Text->Caption(), "first");
+                            box->SetModalResult(mrNo);
+                          });
+              });
+  });
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    EXPECT_FALSE(over->Visible());
+    f->SetModalResult(mrYes);
+  });
+  EXPECT_EQ(box->Say("first"), mrNo);
+  EXPECT_EQ(second, mrYes);
+  EXPECT_EQ(overResult, mrOk);
+  EXPECT_EQ(over->log, (Strings{"show", "closequery", "close", "hide"}));
+  EXPECT_EQ(box->log,
+            (Strings{"show", "closequery", "close", "hide", "show", "closequery", "close", "hide"}));
+}
+
+TEST(Modal, TheProgramEndingWhileARequestWaitsEndsBoth) {
+  auto* box = new MessageWindow(Application);
+  TModalResult second = mrNone;
+  ExpectModal("dlgMessage", [&](TForm*) {
+    Later([&] {
+      Later([] { Application->Terminate(); }, 10);
+      second = box->Say("second");
+    });
+  });
+  EXPECT_EQ(box->Say("first"), mrCancel);
+  EXPECT_EQ(second, mrCancel);
+  EXPECT_EQ(box->Text->Caption(), "first");
+  EXPECT_EQ(box->log, (Strings{"show", "hide"}));
 }
 
 TEST(Modal, AnUnscriptedModalWindowFailsWithItsNameInsteadOfHanging) {

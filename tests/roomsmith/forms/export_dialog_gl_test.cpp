@@ -12,12 +12,15 @@
 
 #include "EditorFixture.h"
 #include "ProgramFolderLinks.h"
+#include "app/StringTable.h"
 #include "decoration/FurniLibRow.h"
 #include "decoration/LampGroups.h"
 #include "decoration/TextureCache.h"
+#include "forms/EditorDocument.h"
 #include "forms/View3DMode.h"
 #include "forms/frmExportDialog.h"
 #include "forms/frmFileNotFound.h"
+#include "forms/frmOpenFileError.h"
 #include "forms/frmSaveFileError.h"
 #include "picture/PictureFiles.h"
 #include "scene/ModelFiles.h"
@@ -76,6 +79,7 @@ class ExportDialog : public Editor {
     ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
     MakeWindows(false);
     Application->CreateForm(frmSaveFileError);
+    Application->CreateForm(frmOpenFileError);
     Application->CreateForm(frmExportDialog);
     auto s = std::make_unique<PlanSketch>(calls);
     s->width = WidePlan::kCanvasWidth;
@@ -94,6 +98,7 @@ class ExportDialog : public Editor {
     if (frmMain) frmMain->SetView3DController(nullptr);
     frmExportDialog = nullptr;
     frmSaveFileError = nullptr;
+    frmOpenFileError = nullptr;
     plan_.reset();
     SetTextureGlCalls(previous_);
     Editor::TearDown();
@@ -302,6 +307,142 @@ TEST_F(ExportDialog, SizesThatMakeNoPictureChangeNothing) {
     Key(d->OutputWidth, VK_RETURN);
     EXPECT_EQ(Fields(d), (std::vector<String>{"1000", "500", "6.66", "3.33", "150"}));
   });
+}
+
+namespace {
+
+// Two showings of one message window in turn: the first is answered once
+// the second has been asked for, and each is read as it shows. What runs
+// meanwhile, as the first shows, is the second's cause where the focus the
+// first takes is not.
+struct ShownInTurn {
+  std::vector<String> said;
+  void Expect(const String& window, std::function<String(TForm*)> text, std::function<bool()> secondAsked,
+              std::function<void(TForm*)> answerFirst, std::function<void(TForm*)> answerSecond,
+              std::function<void()> meanwhile = {}) {
+    ExpectModal(window, [=, this](TForm* f) {
+      said.push_back(text(f));
+      Screenshot(f, window + "-first");
+      if (meanwhile) meanwhile();
+      LaterWhen(secondAsked,
+                [=, this] {
+                  // Still the first one's text: the second has not broken into it.
+                  EXPECT_EQ(text(f), said.front());
+                  answerFirst(f);
+                });
+    });
+    ExpectModal(window, [=, this](TForm* f) {
+      said.push_back(text(f));
+      Screenshot(f, window + "-second");
+      answerSecond(f);
+    });
+  }
+};
+
+}  // namespace
+
+// The handlers whose message can be asked for while the same message window
+// shows: each case raises the first message as a user does, the second comes
+// while it shows, both are said in turn and the window stays.
+TEST_F(ExportDialog, AMessageAskedForWhileTheSameOneShowsFollowsIt) {
+  Open();
+  Click(frmMain->ImageButtonTexture);
+  auto* document = new FakeDocument(calls);
+  frmMain->SetDocumentStore(std::unique_ptr<FakeDocument>(document));
+  const String tooLarge =
+      "The picture must be at least 1 pixel and at most " + std::to_string(kMaxExportSide) + " pixels wide and high.";
+  const String discard = frmAskForSaveChanges->LabelQuestion->Caption();
+  const String cannotRead = frmOpenFileError->LabelText->Caption();
+  const auto messageText = [](TForm* f) { return static_cast<TfrmMessage*>(f)->LabelText->Caption(); };
+  const auto ok = [](TForm* f) { Click(static_cast<TfrmMessage*>(f)->BtnOk); };
+  const auto questionText = [](TForm* f) { return static_cast<TfrmAskForSaveChanges*>(f)->LabelQuestion->Caption(); };
+  const struct Case {
+    const char* name;
+    std::function<void(ShownInTurn&)> run;
+    std::vector<String> said;
+  } cases[] = {
+      // A width typed and not yet taken is refused when the field loses the
+      // focus to Ok's own refusal of an area drawn too large to export.
+      {"export dialog, width field, Ok",
+       [&](ShownInTurn& turn) {
+         WithDialog(emDecoration, [&](TfrmExportDialog* d) {
+           d->OutputDPI->SetText("1400");
+           Key(d->OutputDPI, VK_RETURN);
+           const TPoint from{2, 2}, to{d->Screen->Width() - 3, d->Screen->Height() - 3};
+           Press(d->Screen, from);
+           MoveTo(d->Screen, {to.X / 2, to.Y / 2});
+           MoveTo(d->Screen, to);
+           Release(d->Screen, to);
+           ASSERT_FALSE(ExportableSize(d->Sizes().outputWidth, d->Sizes().outputHeight));
+           const std::vector<String> before = Fields(d);
+           Click(d->OutputWidth);
+           ASSERT_TRUE(WaitUntil([d] { return d->OutputWidth->Focused(); }));
+           d->OutputWidth->SetText("");
+           Type(d->OutputWidth, "99999");
+           // The field's exit shows the size in force again before it refuses.
+           turn.Expect("frmMessage", messageText, [d] { return d->OutputWidth->Text() != "99999"; }, ok, ok);
+           Click(d->BtnOk);
+           EXPECT_TRUE(d->Visible());
+           EXPECT_EQ(Fields(d), before);
+         });
+       },
+       {tooLarge, tooLarge}},
+      // The updater asks the editor to close while the user answers New's
+      // save question: the updater's question, without Cancel, follows the
+      // one on the screen, which keeps its text and its Cancel.
+      {"save question, the updater's close request, New",
+       [&](ShownInTurn& turn) {
+         document->changed = true;
+         // The request runs from a timer of a millisecond: by 50 it waits
+         // behind the question.
+         auto posted = std::make_shared<bool>(false);
+         turn.Expect(
+             "frmAskForSaveChanges", questionText, [posted] { return *posted; },
+             [](TForm*) {
+               EXPECT_NE(frmAskForSaveChanges->BtnCancel->GetState(), BSDisabled);
+               Click(frmAskForSaveChanges->BtnCancel);
+             },
+             [](TForm*) {
+               EXPECT_EQ(frmAskForSaveChanges->BtnCancel->GetState(), BSDisabled);
+               // Save, then no file chosen: the plan stays open.
+               ExpectSaveDialog("");
+               Click(frmAskForSaveChanges->BtnSave);
+             },
+             [posted] {
+               EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord));
+               Later([posted] { *posted = true; }, 50);
+             });
+         Click(frmMain->ImageButtonNew);
+       },
+       {discard, LoadResString(9009)}},
+      // The start document named on the command line is read by the splash
+      // timer, which may tick while the user reads why a plan opened at once
+      // could not be: its own reason follows, not added to the first one.
+      {"open error, the splash timer's start document, Open",
+       [&](ShownInTurn& turn) {
+         frmMain->SetDocumentStore(std::make_unique<EditorDocument>(frmMain, nullptr));
+         for (const char* name : {"chosen.rsm", "named.rsm"}) std::ofstream(root / name) << "no plan";
+         frmMain->SetCommandLineDocument((root / "named.rsm").string());
+         frmMain->TimerSplash->SetInterval(10);
+         frmMain->TimerSplash->SetEnabled(true);
+         ExpectOpenDialog((root / "chosen.rsm").string());
+         turn.Expect(
+             "frmOpenFileError", [](TForm* f) { return static_cast<TfrmOpenFileError*>(f)->LabelText->Caption(); },
+             [] { return !frmMain->TimerSplash->Enabled(); },
+             [](TForm* f) { Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue); },
+             [](TForm* f) { Click(static_cast<TfrmOpenFileError*>(f)->BtnContinue); });
+         Click(frmMain->ImageButtonOpen);
+       },
+       {cannotRead + "\n\nchosen.rsm: not a Roomsmith document.", cannotRead + "\n\nnamed.rsm: not a Roomsmith document."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShownInTurn turn;
+    c.run(turn);
+    EXPECT_EQ(turn.said, c.said);
+    EXPECT_EQ(PendingScripts(), 0);
+    EXPECT_TRUE(frmMain->Visible());
+  }
 }
 
 TEST_F(ExportDialog, AFailedSaveTellsTheUserWhyAndKeepsTheOldFile) {

@@ -216,6 +216,15 @@ class CapsDialogTest : public StitcherWindows {
     r.accepted = dlgCapsSelection->Execute(&project_, r.pixels, r.width, r.height, r.hfov, r.vfov, r.pitch);
     return r;
   }
+  // Opens the dialog on band_ under a script given before; true on Ok.
+  bool ExecuteScripted() {
+    unsigned char* pixels = new unsigned char[band_.size()];
+    int w = 1000, h = 400;
+    double hfov = 360, vfov = 72, pitch = 0;
+    const bool accepted = dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch);
+    delete[] pixels;
+    return accepted;
+  }
   CubicStitchingProject project_;
   const std::vector<unsigned char> band_ = Band(1000, 400);
 };
@@ -362,13 +371,71 @@ TEST_F(CapsDialogTest, TypedSizesAreClampedAndTextThatIsNoNumberIsSaid) {
     EXPECT_EQ(Find<TImageButtonRyn>(form, "ButtonResetTripod")->GetState(), BSDisabled);
     Click(Find<TControl>(form, "ButtonCancel"));
   });
-  unsigned char* pixels = new unsigned char[band_.size()];
-  int w = 1000, h = 400;
-  double hfov = 360, vfov = 72, pitch = 0;
-  EXPECT_FALSE(dlgCapsSelection->Execute(&project_, pixels, w, h, hfov, vfov, pitch));
-  delete[] pixels;
+  EXPECT_FALSE(ExecuteScripted());
   EXPECT_EQ(said, (std::vector<String>{"Invalid size value: \"big\" is not a number.",
                                        "Invalid position value: \"-90.5°\" is not a number."}));
+}
+
+// Ok finds a typed number that is none and says so; that message takes the
+// focus from a cap's file field holding a name that does not load, and the
+// field's exit says so too. Both are said in turn, the first keeping its
+// text until it is answered, and the dialog stays for the user to mend them.
+TEST_F(CapsDialogTest, TypedNumberAndCapFileRefusedTogetherAreSaidInTurn) {
+  const struct {
+    const char* fileEdit;
+    const char* file;
+    const char* numberEdit;
+    const char* number;
+    const char* mended;
+    std::vector<String> said;
+  } cases[] = {
+      {"EditCeiling", "b-a03", "EditTripodRotation", "2063E", "0",
+       {"Invalid position value: \"2063E\" is not a number.",
+        "Error loading image \"b-a03\": an unsupported kind of picture"}},
+      {"EditTripod", "/nowhere/tripod.bmp", "EditCeilingDegrees", "x1", "30",
+       {"Invalid size value: \"x1\" is not a number.", "Error loading image \"/nowhere/tripod.bmp\": no such file"}},
+  };
+  ExpectModal("dlgCapsSelection", [&](TForm* form) {
+    ASSERT_TRUE(WaitUntil([form] { return form->Active(); }));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.fileEdit);
+      auto* file = Find<TEdit>(form, c.fileEdit);
+      auto* number = Find<TEdit>(form, c.numberEdit);
+      Click(file);
+      ASSERT_TRUE(WaitUntil([file] { return file->Focused(); }));
+      Type(file, c.file);
+      number->SetText(c.number);
+      std::vector<String> said;
+      const auto read = [&said](TForm* box) { said.push_back(Find<TLabel>(box, "LabelMessage")->Caption()); };
+      ExpectModal("frmMessageBox", [&, file](TForm* box) {
+        read(box);
+        Screenshot(box, String(c.fileEdit) + "-first");
+        // The field's exit gave its old name back and asked for its own
+        // message, which waits behind this one.
+        LaterWhen([file] { return file->Text().empty(); },
+                  [&, box] {
+                    EXPECT_EQ(Find<TLabel>(box, "LabelMessage")->Caption(), c.said[0]);
+                    Click(Find<TControl>(box, "ButtonOK"));
+                  });
+      });
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        read(box);
+        Screenshot(box, String(c.fileEdit) + "-second");
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      Click(Find<TControl>(form, "ButtonOk"));
+      EXPECT_EQ(said, c.said);
+      EXPECT_EQ(PendingScripts(), 0);
+      EXPECT_TRUE(form->Visible());
+      EXPECT_EQ(form->ModalResult(), mrNone);
+      EXPECT_EQ(file->Text(), "");
+      EXPECT_EQ(number->Text(), c.number);
+      ASSERT_TRUE(WaitUntil([form] { return form->Active(); }));
+      number->SetText(c.mended);
+    }
+    Click(Find<TControl>(form, "ButtonCancel"));
+  });
+  EXPECT_FALSE(ExecuteScripted());
 }
 
 }  // namespace
