@@ -1,102 +1,13 @@
 // The floor plan editor's entry: every window once, then the message loop.
 #include <exception>
-#include <memory>
 
-#include "forms/DecorationController.h"
-#include "forms/DecorationWiring.h"
-#include "forms/EditorDocument.h"
-#include "forms/SketchController.h"
-#include "forms/View3DMode.h"
-#include "forms/frmAskForSaveChanges.h"
-#include "forms/frmCanvasSizeError.h"
-#include "forms/frmExportDialog.h"
-#include "forms/frmFileNotFound.h"
-#include "forms/frmForumWeb.h"
-#include "forms/frmImportTex.h"
-#include "forms/frmLibraryFurnitures.h"
-#include "forms/frmLibraryTextures.h"
-#include "forms/frmMain.h"
-#include "forms/frmMessage.h"
-#include "forms/frmNeedOpenGL.h"
-#include "forms/frmNewUpdates.h"
-#include "forms/frmOpenFileError.h"
-#include "forms/frmProperties.h"
-#include "forms/frmPropertiesLights.h"
-#include "forms/frmPropertiesTexture.h"
-#include "forms/frmPropertiesWall.h"
-#include "forms/frmSaveFileError.h"
-#include "forms/frmSketchImageGuide.h"
-#include "forms/frmSplashScreen.h"
-#include "forms/frmToolbarTexture.h"
-#include "forms/frmWizard.h"
+#include "forms/RoomsmithStart.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
   try {
     Application->Initialize(argc, argv);
-    Application->SetTitle("Kelvora Roomsmith");
-    Application->CreateForm(frmMain);
-    auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
-    ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();
-    TfrmToolbarSketch* sketchToolbar = sketch->Toolbar();
-    frmMain->SetSketchController(std::move(sketch));
-    frmMain->SetView3DController(std::make_unique<ryn::roomsmith::uVis3DMode>(frmMain));
-    Application->CreateForm(frmMessage);
-    Application->CreateForm(frmSplashScreen);
-    // The splash shows at once: showing it is the single-instance guard.
-    frmSplashScreen->Show();
-    Application->CreateForm(frmPropertiesTexture);
-    Application->CreateForm(frmToolbarTexture);
-    Application->CreateForm(frmProperties);
-    Application->CreateForm(frmPropertiesWall);
-    Application->CreateForm(frmPropertiesLights);
-    Application->CreateForm(frmLibraryFurnitures);
-    Application->CreateForm(frmLibraryTextures);
-    Application->CreateForm(frmNeedOpenGL);
-    Application->CreateForm(frmAskForSaveChanges);
-    Application->CreateForm(frmOpenFileError);
-    Application->CreateForm(frmSaveFileError);
-    Application->CreateForm(frmForumWeb);
-    Application->CreateForm(frmWizard);
-    Application->CreateForm(frmSketchImageGuide);
-    Application->CreateForm(frmImportTex);
-    Application->CreateForm(frmNewUpdates);
-    Application->CreateForm(frmCanvasSizeError);
-    Application->CreateForm(frmFileNotFound);
-    Application->CreateForm(frmExportDialog);
-    InstallPreferences(frmMain, frmProperties);
-    KeepSketchToolbarPlace(frmMain, frmProperties->Places, sketchToolbar);
-    auto decoration = std::make_unique<ryn::roomsmith::DecorationModeController>(frmMain, frmProperties);
-    ryn::roomsmith::DecorationModeController& decorationMode = *decoration;
-    frmMain->SetDecorationController(std::move(decoration));
-    // The decoration panels and plan follow the preferences while the main
-    // window still has its decoration mode.
-    const auto decorationFollows = [] {
-      if (auto* d = dynamic_cast<ryn::roomsmith::DecorationModeController*>(frmMain->Decoration()))
-        d->PreferencesChanged();
-    };
-    // The sketch's grid and length labels follow the preferences' unit.
-    auto redraw = frmProperties->OnUnitChanged;
-    frmProperties->OnUnitChanged = [&sketchMode, redraw, decorationFollows] {
-      sketchMode.Canvas().UnitIndex = frmProperties->UnitIndex;
-      if (redraw) redraw();
-      decorationFollows();
-    };
-    frmProperties->OnShadowsChanged = decorationFollows;
-    frmProperties->OnWallColorChanged = [decorationFollows](std::uint32_t) { decorationFollows(); };
-    ryn::roomsmith::ConnectDecorationWindows(
-        frmMain, frmProperties, decorationMode,
-        {frmToolbarTexture, frmPropertiesTexture, frmPropertiesWall, frmPropertiesLights, frmLibraryFurnitures,
-         frmLibraryTextures, frmImportTex});
-    sketchMode.ShowCanvasSizeError = [] { frmCanvasSizeError->ShowModal(); };
-    // A picture or model the data folder lacks is named once, and the plan goes
-    // on with white pictures and empty items.
-    ryn::roomsmith::InstallFileNotices(frmFileNotFound);
-    frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
-    frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
-    frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
-    if (argc > 1) frmMain->SetCommandLineDocument(argv[1]);
-    frmMain->ListenForCloseRequest();
+    CreateRoomsmithWindows(argc > 1 ? argv[1] : nullptr);
     Application->Run();
   } catch (const std::exception& e) {
     Application->ShowException(e);
