@@ -135,13 +135,17 @@ TEST_F(ShadowRender, AStoppedRenderGivesThePanBack) {
   uSceneRenderer r(*scene);
   r.InitGLState();
   view_.pan = {3.25, -7.5, 1};
+  // The offers alone: held close behind by its drawing, a render pumps
+  // while it waits too, as often as the waits take.
   int calls = 0;
   r.pump = [&] { ++calls; };
+  r.drawingLead = {};
   RenderView whole = view_;
   ASSERT_TRUE(r.RenderPilot(whole));
   EXPECT_EQ(whole.pan, view_.pan);
   const int total = calls;
   ASSERT_GT(total, 50);
+  r.drawingLead = kDrawingLead;
   // Stopped early, in the centred pass, and in the last jittered pass.
   for (int stopAt : {3, total / 4, total - 20, total - 2}) {
     SCOPED_TRACE(stopAt);
