@@ -1275,6 +1275,10 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
   if (!RenderShadowed(v) || !CatchUpDrawing()) return false;
   accumulation_.clear();
   Accumulate(v, 0.2f);
+  // A drag during the read and the sums is heard before the soft picture
+  // is shown: the live one replaces it at once.
+  Pump();
+  if (!Check()) return false;
   if (present) present();
   progressPosition_ = 0;
   progressMaximum_ = ProgressMaximum(3) * 4;
