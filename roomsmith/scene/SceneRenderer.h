@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/Helpers.h"
+#include "scene/DrawingPace.h"
 #include "scene/GeometryStore.h"
 #include "scene/GlWorkers.h"
 #include "scene/PassCells.h"
@@ -33,6 +34,10 @@ inline constexpr float kMinShadowWeight = 0.002f;
 // The 3D view's squares of a shadow pass: its calling thread, which hands
 // the GL every quad once per square it reaches, bounds a picture's time.
 inline constexpr int kViewPassCell = 256;
+// How far the drawing of a render with a message pump may fall behind the
+// calling thread: what a render stopped by the user leaves to be drawn
+// before the live picture.
+inline constexpr std::chrono::milliseconds kDrawingLead{40};
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {
@@ -88,6 +93,11 @@ class uSceneRenderer {
   std::chrono::steady_clock::duration pumpInterval{};
   // Progress of a render in light samples.
   std::function<void(int position, int maximum)> progress;
+  // With a pump, how far the GL's drawing may fall behind the calls that
+  // hand it over; the render waits for it beyond that, pumping meanwhile,
+  // and lets it catch up before it reads a picture back. Nought: as far as
+  // the GL lets it. The same bytes either way.
+  std::chrono::steady_clock::duration drawingLead = kDrawingLead;
 
   SceneLighting lighting;
   int samplesPerAxis = 3;
@@ -278,6 +288,16 @@ class uSceneRenderer {
   void Pump();
   // Runs the pump, the render's GL state kept aside meanwhile.
   void RunPump();
+  // With a pump: the drawing held within the lead, or caught up with what
+  // was handed over; false when the render was asked to stop meanwhile.
+  bool KeepUpDrawing();
+  bool CatchUpDrawing();
+  // Lets the drawing's marks go (the context current).
+  void ForgetDrawingMarks() {
+    if (pace_) pace_->Forget();
+  }
+  DrawingPace& Pace();
+  std::unique_ptr<DrawingPace> pace_;
   void Accumulate(const RenderView& view, float weight);
   // The squares of the rectangle a pass of the room with these quads is
   // drawn in, under the current matrices and viewport.

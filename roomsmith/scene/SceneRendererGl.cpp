@@ -70,6 +70,7 @@ void DropForeignState() {
 uSceneRenderer::~uSceneRenderer() { ReleaseHelpers(); }
 
 void uSceneRenderer::FreeTarget() {
+  ForgetDrawingMarks();
   ReleaseHelpers();
   store_.Free();
   ReleaseTarget();
@@ -153,7 +154,54 @@ bool uSceneRenderer::PumpDue() {
 }
 
 void uSceneRenderer::Pump() {
+  if (!pump) return;
+  if (!KeepUpDrawing()) return;
   if (PumpDue()) RunPump();
+}
+
+namespace {
+
+// A mark every few milliseconds of handing over keeps what a stop leaves
+// queued close to the lead; a wait turns the pump at least this often.
+constexpr std::chrono::milliseconds kDrawingMarkEvery{5}, kDrawingWaitSlice{5};
+
+}  // namespace
+
+DrawingPace& uSceneRenderer::Pace() {
+  if (!pace_) {
+    DrawingPace::Marks marks;
+    marks.set = [] { return static_cast<DrawingPace::Mark>(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0)); };
+    marks.reached = [](DrawingPace::Mark mark, std::chrono::steady_clock::duration wait) {
+      if (!mark) return true;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+      const GLenum status = glClientWaitSync(static_cast<GLsync>(mark), GL_SYNC_FLUSH_COMMANDS_BIT,
+                                             static_cast<GLuint64>(std::max<decltype(ns)>(0, ns)));
+      // A failed wait counts as reached: a mark the GL lost must not hold
+      // the render for ever.
+      return status != GL_TIMEOUT_EXPIRED;
+    };
+    marks.release = [](DrawingPace::Mark mark) {
+      if (mark) glDeleteSync(static_cast<GLsync>(mark));
+    };
+    pace_ = std::make_unique<DrawingPace>(std::move(marks), kDrawingMarkEvery, kDrawingWaitSlice);
+  }
+  return *pace_;
+}
+
+bool uSceneRenderer::KeepUpDrawing() {
+  if (!pump || abort_ || drawingLead <= std::chrono::steady_clock::duration::zero()) return !abort_;
+  return Pace().KeepUp(drawingLead, [this] {
+    if (PumpDue()) RunPump();
+    return Check();
+  });
+}
+
+bool uSceneRenderer::CatchUpDrawing() {
+  if (!pump || abort_ || drawingLead <= std::chrono::steady_clock::duration::zero()) return !abort_;
+  return Pace().CatchUp([this] {
+    if (PumpDue()) RunPump();
+    return Check();
+  });
 }
 
 void uSceneRenderer::RunPump() {
@@ -561,8 +609,8 @@ void uSceneRenderer::DrawShadowQuadArrays(const ShadowQuads& quads, const std::v
     glEnableClientState(GL_VERTEX_ARRAY);
     glDrawArrays(GL_QUADS, first, static_cast<GLsizei>(n * 4));
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (running_ && PumpDue()) {
-      RunPump();
+    if (running_) {
+      Pump();
       if (!Check()) return;
     }
   }
@@ -1165,6 +1213,7 @@ bool uSceneRenderer::QuickRender(const RenderView& v) {
   if (progress) progress(0, progressMaximum_);
   const bool done = RenderShadowed(v);
   if (progress) progress(0, progressMaximum_);
+  if (!running_) ForgetDrawingMarks();
   return done;
 }
 
@@ -1201,15 +1250,20 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
   abort_ = false;
   running_ = true;
   struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{running_};
+    uSceneRenderer& renderer;
+    ~Done() {
+      renderer.running_ = false;
+      renderer.ForgetDrawingMarks();
+    }
+  } done{*this};
   SetCamera(v);
   if (!Check()) return false;
   {
     // The quick pass shows something at once; it does not count.
     const bool quick = QuickRender(v);
     if (!quick || !Check()) return false;
+    // Each picture read back waits for the drawing: the pump turns meanwhile.
+    if (!CatchUpDrawing()) return false;
     // The user sees shadows now, not after the first soft picture.
     if (present) present();
     if (!Check()) return false;
@@ -1218,9 +1272,13 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
   samplesPerAxis = 3;
   progressMaximum_ = ProgressMaximum(3);
   SetCamera(v);
-  if (!RenderShadowed(v) || !Check()) return false;
+  if (!RenderShadowed(v) || !CatchUpDrawing()) return false;
   accumulation_.clear();
   Accumulate(v, 0.2f);
+  // A drag during the read and the sums is heard before the soft picture
+  // is shown: the live one replaces it at once.
+  Pump();
+  if (!Check()) return false;
   if (present) present();
   progressPosition_ = 0;
   progressMaximum_ = ProgressMaximum(3) * 4;
@@ -1239,8 +1297,12 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
       v.pan[0] = saved[0] - g * d * 0.5 + a * d;
       v.pan[1] = saved[1] - g * d * 0.5 + b * d;
       SetCamera(v);
-      if (!RenderShadowed(v) || !Check()) return false;
+      if (!RenderShadowed(v) || !CatchUpDrawing()) return false;
       Accumulate(v, 0.8f / (g * g));
+      // The picture's arithmetic and copies run without the pump: it turns
+      // between them, so that a drag meanwhile waits for one of them only.
+      Pump();
+      if (!Check()) return false;
     }
   v.pan = saved;
   if (!Check()) return false;
@@ -1249,7 +1311,10 @@ bool uSceneRenderer::RenderPilot(RenderView& v, const std::function<void()>& pre
     finished_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(accumulation_[i]), 0L, 255L));
   finishedWidth_ = v.width;
   finishedHeight_ = v.height;
+  Pump();
+  if (!Check()) return false;
   ShowFinishedPicture();
+  if (!CatchUpDrawing()) return false;
   if (progress) progress(0, progressMaximum_);
   return true;
 }

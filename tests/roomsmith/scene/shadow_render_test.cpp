@@ -135,13 +135,17 @@ TEST_F(ShadowRender, AStoppedRenderGivesThePanBack) {
   uSceneRenderer r(*scene);
   r.InitGLState();
   view_.pan = {3.25, -7.5, 1};
+  // The offers alone: held close behind by its drawing, a render pumps
+  // while it waits too, as often as the waits take.
   int calls = 0;
   r.pump = [&] { ++calls; };
+  r.drawingLead = {};
   RenderView whole = view_;
   ASSERT_TRUE(r.RenderPilot(whole));
   EXPECT_EQ(whole.pan, view_.pan);
   const int total = calls;
   ASSERT_GT(total, 50);
+  r.drawingLead = kDrawingLead;
   // Stopped early, in the centred pass, and in the last jittered pass.
   for (int stopAt : {3, total / 4, total - 20, total - 2}) {
     SCOPED_TRACE(stopAt);
@@ -428,7 +432,9 @@ TEST_F(ShadowRender, TheIdleRenderPresentsItsQuickPictureBeforeTheSoftWorkBegins
 
 // The pump as the window sets it, with its interval tested before the
 // render puts anything aside, gives the very bytes of a render without one,
-// however often it runs; a pump that is not due yet does not run.
+// however often it runs and however close the drawing is held behind the
+// calls (at every offer, within the window's lead, or not at all); a pump
+// that is not due yet does not run.
 TEST_F(ShadowRender, ThePumpsIntervalLeavesTheFinishedPictureAsWithoutAPump) {
   AddLamp(200, 300);
   AddLamp(400, 420);
@@ -440,10 +446,12 @@ TEST_F(ShadowRender, ThePumpsIntervalLeavesTheFinishedPictureAsWithoutAPump) {
   const Picture without = plain.FinishedPicture();
   struct Case {
     const char* name;
-    std::chrono::steady_clock::duration interval;
+    std::chrono::steady_clock::duration interval, lead = kDrawingLead;
   };
   for (const Case c : {Case{"every offer", {}}, Case{"the window's 15 ms", std::chrono::milliseconds(15)},
-                       Case{"an hour", std::chrono::hours(1)}}) {
+                       Case{"an hour", std::chrono::hours(1)},
+                       Case{"the drawing waited for at every offer", {}, std::chrono::nanoseconds(1)},
+                       Case{"the drawing left to fall behind", std::chrono::milliseconds(15), {}}}) {
     SCOPED_TRACE(c.name);
     uSceneRenderer r(*scene);
     r.InitGLState();
@@ -453,6 +461,7 @@ TEST_F(ShadowRender, ThePumpsIntervalLeavesTheFinishedPictureAsWithoutAPump) {
       rtest::DisturbDrawingState();
     };
     r.pumpInterval = c.interval;
+    r.drawingLead = c.lead;
     ASSERT_TRUE(r.RenderPilot(v));
     EXPECT_TRUE(r.FinishedPicture() == without);
     if (c.interval == std::chrono::hours(1))
@@ -471,8 +480,11 @@ TEST_F(ShadowRender, AStopAskedFromThePumpEndsTheIdleRenderAtItsNextCheck) {
   uSceneRenderer r(*scene);
   r.InitGLState();
   view_.pan = {2, -3, 0};
+  // The offers alone: a render held close behind by its drawing pumps while
+  // it waits too, as often as the waits take.
   int total = 0;
   r.pump = [&] { ++total; };
+  r.drawingLead = {};
   {
     RenderView v = view_;
     ASSERT_TRUE(r.RenderPilot(v));
@@ -480,16 +492,21 @@ TEST_F(ShadowRender, AStopAskedFromThePumpEndsTheIdleRenderAtItsNextCheck) {
   ASSERT_GT(total, 20);
   struct Case {
     int stopAt;
-    std::chrono::steady_clock::duration interval;
+    std::chrono::steady_clock::duration interval, lead = kDrawingLead;
   };
   std::vector<Case> cases;
   for (int k : {1, 2, 3, total / 5, total / 2, total - 1, total}) cases.push_back({k, {}});
   cases.push_back({2, std::chrono::microseconds(200)});
+  // Heard while the render waits for the drawing to catch up; and with the
+  // drawing left to fall behind.
+  cases.push_back({total / 3, std::chrono::microseconds(200), std::chrono::nanoseconds(1)});
+  cases.push_back({total, {}, {}});
   for (const Case c : cases) {
     SCOPED_TRACE(c.stopAt);
     int pumps = 0, afterStop = 0;
     bool stopped = false;
     r.pumpInterval = c.interval;
+    r.drawingLead = c.lead;
     r.pump = [&] {
       if (stopped) ++afterStop;
       if (++pumps == c.stopAt) {

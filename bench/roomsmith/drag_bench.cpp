@@ -1,0 +1,332 @@
+// A drag during the 3D view's render, as a user meets it: the editor's
+// windows made by the program's own start on an X display, the furnished
+// flat (Samples/FurnishedFlat.rsm) opened, the main window filling the
+// screen, and the 3D view entered by its button, which starts the render at
+// once. At a chosen moment of that render a hand on the display (XTest: the
+// program hears it as it hears a mouse) presses in the middle of the view
+// and moves 40 pixels. The answer is the time from the move to the first
+// look at the screen that shows the turned view: the live picture of the
+// turned camera, looked at once before the rows. The rows: the render that
+// entering the view starts, and the one that follows the export dialog
+// (clicked a moment into a render, which the click stops; an export of its
+// default size drawn, its save cancelled, the dialog closed), each dragged
+// at moments from its start to past its end. The screen is looked at every
+// 5 ms from the move on, a few rows of it each time.
+//
+// It needs an X display with XTest (Xvfb has it), 1600 x 1200 for the
+// window users had, and the processors to be measured:
+//
+//   xvfb-run -a -s "-screen 0 1600x1200x24"
+//     taskset -c 6,7 build/bench/roomsmith/roomsmith_drag_bench
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScreenHand.h"
+#include "forms/ModeControllers.h"
+#include "forms/RoomsmithStart.h"
+#include "forms/frmExportDialog.h"
+#include "forms/frmMain.h"
+#include "forms/frmSplashScreen.h"
+#include "processors.h"
+#include "settings/SettingsStore.h"
+#include "updater/UpdateDescription.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace rs = ryn::roomsmith;
+
+constexpr int kDragPixels = 40;
+constexpr auto kLookEvery = std::chrono::milliseconds(5);
+constexpr auto kLongestAnswer = std::chrono::seconds(30);
+
+// Runs fn once from the event loop after ms milliseconds, as a click's
+// handler runs.
+void Later(unsigned ms, std::function<void()> fn) {
+  auto* timer = new TTimer(nullptr);
+  // As the class library's timers do, an interval of nought never ticks.
+  timer->SetInterval(std::max(1u, ms));
+  timer->OnTimer = [timer, fn = std::move(fn)](TObject*) {
+    timer->SetEnabled(false);
+    fn();
+    // Not from inside its own tick.
+    Later(0, [timer] { delete timer; });
+  };
+  timer->SetEnabled(true);
+}
+
+// Turns the event loop until done says so.
+void TurnUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void TurnFor(std::chrono::milliseconds span) {
+  const auto end = Clock::now() + span;
+  TurnUntil([&] { return Clock::now() >= end; });
+}
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
+// Cancels every file dialog (the export's save) and answers messages with OK.
+class CancellingDialogs : public TDialogService {
+ public:
+  bool ExecuteFileDialog(TOpenDialog&) override { return false; }
+  bool ExecuteColorDialog(TColorDialog&) override { return false; }
+  int MessageBox(const String&, const String&, int) override { return 1; }
+};
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The editor as the rows find it: in decoration mode, the flat's camera.
+struct Editor {
+  rs::ViewValues camera;
+  Rect view;  // the 3D view on the screen
+  std::uint64_t turned = 0;  // what the view shows after the drag
+  bool ready = false;
+  std::string error;
+};
+Editor gEditor;
+
+// What the modal windows opening meanwhile get: the start's notices close
+// at once; an export dialog runs the row's script.
+std::function<void(TForm*)> gExportScript;
+
+// Leaves the 3D view and puts the flat's camera back.
+void BackToDecoration() {
+  if (frmMain->GetMode() == em3D) frmMain->ImageButtonTextureClick(frmMain);
+  TurnFor(std::chrono::milliseconds(200));
+  frmMain->View = gEditor.camera;
+}
+
+// start runs from the event loop and calls began() at the moment the drag's
+// moment counts from; at that moment plus `moment` the hand presses in the
+// view's middle and moves. The answer, in milliseconds from the move (-1:
+// none came): with `expected`, the first look that shows it; without, the
+// first look that differs from the one before the move.
+double DragDuring(const std::function<void(const std::function<void()>& began)>& start,
+                std::chrono::milliseconds moment, const std::uint64_t* expected) {
+  std::atomic<Clock::rep> began{0};
+  std::atomic<bool> done{false};
+  double answer = -1;
+  const Rect view = gEditor.view;
+  std::thread hand([&] {
+    auto eye = ScreenHand::Open();
+    while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const Clock::time_point t0{Clock::duration(began.load())};
+    const int cx = view.x + view.width / 2, cy = view.y + view.height / 2;
+    if (eye) {
+      std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(60));
+      eye->MoveTo(cx, cy);
+      std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(10));
+      eye->Press();
+      std::this_thread::sleep_until(t0 + moment);
+      const std::uint64_t before = eye->Look(view.x, view.y, view.width, view.height);
+      const Clock::time_point moved = Clock::now();
+      eye->MoveTo(cx + kDragPixels, cy);
+      for (;;) {
+        const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
+        const Clock::time_point t = Clock::now();
+        if (expected ? now == *expected : now != before) {
+          answer = std::chrono::duration<double, std::milli>(t - moved).count();
+          break;
+        }
+        if (t - moved > kLongestAnswer) break;
+        std::this_thread::sleep_for(kLookEvery);
+      }
+      eye->Release();
+    }
+    done = true;
+  });
+  Later(0, [&] { start([&] { began = Clock::now().time_since_epoch().count(); }); });
+  TurnUntil([&] { return done.load(); });
+  hand.join();
+  // The release heard, the drag over.
+  TurnFor(std::chrono::milliseconds(50));
+  return answer;
+}
+
+void Enter3D(const std::function<void()>& began) {
+  began();
+  frmMain->ImageButton3DClick(frmMain);
+}
+
+// Enters the view, opens the export dialog a moment into its render (the
+// click waits for the render to stop), exports at the dialog's default size
+// with its save cancelled, and closes it: the view is entered again and its
+// render starts, which the drag's moment counts from.
+void AfterExportDialog(const std::function<void()>& began) {
+  gExportScript = [began](TForm*) {
+    Later(100, [began] {
+      frmExportDialog->BtnOkClick(frmExportDialog);
+      began();
+      frmExportDialog->ImageButtonHideClick(frmExportDialog);
+    });
+  };
+  Later(500, [] { frmMain->ImageButtonExportClick(frmMain); });
+  frmMain->ImageButton3DClick(frmMain);
+}
+
+// Waits for the flat to be open and the start's windows gone, looks at the
+// view once turned.
+bool Prepare() {
+  if (gEditor.ready) return true;
+  if (!gEditor.error.empty()) return false;
+  // The start document is read when the splash goes.
+  TurnUntil([] { return frmMain->Visible() && frmSplashScreen && !frmSplashScreen->Visible(); });
+  TurnFor(std::chrono::milliseconds(500));
+  frmMain->ImageButtonTextureClick(frmMain);
+  TurnFor(std::chrono::milliseconds(300));
+  gEditor.camera = frmMain->View;
+  // Where the 3D view lies on the screen: looked up a moment into the
+  // render that entering starts, which the mode's button then stops.
+  Later(300, [] {
+    const TPoint origin = frmMain->WorkAreaView->ClientToScreen({0, 0});
+    gEditor.view = {origin.X, origin.Y, frmMain->WorkAreaView->Width(), frmMain->WorkAreaView->Height()};
+    frmMain->ImageButtonTextureClick(frmMain);
+  });
+  frmMain->ImageButton3DClick(frmMain);
+  BackToDecoration();
+  if (!ScreenHand::Open()) {
+    gEditor.error = "no X display with XTest";
+    return false;
+  }
+  // The turned view: dragged early, then left to settle (the idle render
+  // comes back two seconds after the drag).
+  DragDuring(Enter3D, std::chrono::milliseconds(300), nullptr);
+  TurnFor(std::chrono::milliseconds(1200));
+  gEditor.turned = ScreenHand::Open()->Look(gEditor.view.x, gEditor.view.y, gEditor.view.width, gEditor.view.height);
+  BackToDecoration();
+  gEditor.ready = true;
+  return true;
+}
+
+void DragRow(benchmark::State& state, void (*start)(const std::function<void()>&)) {
+  if (!Prepare()) {
+    state.SkipWithError(gEditor.error.c_str());
+    return;
+  }
+  const std::chrono::milliseconds moment(state.range(0));
+  std::vector<double> answers;
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    const double answer = DragDuring(start, moment, &gEditor.turned);
+    BackToDecoration();
+    if (answer < 0) {
+      state.SkipWithError("the turned view never showed");
+      return;
+    }
+    answers.push_back(answer);
+    state.SetIterationTime(answer / 1000);
+  }
+  if (answers.empty()) return;
+  double sum = 0;
+  for (double a : answers) sum += a;
+  state.counters["answer_ms"] = sum / static_cast<double>(answers.size());
+  state.counters["worst_ms"] = *std::max_element(answers.begin(), answers.end());
+  state.counters["load"] = load;
+  state.counters["processors"] = ryn::usableProcessors();
+  state.counters["view_width"] = gEditor.view.width;
+  state.counters["view_height"] = gEditor.view.height;
+}
+
+void DragAfterEntering(benchmark::State& state) { DragRow(state, Enter3D); }
+BENCHMARK(DragAfterEntering)
+    ->ArgName("moment_ms")
+    ->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(6000)->Arg(8000)->Arg(11000)->Arg(14000)->Arg(18000)->Arg(22000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+void DragAfterExportDialog(benchmark::State& state) { DragRow(state, AfterExportDialog); }
+BENCHMARK(DragAfterExportDialog)
+    ->ArgName("moment_ms")
+    ->Arg(500)->Arg(2000)->Arg(6000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The update check must not look for a server off this machine.
+void KeepUpdateCheckLocal() {
+  const auto d = ryn::updater::RoomsmithUpdateDescription();
+  ryn::settings::WriteValue(ryn::updater::FtpKey(d), "server", "127.0.0.1");
+  ryn::settings::WriteValue(ryn::updater::FtpKey(d), "port", "9");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "roomsmith_drag_bench: needs an X display (run it under xvfb-run)\n");
+    return 1;
+  }
+  // Settings and the single-instance socket of its own: a user's program
+  // and settings stay out of it.
+  std::string folder = (std::filesystem::temp_directory_path() / "roomsmith_drag_XXXXXX").string();
+  if (!mkdtemp(folder.data())) return 1;
+  const std::filesystem::path root(folder);
+  std::filesystem::create_directories(root / "settings");
+  std::filesystem::create_directories(root / "run");
+  ::chmod((root / "run").c_str(), 0700);
+  ::setenv("RYN_SETTINGS_DIR", (root / "settings").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+  int status = 0;
+  try {
+    Application->Initialize(argc, argv);
+    KeepUpdateCheckLocal();
+    CancellingDialogs dialogs;
+    SetDialogService(&dialogs);
+    SetModalHook([](TForm* form) {
+      if (form == frmExportDialog && gExportScript) {
+        std::function<void(TForm*)> script = std::move(gExportScript);
+        gExportScript = nullptr;
+        script(form);
+      } else if (form != frmExportDialog) {
+        form->SetModalResult(mrOk);
+      }
+    });
+    CreateRoomsmithWindows(ROOMSMITH_PROGRAM_DIR "/Samples/FurnishedFlat.rsm");
+    Later(0, [] {
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      Application->Terminate();
+    });
+    Application->Run();
+    SetDialogService(nullptr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "roomsmith_drag_bench: %s\n", e.what());
+    status = 1;
+  }
+  std::filesystem::remove_all(root);
+  return status;
+}
