@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   try {
     Application->Initialize(argc, argv);
+    Application->SetTitle("Kelvora Roomsmith");
     CreateRoomsmithWindows(argc > 1 ? argv[1] : nullptr);
     Application->Run();
   } catch (const std::exception& e) {
