@@ -292,6 +292,11 @@ class uSceneRenderer {
   // was handed over; false when the render was asked to stop meanwhile.
   bool KeepUpDrawing();
   bool CatchUpDrawing();
+  // Whether the render holds the drawing to the lead at all.
+  bool PacesDrawing() const;
+  // One turn of a wait for the drawing: the pump when due, then whether the
+  // render goes on.
+  bool WaitTurn();
   // Lets the drawing's marks go (the context current).
   void ForgetDrawingMarks() {
     if (pace_) pace_->Forget();

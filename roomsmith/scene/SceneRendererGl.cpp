@@ -188,20 +188,23 @@ DrawingPace& uSceneRenderer::Pace() {
   return *pace_;
 }
 
+bool uSceneRenderer::PacesDrawing() const {
+  return pump && !abort_ && drawingLead > std::chrono::steady_clock::duration::zero();
+}
+
+bool uSceneRenderer::WaitTurn() {
+  if (PumpDue()) RunPump();
+  return Check();
+}
+
 bool uSceneRenderer::KeepUpDrawing() {
-  if (!pump || abort_ || drawingLead <= std::chrono::steady_clock::duration::zero()) return !abort_;
-  return Pace().KeepUp(drawingLead, [this] {
-    if (PumpDue()) RunPump();
-    return Check();
-  });
+  if (!PacesDrawing()) return !abort_;
+  return Pace().KeepUp(drawingLead, [this] { return WaitTurn(); });
 }
 
 bool uSceneRenderer::CatchUpDrawing() {
-  if (!pump || abort_ || drawingLead <= std::chrono::steady_clock::duration::zero()) return !abort_;
-  return Pace().CatchUp([this] {
-    if (PumpDue()) RunPump();
-    return Check();
-  });
+  if (!PacesDrawing()) return !abort_;
+  return Pace().CatchUp([this] { return WaitTurn(); });
 }
 
 void uSceneRenderer::RunPump() {
