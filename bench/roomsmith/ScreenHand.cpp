@@ -4,6 +4,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 struct ScreenHand::State {
@@ -21,6 +24,18 @@ std::unique_ptr<ScreenHand> ScreenHand::Open() {
   auto state = std::make_unique<State>();
   state->display = display;
   return std::unique_ptr<ScreenHand>(new ScreenHand(std::move(state)));
+}
+
+bool ScreenHand::StandAside() {
+  cpu_set_t given;
+  CPU_ZERO(&given);
+  if (sched_getaffinity(0, sizeof given, &given) != 0) return false;
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  cpu_set_t others;
+  CPU_ZERO(&others);
+  for (long cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu)
+    if (!CPU_ISSET(cpu, &given)) CPU_SET(cpu, &others);
+  return CPU_COUNT(&others) > 0 && sched_setaffinity(0, sizeof others, &others) == 0;
 }
 
 ScreenHand::ScreenHand(std::unique_ptr<State> state) : state_(std::move(state)) {}

@@ -11,6 +11,11 @@ class ScreenHand {
  public:
   // Null without an X display or its XTest extension.
   static std::unique_ptr<ScreenHand> Open();
+  // Moves the calling thread to the processors the process was not given,
+  // where there are any: a user's hand and eye take none of the program's
+  // processors, and a thread that looks every few milliseconds would.
+  // False when it stays where it is.
+  static bool StandAside();
   ~ScreenHand();
   ScreenHand(const ScreenHand&) = delete;
   ScreenHand& operator=(const ScreenHand&) = delete;

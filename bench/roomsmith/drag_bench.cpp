@@ -11,13 +11,22 @@
 // (clicked a moment into a render, which the click stops; an export of its
 // default size drawn, its save cancelled, the dialog closed), each dragged
 // at moments from its start to past its end. The screen is looked at every
-// 5 ms from the move on, a few rows of it each time.
+// 5 ms from the move on, a few rows of it each time. Two more rows: a drag
+// in the very first render after the start (the renderer's first use of
+// its memory and shaders; only the first row a run makes counts, so run it
+// alone, once per moment), and the finished picture of the render that
+// entering starts, from the click to the last change of the view, to set
+// beside roomsmith_flat_bench's FlatFinished run alternately on the same
+// processors. The hand and the eye run on the processors the program was
+// not given where there are any, as a user's do: a look every 5 ms on the
+// program's own would take a share of them.
 //
 // It needs an X display with XTest (Xvfb has it), 1600 x 1200 for the
 // window users had, and the processors to be measured:
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24"
 //     taskset -c 6,7 build/bench/roomsmith/roomsmith_drag_bench
+//       --benchmark_filter='DragAfter'
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -34,6 +43,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ScreenHand.h"
@@ -138,6 +148,7 @@ double DragDuring(const std::function<void(const std::function<void()>& began)>&
   double answer = -1;
   const Rect view = gEditor.view;
   std::thread hand([&] {
+    ScreenHand::StandAside();
     auto eye = ScreenHand::Open();
     while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const Clock::time_point t0{Clock::duration(began.load())};
@@ -194,17 +205,29 @@ void AfterExportDialog(const std::function<void()>& began) {
   frmMain->ImageButton3DClick(frmMain);
 }
 
-// Waits for the flat to be open and the start's windows gone, looks at the
-// view once turned.
-bool Prepare() {
-  if (gEditor.ready) return true;
-  if (!gEditor.error.empty()) return false;
+// Whether a row has entered the 3D view yet in this run.
+bool gEntered = false;
+
+// Waits for the flat to be open and the start's windows gone, in
+// decoration mode, its camera kept.
+void OpenFlat() {
+  static bool opened = false;
+  if (std::exchange(opened, true)) return;
   // The start document is read when the splash goes.
   TurnUntil([] { return frmMain->Visible() && frmSplashScreen && !frmSplashScreen->Visible(); });
   TurnFor(std::chrono::milliseconds(500));
   frmMain->ImageButtonTextureClick(frmMain);
   TurnFor(std::chrono::milliseconds(300));
   gEditor.camera = frmMain->View;
+}
+
+// The flat opened, where the view lies on the screen found, and the view
+// looked at once turned.
+bool Prepare() {
+  if (gEditor.ready) return true;
+  if (!gEditor.error.empty()) return false;
+  OpenFlat();
+  gEntered = true;
   // Where the 3D view lies on the screen: looked up a moment into the
   // render that entering starts, which the mode's button then stops.
   Later(300, [] {
@@ -257,6 +280,41 @@ void DragRow(benchmark::State& state, void (*start)(const std::function<void()>&
   state.counters["view_height"] = gEditor.view.height;
 }
 
+// The answer here is the first look that differs from the one before the
+// move: the turned view is not known without a render before this one. At
+// these moments the render shows nothing new of its own (its quick picture
+// came before, its soft one comes later).
+void DragInTheFirstRender(benchmark::State& state) {
+  if (gEntered) {
+    state.SkipWithError("only the first render after the start counts: run this row alone");
+    return;
+  }
+  OpenFlat();
+  gEntered = true;
+  // The view is the same control in every mode.
+  const TPoint origin = frmMain->WorkAreaView->ClientToScreen({0, 0});
+  gEditor.view = {origin.X, origin.Y, frmMain->WorkAreaView->Width(), frmMain->WorkAreaView->Height()};
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    const double answer = DragDuring(Enter3D, std::chrono::milliseconds(state.range(0)), nullptr);
+    if (answer < 0) {
+      state.SkipWithError("the view never changed");
+      break;
+    }
+    state.SetIterationTime(answer / 1000);
+    state.counters["answer_ms"] = answer;
+  }
+  state.counters["load"] = load;
+  state.counters["processors"] = ryn::usableProcessors();
+  BackToDecoration();
+}
+BENCHMARK(DragInTheFirstRender)
+    ->ArgName("moment_ms")
+    ->Arg(1000)->Arg(1500)->Arg(2000)->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 void DragAfterEntering(benchmark::State& state) { DragRow(state, Enter3D); }
 BENCHMARK(DragAfterEntering)
     ->ArgName("moment_ms")
@@ -272,6 +330,70 @@ BENCHMARK(DragAfterExportDialog)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+// From the click that enters the view to the last change of the picture:
+// entering, the live picture, the quick, the soft and the finished one.
+// The render has ended once nothing changed for longer than any stretch
+// between two of its pictures.
+void FinishedAfterEntering(benchmark::State& state) {
+  if (!Prepare()) {
+    state.SkipWithError(gEditor.error.c_str());
+    return;
+  }
+  constexpr auto kQuietAfterLast = std::chrono::seconds(18);
+  constexpr auto kLongestRender = std::chrono::seconds(180);
+  std::vector<double> took;
+  double firstChange = -1;
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    std::atomic<Clock::rep> began{0};
+    std::atomic<bool> done{false};
+    double last = -1;
+    const Rect view = gEditor.view;
+    std::thread eyeThread([&] {
+      ScreenHand::StandAside();
+      auto eye = ScreenHand::Open();
+      while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const Clock::time_point t0{Clock::duration(began.load())};
+      if (eye) {
+        std::uint64_t seen = eye->Look(view.x, view.y, view.width, view.height);
+        Clock::time_point changed = t0;
+        for (;;) {
+          const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
+          const Clock::time_point t = Clock::now();
+          if (now != seen) {
+            seen = now;
+            changed = t;
+            if (firstChange < 0) firstChange = std::chrono::duration<double>(t - t0).count();
+          }
+          if (t - changed > kQuietAfterLast || t - t0 > kLongestRender) break;
+          std::this_thread::sleep_for(kLookEvery);
+        }
+        last = std::chrono::duration<double>(changed - t0).count();
+      }
+      done = true;
+    });
+    Later(0, [&] { Enter3D([&] { began = Clock::now().time_since_epoch().count(); }); });
+    TurnUntil([&] { return done.load(); });
+    eyeThread.join();
+    BackToDecoration();
+    if (last <= 0) {
+      state.SkipWithError("the view never changed");
+      return;
+    }
+    took.push_back(last);
+    state.SetIterationTime(last);
+  }
+  if (took.empty()) return;
+  double sum = 0;
+  for (double t : took) sum += t;
+  state.counters["finished_s"] = sum / static_cast<double>(took.size());
+  // The live picture: what entering itself took.
+  state.counters["first_change_s"] = firstChange;
+  state.counters["load"] = load;
+  state.counters["processors"] = ryn::usableProcessors();
+}
+BENCHMARK(FinishedAfterEntering)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The update check must not look for a server off this machine.
 void KeepUpdateCheckLocal() {

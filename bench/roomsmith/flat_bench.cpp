@@ -79,15 +79,19 @@ struct Took {
 };
 
 // Draws the picture both ways once per iteration (the old first), after a
-// round of each that is not timed (the GL compiles its shaders then).
+// round of each that is not timed (the GL compiles its shaders then). With
+// RYN_BENCH_NEW_ONLY set, the new way alone: the program's way, set beside
+// the program itself in half the time (the old counters stay nought).
 void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::string& name,
                   const std::function<Picture(Way)>& draw) {
+  const bool newOnly = std::getenv("RYN_BENCH_NEW_ONLY") != nullptr;
+  const std::vector<Way> ways = newOnly ? std::vector<Way>{kNew} : std::vector<Way>{kOld, kNew};
   Picture pictures[2];
-  for (Way way : {kOld, kNew}) pictures[way] = draw(way);
+  for (Way way : ways) pictures[way] = draw(way);
   Took took[2];
-  bool same = pictures[0] == pictures[1];
+  bool same = newOnly || pictures[0] == pictures[1];
   for (auto _ : state)
-    for (Way way : {kOld, kNew}) {
+    for (Way way : ways) {
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = ProcessCpu(), t0c = ThreadCpu();
       pictures[way] = draw(way);
@@ -95,7 +99,7 @@ void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::strin
       took[way].caller += ThreadCpu() - t0c;
       took[way].wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-  same = same && pictures[0] == pictures[1];
+  same = same && (newOnly || pictures[0] == pictures[1]);
   const double n = static_cast<double>(state.iterations());
   state.counters["old_ms"] = took[kOld].wall / n * 1000;
   state.counters["new_ms"] = took[kNew].wall / n * 1000;
@@ -105,7 +109,7 @@ void OldVersusNew(benchmark::State& state, FurnishedFlat& flat, const std::strin
   state.counters["old_caller_cpu_ms"] = took[kOld].caller / n * 1000;
   state.counters["new_caller_cpu_ms"] = took[kNew].caller / n * 1000;
   state.counters["old_over_new"] = took[kNew].wall > 0 ? took[kOld].wall / took[kNew].wall : 0;
-  state.counters["same_bytes"] = same ? 1 : 0;
+  state.counters["same_bytes"] = newOnly ? -1 : same ? 1 : 0;  // -1: nothing to compare
   state.counters["workers"] = 0;
   // What the new way keeps in the context, in megabytes.
   state.counters["kept_MB"] = static_cast<double>(flat.renderer->KeptVertices() * sizeof(rs::GeometryVertex)) / 1e6;
