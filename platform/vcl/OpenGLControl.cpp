@@ -8,6 +8,7 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPointer>
+#include <QRgb>
 #include <QSurfaceFormat>
 #include <algorithm>
 #include <utility>
@@ -61,6 +62,35 @@ QOpenGLContext* Context() {
   s.context = context;
   s.surface = surface;
   return context;
+}
+
+// The framebuffer as the widget paints it: read as the toolkit reads it
+// (words of blue, green, red and alpha, the bottom row first), then turned
+// upright and made opaque in one sweep, each pixel unpremultiplied as the
+// toolkit's conversion from a premultiplied picture does. The toolkit's own
+// way swept the picture three times (the read, a mirrored copy, the
+// conversion), and a drag in the 3D view waited for all three.
+void ReadUpright(QOpenGLFramebufferObject& framebuffer, QImage& picture) {
+  const QSize size = framebuffer.size();
+  if (picture.size() != size || picture.format() != QImage::Format_RGB32)
+    picture = QImage(size, QImage::Format_RGB32);
+  if (picture.isNull()) return;
+  // OnPaint may have left another framebuffer bound.
+  framebuffer.bind();
+  QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+  // A row of 32-bit pixels is whole words: no packing gaps whatever the
+  // alignment.
+  f->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, picture.bits());
+  const int width = size.width();
+  for (int top = 0, bottom = size.height() - 1; top <= bottom; ++top, --bottom) {
+    auto* upper = reinterpret_cast<QRgb*>(picture.scanLine(top));
+    auto* lower = reinterpret_cast<QRgb*>(picture.scanLine(bottom));
+    for (int x = 0; x < width; ++x) {
+      const QRgb fromLower = lower[x];
+      lower[x] = 0xff000000u | qUnpremultiply(upper[x]);
+      upper[x] = 0xff000000u | qUnpremultiply(fromLower);
+    }
+  }
 }
 
 }  // namespace
@@ -125,8 +155,7 @@ bool TOpenGLControl::Render() {
     }
   } finish{this};
   if (OnPaint) OnPaint(this);
-  Shared().context->functions()->glFinish();
-  state_->picture = state_->framebuffer->toImage(true).convertToFormat(QImage::Format_RGB32);
+  ReadUpright(*state_->framebuffer, state_->picture);
   state_->stale = false;
   if (QWidget* w = WidgetOf(this)) w->update();
   return true;

@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -120,6 +122,51 @@ TEST(OpenGLControl, KeepsItsPictureThroughRepaintsAndRendersAgainWhenAsked) {
   g.view->ReadPixels(&read);
   EXPECT_EQ(read.Width(), 120);
   EXPECT_EQ(read.Height(), 90);
+}
+
+// The destination alpha the 3D view's passes leave behind is not
+// transparency: the view shows each pixel opaque, its colour unpremultiplied
+// by that alpha, the framebuffer's bottom row at the bottom. Seven rows: the
+// middle one turns on itself.
+TEST(OpenGLControl, ShowsPixelsWithAlphaOpaqueUnpremultipliedAndUpright) {
+  constexpr int kWidth = 64, kHeight = 7;
+  const auto alphaAt = [](int x) { return x == 0 ? 0 : std::min(255, x * 4 + 3); };
+  int paints = 0;
+  GLForm g = ShowView(kWidth, kHeight, [&](TObject*) {
+    ++paints;
+    // Premultiplied: red half the alpha, green all of it, blue on the
+    // framebuffer's bottom row only.
+    std::vector<GLubyte> pixels;
+    for (int row = 0; row < kHeight; ++row)
+      for (int x = 0; x < kWidth; ++x) {
+        const int a = alphaAt(x);
+        for (int c : {a / 2, a, row == 0 ? a : 0, a}) pixels.push_back(static_cast<GLubyte>(c));
+      }
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRasterPos2f(-1.0f, -1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
+  TBitmap read;
+  g.view->ReadPixels(&read);
+  ASSERT_EQ(read.Width(), kWidth);
+  ASSERT_EQ(read.Height(), kHeight);
+  const auto unpremultiplied = [](int c, int a) { return a == 0 ? 0 : (c * 255 + a / 2) / a; };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int a = alphaAt(x);
+      const TColor p = read.Canvas()->Pixels(x, y);
+      const bool bottom = y == kHeight - 1;
+      EXPECT_LE(std::abs(GetRValue(p) - unpremultiplied(a / 2, a)), 1) << x << "," << y;
+      EXPECT_LE(std::abs(GetGValue(p) - unpremultiplied(a, a)), 1) << x << "," << y;
+      EXPECT_LE(std::abs(GetBValue(p) - (bottom ? unpremultiplied(a, a) : 0)), 1) << x << "," << y;
+    }
+  Screenshot(g.form, "alpha");
 }
 
 TEST(OpenGLControl, AllViewsShareOneContext) {
