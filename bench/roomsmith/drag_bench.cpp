@@ -136,6 +136,26 @@ void BackToDecoration() {
   frmMain->View = gEditor.camera;
 }
 
+// Runs start from the event loop and, on a thread of its own standing
+// aside from the program's processors, watch with the X display's hand (null
+// without one) and the moment start says it began; the event loop turns
+// until watch returns.
+void WatchFrom(const std::function<void(const std::function<void()>& began)>& start,
+               const std::function<void(ScreenHand* eye, Clock::time_point began)>& watch) {
+  std::atomic<Clock::rep> began{0};
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    ScreenHand::StandAside();
+    auto eye = ScreenHand::Open();
+    while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    watch(eye.get(), Clock::time_point{Clock::duration(began.load())});
+    done = true;
+  });
+  Later(0, [&] { start([&] { began = Clock::now().time_since_epoch().count(); }); });
+  TurnUntil([&] { return done.load(); });
+  watcher.join();
+}
+
 // start runs from the event loop and calls began() at the moment the drag's
 // moment counts from; at that moment plus `moment` the hand presses in the
 // view's middle and moves. The answer, in milliseconds from the move (-1:
@@ -143,42 +163,31 @@ void BackToDecoration() {
 // first look that differs from the one before the move.
 double DragDuring(const std::function<void(const std::function<void()>& began)>& start,
                 std::chrono::milliseconds moment, const std::uint64_t* expected) {
-  std::atomic<Clock::rep> began{0};
-  std::atomic<bool> done{false};
   double answer = -1;
   const Rect view = gEditor.view;
-  std::thread hand([&] {
-    ScreenHand::StandAside();
-    auto eye = ScreenHand::Open();
-    while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const Clock::time_point t0{Clock::duration(began.load())};
+  WatchFrom(start, [&](ScreenHand* eye, Clock::time_point t0) {
+    if (!eye) return;
     const int cx = view.x + view.width / 2, cy = view.y + view.height / 2;
-    if (eye) {
-      std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(60));
-      eye->MoveTo(cx, cy);
-      std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(10));
-      eye->Press();
-      std::this_thread::sleep_until(t0 + moment);
-      const std::uint64_t before = eye->Look(view.x, view.y, view.width, view.height);
-      const Clock::time_point moved = Clock::now();
-      eye->MoveTo(cx + kDragPixels, cy);
-      for (;;) {
-        const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
-        const Clock::time_point t = Clock::now();
-        if (expected ? now == *expected : now != before) {
-          answer = std::chrono::duration<double, std::milli>(t - moved).count();
-          break;
-        }
-        if (t - moved > kLongestAnswer) break;
-        std::this_thread::sleep_for(kLookEvery);
+    std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(60));
+    eye->MoveTo(cx, cy);
+    std::this_thread::sleep_until(t0 + moment - std::chrono::milliseconds(10));
+    eye->Press();
+    std::this_thread::sleep_until(t0 + moment);
+    const std::uint64_t before = eye->Look(view.x, view.y, view.width, view.height);
+    const Clock::time_point moved = Clock::now();
+    eye->MoveTo(cx + kDragPixels, cy);
+    for (;;) {
+      const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
+      const Clock::time_point t = Clock::now();
+      if (expected ? now == *expected : now != before) {
+        answer = std::chrono::duration<double, std::milli>(t - moved).count();
+        break;
       }
-      eye->Release();
+      if (t - moved > kLongestAnswer) break;
+      std::this_thread::sleep_for(kLookEvery);
     }
-    done = true;
+    eye->Release();
   });
-  Later(0, [&] { start([&] { began = Clock::now().time_since_epoch().count(); }); });
-  TurnUntil([&] { return done.load(); });
-  hand.join();
   // The release heard, the drag over.
   TurnFor(std::chrono::milliseconds(50));
   return answer;
@@ -346,36 +355,25 @@ void FinishedAfterEntering(benchmark::State& state) {
   double firstChange = -1;
   const double load = LoadAverage();
   for (auto _ : state) {
-    std::atomic<Clock::rep> began{0};
-    std::atomic<bool> done{false};
     double last = -1;
     const Rect view = gEditor.view;
-    std::thread eyeThread([&] {
-      ScreenHand::StandAside();
-      auto eye = ScreenHand::Open();
-      while (began.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      const Clock::time_point t0{Clock::duration(began.load())};
-      if (eye) {
-        std::uint64_t seen = eye->Look(view.x, view.y, view.width, view.height);
-        Clock::time_point changed = t0;
-        for (;;) {
-          const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
-          const Clock::time_point t = Clock::now();
-          if (now != seen) {
-            seen = now;
-            changed = t;
-            if (firstChange < 0) firstChange = std::chrono::duration<double>(t - t0).count();
-          }
-          if (t - changed > kQuietAfterLast || t - t0 > kLongestRender) break;
-          std::this_thread::sleep_for(kLookEvery);
+    WatchFrom(Enter3D, [&](ScreenHand* eye, Clock::time_point t0) {
+      if (!eye) return;
+      std::uint64_t seen = eye->Look(view.x, view.y, view.width, view.height);
+      Clock::time_point changed = t0;
+      for (;;) {
+        const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
+        const Clock::time_point t = Clock::now();
+        if (now != seen) {
+          seen = now;
+          changed = t;
+          if (firstChange < 0) firstChange = std::chrono::duration<double>(t - t0).count();
         }
-        last = std::chrono::duration<double>(changed - t0).count();
+        if (t - changed > kQuietAfterLast || t - t0 > kLongestRender) break;
+        std::this_thread::sleep_for(kLookEvery);
       }
-      done = true;
+      last = std::chrono::duration<double>(changed - t0).count();
     });
-    Later(0, [&] { Enter3D([&] { began = Clock::now().time_since_epoch().count(); }); });
-    TurnUntil([&] { return done.load(); });
-    eyeThread.join();
     BackToDecoration();
     if (last <= 0) {
       state.SkipWithError("the view never changed");
