@@ -5,51 +5,16 @@
 
 #include <QWidget>
 #include <QWindow>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "shown_form.h"
 #include "support/Harness.h"
 #include "vcl/Vcl.h"
 #include "vcl/internal/QtControls.h"
+#include "watchdog.h"
 
 using namespace vcltest;
 
 namespace {
-
-// A cycle of links makes the toolkit's ancestor walk spin inside the next
-// modal showing, where no timer of the test ever runs again: a hang ends the
-// program with the test's name instead of running into the entry's time bound.
-class Watchdog {
- public:
-  explicit Watchdog(const char* what, std::chrono::seconds limit = std::chrono::seconds(20))
-      : thread_([this, what, limit] {
-          std::unique_lock lock(mutex_);
-          if (done_.wait_for(lock, limit, [this] { return finished_; })) return;
-          std::fprintf(stderr, "\n%s: still running after %lld s, the event loop hangs\n", what,
-                       static_cast<long long>(limit.count()));
-          std::fflush(stderr);
-          std::abort();
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
-};
 
 TForm* NewForm(const String& name, int left) {
   TForm* f;
@@ -80,6 +45,8 @@ bool InLinkCycle(TForm* form) {
 // help was the active window: each then opened the other. The next modal
 // window of the program must still come up and end.
 TEST(ModalLinks, WindowsOpenedModallyFromEachOtherLeaveNoCycleBehind) {
+  // A cycle of links makes the toolkit's ancestor walk spin inside the next
+  // modal showing, where no timer of the test ever runs again.
   const Watchdog watchdog("ModalLinks.WindowsOpenedModallyFromEachOtherLeaveNoCycleBehind");
   TForm* help = ShownForm(300, 200, "frmHelpLike");
   TForm* settings = NewForm("frmSettingsLike", 420);
