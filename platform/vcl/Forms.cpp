@@ -293,7 +293,8 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 // One showing of a modal form: what its ShowModal returns. A later request
-// for the same form may end it from further up the stack.
+// for the same form may end it from further up the stack, and so does the
+// form's going.
 struct TForm::ModalRun {
   TModalResult result = mrNone;
   bool ended = false;
@@ -326,6 +327,11 @@ TForm::~TForm() {
     endModalQuietly_ = true;
     modalResult_ = mrCancel;
     loop_->quit();
+  }
+  // Its ShowModal, still on the stack, reads nothing more of it.
+  if (run_) {
+    run_->result = mrCancel;
+    run_->ended = true;
   }
   for (ModalWait* wait : waits_) {
     wait->formGone = true;
@@ -533,14 +539,17 @@ void TForm::CloseModal() {
 }
 
 TModalResult TForm::ShowModal() {
+  // Shown in the middle of GL work (a missing texture's notice during an
+  // upload), the window hands the context back as it was, and the keys to
+  // the window the user worked in; the wait for a showing one too, while
+  // which the views render.
+  const TModalScope scope;
   // Asked for by a handler that the showing form's own loop ran: this
   // showing follows that one instead of breaking into it.
   if (modal_ && !AwaitModalTurn()) return mrCancel;
+  // No one is left to answer it.
+  if (Application->Terminated()) return mrCancel;
   if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
-  // Shown in the middle of GL work (a missing texture's notice during an
-  // upload), the window hands the context back as it was, and the keys to
-  // the window the user worked in.
-  const TModalScope scope;
   // The window it belongs to: the one the user was working in.
   TForm* opener = Screen->ActiveForm();
   if (!opener || opener == this || !opener->Visible()) {
@@ -576,20 +585,34 @@ TModalResult TForm::ShowModal() {
   }
   Application->PopLoop();
   if (!run.ended) EndModalRun();
-  return run.result;
+  // The answer reaches the caller only once everything above it on the stack
+  // has returned: a later request for the form, which ended this showing
+  // when the user answered it, may have gone on to end the program (the
+  // updater's close request come during a save question). The caller must
+  // not act on it then.
+  return Application->Terminated() ? mrCancel : run.result;
 }
 
 bool TForm::AwaitModalTurn() {
-  // Its own closing handlers asking for it: the closing below cannot end
-  // while this waits.
-  if (modal_ && closingModal_) throw EInvalidOperation("Cannot make a visible window modal");
+  if (!modal_) return !Application->Terminated();
+  // The views render while this waits, each giving the shared context up
+  // when done: GL work that asked for the window goes on with its own.
+  const TModalScope scope;
   while (modal_) {
     if (Application->Terminated()) return false;
+    // The showing ends only after every modal window opened over it. A
+    // closing of the form or of such a window, under way, is what asks (its
+    // handlers): it lies below this request on the stack and cannot end
+    // before the request does, which would wait for ever.
+    const std::vector<TForm*>& runs = ModalRuns();
+    if (std::any_of(std::find(runs.begin(), runs.end(), this), runs.end(),
+                    [](const TForm* f) { return f->closingModal_; }))
+      throw EInvalidOperation("Cannot make a visible window modal");
     // An answered window closes here as its own loop, lower on the stack,
     // would close it, and may refuse to; another modal window opened over
     // this one (by a timer) is answered and closed first, as it would be.
-    TForm* innermost = ModalRuns().empty() ? this : ModalRuns().back();
-    if (innermost->modalResult_ != mrNone && !innermost->closingModal_) {
+    TForm* innermost = runs.empty() ? this : runs.back();
+    if (innermost->modalResult_ != mrNone) {
       if (!innermost->endModalQuietly_) innermost->CloseModal();
       if (innermost->modal_ && innermost->modalResult_ != mrNone) innermost->EndModalRun();
       continue;
@@ -605,7 +628,9 @@ bool TForm::AwaitModalTurn() {
     if (wait.formGone) return false;
     waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   }
-  return true;
+  // Its turn came after the program was asked to end (a request that took
+  // its turn earlier ended it): nothing is left to show.
+  return !Application->Terminated();
 }
 
 void TForm::WakeModalLoops() {

@@ -98,13 +98,20 @@ class TForm : public TWinControl {
   // A form asked for again while it shows modally (by a handler its own loop
   // ran: a field that lost the focus to it, a timer) shows once more after
   // the user has answered the showing one: ShowModal waits for that answer,
-  // then shows, so each caller gets its own. Throws EInvalidOperation for a
-  // form that is visible without being modal, or disabled.
+  // then shows, so each caller gets its own. Gives mrCancel, as the VCL
+  // does, once the program was asked to end, also to a caller whose showing
+  // was answered before but who gets control back only afterwards, and when
+  // the form goes meanwhile; asked for after the end, the form does not
+  // show. Throws EInvalidOperation for a form that is visible without being
+  // modal, or disabled.
   TModalResult ShowModal();
   // Returns once the form no longer shows modally, turning the event loop
   // meanwhile. A window that fills itself in before ShowModal (a message's
   // text, its buttons) calls it first, so that the message being read keeps
   // its text. False when the program ends meanwhile or the form goes.
+  // Throws EInvalidOperation when asked from the closing handlers of the
+  // form, or of a modal window opened over it: the showing could not end
+  // before those handlers returned.
   bool AwaitModalTurn();
   bool Modal() const { return modal_; }
   TModalResult ModalResult() const { return modalResult_; }

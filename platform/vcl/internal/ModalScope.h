@@ -39,7 +39,8 @@ class TActiveWindowHold {
   std::unique_ptr<State> state_;
 };
 
-// Both, for the length of a modal window, a dialog or a message box.
+// Both, for the length of a modal window, a dialog or a message box, and of
+// a wait for a modal window that shows already.
 struct TModalScope {
   TActiveWindowHold activeWindow;
   TGLContextHold glContext;

@@ -10,6 +10,7 @@
 #include "shown_form.h"
 #include "support/Harness.h"
 #include "vcl/Vcl.h"
+#include "watchdog.h"
 
 using namespace vcltest;
 
@@ -254,6 +255,94 @@ TEST(Modal, TheProgramEndingWhileARequestWaitsEndsBoth) {
   EXPECT_EQ(second, mrCancel);
   EXPECT_EQ(box->Text->Caption(), "first");
   EXPECT_EQ(box->log, (Strings{"show", "hide"}));
+}
+
+// A request for the showing message takes its turn once the user has
+// answered, and its caller then ends the program (the updater's close
+// request, come while the user answers a save question): the callers under
+// it get control back only afterwards and go no further. The showing's own
+// caller, answered before the end, and a request still waiting for its turn
+// hear a cancel, and a window asked for after the end does not show.
+TEST(Modal, CallersGettingControlBackAfterTheProgramWasAskedToEndGoNoFurther) {
+  auto* box = new MessageWindow(Application);
+  bool waiting = false, asked = false, turn = true;
+  TModalResult second = mrNone, third = mrNone;
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    Later([&] {
+      waiting = true;
+      turn = box->AwaitModalTurn();
+    });
+    LaterWhen([&] { return waiting; },
+              [&] {
+                asked = true;
+                second = box->Say("second");
+                Application->Terminate();
+                third = box->Say("third");
+              });
+    LaterWhen([&] { return asked; }, [f] { f->SetModalResult(mrNo); });
+  });
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    EXPECT_EQ(box->Text->Caption(), "second");
+    f->SetModalResult(mrYes);
+  });
+  EXPECT_EQ(box->Say("first"), mrCancel);
+  EXPECT_EQ(second, mrYes);
+  EXPECT_EQ(third, mrCancel);
+  EXPECT_FALSE(turn);
+  EXPECT_EQ(box->log, (Strings{"show", "closequery", "close", "hide", "show", "closequery", "close", "hide"}));
+  EXPECT_FALSE(box->Visible());
+  EXPECT_FALSE(box->Modal());
+}
+
+// A timer opens a window over the message, and that window's closing asks
+// for the message again: the closing cannot end before the message under it
+// has been answered, nor the message before the window over it has closed.
+// The request is refused, as one from the message's own closing is, and the
+// window stays open until it is answered again.
+TEST(Modal, AClosingThatAsksForTheMessageUnderItIsRefusedInsteadOfWaitingForEver) {
+  const Watchdog watchdog("Modal.AClosingThatAsksForTheMessageUnderItIsRefusedInsteadOfWaitingForEver");
+  auto* box = new MessageWindow(Application);
+  auto* over = new TestDialog(Application, "dlgOver");
+  int closings = 0;
+  TModalResult overResult = mrNone, again = mrNone;
+  String refusal;
+  over->OnCloseQuery = [&](TObject*, bool&) {
+    if (closings++ == 0) again = box->Say("again");
+  };
+  ExpectModal("dlgMessage", [&](TForm*) { Later([&] { overResult = over->ShowModal(); }); });
+  ExpectModal("dlgOver", [&](TForm* f) {
+    ExpectMessageBox(IDOK, [&](const String& text, const String&, int) { refusal = text; });
+    f->SetModalResult(mrOk);
+    LaterWhen([&] { return !refusal.empty(); },
+              [&, f] {
+                EXPECT_TRUE(f->Visible());
+                EXPECT_EQ(f->ModalResult(), mrNone);
+                EXPECT_EQ(box->Text->Caption(), "first");
+                f->SetModalResult(mrOk);
+                LaterWhen([f] { return !f->Visible(); }, [&] { box->SetModalResult(mrYes); });
+              });
+  });
+  EXPECT_EQ(box->Say("first"), mrYes);
+  EXPECT_EQ(overResult, mrOk);
+  EXPECT_EQ(closings, 2);
+  EXPECT_EQ(again, mrNone);
+  EXPECT_EQ(refusal, "Cannot make a visible window modal.");
+  EXPECT_EQ(box->log, (Strings{"show", "closequery", "close", "hide"}));
+}
+
+// A form released while it shows goes from under its own loop and under a
+// request waiting for it: both callers hear a cancel, and neither reads the
+// form again.
+TEST(Modal, AFormReleasedWhileItShowsAnswersCancelToEveryCaller) {
+  auto* box = new MessageWindow(Application);
+  bool turn = true;
+  ExpectModal("dlgMessage", [&](TForm* f) {
+    Later([&] { turn = box->AwaitModalTurn(); });
+    Later([f] { f->Release(); }, 20);
+  });
+  EXPECT_EQ(box->Say("first"), mrCancel);
+  EXPECT_FALSE(turn);
+  EXPECT_EQ(Screen->FindForm("dlgMessage"), nullptr);
 }
 
 TEST(Modal, AnUnscriptedModalWindowFailsWithItsNameInsteadOfHanging) {

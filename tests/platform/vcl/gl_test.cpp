@@ -208,10 +208,10 @@ TEST(OpenGLControl, AllViewsShareOneContext) {
 }
 
 // A modal window, a dialog or a message box shown in the middle of GL work
-// (a missing texture's notice during an upload) lets every view render
-// while it is open, and each gives the shared context up when done: the work
-// goes on afterwards with the context, framebuffer, viewport, state and
-// matrices it had.
+// (a missing texture's notice during an upload), and a wait for a window
+// that shows already, lets every view render while it lasts, and each gives
+// the shared context up when done: the work goes on afterwards with the
+// context, framebuffer, viewport, state and matrices it had.
 TEST(OpenGLControl, ModalWindowsGiveTheContextBackAsItWas) {
   GLForm g = ShowView(64, 48, {});
   auto* other = Place(new TOpenGLControl(g.form), g.form, 0, 0, 32, 32);
@@ -228,32 +228,9 @@ TEST(OpenGLControl, ModalWindowsGiveTheContextBackAsItWas) {
   Application->CreateForm(notice);
   notice->SetName("frmNotice");
   notice->SetBounds(100, 100, 200, 100);
-  const struct {
-    const char* how;
-    std::function<void()> open;
-  } ways[] = {
-      {"modal window",
-       [&] {
-         ExpectModal("frmNotice", [&](TForm* f) {
-           other->Render();
-           f->SetModalResult(mrOk);
-         });
-         notice->ShowModal();
-       }},
-      {"file dialog",
-       [&] {
-         ExpectOpenDialog("", [&](TOpenDialog&) { other->Render(); });
-         TOpenDialog dialog(nullptr);
-         dialog.Execute();
-       }},
-      {"message box",
-       [&] {
-         ExpectMessageBox(IDOK, [&](const String&, const String&, int) { other->Render(); });
-         Application->MessageBox("Missing", "File not found", MB_OK);
-       }},
-  };
-  for (const auto& way : ways) {
-    SCOPED_TRACE(way.how);
+  // GL work that opens a window in its middle, and finds everything as it
+  // left it once the window has closed.
+  const auto glWork = [&](const std::function<void()>& open) {
     ASSERT_TRUE(g.view->MakeCurrent()) << "no OpenGL context";
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
@@ -269,7 +246,7 @@ TEST(OpenGLControl, ModalWindowsGiveTheContextBackAsItWas) {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
 
-    way.open();
+    open();
 
     ASSERT_NE(glGetString(GL_VERSION), nullptr) << "no context current after the window closed";
     GLint after = -1, viewport[4] = {}, mode = 0;
@@ -287,5 +264,61 @@ TEST(OpenGLControl, ModalWindowsGiveTheContextBackAsItWas) {
     EXPECT_EQ(std::vector<GLfloat>(m, m + 16), std::vector<GLfloat>(modelview, modelview + 16));
     glDisable(GL_BLEND);
     g.view->DoneCurrent();
+  };
+  // The work runs while the notice shows and asks for it again (a second
+  // missing texture): it waits for the user's answer to the showing one,
+  // and the views render meanwhile.
+  const auto whileTheNoticeShows = [&](std::function<void()> ask) {
+    bool asking = false;
+    ExpectModal("frmNotice", [&](TForm* f) {
+      Later([&] {
+        asking = true;
+        glWork(ask);
+      });
+      LaterWhen([&] { return asking; },
+                [&, f] {
+                  other->Render();
+                  f->SetModalResult(mrOk);
+                });
+    });
+    ExpectModal("frmNotice", mrOk);
+    notice->ShowModal();
+  };
+  const struct {
+    const char* how;
+    std::function<void()> run;
+  } ways[] = {
+      {"modal window",
+       [&] {
+         ExpectModal("frmNotice", [&](TForm* f) {
+           other->Render();
+           f->SetModalResult(mrOk);
+         });
+         glWork([&] { notice->ShowModal(); });
+       }},
+      {"file dialog",
+       [&] {
+         ExpectOpenDialog("", [&](TOpenDialog&) { other->Render(); });
+         TOpenDialog dialog(nullptr);
+         glWork([&] { dialog.Execute(); });
+       }},
+      {"message box",
+       [&] {
+         ExpectMessageBox(IDOK, [&](const String&, const String&, int) { other->Render(); });
+         glWork([&] { Application->MessageBox("Missing", "File not found", MB_OK); });
+       }},
+      {"modal window asked for while it shows", [&] { whileTheNoticeShows([&] { notice->ShowModal(); }); }},
+      // A notice that fills itself in waits for its turn first.
+      {"wait for the turn, then the modal window",
+       [&] {
+         whileTheNoticeShows([&] {
+           if (notice->AwaitModalTurn()) notice->ShowModal();
+         });
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    way.run();
+    EXPECT_EQ(PendingScripts(), 0);
   }
 }
