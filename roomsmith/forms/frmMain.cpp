@@ -833,11 +833,16 @@ bool TfrmMain::OpenThroughDialog() {
 
 TfrmMain::UnsavedChanges TfrmMain::SettleUnsavedChanges() {
   if (!DocumentChanged()) return UnsavedChanges::None;
+  UnsavedChanges settled = UnsavedChanges::Kept;
   switch (frmAskForSaveChanges->ShowModal()) {
-    case mrYes: return SaveThroughDialog() ? UnsavedChanges::Saved : UnsavedChanges::Kept;
-    case mrNo: return UnsavedChanges::Dropped;
-    default: return UnsavedChanges::Kept;
+    case mrYes: settled = SaveThroughDialog() ? UnsavedChanges::Saved : UnsavedChanges::Kept; break;
+    case mrNo: settled = UnsavedChanges::Dropped; break;
+    default: break;
   }
+  // The updater's close request, come while the save dialog was open, may
+  // have closed the program meanwhile: what asked (New, Open) goes no
+  // further than the plan the user saved.
+  return Application->Terminated() ? UnsavedChanges::Kept : settled;
 }
 
 void TfrmMain::ImageButtonNewClick(TObject*) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -407,6 +408,77 @@ TEST_F(Editor, CloseRequestArrivesOverTheSocket) {
   updater.join();
   EXPECT_EQ(sent, SendResult::Handled);
   EXPECT_TRUE(closed);
+}
+
+// The updater asks the editor to close while the user answers New's or
+// Open's save question, or picks the file to save the plan to. Once the
+// user has answered the updater's question too, and the program has agreed
+// to close, the command goes no further: no new plan, no Load dialog over a
+// program that has gone. A plan the user saved in the dialog open meanwhile
+// is written.
+TEST_F(Editor, ACloseRequestDuringNewOrOpenEndsTheCommandWithTheProgram) {
+  const struct {
+    const char* name;
+    TImageButtonRyn* TfrmMain::*command;
+    bool whileSaving;
+  } cases[] = {
+      {"New, its question", &TfrmMain::ImageButtonNew, false},
+      {"Open, its question", &TfrmMain::ImageButtonOpen, false},
+      {"New, the save dialog", &TfrmMain::ImageButtonNew, true},
+      {"Open, the save dialog", &TfrmMain::ImageButtonOpen, true},
+  };
+  const std::string saved = (root / "saved.rsm").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeWindows();
+    ASSERT_TRUE(frmMain->ListenForCloseRequest());
+    ShowMain();
+    document->changed = true;
+    std::thread updater;
+    std::atomic<bool> sent{false};
+    const auto requestClose = [&] {
+      updater = std::thread([&] {
+        EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000), SendResult::Handled);
+        sent = true;
+      });
+    };
+    String updaterQuestion;
+    const auto answerUpdater = [&] {
+      ExpectModal("frmAskForSaveChanges", [&](TForm* f) {
+        updaterQuestion = frmAskForSaveChanges->LabelQuestion->Caption();
+        EXPECT_EQ(frmAskForSaveChanges->BtnCancel->GetState(), BSDisabled);
+        Screenshot(f, std::string("updater-question-") + (c.whileSaving ? "saving" : "asking"));
+        Click(frmAskForSaveChanges->BtnNoSave);
+      });
+    };
+    if (c.whileSaving) {
+      ExpectModal("frmAskForSaveChanges", mrYes);
+      ExpectSaveDialog(saved, [&](TOpenDialog&) {
+        requestClose();
+        EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+      });
+    } else {
+      ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+        requestClose();
+        // The request runs from a timer of a millisecond once the updater
+        // has its answer: by 50 it waits behind the question.
+        LaterWhen([&] { return sent.load(); }, [] { Later([] { Click(frmAskForSaveChanges->BtnNoSave); }, 50); });
+      });
+    }
+    answerUpdater();
+    Click(frmMain->*c.command);
+    if (updater.joinable()) updater.join();
+    EXPECT_EQ(updaterQuestion, ryn::roomsmith::LoadResString(9009));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(frmMain->Visible());
+    EXPECT_FALSE(calls.Has("sketch.Clear"));
+    EXPECT_EQ(calls.Has("write " + saved), c.whileSaving);
+    EXPECT_EQ(PendingScripts(), 0);
+    Application->Reset();
+    frmMain = nullptr;
+    frmMessage = nullptr;
+    frmAskForSaveChanges = nullptr;
+  }
 }
 
 // A document named on the command line opens 3 s after the first show; the
