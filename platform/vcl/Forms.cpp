@@ -541,8 +541,8 @@ void TForm::CloseModal() {
 TModalResult TForm::ShowModal() {
   // Shown in the middle of GL work (a missing texture's notice during an
   // upload), the window hands the context back as it was, and the keys to
-  // the window the user worked in; the wait for a showing one too, while
-  // which the views render.
+  // the window the user worked in; so does the wait for a showing one,
+  // while which the views render.
   const TModalScope scope;
   // Asked for by a handler that the showing form's own loop ran: this
   // showing follows that one instead of breaking into it.

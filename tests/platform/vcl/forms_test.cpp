@@ -283,6 +283,7 @@ TEST(Modal, CallersGettingControlBackAfterTheProgramWasAskedToEndGoNoFurther) {
   });
   ExpectModal("dlgMessage", [&](TForm* f) {
     EXPECT_EQ(box->Text->Caption(), "second");
+    Screenshot(f, "second-in-turn");
     f->SetModalResult(mrYes);
   });
   EXPECT_EQ(box->Say("first"), mrCancel);
@@ -318,6 +319,7 @@ TEST(Modal, AClosingThatAsksForTheMessageUnderItIsRefusedInsteadOfWaitingForEver
                 EXPECT_TRUE(f->Visible());
                 EXPECT_EQ(f->ModalResult(), mrNone);
                 EXPECT_EQ(box->Text->Caption(), "first");
+                Screenshot(f, "kept-open-after-the-refusal");
                 f->SetModalResult(mrOk);
                 LaterWhen([f] { return !f->Visible(); }, [&] { box->SetModalResult(mrYes); });
               });
