@@ -51,7 +51,7 @@ TEST_F(HelpTest, TopicOpensItsPageFromTheProgramFolder) {
   frmHelp->ShowTopic(9, 0);
   EXPECT_EQ(frmHelp->WebBrowser->LocationURL(), page19);
   EXPECT_NE(page19.find(ProgramFolder() + "/help/help3b.htm"), String::npos) << page19;
-  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("The lens circle"), String::npos);
+  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("Fisheye shots"), String::npos);
 
   // A new topic replaces the page in the same window.
   frmHelp->ShowTopic(18, 0);
