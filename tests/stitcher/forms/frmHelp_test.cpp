@@ -1,6 +1,9 @@
 // Help topics and tips.
 #include "frmHelp.h"
 
+#include <map>
+#include <set>
+
 #include "imagefiles/FileManager.h"
 #include "frmHelpTip.h"
 #include "stitcher_fixture.h"
@@ -51,7 +54,7 @@ TEST_F(HelpTest, TopicOpensItsPageFromTheProgramFolder) {
   frmHelp->ShowTopic(9, 0);
   EXPECT_EQ(frmHelp->WebBrowser->LocationURL(), page19);
   EXPECT_NE(page19.find(ProgramFolder() + "/help/help3b.htm"), String::npos) << page19;
-  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("The lens circle"), String::npos);
+  EXPECT_NE(frmHelp->WebBrowser->DocumentText().find("Fisheye shots"), String::npos);
 
   // A new topic replaces the page in the same window.
   frmHelp->ShowTopic(18, 0);
@@ -68,6 +71,106 @@ TEST(HelpTopics, EveryPageIsBesideTheProgram) {
     }
   }
   EXPECT_TRUE(FileExists(ProgramFolder() + "/help/cuadri.htm"));
+}
+
+namespace {
+
+// Whether the window shows text as the caption of one of its controls.
+bool ShowsCaption(TComponent* root, const String& text) {
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    TComponent* c = root->Components(i);
+    if (auto* control = dynamic_cast<TControl*>(c); control && Trim(control->Caption()) == text) return true;
+    if (ShowsCaption(c, text)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The help button of every window opens the page about that window: the
+// page names the captions the window shows, and names none of the captions
+// that mark another page's window. Windows whose topic has no page show
+// nothing.
+TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  // Captions that only the windows of one page have.
+  const std::map<String, String> marks = {
+      {"help1.htm", "Cubic panorama faces"},
+      {"help2.htm", "Custom"},
+      {"help3.htm", "Sort"},
+      {"help3b.htm", "Load"},
+      {"help4.htm", "Partial panorama (less than 360 degrees)"},
+      {"help6.htm", "Control points color"},
+      {"help7.htm", "Edit"},
+      {"help8.htm", "Reset aligning"},
+      {"help9.htm", "Real size"},
+      {"help11.htm", "Flip Vert."},
+      {"help12.htm", "Front"},
+      {"help13.htm", "Transparency"},
+      {"settings.htm", "Find Roll values"},
+  };
+  const struct {
+    const char* window;
+    const char* page;  // empty: the topic has no page
+    std::vector<String> captions;
+  } windows[] = {
+      {"frmStitchingSelection", "help1.htm", {"Multi-shot Single-row", "Circular Fisheyes", "Cubic panorama faces"}},
+      {"frmORMain", "help3.htm", {"Add", "Remove", "Sort", "Invert order", "Flip Hor.", "Adjust Colors", "Continue"}},
+      {"frmResize", "help2.htm", {"Resize to", "Width", "Height", "Ok", "Cancel"}},
+      {"frmAdvancedStitchingSettings", "settings.htm",
+       {"Force lens to be", "Find Roll values", "Find Pitch values", "Apply fine tunning"}},
+      {"frmORStitchingSettings", "help4.htm",
+       {"Full panorama (360 degrees)", "Partial panorama (less than 360 degrees)"}},
+      {"frmPointsSelection", "help6.htm", {"Control points color", "Back", "Continue"}},
+      {"frmCrop", "help7.htm", {"Preview", "Edit", "Caps", "Fit", "HFOV:", "Continue"}},
+      {"frmSavePanorama", "help9.htm", {"Quality", "Advanced", "Real size", "Sharpening", "Save"}},
+      {"dlgCapsSelection", "help13.htm", {"Size", "Position", "Transparency", "Reset", "Ok"}},
+      {"frmOneFEMain", "help3b.htm", {"Change", "Rotate", "Zoom in", "Reset adjust", "Continue"}},
+      {"frmTwoFEMain", "help3b.htm", {"Load", "Rotate", "Settings", "Reset adjust"}},
+      {"frmThreeFEMain", "help3b.htm", {"Load", "Invert order", "Settings", "Reset"}},
+      {"frmFECircleSelection", "help10.htm", {"Reset", "Back", "Continue"}},
+      {"frmSigmaCircleSelection", "help10.htm", {"Reset", "Back", "Continue"}},
+      {"frmOSCircleSelection", "help11.htm", {"Flip Hor.", "Flip Vert.", "Continue"}},
+      {"frmOSMain", "help11.htm", {"Change", "Zoom in", "Reset adjust", "Continue"}},
+      {"frmCubicMain", "help12.htm", {"Front", "Top", "Change", "Lens", "Reset adjust", "Continue"}},
+      {"frmStandardORAligning", "help8.htm", {"Align pictures", "Reset aligning", "Show merge", "Locked"}},
+      {"frmFEAligning", "help8.htm", {"Align pictures", "Adjust Colors", "Reset aligning", "Continue"}},
+      {"frmOneFEFOVSelection", "", {}},
+      {"frmStitchingModeSelection", "", {}},
+  };
+  std::set<String> shot;
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    auto* form = Find<TForm>(w.window);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ShowAndWait(form));
+    Click(Find<TControl>(form, "ButtonHelp"));
+    if (*w.page == '\0') {
+      Pump(50);
+      EXPECT_FALSE(frmHelp->Visible());
+      form->Hide();
+      continue;
+    }
+    ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+    EXPECT_NE(frmHelp->WebBrowser->LocationURL().find(ProgramFolder() + "/help/" + w.page), String::npos)
+        << frmHelp->WebBrowser->LocationURL();
+    const String text = frmHelp->WebBrowser->DocumentText();
+    for (const String& caption : w.captions) {
+      EXPECT_TRUE(ShowsCaption(form, caption)) << "the window shows no \"" << caption << "\"";
+      EXPECT_NE(text.find(caption), String::npos) << w.page << " does not name \"" << caption << "\"";
+    }
+    for (const auto& [page, mark] : marks) {
+      if (page != w.page) {
+        EXPECT_EQ(text.find(mark), String::npos) << w.page << " names \"" << mark << "\" of " << page;
+      }
+    }
+    if (shot.insert(w.page).second) {
+      Pump(100);
+      Screenshot(frmHelp, String(w.page).substr(0, String(w.page).find('.')));
+    }
+    frmHelp->Hide();
+    form->Hide();
+  }
 }
 
 TEST_F(HelpTest, TipShowsUntilSwitchedOffAndAgainOnceItsSettingIsTrue) {
