@@ -940,6 +940,41 @@ TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
   return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 
+namespace {
+
+// The screens, the primary one first.
+QList<QScreen*> MonitorsInOrder() {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary && !screens.isEmpty() && screens.front() != primary) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  return screens;
+}
+
+TRect WorkAreaOf(const QScreen* s) {
+  const QRect r = s->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+}  // namespace
+
+int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
+
+TRect TScreen::MonitorWorkAreaRect(int index) const {
+  const QList<QScreen*> screens = MonitorsInOrder();
+  if (index < 0 || index >= screens.size())
+    throw EListError("Monitor index out of bounds (" + std::to_string(index) + ")");
+  return WorkAreaOf(screens[index]);
+}
+
+TRect TScreen::DesktopWorkAreaRect() const {
+  QRect all;
+  for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->availableGeometry());
+  return Bounds(all.x(), all.y(), all.width(), all.height());
+}
+
 void TScreen::SetCursor(TCursor value) {
   if (value == cursor_) return;
   if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();

@@ -255,6 +255,12 @@ class TScreen : public TComponent {
   // The work area of the monitor that shows most of bounds; the primary
   // one's when no monitor shows any of it.
   TRect WorkAreaRectFor(const TRect& bounds) const;
+  // The monitors, the primary one first, each with its work area.
+  int MonitorCount() const;
+  TRect MonitorWorkAreaRect(int index) const;
+  // The work area of the whole desktop, every monitor's: the rectangle that
+  // holds them all.
+  TRect DesktopWorkAreaRect() const;
   int WorkAreaLeft() const { return WorkAreaRect().Left; }
   int WorkAreaTop() const { return WorkAreaRect().Top; }
   int WorkAreaWidth() const { return WorkAreaRect().Width(); }
