@@ -1,6 +1,7 @@
 #include "frmStitchingSelection.h"
 
 #include "closerequest/CloseRequestForm.h"
+#include "controls/FrameGeometry.h"
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
@@ -176,7 +177,12 @@ void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
     return;
   }
   frame->Restore();
-  form->SetBounds(wizard_.Left, wizard_.Top, wizard_.Right - wizard_.Left, wizard_.Bottom - wizard_.Top);
+  // Fitted into the screen it lands on, as the restore itself is: a window
+  // manager shrinks a window larger than the screen when it maps it, and a
+  // page shown again would then have its size or the manager's, as the
+  // timing fell.
+  form->SetBoundsRect(
+      frameryn::RestoredBounds(wizard_, Screen->WorkAreaRectFor(wizard_), frame->MinWidthRyn(), frame->MinHeightRyn()));
 }
 
 void TfrmStitchingSelection::ShowOpticsSelection() {
