@@ -177,12 +177,11 @@ void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
     return;
   }
   frame->Restore();
-  // Fitted into the screen it lands on, as the restore itself is: a window
-  // manager shrinks a window larger than the screen when it maps it, and a
-  // page shown again would then have its size or the manager's, as the
-  // timing fell.
-  form->SetBoundsRect(
-      frameryn::RestoredBounds(wizard_, Screen->WorkAreaRectFor(wizard_), frame->MinWidthRyn(), frame->MinHeightRyn()));
+  // Exactly the rectangle where the screen it lands on holds it, fitted
+  // into that screen where not: a window manager shrinks a window larger
+  // than the screen when it maps it, and a page shown again would then have
+  // its size or the manager's, as the timing fell.
+  form->SetBoundsRect(frameryn::RestoredBounds(wizard_, Screen->WorkAreaRectFor(wizard_), 0, 0));
 }
 
 void TfrmStitchingSelection::ShowOpticsSelection() {
