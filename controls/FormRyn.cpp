@@ -21,8 +21,9 @@ void TFormRyn::PanelHeaderInnerMouseDown(TObject*, TMouseButton, TShiftState, in
 
 void TFormRyn::PanelHeaderInnerMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   if (!ownerForm_ || !Shift.Contains(ssLeft)) return;
-  ownerForm_->SetLeft(ownerForm_->Left() + X - pressX_);
-  ownerForm_->SetTop(ownerForm_->Top() + Y - pressY_);
+  const TPoint p = KeptCaptionPlace(ownerForm_->Left() + X - pressX_, ownerForm_->Top() + Y - pressY_);
+  ownerForm_->SetLeft(p.X);
+  ownerForm_->SetTop(p.Y);
 }
 
 // --- edges ---------------------------------------------------------------------

@@ -61,9 +61,8 @@ void TFormRyn2::PanelHeaderInnerMouseMove(TObject* Sender, TShiftState Shift, in
     return;
   }
   if (!ownerForm_) return;
-  const int l = ownerForm_->Left() + X - pressX_;
-  const int t = ownerForm_->Top() + Y - pressY_;
-  const TRect next(l, t, l + Width(), t + Height());
+  const TPoint p = KeptCaptionPlace(ownerForm_->Left() + X - pressX_, ownerForm_->Top() + Y - pressY_);
+  const TRect next(p.X, p.Y, p.X + Width(), p.Y + Height());
   frameryn::DrawVirtualBox(box_, next);
   box_ = next;
 }
@@ -101,9 +100,4 @@ void TFormRyn2::PanelMouseUp(TControl* control, TMouseButton, TShiftState, int, 
     return;
   }
   DropEdge(control);
-}
-
-TRect TFormRyn2::KeptEdges(const TRect& start, const TRect& moved) const {
-  const TRect screen(start.Left, start.Top, start.Right + 1, start.Bottom + 1);
-  return frameryn::EdgesOnWorkArea(start, moved, Screen->WorkAreaRectFor(screen), minWidth_, minHeight_);
 }

@@ -32,10 +32,6 @@ class TFormRyn2 : public TWindowFrameRyn {
  protected:
   void LayoutCaption() override;
   bool EdgesLocked() const override { return TWindowFrameRyn::EdgesLocked() || windowState_ == wsMaximized; }
-  // The frame sizes its window itself, so no window manager keeps it on the
-  // screen: dragged past the screen's edge it would grow without end, and
-  // every picture buffer of what it shows with it.
-  TRect KeptEdges(const TRect& start, const TRect& moved) const override;
 
  private:
   int captionMargin_ = 4;

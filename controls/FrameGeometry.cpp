@@ -65,18 +65,50 @@ bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop,
   }
 }
 
-TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& workArea, int minWidth, int minHeight) {
+TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& desktop, int minWidth, int minHeight) {
   TRect out = moved;
-  // Only past the work area's edge: a drag inwards is the least size's to stop.
-  if (out.Left != start.Left && out.Left < workArea.Left)
-    out.Left = std::max(out.Left, std::min(workArea.Left, out.Right - minWidth + 1));
-  if (out.Right != start.Right && out.Right > workArea.Right - 1)
-    out.Right = std::min(out.Right, std::max(workArea.Right - 1, out.Left + minWidth - 1));
-  if (out.Top != start.Top && out.Top < workArea.Top)
-    out.Top = std::max(out.Top, std::min(workArea.Top, out.Bottom - minHeight + 1));
-  if (out.Bottom != start.Bottom && out.Bottom > workArea.Bottom - 1)
-    out.Bottom = std::min(out.Bottom, std::max(workArea.Bottom - 1, out.Top + minHeight - 1));
+  const int widest = std::max(desktop.Width(), minWidth);
+  const int tallest = std::max(desktop.Height(), minHeight);
+  // Each bound is the nearer of the desktop's edge and the largest size, but
+  // never one inwards of the edge's start.
+  if (out.Left < start.Left)
+    out.Left = std::max(out.Left, std::min(start.Left, std::max(desktop.Left, out.Right - widest + 1)));
+  if (out.Right > start.Right)
+    out.Right = std::min(out.Right, std::max(start.Right, std::min(desktop.Right - 1, out.Left + widest - 1)));
+  if (out.Top < start.Top)
+    out.Top = std::max(out.Top, std::min(start.Top, std::max(desktop.Top, out.Bottom - tallest + 1)));
+  if (out.Bottom > start.Bottom)
+    out.Bottom = std::min(out.Bottom, std::max(start.Bottom, std::min(desktop.Bottom - 1, out.Top + tallest - 1)));
   return out;
+}
+
+TPoint CaptionKeptOnScreen(const TRect& moved, const std::vector<TRect>& workAreas, int kept) {
+  TPoint best = moved.TopLeft();
+  long long bestDistance = -1;
+  for (const TRect& area : workAreas) {
+    if (area.IsEmpty()) continue;
+    const int across = std::min({kept, moved.Width(), area.Width()});
+    const int down = std::min({kept, moved.Height(), area.Height()});
+    const TPoint p{std::max(area.Left - (moved.Width() - across), std::min(moved.Left, area.Right - across)),
+                   std::max(area.Top, std::min(moved.Top, area.Bottom - down))};
+    const long long dx = p.X - moved.Left, dy = p.Y - moved.Top;
+    const long long distance = dx * dx + dy * dy;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = p;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+TRect RestoredBounds(const TRect& remembered, const TRect& workArea, int minWidth, int minHeight) {
+  const int width = std::max(std::min(remembered.Width(), workArea.Width()), minWidth);
+  const int height = std::max(std::min(remembered.Height(), workArea.Height()), minHeight);
+  // Where the least size is larger than the work area, it lies from the
+  // work area's left and top, as a maximized window does.
+  const int left = std::max(workArea.Left, std::min(remembered.Left, workArea.Right - width));
+  const int top = std::max(workArea.Top, std::min(remembered.Top, workArea.Bottom - height));
+  return Bounds(left, top, width, height);
 }
 
 TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight) {

@@ -3,6 +3,8 @@
 // the desktop. The frames themselves stay separate controls.
 #pragma once
 
+#include <vector>
+
 #include "vcl/Controls.h"
 #include "vcl/Types.h"
 
@@ -25,20 +27,36 @@ TCursor SizingCursor(int W, int H, int X, int Y, bool& fromLeft, bool& fromTop);
 // that names no edge.
 bool MovedEdges(const TRect& start, TCursor cursor, bool fromLeft, bool fromTop, int dX, int dY, TRect& out);
 
-// The edges an edge drag moved kept on the work area (right and bottom
-// exclusive), as a window manager keeps a window it resizes: an edge moved
-// past the work area's edge stops at it, or where the window keeps its
-// least size when the work area is smaller. start and moved keep their
-// right and bottom inclusive.
-TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& workArea, int minWidth, int minHeight);
+// The edges an edge drag moved, kept as a window manager keeps a window it
+// resizes (right and bottom exclusive for desktop, inclusive for start and
+// moved): an edge dragged outwards stops at the edge of the desktop's work
+// area, and where the window would grow larger than that work area (or than
+// its least size, where the work area is smaller); it never stops inwards of
+// where it started, so an outward drag never shrinks the window, even one
+// that already lies past the work area. An edge dragged inwards is the
+// least size's to stop.
+TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& desktop, int minWidth, int minHeight);
+
+// How much of a window's caption bar a move keeps on the screen: enough
+// to see the window and to take the caption with the mouse again.
+constexpr int kKeptOnScreen = 48;
+
+// Where a window whose caption was dragged to the bounds moved (right and
+// bottom exclusive) comes to lie: where it was dragged, when its top is on
+// one monitor's work area and at least kept pixels of the window lie on it
+// across and down; otherwise the nearest place where they do. The window
+// keeps its size. No work areas leave the place as it is.
+TPoint CaptionKeptOnScreen(const TRect& moved, const std::vector<TRect>& workAreas, int kept = kKeptOnScreen);
+
+// The bounds a restore gives the window back: the remembered ones, no
+// larger than the work area of the monitor they land on (nor smaller than
+// the least size) and moved wholly into it, as far as the least size lets
+// them. Remembered bounds that fit stay as they are.
+TRect RestoredBounds(const TRect& remembered, const TRect& workArea, int minWidth, int minHeight);
 
 // The work area, widened and heightened from its left and top edge to the
 // least size where it is smaller (right and bottom exclusive).
 TRect MaximizedBounds(const TRect& workArea, int minWidth, int minHeight);
-
-// How much of a window placed from the settings must lie on the screen:
-// enough to see it and to take its caption bar with the mouse.
-constexpr int kKeptOnScreen = 48;
 
 // Bounds kept from a session on another screen (a larger one, or one more
 // to the side), brought back onto this work area: no larger than it, the

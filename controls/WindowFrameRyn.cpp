@@ -311,6 +311,16 @@ void TWindowFrameRyn::FollowEdge(TControl* control, int X, int Y) {
   box_ = next;
 }
 
+TRect TWindowFrameRyn::KeptEdges(const TRect& start, const TRect& moved) const {
+  return frameryn::EdgesOnWorkArea(start, moved, Screen->DesktopWorkAreaRect(), minWidth_, minHeight_);
+}
+
+TPoint TWindowFrameRyn::KeptCaptionPlace(int left, int top) const {
+  std::vector<TRect> areas;
+  for (int i = 0; i < Screen->MonitorCount(); ++i) areas.push_back(Screen->MonitorWorkAreaRect(i));
+  return frameryn::CaptionKeptOnScreen(Bounds(left, top, Width(), Height()), areas);
+}
+
 void TWindowFrameRyn::DropEdge(TControl* control) {
   pressed_ = false;
   if (control->Cursor() == crDefault) return;
@@ -344,7 +354,11 @@ void TWindowFrameRyn::Restore() {
   windowState_ = wsNormal;
   rememberedWidth_ = std::max(rememberedWidth_, minWidth_);
   rememberedHeight_ = std::max(rememberedHeight_, minHeight_);
-  ownerForm_->SetBounds(rememberedLeft_, rememberedTop_, rememberedWidth_, rememberedHeight_);
+  // Bounds remembered from a larger screen, or from before the screen
+  // changed, would give a window larger than the screen it comes back on.
+  const TRect remembered = Bounds(rememberedLeft_, rememberedTop_, rememberedWidth_, rememberedHeight_);
+  ownerForm_->SetBoundsRect(
+      frameryn::RestoredBounds(remembered, Screen->WorkAreaRectFor(remembered), minWidth_, minHeight_));
 }
 
 void TWindowFrameRyn::Minimize() {

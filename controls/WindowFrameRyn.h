@@ -112,7 +112,8 @@ class TWindowFrameRyn : public TPanel {
   // bounds; nothing when the frame has maximized it already. The owner stays a
   // normal window that covers the work area.
   void Maximize();
-  // Gives the owner back the remembered bounds; nothing unless maximized.
+  // Gives the owner back the remembered bounds, fitted into the work area of
+  // the monitor they land on; nothing unless maximized.
   void Restore();
   // The owner form, or the application with MinimizeAppRyn.
   void Minimize();
@@ -175,11 +176,14 @@ class TWindowFrameRyn : public TPanel {
   virtual bool EdgesLocked() const { return !resizeable_; }
 
   // The box an edge drag gives for the moved edges (right and bottom
-  // inclusive); the edges as moved unless a frame keeps them somewhere.
-  virtual TRect KeptEdges(const TRect& start, const TRect& moved) const {
-    (void)start;
-    return moved;
-  }
+  // inclusive). The frame sizes its window itself, so no window manager
+  // keeps it on the desktop: dragged past the desktop's edge it would grow
+  // without end, and every picture buffer of what it shows with it.
+  TRect KeptEdges(const TRect& start, const TRect& moved) const;
+  // Where the window goes when its caption is dragged so that its top-left
+  // corner comes to (left, top): there, or the nearest place where the user
+  // can still take its caption, as a window manager keeps a window it moves.
+  TPoint KeptCaptionPlace(int left, int top) const;
   // Shows the sizing cursor of (X, Y) on control, unless the edges are locked.
   void setCursor(TControl* control, int X, int Y);
   // A move on an edge: without a press, the sizing cursor; while pressed, the

@@ -6,10 +6,17 @@
 
 #include <cstdlib>
 
+namespace {
+int gQueries = 0;
+}  // namespace
+
+int DisplayPlaceQueries() { return gQueries; }
+
 TDisplayPlace DisplayPlaceOf(const QWindow* window) {
   TDisplayPlace place;
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!x11 || !window || !window->handle()) return place;
+  ++gQueries;
   xcb_connection_t* connection = x11->connection();
   const auto id = static_cast<xcb_window_t>(window->winId());
   xcb_get_window_attributes_reply_t* attributes =

@@ -410,13 +410,60 @@ void TSizeConstraints::Apply() {
 void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   const int width = std::max(AWidth, constraints_.MinWidth());
   const int height = std::max(AHeight, constraints_.MinHeight());
+  const TRect before = BoundsRect();
+  const bool giving = givingBounds_;
+  givingBounds_ = true;
   TWinControl::SetBounds(ALeft, ATop, width, height);
   // A smaller size the window system gave (a resize with no window manager
   // to keep to the hints) is put back: the window is what the form says.
-  if ((width != AWidth || height != AHeight) && WidgetOf(this)->size() != QSize(width, height))
+  if ((width != AWidth || height != AHeight) && WidgetOf(this)->size() != QSize(width, height)) {
+    const QRect had = WidgetOf(this)->geometry();
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
+    NoteAskedBounds(Bounds(had.x(), had.y(), had.width(), had.height()), BoundsRect());
+  } else if (!takingReport_ && BoundsRect() != before) {
+    NoteAskedBounds(before, BoundsRect());
+  }
+  givingBounds_ = giving;
 }
 
+void TForm::NoteAskedBounds(const TRect& before, const TRect& bounds) {
+  // A hidden window is placed anew when it shows.
+  if (!Visible()) {
+    askedBounds_.clear();
+    return;
+  }
+  if (askedBounds_.empty()) reachedBounds_ = before;
+  // The same request twice gets one report the toolkit passes on.
+  if (!askedBounds_.empty() && askedBounds_.back() == bounds) return;
+  askedBounds_.push_back(bounds);
+  // Reports the toolkit never passed on (it drops those that change
+  // nothing) can leave requests behind until a later one is answered; the
+  // bound only keeps a window that is never answered from growing the list.
+  constexpr size_t kKept = 4096;
+  if (askedBounds_.size() > kKept) askedBounds_.erase(askedBounds_.begin());
+}
+
+TForm::ReportAnswers TForm::AnswerOfReport(const TRect& report) {
+  auto& asked = askedBounds_;
+  const auto exact = std::find(asked.begin(), asked.end(), report);
+  if (exact != asked.end()) {
+    const bool last = exact + 1 == asked.end();
+    reachedBounds_ = report;
+    asked.erase(asked.begin(), exact + 1);
+    return last ? ReportAnswers::Last : ReportAnswers::Overtaken;
+  }
+  if (asked.empty()) return ReportAnswers::None;
+  // A window manager may carry a request out in steps, the place and then
+  // the size or the other way round, and report each: the place of one
+  // request with the size of the one before.
+  const auto samePlace = [&](const TRect& r) { return r.TopLeft() == report.TopLeft(); };
+  const auto sameSize = [&](const TRect& r) { return r.Width() == report.Width() && r.Height() == report.Height(); };
+  const auto place = std::find_if(asked.begin(), asked.end(), samePlace);
+  const auto size = std::find_if(asked.begin(), asked.end(), sameSize);
+  if ((place == asked.end() && !samePlace(reachedBounds_)) || (size == asked.end() && !sameSize(reachedBounds_)))
+    return ReportAnswers::None;
+  return ReportAnswers::Overtaken;
+}
 void TForm::TextChanged() { WidgetOf(this)->setWindowTitle(QString::fromStdString(Caption())); }
 
 void TForm::SetVisible(bool value) {
@@ -709,10 +756,19 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
       Close();
       return true;
     case QEvent::Resize:
-    case QEvent::Move:
+    case QEvent::Move: {
       base(e);
-      FollowWindowSystemPlace();
+      // Until the display shows the window, a window manager may still be
+      // framing and placing it.
+      const QWindow* window = WidgetOf(this)->windowHandle();
+      FollowWindowSystemPlace(!window || !window->isExposed());
       return true;
+    }
+    case QEvent::Hide:
+      // Reports still on their way answer requests for a window that is
+      // placed anew when it shows again.
+      askedBounds_.clear();
+      return TWinControl::HandleWidgetEvent(we);
     case QEvent::WindowStateChange: {
       base(e);
       const Qt::WindowStates s = WidgetOf(this)->windowState();
@@ -739,36 +795,60 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
   }
 }
 
-void TForm::FollowWindowSystemPlace() {
-  if (!Visible() || windowState_ == wsMinimized) return;
+void TForm::FollowWindowSystemPlace(bool askDisplay) {
+  if (!Visible() || windowState_ == wsMinimized || givingBounds_) return;
   QWidget* w = WidgetOf(this);
   QRect g = w->geometry();
-  const QPoint mine(Left(), Top());
-  if (g.topLeft() != mine) {
-    // A window manager mapping a window frames it first and places the frame
-    // after: a report from in between names the unplaced frame's corner,
-    // and no later report corrects it when the manager put the window where
-    // it was asked. So a reported place holds only where the display shows
-    // the window; the form keeps its own until then.
+  const TRect report = Bounds(g.x(), g.y(), g.width(), g.height());
+  const TRect mine = BoundsRect();
+  // The window system answers the form's requests in the order they were
+  // made, each with the bounds it asked for.
+  const ReportAnswers answers = AnswerOfReport(report);
+  if (answers == ReportAnswers::Last && report == mine) return;
+  if (answers == ReportAnswers::Overtaken) {
+    if (report == mine) return;
+    // The window is on its way to bounds asked for later, whose report
+    // follows. The toolkit's record is put back to the form's at once:
+    // left at the old bounds, it would take a later request for them as
+    // no change and never pass it on.
+    const QRect had = w->geometry();
+    givingBounds_ = true;
+    w->setGeometry(mine.Left, mine.Top, mine.Width(), mine.Height());
+    givingBounds_ = false;
+    NoteAskedBounds(Bounds(had.x(), had.y(), had.width(), had.height()), mine);
+    return;
+  }
+  if (answers == ReportAnswers::None && askDisplay && g.topLeft() != QPoint(Left(), Top())) {
+    const QPoint place(Left(), Top());
+    // A window manager mapping a window frames it first and places the
+    // frame after: a report from in between names the unplaced frame's
+    // corner, and no later report corrects it when the manager put the
+    // window where it was asked. So a reported place holds only where the
+    // display shows the window; the form keeps its own until then. The
+    // display is asked only then: once it shows the window, a report the
+    // form did not ask for is the manager's own move.
     const TDisplayPlace shown = DisplayPlaceOf(w->windowHandle());
     if (shown.known && !shown.shown) {
-      g.moveTopLeft(mine);
-      WhenExposed::Watch(w->windowHandle(), [this] { FollowWindowSystemPlace(); });
+      g.moveTopLeft(place);
+      WhenExposed::Watch(w->windowHandle(), [this] { FollowWindowSystemPlace(true); });
     } else if (shown.known && shown.at != g.topLeft()) {
-      g.moveTopLeft(mine);
+      g.moveTopLeft(place);
       // Where the display agrees with the form, the toolkit's record alone
       // is wrong: asked for the place again, the manager answers with it.
       // Otherwise a move is under way and its own report follows.
       static bool asking = false;
-      if (shown.at == mine && !asking) {
+      if (shown.at == place && !asking) {
         asking = true;
-        w->setGeometry(QRect(mine, g.size()));
+        w->setGeometry(QRect(place, g.size()));
         asking = false;
       }
     }
   }
-  if (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height())
+  if (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()) {
+    takingReport_ = true;
     SetBounds(g.x(), g.y(), g.width(), g.height());
+    takingReport_ = false;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -963,6 +1043,41 @@ TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
   if (!best) return WorkAreaRect();
   const QRect r = best->availableGeometry();
   return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+namespace {
+
+// The screens, the primary one first.
+QList<QScreen*> MonitorsInOrder() {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary && !screens.isEmpty() && screens.front() != primary) {
+    screens.removeAll(primary);
+    screens.prepend(primary);
+  }
+  return screens;
+}
+
+TRect WorkAreaOf(const QScreen* s) {
+  const QRect r = s->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+}  // namespace
+
+int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
+
+TRect TScreen::MonitorWorkAreaRect(int index) const {
+  const QList<QScreen*> screens = MonitorsInOrder();
+  if (index < 0 || index >= screens.size())
+    throw EListError("Monitor index out of bounds (" + std::to_string(index) + ")");
+  return WorkAreaOf(screens[index]);
+}
+
+TRect TScreen::DesktopWorkAreaRect() const {
+  QRect all;
+  for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->availableGeometry());
+  return Bounds(all.x(), all.y(), all.width(), all.height());
 }
 
 void TScreen::SetCursor(TCursor value) {

@@ -152,8 +152,26 @@ class TForm : public TWinControl {
   void ApplyWindowFlags();
   void CloseModal();
   // Takes the place and size the window system reports for the shown
-  // window, unless the display shows the window elsewhere or not yet.
-  void FollowWindowSystemPlace();
+  // window, unless the report answers a request of the form's own that a
+  // later one overtook, or, where askDisplay (while the window is being
+  // mapped), the display shows the window elsewhere or not yet.
+  void FollowWindowSystemPlace(bool askDisplay);
+  // Notes bounds the form asked the window system for, its window having
+  // the bounds before.
+  void NoteAskedBounds(const TRect& before, const TRect& bounds);
+  // What a report of the window's bounds answers of the requests noted:
+  // the last, one that a later one overtook (or a step of carrying one
+  // out), or none. Forgets the requests it answers.
+  enum class ReportAnswers { None, Last, Overtaken };
+  ReportAnswers AnswerOfReport(const TRect& report);
+  // The bounds asked for while shown whose reports have not come back,
+  // oldest first, and the bounds the window had before the oldest.
+  std::vector<TRect> askedBounds_;
+  TRect reachedBounds_;
+  // While the form gives its window bounds, or takes reported ones: what
+  // the toolkit tells meanwhile is no report of the window system's.
+  bool givingBounds_ = false;
+  bool takingReport_ = false;
   void WakeModalLoops();
   void EndModalRun();
 
@@ -262,6 +280,12 @@ class TScreen : public TComponent {
   // The work area of the monitor that shows most of bounds; the primary
   // one's when no monitor shows any of it.
   TRect WorkAreaRectFor(const TRect& bounds) const;
+  // The monitors, the primary one first, each with its work area.
+  int MonitorCount() const;
+  TRect MonitorWorkAreaRect(int index) const;
+  // The work area of the whole desktop, every monitor's: the rectangle that
+  // holds them all.
+  TRect DesktopWorkAreaRect() const;
   int WorkAreaLeft() const { return WorkAreaRect().Left; }
   int WorkAreaTop() const { return WorkAreaRect().Top; }
   int WorkAreaWidth() const { return WorkAreaRect().Width(); }

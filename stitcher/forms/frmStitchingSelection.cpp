@@ -1,6 +1,7 @@
 #include "frmStitchingSelection.h"
 
 #include "closerequest/CloseRequestForm.h"
+#include "controls/FrameGeometry.h"
 #include "core/project/CubicStitchingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
@@ -176,7 +177,11 @@ void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
     return;
   }
   frame->Restore();
-  form->SetBounds(wizard_.Left, wizard_.Top, wizard_.Right - wizard_.Left, wizard_.Bottom - wizard_.Top);
+  // Exactly the rectangle where the screen it lands on holds it, fitted
+  // into that screen where not: a window manager shrinks a window larger
+  // than the screen when it maps it, and a page shown again would then have
+  // its size or the manager's, as the timing fell.
+  form->SetBoundsRect(frameryn::RestoredBounds(wizard_, Screen->WorkAreaRectFor(wizard_), 0, 0));
 }
 
 void TfrmStitchingSelection::ShowOpticsSelection() {

@@ -97,28 +97,104 @@ TEST(FrameGeometry, MaximizedBoundsGrowFromTheWorkAreasTopLeftToTheLeastSize) {
   EXPECT_EQ(frameryn::MaximizedBounds(Rect(50, 30, 690, 400), 800, 580), Rect(50, 30, 850, 610));
 }
 
-// The editor's frame sizes its window itself: an edge dragged past the work
-// area's edge stops there, as a window manager would stop it.
-TEST(FrameGeometry, EdgesDraggedPastTheWorkAreaStopAtItsEdge) {
+// The frames size their windows themselves: an edge dragged past the
+// desktop's work area stops there, and the window grows no larger than that
+// work area, as a window manager would stop it; an outward drag never
+// shrinks the window, wherever it lies.
+TEST(FrameGeometry, EdgesDraggedOutwardsStopAtTheDesktopsWorkArea) {
   const TRect area = Rect(0, 30, 1280, 1000);
+  const TRect twoMonitors = Rect(0, 0, 2048, 768);
   const TRect start(100, 80, 499, 379);
   const struct {
     const char* what;
-    TRect start, moved;
+    TRect desktop, start, moved;
     int minWidth, minHeight;
     TRect kept;
   } cases[] = {
-      {"the right edge past the work area", start, {100, 80, 3000, 379}, 100, 100, {100, 80, 1279, 379}},
-      {"the size grip past both edges", start, {100, 80, 3000, 3760}, 100, 100, {100, 80, 1279, 999}},
-      {"the left and top edges past the work area", start, {-500, -200, 499, 379}, 100, 100, {0, 30, 499, 379}},
-      {"inside the work area", start, {50, 40, 600, 500}, 100, 100, {50, 40, 600, 500}},
-      {"inwards below the least size: the least size's to refuse", start, {100, 80, 150, 379}, 100, 100,
+      {"the right edge past the work area", area, start, {100, 80, 3000, 379}, 100, 100, {100, 80, 1279, 379}},
+      {"the size grip past both edges", area, start, {100, 80, 3000, 3760}, 100, 100, {100, 80, 1279, 999}},
+      {"the left and top edges past the work area", area, start, {-500, -200, 499, 379}, 100, 100, {0, 30, 499, 379}},
+      {"inside the work area", area, start, {50, 40, 600, 500}, 100, 100, {50, 40, 600, 500}},
+      {"inwards below the least size: the least size's to refuse", area, start, {100, 80, 150, 379}, 100, 100,
        {100, 80, 150, 379}},
-      {"a work area lower than the least height", {100, 30, 499, 1229}, {100, 30, 499, 1300}, 100, 1200,
+      {"a work area lower than the least height", area, {100, 30, 499, 1229}, {100, 30, 499, 1300}, 100, 1200,
        {100, 30, 499, 1229}},
+      // A window moved partly off the screen grows only to the work area's size.
+      {"the top edge of a window as tall as the work area, moved down", area, {-533, 400, 1066, 1369},
+       {-533, 30, 1066, 1369}, 100, 100, {-533, 400, 1066, 1369}},
+      {"the right edge of a window as wide as the work area, moved left", area, {-533, 400, 746, 1369},
+       {-533, 400, 1279, 1369}, 100, 100, {-533, 400, 746, 1369}},
+      {"the top edge of a window moved down, up to the work area's height", area, {-533, 400, 746, 1069},
+       {-533, 30, 746, 1069}, 100, 100, {-533, 100, 746, 1069}},
+      // Edges that already lie past the work area stay where they are.
+      {"the top edge above a panel added since, dragged up", area, {100, 0, 499, 379}, {100, -5, 499, 379}, 100, 100,
+       {100, 0, 499, 379}},
+      {"the left edge past the work area, dragged further left", area, {-40, 80, 499, 379}, {-90, 80, 499, 379}, 100,
+       100, {-40, 80, 499, 379}},
+      {"a window larger than the work area, its grip dragged out", area, {0, 30, 1999, 1529}, {0, 30, 2099, 1629}, 100,
+       100, {0, 30, 1999, 1529}},
+      // Two monitors side by side: the drag is bounded by both together.
+      {"the left edge of a window on both monitors, dragged left", twoMonitors, {900, 0, 1923, 767},
+       {870, 0, 1923, 767}, 800, 550, {870, 0, 1923, 767}},
+      {"the right edge of a window on the first monitor, onto the second", twoMonitors, {100, 0, 1023, 767},
+       {100, 0, 1523, 767}, 800, 550, {100, 0, 1523, 767}},
+      {"the right edge past the second monitor", twoMonitors, {100, 0, 1023, 767}, {100, 0, 2523, 767}, 800, 550,
+       {100, 0, 2047, 767}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(frameryn::EdgesOnWorkArea(c.start, c.moved, area, c.minWidth, c.minHeight), c.kept) << c.what;
+    EXPECT_EQ(frameryn::EdgesOnWorkArea(c.start, c.moved, c.desktop, c.minWidth, c.minHeight), c.kept) << c.what;
+}
+
+// A caption dragged off the screen leaves enough of the window on a
+// monitor's work area that the user can take the caption again; the
+// window keeps its size.
+TEST(FrameGeometry, ACaptionDraggedOffTheScreenStaysWhereTheUserCanTakeIt) {
+  const std::vector<TRect> one = {Rect(0, 30, 1280, 1000)};
+  const std::vector<TRect> two = {Rect(0, 0, 1024, 768), Rect(1024, 0, 2048, 768)};
+  const struct {
+    const char* what;
+    std::vector<TRect> areas;
+    TRect moved;
+    TPoint kept;
+  } cases[] = {
+      {"on the screen", one, Bounds(100, 80, 400, 300), {100, 80}},
+      {"mostly off to the left", one, Bounds(-340, 80, 400, 300), {-340, 80}},
+      {"off to the left", one, Bounds(-900, 80, 400, 300), {-352, 80}},
+      {"off to the right", one, Bounds(1500, 80, 400, 300), {1232, 80}},
+      {"below", one, Bounds(100, 1200, 400, 300), {100, 952}},
+      {"caption above the work area", one, Bounds(100, -20, 400, 300), {100, 30}},
+      {"larger than the work area, off to the left and up", one, Bounds(-2500, -300, 1600, 1200), {-1552, 30}},
+      {"across both monitors", two, Bounds(900, 100, 1024, 600), {900, 100}},
+      {"off the second monitor's right", two, Bounds(2100, 100, 1024, 600), {2000, 100}},
+      {"below the first monitor", two, Bounds(200, 900, 1024, 600), {200, 720}},
+      {"no monitors", {}, Bounds(-900, -900, 400, 300), {-900, -900}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(frameryn::CaptionKeptOnScreen(c.moved, c.areas), c.kept) << c.what;
+}
+
+// A restore gives back the remembered bounds where they fit; bounds from a
+// larger screen are fitted into the one they land on.
+TEST(FrameGeometry, ARestoreFitsTheRememberedBoundsIntoTheScreen) {
+  const struct {
+    const char* what;
+    TRect remembered, area;
+    int minWidth, minHeight;
+    TRect restored;
+  } cases[] = {
+      {"fits", Bounds(50, 40, 900, 650), Rect(0, 0, 1280, 1024), 800, 550, Bounds(50, 40, 900, 650)},
+      {"the design size on a smaller screen", Bounds(0, 0, 1024, 768), Rect(0, 0, 800, 600), 800, 550,
+       Bounds(0, 0, 800, 600)},
+      {"off to the right", Bounds(700, 100, 900, 650), Rect(0, 0, 1280, 1024), 800, 550, Bounds(380, 100, 900, 650)},
+      {"above a panel", Bounds(100, 0, 900, 650), Rect(0, 30, 1280, 1024), 800, 550, Bounds(100, 30, 900, 650)},
+      {"taller than the work area", Bounds(100, 200, 900, 1160), Rect(0, 0, 1280, 1024), 800, 580,
+       Bounds(100, 0, 900, 1024)},
+      {"least size larger than the work area", Bounds(100, 50, 900, 650), Rect(0, 0, 640, 480), 800, 550,
+       Bounds(0, 0, 800, 550)},
+      {"on the second monitor", Bounds(1500, 0, 1024, 768), Rect(1024, 0, 2048, 768), 800, 550,
+       Bounds(1024, 0, 1024, 768)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(frameryn::RestoredBounds(c.remembered, c.area, c.minWidth, c.minHeight), c.restored) << c.what;
 }
 
 // A tool window kept in the settings from a larger screen, or from one more

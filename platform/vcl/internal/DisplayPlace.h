@@ -19,4 +19,9 @@ struct TDisplayPlace {
   QPoint at;
 };
 
+// Each call waits for the display's answers: round trips that a remote
+// display makes slow.
 TDisplayPlace DisplayPlaceOf(const QWindow* window);
+// How many times DisplayPlaceOf asked a display, for tests that count the
+// round trips.
+int DisplayPlaceQueries();

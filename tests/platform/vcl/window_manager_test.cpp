@@ -9,12 +9,15 @@
 
 #include <QElapsedTimer>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/Harness.h"
 #include "support/x_display.h"
 #include "vcl/Vcl.h"
+#include "vcl/internal/DisplayPlace.h"
 
 using namespace vcltest;
 
@@ -106,4 +109,92 @@ TEST(UnderAWindowManager, AFormFollowsAMoveByTheWindowManager) {
   const std::optional<TPoint> shown = display.Shown(panel);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(Where(*shown), "260,310");
+}
+
+namespace {
+
+// The form, the toolkit's record and the display all at bounds.
+void ExpectShownAt(XDisplayProbe& display, TForm* form, TRect bounds) {
+  const std::optional<TPoint> shown = display.Shown(form);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(Where(*shown), Where(bounds.TopLeft()));
+  EXPECT_EQ(form->BoundsRect(), bounds);
+  const QRect g = WidgetOf(form)->geometry();
+  EXPECT_EQ(Bounds(g.x(), g.y(), g.width(), g.height()), bounds);
+}
+
+}  // namespace
+
+// A form the program moves again and again, as the stitcher's frame moves
+// its window while the caption is dragged: the manager's reports come back
+// behind the moves, and each is an answer to one of them, not a place to
+// ask the display about.
+TEST(UnderAWindowManager, AFormMovedAgainAndAgainAsksTheDisplayNothing) {
+  XDisplayProbe display;
+  if (!WindowManagerRuns(display)) GTEST_SKIP() << "no window manager on this display";
+  TForm* form = ManagedForm("frmManagedMoving", Bounds(100, 100, 400, 300), fsNormal);
+  ASSERT_TRUE(ShowAndWait(form));
+  SettleOn(display, form);
+  const int before = DisplayPlaceQueries();
+  for (int i = 1; i <= 50; ++i) {
+    form->SetLeft(100 + 4 * i);
+    form->SetTop(100 + 3 * i);
+    Application->ProcessMessages();
+  }
+  SettleOn(display, form);
+  EXPECT_EQ(DisplayPlaceQueries() - before, 0);
+  ExpectShownAt(display, form, Bounds(300, 250, 400, 300));
+}
+
+// Bounds set in quick succession, a side at a time as the frames set them
+// when an edge drag ends, and back and forth: while the reports of the
+// earlier ones come in, the form keeps the bounds it was last given, and
+// its window ends there.
+TEST(UnderAWindowManager, AFormGivenBoundsInQuickSuccessionKeepsTheLast) {
+  XDisplayProbe display;
+  if (!WindowManagerRuns(display)) GTEST_SKIP() << "no window manager on this display";
+  TForm* form = ManagedForm("frmManagedSized", Bounds(100, 100, 400, 300), fsNormal);
+  ASSERT_TRUE(ShowAndWait(form));
+  SettleOn(display, form);
+  const struct {
+    const char* what;
+    std::function<void()> set;
+    TRect last;
+  } rounds[] = {
+      {"an edge drag's release",
+       [&] {
+         form->SetTop(60);
+         form->SetLeft(80);
+         form->SetWidth(520);
+         form->SetHeight(410);
+       },
+       Bounds(80, 60, 520, 410)},
+      {"there and back",
+       [&] {
+         form->SetBounds(300, 200, 300, 200);
+         form->SetBounds(80, 60, 520, 410);
+         form->SetBounds(300, 200, 300, 200);
+       },
+       Bounds(300, 200, 300, 200)},
+      {"moved back to where it was",
+       [&] {
+         form->SetLeft(250);
+         form->SetLeft(300);
+       },
+       Bounds(300, 200, 300, 200)},
+  };
+  for (const auto& r : rounds) {
+    SCOPED_TRACE(r.what);
+    r.set();
+    std::vector<TRect> seen;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 600) {
+      Pump(5);
+      if (form->BoundsRect() != r.last) seen.push_back(form->BoundsRect());
+    }
+    EXPECT_TRUE(seen.empty()) << "the form went to " << seen.front().Left << "," << seen.front().Top << " "
+                              << seen.front().Width() << "x" << seen.front().Height();
+    ExpectShownAt(display, form, r.last);
+  }
 }

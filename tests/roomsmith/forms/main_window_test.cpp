@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -392,6 +393,33 @@ TEST_F(Editor, CloseRequestAsksWithoutCancel) {
   });
   EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord));
   ASSERT_TRUE(WaitUntil([] { return !frmMain->Visible(); }));
+}
+
+// The main window starts maximized; its maximize box gives back the
+// designed size where the screen holds it and fits it into the screen where
+// not (the least screen of 800x600 too): the caption's boxes, Preferences
+// and Help stay on the screen. A second click maximizes again.
+TEST_F(Editor, TheMaximizeBoxGivesAWindowTheScreenHolds) {
+  const TRect area = Screen->WorkAreaRect();
+  if (const char* screen = std::getenv("RYN_TEST_SCREEN")) {
+    ASSERT_EQ(std::to_string(area.Width()) + "x" + std::to_string(area.Height()), String(screen));
+  }
+  MakeWindows();
+  ShowMain();
+  ASSERT_EQ(frmMain->BoundsRect(), area);
+  Click(frmMain->frmMainFormRyn->ButtonMaximize());
+  EXPECT_EQ(frmMain->frmMainFormRyn->WindowStateRyn(), wsNormal);
+  EXPECT_EQ(frmMain->BoundsRect(),
+            Bounds(area.Left, area.Top, std::min(1024, area.Width()), std::min(768, area.Height())));
+  for (TControl* c : std::initializer_list<TControl*>{frmMain->frmMainFormRyn->ButtonClose(), frmMain->frmMainFormRyn->ButtonMaximize(),
+                                                      frmMain->ImageButtonPreferences, frmMain->ImageButtonHelp}) {
+    const TPoint at = c->ClientOrigin();
+    EXPECT_LE(at.X + c->Width(), area.Right) << c->Name();
+    EXPECT_LE(at.Y + c->Height(), area.Bottom) << c->Name();
+  }
+  Screenshot(frmMain, "restored");
+  Click(frmMain->frmMainFormRyn->ButtonMaximize());
+  EXPECT_EQ(frmMain->BoundsRect(), area);
 }
 
 // The same request over the socket the updater uses, under the main

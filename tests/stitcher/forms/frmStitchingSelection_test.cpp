@@ -302,6 +302,44 @@ TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
   EXPECT_EQ(frmStitchingSelection->WizardBounds(), Rect(50, 40, 950, 690));
 }
 
+// A page the user sizes with its grip far past the screen stops at the
+// screen, and the next page and the page shown again on Back get that
+// rectangle; one handed over from a larger screen is fitted into this one.
+// No page asks for a window larger than the screen, which a window manager
+// would shrink as it maps it, sooner or later.
+TEST_F(StartTest, PagesAreHandedNoRectangleLargerThanTheScreen) {
+  const TRect area = Screen->WorkAreaRect();
+  frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
+  ASSERT_TRUE(ShowAndWait(frmCrop));
+  frmCrop->Frame()->Restore();
+  frmCrop->SetBounds(area.Left + 60, area.Top + 50, 900, 650);
+  TImage* grip = frmCrop->Frame()->FrameImage(6);
+  const TPoint at{grip->Width() - 3, grip->Height() - 3};
+  Hover(grip, at);
+  Press(grip, at);
+  MoveTo(grip, {at.X + 40, at.Y + area.Height()});
+  Release(grip, {at.X + 40, at.Y + area.Height()});
+  const TRect sized = Rect(area.Left + 60, area.Top + 50, area.Left + 1000, area.Bottom);
+  EXPECT_EQ(frmCrop->BoundsRect(), sized);
+  Screenshot(frmCrop, "sized");
+
+  frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
+  frmCrop->Hide();
+  frmSavePanorama->Execute(nullptr, ryn::stitcher::RgbBuffer(8, 4), 8, 4, 360, 180, 0, 0, 0, 7, 3);
+  EXPECT_EQ(frmSavePanorama->BoundsRect(), sized);
+  frmStitchingSelection->StoreWizardBounds(frmSavePanorama->Frame());
+  frmSavePanorama->Hide();
+  frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
+  EXPECT_EQ(frmCrop->BoundsRect(), sized);
+
+  frmCrop->SetBounds(area.Left + 200, area.Top + 100, area.Width() + 300, area.Height() + 200);
+  frmStitchingSelection->StoreWizardBounds(frmCrop->Frame());
+  frmCrop->Hide();
+  frmSavePanorama->Execute(nullptr, ryn::stitcher::RgbBuffer(8, 4), 8, 4, 360, 180, 0, 0, 0, 7, 3);
+  EXPECT_EQ(frmSavePanorama->BoundsRect(), area);
+  Screenshot(frmSavePanorama, "fitted");
+}
+
 // Closing a page asks first; a confirmed cancel drops the project and
 // brings the optics selection back.
 TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
