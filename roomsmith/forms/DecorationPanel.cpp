@@ -104,7 +104,8 @@ void TDecorationPanel::ImageButtonUncollapseClick(TObject*) {
   PanelProperties->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 

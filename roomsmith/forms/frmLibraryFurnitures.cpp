@@ -203,7 +203,8 @@ void TfrmLibraryFurnitures::ImageButtonUncollapseClick(TObject*) {
   PanelBack->SetEnabled(true);
   PanelBack->Show();
   SetHeight(height);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 

@@ -248,7 +248,8 @@ void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
   PanelButtons->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 
