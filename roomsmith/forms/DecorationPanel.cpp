@@ -68,6 +68,11 @@ void TDecorationPanel::Loaded() {
   if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
+void TDecorationPanel::DoShow() {
+  KeepToolWindowInside(*this);
+  TSkinnedFormRyn2::DoShow();
+}
+
 TImageButtonRyn* TDecorationPanel::AddSmallButton(TWinControl* parent, const String& name, int glyph, int left,
                                                   int top, const String& hint) {
   auto* b = Make<TImageButtonRyn>(this, parent, name, left, top, kSmallButton, kSmallButton);

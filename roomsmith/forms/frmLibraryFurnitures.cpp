@@ -106,6 +106,11 @@ void TfrmLibraryFurnitures::Loaded() {
   if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
+void TfrmLibraryFurnitures::DoShow() {
+  KeepToolWindowInside(*this);
+  TSkinnedFormRyn2::DoShow();
+}
+
 TfrmLibraryFurnitures::~TfrmLibraryFurnitures() {
   grid_.reset();
   subCategories_.reset();

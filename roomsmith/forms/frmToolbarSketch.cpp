@@ -254,7 +254,10 @@ void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
 }
 
 void TfrmToolbarSketch::DoShow() {
-  if (PanelCollapsed->Visible()) ImageButtonUncollapseClick(this);
+  if (PanelCollapsed->Visible())
+    ImageButtonUncollapseClick(this);
+  else
+    KeepToolWindowInside(*this);
   TSkinnedFormRyn2::DoShow();
 }
 

@@ -7,10 +7,11 @@
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
 // Its tool window cases run once more on each of a table of screens, from
 // the editor's least one up: no tool window may reach past the screen, one
-// the program opens covers neither the main window's buttons nor another
-// tool window where there is room, and one the user put somewhere stays
-// there. Their sequences of windows opened, moved and opened again run on
-// three of those screens under openbox as well, on a real display.
+// the program opens covers neither the main window's buttons, wherever the
+// main window stands, nor another tool window where there is room, and one
+// the user put somewhere stays there. Their sequences of windows opened,
+// moved and opened again run on three of those screens under openbox as
+// well, on a real display.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -693,16 +694,17 @@ TEST_F(ToolWindowsOnTheScreen, APanelInTheCornerGivesItsPlaceToTheNextOneWhole) 
 }
 
 // Sequences as a user meets them: windows opened, moved by their caption
-// bars, and others opened in their places, one after another; and windows
-// the user put somewhere (over Tools too) collapsed and expanded, widened
-// and narrowed. After each step every window showing lies whole on the work
+// bars, and others opened in their places, one after another; the main
+// window moved before the tool windows open; and windows the user put
+// somewhere (over Tools too) collapsed and expanded, widened, hidden and
+// shown again. After each step every window showing lies whole on the work
 // area, and under a window manager it is where the program thinks it is;
 // each window the program placed keeps the place it was given where that is
-// free and otherwise lies clear of the main window's buttons and of the
-// other tool windows; a window the user placed stays where the user put
-// it, as far as it fits on the work area. The entries run it on screens
-// from 800 x 600 to 1600 x 1200, with openbox managing the windows and
-// without a window manager.
+// free and otherwise lies clear of the main window's buttons, wherever the
+// main window stands, and of the other tool windows; a window the user
+// placed stays where the user put it, as far as it fits on the work area.
+// The entries run it on screens from 800 x 600 to 1600 x 1200, with openbox
+// managing the windows and without a window manager.
 TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOther) {
   if (const char* size = std::getenv("RYN_TEST_SCREEN")) {
     ASSERT_EQ(std::to_string(Screen->Width()) + "x" + std::to_string(Screen->Height()), size);
@@ -711,7 +713,13 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
   TfrmPropertiesTexture* rooms = frmPropertiesTexture;
   TfrmPropertiesWinDoor* openings = live->WinDoorPanel();
   TfrmLibraryFurnitures* furnitures = frmLibraryFurnitures;
+  TFormRyn2* mainFrame = frmMain->frmMainFormRyn;
   const TRect toolsFirst = tools->BoundsRect(), roomsFirst = rooms->BoundsRect();
+  const bool mainFirstMaximized = mainFrame->WindowStateRyn() == wsMaximized;
+  // Where the maximize box restores the main window to.
+  mainFrame->Restore();
+  const TRect mainRestored = frmMain->BoundsRect();
+  if (mainFirstMaximized) mainFrame->Maximize();
 
   // What a step does to the window it names: the user moved it; the program
   // gave it the place of the property panel current before; the program
@@ -784,6 +792,37 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     return kept(openings);
   };
 
+  // The main window as a user moves it: its maximize box gives the restored
+  // window, which a drag of its caption bar moves down; the box twice more
+  // maximizes it and restores it where it was moved to. On the least
+  // screens it moves only as far as leaves room below its buttons for the
+  // tallest panel the sequences open.
+  int tallest = 0;
+  for (TForm* f : ToolWindows()) tallest = std::max(tallest, f->Height());
+  const int mainDown = std::min(80, area.Height() - kMainTopAreaHeight - tallest);
+  ASSERT_GT(mainDown, 0) << "no room below the main window's buttons for a panel " << tallest << " high";
+  const auto maximizeBox = [this, mainFrame, user] {
+    Click(mainFrame->ButtonMaximize());
+    return user(frmMain);
+  };
+  const auto restoredAndMovedDown = [this, mainFrame, dragBar, mainDown, user] {
+    if (mainFrame->WindowStateRyn() == wsMaximized) Click(mainFrame->ButtonMaximize());
+    EXPECT_NE(mainFrame->WindowStateRyn(), wsMaximized);
+    const int top = frmMain->Top();
+    dragBar(mainFrame->PanelHeaderInner(), 0, mainDown);
+    EXPECT_EQ(frmMain->Top(), top + mainDown) << "the main window's caption dragged down";
+    return user(frmMain);
+  };
+  // Entering a mode shows its toolbar, and decoration mode the room panel.
+  const auto sketchMode = [this] {
+    Click(frmMain->ImageButtonSketch);
+    return Opened{sketchToolbar, Placed::atItsOwnPlace};
+  };
+  const auto decorationMode = [this, rooms, tools] {
+    Click(frmMain->ImageButtonTexture);
+    return Opened{rooms, Placed::atItsOwnPlace, {tools}};
+  };
+
   const struct {
     const char* what;
     std::vector<std::function<Opened()>> steps;
@@ -825,9 +864,21 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
           return user(rooms);
         },
         lights}},
+      {"main window restored and moved down, then sketch and decoration mode again and each tool in its place",
+       {restoredAndMovedDown, sketchMode, decorationMode, door, stair, furniture, door, lights}},
+      {"main window restored, moved down, maximized and restored, then sketch and decoration mode again",
+       {restoredAndMovedDown, maximizeBox, maximizeBox, sketchMode, decorationMode, furniture, lights}},
       {"room panel dragged over Tools, collapsed and expanded",
        {[&] { return dragOverTools(rooms); }, [&] { return collapse(rooms, rooms->ImageButtonCollapse); },
         [&] { return expand(rooms, rooms->ImageButtonUncollapse); }}},
+      {"room panel dragged over Tools, hidden and brought back by the main window's button",
+       {[&] { return dragOverTools(rooms); },
+        [&] {
+          Click(rooms->ImageButtonHide);
+          EXPECT_FALSE(rooms->Visible());
+          Click(frmMain->ImageButtonPropertiesUnhide);
+          return kept(rooms);
+        }}},
       {"door panel dragged over Tools, then a window and a door: widened and narrowed where it is",
        {door, [&] { return dragOverTools(openings); }, [&] { return opening(true); },
         [&] { return opening(false); }}},
@@ -839,8 +890,12 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
 
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(sequence.what);
-    // Each sequence starts as the program does: the room panel and Tools
-    // put back in their first places as the settings put them.
+    // Each sequence starts as the program does: the main window as it
+    // started, the room panel and Tools put back in their first places as
+    // the settings put them.
+    mainFrame->Restore();
+    frmMain->SetBoundsRect(mainRestored);
+    if (mainFirstMaximized) mainFrame->Maximize();
     if (live->Model().IsIlluminationMode()) Click(tools->BtnEditLightMode);
     Click(tools->BtnSelect);
     live->SetSelectionKind(kSelectRooms);
