@@ -454,16 +454,19 @@ void DecorationModeController::SwitchPropertyPanel() {
     // The door and window panel is as wide as what it shows: it shows the
     // new kind's selection, still empty, before it takes its place.
     if (f == winDoorPanel_) winDoorPanel_->ShowSelection();
-    if (old) f->SetBounds(old->form->Left(), old->form->Top(), f->Width(), f->Height());
     if (collapsed != p->collapsed()) {
       if (collapsed)
         p->collapse();
       else
         p->uncollapse();
     }
-    // A larger panel in a smaller one's place near the screen's edge would
-    // reach past it.
-    KeepToolWindowInside(*f);
+    // Another panel opens in the old one's place, where it covers neither
+    // the main window's buttons nor another tool window if the screen has
+    // room; the same panel, showing another kind, stays where it stands.
+    if (old && old->form != f)
+      PlaceToolWindow(*f, Bounds(old->form->Left(), old->form->Top(), f->Width(), f->Height()));
+    else
+      KeepToolWindowInside(*f);
     f->SetVisible(visible);
   }
   panelsShown_ = visible;

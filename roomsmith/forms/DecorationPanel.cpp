@@ -68,6 +68,11 @@ void TDecorationPanel::Loaded() {
   if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
+void TDecorationPanel::DoShow() {
+  KeepToolWindowInside(*this);
+  TSkinnedFormRyn2::DoShow();
+}
+
 TImageButtonRyn* TDecorationPanel::AddSmallButton(TWinControl* parent, const String& name, int glyph, int left,
                                                   int top, const String& hint) {
   auto* b = Make<TImageButtonRyn>(this, parent, name, left, top, kSmallButton, kSmallButton);
@@ -104,7 +109,8 @@ void TDecorationPanel::ImageButtonUncollapseClick(TObject*) {
   PanelProperties->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 

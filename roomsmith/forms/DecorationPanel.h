@@ -46,6 +46,10 @@ class TDecorationPanel : public TSkinnedFormRyn2 {
   // Loading shows the frame's own buttons again, also when the application
   // loads the form it made: the close button stays hidden under the panel's.
   void Loaded() override;
+  // A panel shows where it stands: where the user put it, or where the
+  // program gave it a place, found again for the main window and the tool
+  // windows as they stand now.
+  void DoShow() override;
   // Builders for the panels' pages.
   TLabel* AddLabel(const String& name, const String& text, int left, int top);
   TEdit* AddEdit(const String& name, const String& hint, int left, int top, TNotifyEvent apply);

@@ -39,6 +39,21 @@ std::vector<int> Starts(int start, int size, int low, int high, const std::vecto
   return out;
 }
 
+// The last place the program gave a tool window, owned by the window so that
+// it goes with it.
+class TPlaceGiven : public TComponent {
+ public:
+  static constexpr const char* kName = "ToolWindowPlaceGiven";
+  explicit TPlaceGiven(TForm& form) : TComponent(&form) { SetName(kName); }
+  TPoint at;
+};
+
+void RememberPlaceGiven(TForm& form) {
+  auto* given = dynamic_cast<TPlaceGiven*>(form.FindComponent(TPlaceGiven::kName));
+  if (!given) given = new TPlaceGiven(form);
+  given->at = form.BoundsRect().TopLeft();
+}
+
 }  // namespace
 
 TRect InsideWorkArea(const TRect& bounds, const TRect& workArea, bool resizable) {
@@ -104,20 +119,31 @@ void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable) {
   // The libraries snap a size to whole rows and columns of pictures.
   if (const TRect taken = form.BoundsRect(); taken != InsideWorkArea(taken, area))
     form.SetBoundsRect(InsideWorkArea(taken, area));
+  RememberPlaceGiven(form);
 }
 
 void PlaceToolWindow(TForm& form, const TRect& bounds) {
   const TRect area = Screen->WorkAreaRectFor(bounds);
   const KeptClear clear = ClearOf(form);
-  form.SetBoundsRect(FreePlace(bounds, area, clear));
+  if (const TRect placed = FreePlace(bounds, area, clear); placed != form.BoundsRect()) form.SetBoundsRect(placed);
   if (const TRect taken = form.BoundsRect(); taken != FreePlace(taken, area, clear))
     form.SetBoundsRect(FreePlace(taken, area, clear));
+  RememberPlaceGiven(form);
+}
+
+bool StandsWhereTheUserPutIt(const TForm& form) {
+  const auto* given = dynamic_cast<const TPlaceGiven*>(form.FindComponent(TPlaceGiven::kName));
+  return given && given->at != form.BoundsRect().TopLeft();
 }
 
 void KeepToolWindowInside(TForm& form) {
   const TRect bounds = form.BoundsRect();
-  const TRect placed = FreePlace(bounds, Screen->WorkAreaRectFor(bounds), ClearOf(form));
-  if (placed != bounds) form.SetBoundsRect(placed);
+  if (!StandsWhereTheUserPutIt(form)) {
+    PlaceToolWindow(form, bounds);
+    return;
+  }
+  const TRect inside = InsideWorkArea(bounds, Screen->WorkAreaRectFor(bounds));
+  if (inside != bounds) form.SetBoundsRect(inside);
 }
 
 }  // namespace ryn::roomsmith

@@ -1,11 +1,14 @@
 // Where the editor's tool windows stand. Wherever the program itself puts
 // one, the whole window lies on the screen's work area, so that every button
 // of it can be reached on the smallest screen the editor runs on. Where it
-// opens one (in the place of the panel it replaces, at the panel that opens
-// a library, grown to its whole size again), the window also leaves the main
-// window's buttons and the other tool windows uncovered where the screen has
-// room for that. Where the user drags a window, or a window manager puts it,
-// it stays, and the settings bring it back there.
+// opens one (shown with its mode, in the place of the panel it replaces, at
+// the panel that opens a library), the window also leaves the main window's
+// buttons, wherever the main window stands, and the other tool windows
+// uncovered where the screen has room for that. Where the user drags a
+// window, or a window manager puts it, it stays: grown, narrowed, hidden and
+// shown again, it moves only as far as keeps it whole on the work area. The
+// settings bring a window back where it was last; that place is the
+// program's again.
 #pragma once
 
 #include <vector>
@@ -47,7 +50,8 @@ KeptClear ClearOf(const TForm& form);
 // Gives form bounds kept in the settings, moved inside the work area of the
 // monitor that shows most of them, a resizable one no larger than it. The
 // windows come back where the user left them, also where they share a
-// place: the two toolbars, shown one in each mode.
+// place: the two toolbars, shown one in each mode. When the window shows, it
+// is placed as one the program opens.
 void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable = false);
 
 // Gives form the place FreePlace finds for bounds on the work area of the
@@ -56,9 +60,16 @@ void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable = false)
 // by the size it took.
 void PlaceToolWindow(TForm& form, const TRect& bounds);
 
-// Places form again where it stands after the program changed its size (a
-// panel expanded again, or widened for what it shows) or gave it the place
-// of another.
+// Places form again where it stands, as it is shown, or after the program
+// changed its size (a panel expanded again, or widened for what it shows): a
+// place the user gave it is kept, moved only as far as brings the whole
+// window onto the work area; a place the program gave it is found again as
+// PlaceToolWindow finds one, since the main window or the other tool windows
+// may have moved meanwhile.
 void KeepToolWindowInside(TForm& form);
+
+// Whether form stands where the user (or a window manager) put it: away from
+// the last place the program gave it.
+bool StandsWhereTheUserPutIt(const TForm& form);
 
 }  // namespace ryn::roomsmith

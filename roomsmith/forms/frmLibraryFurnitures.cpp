@@ -106,6 +106,11 @@ void TfrmLibraryFurnitures::Loaded() {
   if (TImageButtonRyn* close = Frame()->ButtonClose()) close->Hide();
 }
 
+void TfrmLibraryFurnitures::DoShow() {
+  KeepToolWindowInside(*this);
+  TSkinnedFormRyn2::DoShow();
+}
+
 TfrmLibraryFurnitures::~TfrmLibraryFurnitures() {
   grid_.reset();
   subCategories_.reset();
@@ -203,7 +208,8 @@ void TfrmLibraryFurnitures::ImageButtonUncollapseClick(TObject*) {
   PanelBack->SetEnabled(true);
   PanelBack->Show();
   SetHeight(height);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 

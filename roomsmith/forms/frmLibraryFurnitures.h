@@ -67,6 +67,11 @@ class TfrmLibraryFurnitures : public TSkinnedFormRyn2 {
   TImageButtonRyn* ImageButtonUncollapse = nullptr;
   TImageButtonRyn* ImageButtonHideCollapsed = nullptr;
 
+ protected:
+  // Shown where it stands: where the user put it, or where the program gave
+  // it a place, found again for the windows as they stand now.
+  void DoShow() override;
+
  private:
   void Refit();
 

@@ -170,7 +170,8 @@ void TfrmPropertiesWinDoor::BuildControls() {
 void TfrmPropertiesWinDoor::SetWindowMode(bool window) {
   windowMode_ = window;
   SetClientWidth(window ? kWindowWidth : kDoorWidth);
-  // A door's panel near the screen's right edge would grow past it.
+  // A door's panel near the screen's right edge would grow past it; a place
+  // the user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
   LabelKind->SetCaption(window ? "Window" : "Door");
   SetHeaderCaption(window ? "Window properties" : "Door properties");

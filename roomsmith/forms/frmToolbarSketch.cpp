@@ -248,12 +248,16 @@ void TfrmToolbarSketch::ImageButtonUncollapseClick(TObject*) {
   PanelButtons->Show();
   PanelCollapsed->Hide();
   SetHeight(expandedHeight_);
-  // Collapsed near the screen's bottom, it would grow past it.
+  // Collapsed near the screen's bottom, it would grow past it; a place the
+  // user chose stays as near as the screen allows.
   KeepToolWindowInside(*this);
 }
 
 void TfrmToolbarSketch::DoShow() {
-  if (PanelCollapsed->Visible()) ImageButtonUncollapseClick(this);
+  if (PanelCollapsed->Visible())
+    ImageButtonUncollapseClick(this);
+  else
+    KeepToolWindowInside(*this);
   TSkinnedFormRyn2::DoShow();
 }
 

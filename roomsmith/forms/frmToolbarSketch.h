@@ -67,7 +67,8 @@ class TfrmToolbarSketch : public TSkinnedFormRyn2 {
 
  protected:
   // Whoever shows the toolbar (entering the mode, the main window's
-  // "Toolbar" button) shows it whole.
+  // "Toolbar" button) shows it whole, where the user put it or else clear
+  // of the main window's buttons as they stand now.
   void DoShow() override;
 
  private:

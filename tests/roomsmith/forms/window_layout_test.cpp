@@ -6,11 +6,12 @@
 // window's edge, and no control may lie over another. The program runs
 // twice, once in English and once on a German desktop (LANG de_DE.UTF-8).
 // Its tool window cases run once more on each of a table of screens, from
-// the editor's least one up: no tool window may reach past the screen, and
-// one the program opens covers neither the main window's buttons nor
-// another tool window where there is room. Their sequences of windows
-// opened, moved and opened again run on three of those screens under
-// openbox as well, on a real display.
+// the editor's least one up: no tool window may reach past the screen, one
+// the program opens covers neither the main window's buttons, wherever the
+// main window stands, nor another tool window where there is room, and one
+// the user put somewhere stays there. Their sequences of windows opened,
+// moved and opened again run on three of those screens under openbox as
+// well, on a real display.
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -692,12 +694,16 @@ TEST_F(ToolWindowsOnTheScreen, APanelInTheCornerGivesItsPlaceToTheNextOneWhole) 
 }
 
 // Sequences as a user meets them: windows opened, moved by their caption
-// bars, and others opened in their places, one after another. After each
-// step every window showing lies whole on the work area, and under a window
-// manager it is where the program thinks it is; each window the program
-// placed keeps the place it was given where that is free and otherwise lies
-// clear of the main window's buttons and of the other tool windows. The
-// entries run it on screens from 800 x 600 to 1600 x 1200, with openbox
+// bars, and others opened in their places, one after another; the main
+// window moved before the tool windows open; and windows the user put
+// somewhere (over Tools too) collapsed and expanded, widened, hidden and
+// shown again. After each step every window showing lies whole on the work
+// area, and under a window manager it is where the program thinks it is;
+// each window the program placed keeps the place it was given where that is
+// free and otherwise lies clear of the main window's buttons, wherever the
+// main window stands, and of the other tool windows; a window the user
+// placed stays where the user put it, as far as it fits on the work area.
+// The entries run it on screens from 800 x 600 to 1600 x 1200, with openbox
 // managing the windows and without a window manager.
 TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOther) {
   if (const char* size = std::getenv("RYN_TEST_SCREEN")) {
@@ -705,23 +711,31 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
   }
   TfrmToolbarTexture* tools = frmToolbarTexture;
   TfrmPropertiesTexture* rooms = frmPropertiesTexture;
+  TfrmPropertiesWinDoor* openings = live->WinDoorPanel();
+  TfrmLibraryFurnitures* furnitures = frmLibraryFurnitures;
+  TFormRyn2* mainFrame = frmMain->frmMainFormRyn;
   const TRect toolsFirst = tools->BoundsRect(), roomsFirst = rooms->BoundsRect();
+  const bool mainFirstMaximized = mainFrame->WindowStateRyn() == wsMaximized;
+  // Where the maximize box restores the main window to.
+  mainFrame->Restore();
+  const TRect mainRestored = frmMain->BoundsRect();
+  if (mainFirstMaximized) mainFrame->Maximize();
 
-  // What a step does: the window it opened or moved, and whether the
-  // program gave it the place of the property panel current before.
+  // What a step does to the window it names: the user moved it; the program
+  // gave it the place of the property panel current before; the program
+  // showed it again at its own place; or the program showed it again,
+  // collapsed, expanded or widened it where the user had put it.
+  enum class Placed { byTheUser, inThePanelsPlace, atItsOwnPlace, whereTheUserPutIt };
   struct Opened {
     TForm* window;
-    bool inPanelsPlace;
+    Placed placed;
+    // More windows the program showed with it at their own places.
+    std::vector<TForm*> alsoAtTheirOwnPlaces = {};
   };
-  const auto user = [](TForm* moved) { return Opened{moved, false}; };
+  const auto user = [](TForm* moved) { return Opened{moved, Placed::byTheUser}; };
+  const auto kept = [](TForm* f) { return Opened{f, Placed::whereTheUserPutIt}; };
   // The user drags a window by its caption bar; it moves on the release.
-  const auto drag = [](TForm* f, int dx, int dy) {
-    auto* skinned = dynamic_cast<TSkinnedFormRyn2*>(f);
-    if (!skinned) {
-      ADD_FAILURE() << f->Name() << " has no caption bar to drag";
-      return;
-    }
-    TPanel* bar = skinned->Frame()->PanelHeaderInner();
+  const auto dragBar = [](TPanel* bar, int dx, int dy) {
     const TPoint from{40, 20};
     Hover(bar, from);
     Press(bar, from);
@@ -729,11 +743,26 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     MoveTo(bar, {from.X + dx, from.Y + dy});
     Release(bar, {from.X + dx, from.Y + dy});
   };
+  const auto drag = [dragBar](TForm* f, int dx, int dy) {
+    auto* skinned = dynamic_cast<TSkinnedFormRyn2*>(f);
+    if (!skinned) {
+      ADD_FAILURE() << f->Name() << " has no caption bar to drag";
+      return;
+    }
+    dragBar(skinned->Frame()->PanelHeaderInner(), dx, dy);
+  };
   const auto dragTo = [drag](TForm* f, int left, int top) { drag(f, left - f->Left(), top - f->Top()); };
+  // Wholly on the screen, half over Tools, on purpose.
+  const auto dragOverTools = [&](TForm* f) {
+    const int left = std::clamp(tools->Left() - f->Width() / 2, area.Left, area.Right - f->Width());
+    dragTo(f, left, std::min(tools->Top(), area.Bottom - f->Height()));
+    EXPECT_TRUE(Meet(f->BoundsRect(), tools->BoundsRect())) << f->Name() << " dragged over Tools";
+    return user(f);
+  };
   const auto tool = [tools](TImageButtonRyn* button, TForm* opens) {
     Click(tools->BtnSelect);
     Click(button);
-    return Opened{opens, true};
+    return Opened{opens, Placed::inThePanelsPlace};
   };
   const auto door = [this, tool, tools] { return tool(tools->BtnDoors, live->WinDoorPanel()); };
   const auto stair = [this, tool, tools] { return tool(tools->BtnStairs, live->StairPanel()); };
@@ -741,11 +770,57 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
   // A click on a room selects it and brings its panel.
   const auto room = [this] {
     live->SetSelectionKind(kSelectRooms);
-    return Opened{frmPropertiesTexture, true};
+    return Opened{frmPropertiesTexture, Placed::inThePanelsPlace};
   };
   const auto lights = [tools] {
     Click(tools->BtnEditLightMode);
-    return Opened{frmPropertiesLights, true};
+    return Opened{frmPropertiesLights, Placed::inThePanelsPlace};
+  };
+  const auto collapse = [kept](TForm* f, TImageButtonRyn* button) {
+    Click(button);
+    EXPECT_LT(f->Height(), 30) << f->Name() << " collapsed";
+    return kept(f);
+  };
+  const auto expand = [kept](TForm* f, TImageButtonRyn* button) {
+    Click(button);
+    EXPECT_GT(f->Height(), 100) << f->Name() << " expanded";
+    return kept(f);
+  };
+  const auto opening = [this, kept, openings](bool window) {
+    EXPECT_TRUE(SelectOpening(window));
+    EXPECT_EQ(openings->HeaderCaption(), window ? "Window properties" : "Door properties");
+    return kept(openings);
+  };
+
+  // The main window as a user moves it: its maximize box gives the restored
+  // window, which a drag of its caption bar moves down; the box twice more
+  // maximizes it and restores it where it was moved to. On the least
+  // screens it moves only as far as leaves room below its buttons for the
+  // tallest panel the sequences open.
+  int tallest = 0;
+  for (TForm* f : ToolWindows()) tallest = std::max(tallest, f->Height());
+  const int mainDown = std::min(80, area.Height() - kMainTopAreaHeight - tallest);
+  ASSERT_GT(mainDown, 0) << "no room below the main window's buttons for a panel " << tallest << " high";
+  const auto maximizeBox = [this, mainFrame, user] {
+    Click(mainFrame->ButtonMaximize());
+    return user(frmMain);
+  };
+  const auto restoredAndMovedDown = [this, mainFrame, dragBar, mainDown, user] {
+    if (mainFrame->WindowStateRyn() == wsMaximized) Click(mainFrame->ButtonMaximize());
+    EXPECT_NE(mainFrame->WindowStateRyn(), wsMaximized);
+    const int top = frmMain->Top();
+    dragBar(mainFrame->PanelHeaderInner(), 0, mainDown);
+    EXPECT_EQ(frmMain->Top(), top + mainDown) << "the main window's caption dragged down";
+    return user(frmMain);
+  };
+  // Entering a mode shows its toolbar, and decoration mode the room panel.
+  const auto sketchMode = [this] {
+    Click(frmMain->ImageButtonSketch);
+    return Opened{sketchToolbar, Placed::atItsOwnPlace};
+  };
+  const auto decorationMode = [this, rooms, tools] {
+    Click(frmMain->ImageButtonTexture);
+    return Opened{rooms, Placed::atItsOwnPlace, {tools}};
   };
 
   const struct {
@@ -766,7 +841,7 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
         door,
         [&] {
           EXPECT_TRUE(SelectOpening(true));
-          return Opened{live->WinDoorPanel(), true};
+          return Opened{live->WinDoorPanel(), Placed::inThePanelsPlace};
         },
         lights}},
       {"Tools moved below the buttons on the left, the room panel beside it, then a stair and a library",
@@ -781,7 +856,7 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
         stair, room,
         [&] {
           Click(rooms->TexturePreview);
-          return Opened{frmLibraryTextures, true};
+          return Opened{frmLibraryTextures, Placed::inThePanelsPlace};
         }}},
       {"room panel over the main window's buttons, then the lights panel in its place",
        {[&] {
@@ -789,35 +864,78 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
           return user(rooms);
         },
         lights}},
+      {"main window restored and moved down, then sketch and decoration mode again and each tool in its place",
+       {restoredAndMovedDown, sketchMode, decorationMode, door, stair, furniture, door, lights}},
+      {"main window restored, moved down, maximized and restored, then sketch and decoration mode again",
+       {restoredAndMovedDown, maximizeBox, maximizeBox, sketchMode, decorationMode, furniture, lights}},
+      {"room panel dragged over Tools, collapsed and expanded",
+       {[&] { return dragOverTools(rooms); }, [&] { return collapse(rooms, rooms->ImageButtonCollapse); },
+        [&] { return expand(rooms, rooms->ImageButtonUncollapse); }}},
+      {"room panel dragged over Tools, hidden and brought back by the main window's button",
+       {[&] { return dragOverTools(rooms); },
+        [&] {
+          Click(rooms->ImageButtonHide);
+          EXPECT_FALSE(rooms->Visible());
+          Click(frmMain->ImageButtonPropertiesUnhide);
+          return kept(rooms);
+        }}},
+      {"door panel dragged over Tools, then a window and a door: widened and narrowed where it is",
+       {door, [&] { return dragOverTools(openings); }, [&] { return opening(true); },
+        [&] { return opening(false); }}},
+      {"furniture library dragged over Tools, collapsed and expanded",
+       {furniture, [&] { return dragOverTools(furnitures); },
+        [&] { return collapse(furnitures, furnitures->ImageButtonCollapse); },
+        [&] { return expand(furnitures, furnitures->ImageButtonUncollapse); }}},
   };
 
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(sequence.what);
-    // Each sequence starts as the program does: the room panel and Tools in
-    // their first places.
+    // Each sequence starts as the program does: the main window as it
+    // started, the room panel and Tools put back in their first places as
+    // the settings put them.
+    mainFrame->Restore();
+    frmMain->SetBoundsRect(mainRestored);
+    if (mainFirstMaximized) mainFrame->Maximize();
     if (live->Model().IsIlluminationMode()) Click(tools->BtnEditLightMode);
     Click(tools->BtnSelect);
     live->SetSelectionKind(kSelectRooms);
     live->ShowPropertyPanel();
     frmLibraryTextures->Hide();
-    tools->SetBoundsRect(toolsFirst);
-    rooms->SetBoundsRect(roomsFirst);
+    PutBackToolWindow(*tools, toolsFirst);
+    PutBackToolWindow(*rooms, roomsFirst);
     Settle();
     int n = 0;
     for (const auto& step : sequence.steps) {
       const std::string what = std::string(sequence.what) + ", step " + std::to_string(++n);
       const TForm* panel = live->CurrentPanelForm();
       const TRect placeBefore = panel ? panel->BoundsRect() : TRect{};
+      std::map<TForm*, TRect> before;
+      for (TForm* f : ToolWindows()) before[f] = f->BoundsRect();
       const Opened opened = step();
       Settle();
       ASSERT_NE(opened.window, nullptr) << what;
       ASSERT_TRUE(opened.window->Visible()) << what << ": " << opened.window->Name();
       ExpectOnTheDisplayWhereItStands(what);
-      if (opened.inPanelsPlace) {
-        TForm* f = opened.window;
-        const int left = std::min(placeBefore.Left, area.Right - f->Width());
-        const int top = std::min(placeBefore.Top, area.Bottom - f->Height());
-        ExpectThereOrFree(f, Bounds(left, top, f->Width(), f->Height()), what);
+      // Where f is asked to stand, from the top-left corner it is given:
+      // moved only as far as brings it whole onto the work area.
+      const auto asked = [this](TForm* f, const TRect& from) {
+        const int left = std::max(area.Left, std::min(from.Left, area.Right - f->Width()));
+        const int top = std::max(area.Top, std::min(from.Top, area.Bottom - f->Height()));
+        return Bounds(left, top, f->Width(), f->Height());
+      };
+      TForm* f = opened.window;
+      switch (opened.placed) {
+        case Placed::byTheUser: break;
+        case Placed::inThePanelsPlace: ExpectThereOrFree(f, asked(f, placeBefore), what); break;
+        case Placed::atItsOwnPlace: ExpectThereOrFree(f, asked(f, before[f]), what); break;
+        case Placed::whereTheUserPutIt:
+          EXPECT_EQ(Describe(f->BoundsRect()), Describe(asked(f, before[f])))
+              << what << ": " << f->Name() << " stays where the user put it";
+          break;
+      }
+      for (TForm* also : opened.alsoAtTheirOwnPlaces) {
+        EXPECT_TRUE(also->Visible()) << what << ": " << also->Name();
+        ExpectThereOrFree(also, asked(also, before[also]), what);
       }
       ExpectShownOnTheScreen(std::string("sequence-") + std::to_string(&sequence - sequences) + "-" +
                              std::to_string(n));
@@ -828,7 +946,9 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
 
 // A window the program makes larger where the user left it at the screen's
 // edge: expanded from its caption bar at the bottom, or a door's panel
-// widened for a window at the right.
+// widened for a window at the right. It stays at that edge, moved only as
+// far as brings it whole onto the screen, over Tools too where the user put
+// it there.
 TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
   struct Collapsible {
     TForm* window;
@@ -845,8 +965,8 @@ TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
     Click(c.expand);
     EXPECT_GT(c.window->Height(), 100);
     EXPECT_EQ(c.window->Top() + c.window->Height(), area.Bottom);
-    ExpectThereOrFree(c.window, Bounds(left, area.Bottom - c.window->Height(), c.window->Width(), c.window->Height()),
-                      "expanded");
+    EXPECT_EQ(Describe(c.window->BoundsRect()),
+              Describe(Bounds(left, area.Bottom - c.window->Height(), c.window->Width(), c.window->Height())));
     ExpectShownOnTheScreen("expanded-" + what);
   };
   expandAtTheBottom("room-panel", {frmPropertiesTexture, frmPropertiesTexture->ImageButtonCollapse,
@@ -866,8 +986,8 @@ TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
   const int doorTop = openings->Top();
   ASSERT_TRUE(SelectOpening(true));
   EXPECT_GT(openings->Width(), doorWidth);
-  ExpectThereOrFree(openings, Bounds(area.Right - openings->Width(), doorTop, openings->Width(), openings->Height()),
-                    "widened");
+  EXPECT_EQ(Describe(openings->BoundsRect()),
+            Describe(Bounds(area.Right - openings->Width(), doorTop, openings->Width(), openings->Height())));
   ExpectShownOnTheScreen("door-panel-widened");
 
   Click(frmMain->ImageButtonSketch);
