@@ -183,4 +183,30 @@ TEST(BitmapBuffers, ResizeBitmapPicksTheFilterByMode) {
   EXPECT_EQ(Bytes(copied.get(), copied.get() + src.pixels.size()), src.pixels);
 }
 
+// Each resize asks before every output row when it is given a check: told
+// to stop, it ends at once and gives nothing; never told, it gives the very
+// bytes of a resize without a check.
+TEST(BitmapBuffers, ResizeBitmapStopsBetweenRowsWhenTold) {
+  const rtest::Image src = rtest::noiseImage(9, 7, 4);
+  std::unique_ptr<TBitmap> bitmap(BitmapFromRGB(src.data(), 9, 7));
+  for (const int mode : {0, 1, 7}) {
+    SCOPED_TRACE(mode);
+    int asked = 0;
+    std::unique_ptr<TBitmap> stopped(ResizeBitmap(mode, bitmap.get(), 5, 40, [&asked] { return ++asked <= 12; }));
+    EXPECT_EQ(stopped, nullptr);
+    EXPECT_EQ(asked, 13);
+
+    asked = 0;
+    std::unique_ptr<TBitmap> whole(ResizeBitmap(mode, bitmap.get(), 5, 40, [&asked] { return ++asked > 0; }));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(asked, 40);
+    std::unique_ptr<TBitmap> unchecked(ResizeBitmap(mode, bitmap.get(), 5, 40));
+    Buffer got(RGBFromBitmap(whole.get()));
+    Buffer want(RGBFromBitmap(unchecked.get()));
+    EXPECT_EQ(Bytes(got.get(), got.get() + 5 * 40 * 3), Bytes(want.get(), want.get() + 5 * 40 * 3));
+  }
+  // A size no picture may have is still an error, not a stop.
+  EXPECT_THROW(ResizeBitmap(1, bitmap.get(), 0, 40, [] { return true; }), EInvalidGraphic);
+}
+
 }  // namespace
