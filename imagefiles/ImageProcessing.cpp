@@ -318,29 +318,30 @@ unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, in
 }
 
 TBitmap* ResizeBitmap(int mode, TBitmap* bitmap, int targetWidth, int targetHeight) {
-  return ResizeBitmap(mode, bitmap, targetWidth, targetHeight, ResizeRowCheck());
-}
-
-TBitmap* ResizeBitmap(int mode, TBitmap* bitmap, int targetWidth, int targetHeight, const ResizeRowCheck& keepGoing) {
   if (bitmap->Width() == targetWidth && bitmap->Height() == targetHeight) {
     auto copy = std::make_unique<TBitmap>();
     copy->Assign(bitmap);
     return copy.release();
   }
+  std::unique_ptr<unsigned char[]> resized(ResizeBitmapPixels(mode, bitmap, targetWidth, targetHeight, {}));
+  return BitmapFromRGB(resized.get(), targetWidth, targetHeight);
+}
+
+unsigned char* ResizeBitmapPixels(int mode, TBitmap* bitmap, int targetWidth, int targetHeight,
+                                  const ResizeRowCheck& keepGoing) {
   std::unique_ptr<unsigned char[]> rgb(RGBFromBitmap(bitmap));
+  // An unchanged size is the picture itself, as ResizeBitmap copies it.
+  if (bitmap->Width() == targetWidth && bitmap->Height() == targetHeight) return rgb.release();
   unsigned char* (*resize)(const unsigned char*, int, int, int, int, const ResizeRowCheck*) =
       mode == 0 ? ResizeBilinearRows : mode == 1 ? ResizeBicubicRows : ResizeNearestRows;
-  std::unique_ptr<unsigned char[]> resized(resize(rgb.get(), bitmap->Width(), bitmap->Height(), targetWidth,
-                                                  targetHeight, keepGoing ? &keepGoing : nullptr));
-  if (!resized) {
-    // A size no picture may have is an error; at any other, only a stop
-    // leaves the resize empty-handed.
-    if (SizesUsable(bitmap->Width(), bitmap->Height(), targetWidth, targetHeight)) return nullptr;
+  unsigned char* resized = resize(rgb.get(), bitmap->Width(), bitmap->Height(), targetWidth, targetHeight,
+                                  keepGoing ? &keepGoing : nullptr);
+  // A size no picture may have is an error; at any other, only a stop
+  // leaves the resize empty-handed.
+  if (!resized && !SizesUsable(bitmap->Width(), bitmap->Height(), targetWidth, targetHeight))
     throw EInvalidGraphic("Cannot resize a picture to " + std::to_string(targetWidth) + " x " +
                           std::to_string(targetHeight));
-  }
-  rgb.reset();
-  return BitmapFromRGB(resized.get(), targetWidth, targetHeight);
+  return resized;
 }
 
 }  // namespace ryn::imagefiles
