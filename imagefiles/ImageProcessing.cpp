@@ -53,25 +53,28 @@ bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
   return width <= limit && height <= limit / width;
 }
 
-unsigned char* ResizeRGBNearest(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
-                                int targetHeight) {
+// The filter, asking keepGoing (when given) before each output row.
+static unsigned char* ResizeNearestRows(const unsigned char* buffer, int sourceWidth, int sourceHeight,
+                                        int targetWidth, int targetHeight, const ResizeRowCheck* keepGoing) {
   if (!SizesUsable(sourceWidth, sourceHeight, targetWidth, targetHeight)) return nullptr;
   std::vector<std::size_t> columnOffset(static_cast<std::size_t>(targetWidth));
   for (int i = 0; i < targetWidth; ++i) {
     columnOffset[i] = 3 * static_cast<std::size_t>(SourceIndex(sourceWidth, i, targetWidth));
   }
-  auto* out = new unsigned char[BufferBytes(targetWidth, targetHeight)];
+  std::unique_ptr<unsigned char[]> out(new unsigned char[BufferBytes(targetWidth, targetHeight)]);
   const std::size_t sourceRow = static_cast<std::size_t>(sourceWidth) * 3;
-  unsigned char* dst = out;
+  unsigned char* dst = out.get();
   for (int j = 0; j < targetHeight; ++j) {
+    if (keepGoing && !(*keepGoing)()) return nullptr;
     const unsigned char* row = buffer + static_cast<std::size_t>(SourceIndex(sourceHeight, j, targetHeight)) * sourceRow;
     for (int i = 0; i < targetWidth; ++i, dst += 3) std::memcpy(dst, row + columnOffset[i], 3);
   }
-  return out;
+  return out.release();
 }
 
-unsigned char* ResizeRGBBilinear(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
-                                 int targetHeight) {
+// The filter, asking keepGoing (when given) before each output row.
+static unsigned char* ResizeBilinearRows(const unsigned char* buffer, int sourceWidth, int sourceHeight,
+                                         int targetWidth, int targetHeight, const ResizeRowCheck* keepGoing) {
   if (!SizesUsable(sourceWidth, sourceHeight, targetWidth, targetHeight)) return nullptr;
 
   struct Tap {
@@ -100,9 +103,10 @@ unsigned char* ResizeRGBBilinear(const unsigned char* buffer, int sourceWidth, i
   const std::vector<Tap> columns = taps(sourceWidth, targetWidth, 3);
   const std::vector<Tap> rows = taps(sourceHeight, targetHeight, sourceRow);
 
-  auto* out = new unsigned char[BufferBytes(targetWidth, targetHeight)];
-  unsigned char* dst = out;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[BufferBytes(targetWidth, targetHeight)]);
+  unsigned char* dst = out.get();
   for (const Tap& r : rows) {
+    if (keepGoing && !(*keepGoing)()) return nullptr;
     const unsigned char* row0 = buffer + r.near;
     const unsigned char* row1 = buffer + r.far;
     for (const Tap& c : columns) {
@@ -118,7 +122,7 @@ unsigned char* ResizeRGBBilinear(const unsigned char* buffer, int sourceWidth, i
       }
     }
   }
-  return out;
+  return out.release();
 }
 
 float CubicBSplineWeight(float distance) {
@@ -133,8 +137,9 @@ float CubicBSplineWeight(float distance) {
   return (a - 4.0f * b + 6.0f * c - 4.0f * d) * 0.16666667f;
 }
 
-unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
-                                int targetHeight) {
+// The filter, asking keepGoing (when given) before each output row.
+static unsigned char* ResizeBicubicRows(const unsigned char* buffer, int sourceWidth, int sourceHeight,
+                                        int targetWidth, int targetHeight, const ResizeRowCheck* keepGoing) {
   if (!SizesUsable(sourceWidth, sourceHeight, targetWidth, targetHeight)) return nullptr;
 
   // The picture with two pixels of its own edge around it, so every 4 x 4
@@ -180,9 +185,10 @@ unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, in
   const std::vector<Taps> rows = taps(sourceHeight, targetHeight, paddedRow, true);
   const std::vector<Taps> columns = taps(sourceWidth, targetWidth, 3, false);
 
-  auto* out = new unsigned char[BufferBytes(targetWidth, targetHeight)];
-  unsigned char* dst = out;
+  std::unique_ptr<unsigned char[]> out(new unsigned char[BufferBytes(targetWidth, targetHeight)]);
+  unsigned char* dst = out.get();
   for (const Taps& r : rows) {
+    if (keepGoing && !(*keepGoing)()) return nullptr;
     const unsigned char* base = padded + r.first;
     for (const Taps& c : columns) {
       float weight[4][4];
@@ -200,7 +206,7 @@ unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, in
       }
     }
   }
-  return out;
+  return out.release();
 }
 
 void FitSizeInside(int boxWidth, int boxHeight, int width, int height, int& newWidth, int& newHeight) {
@@ -296,21 +302,46 @@ unsigned char* RGBFromBitmap(TBitmap* bitmap) {
   return out;
 }
 
+unsigned char* ResizeRGBNearest(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight) {
+  return ResizeNearestRows(buffer, sourceWidth, sourceHeight, targetWidth, targetHeight, nullptr);
+}
+
+unsigned char* ResizeRGBBilinear(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                 int targetHeight) {
+  return ResizeBilinearRows(buffer, sourceWidth, sourceHeight, targetWidth, targetHeight, nullptr);
+}
+
+unsigned char* ResizeRGBBicubic(const unsigned char* buffer, int sourceWidth, int sourceHeight, int targetWidth,
+                                int targetHeight) {
+  return ResizeBicubicRows(buffer, sourceWidth, sourceHeight, targetWidth, targetHeight, nullptr);
+}
+
 TBitmap* ResizeBitmap(int mode, TBitmap* bitmap, int targetWidth, int targetHeight) {
   if (bitmap->Width() == targetWidth && bitmap->Height() == targetHeight) {
     auto copy = std::make_unique<TBitmap>();
     copy->Assign(bitmap);
     return copy.release();
   }
-  std::unique_ptr<unsigned char[]> rgb(RGBFromBitmap(bitmap));
-  unsigned char* (*resize)(const unsigned char*, int, int, int, int) =
-      mode == 0 ? ResizeRGBBilinear : mode == 1 ? ResizeRGBBicubic : ResizeRGBNearest;
-  std::unique_ptr<unsigned char[]> resized(
-      resize(rgb.get(), bitmap->Width(), bitmap->Height(), targetWidth, targetHeight));
-  if (!resized) throw EInvalidGraphic("Cannot resize a picture to " + std::to_string(targetWidth) + " x " +
-                                      std::to_string(targetHeight));
-  rgb.reset();
+  std::unique_ptr<unsigned char[]> resized(ResizeBitmapPixels(mode, bitmap, targetWidth, targetHeight, {}));
   return BitmapFromRGB(resized.get(), targetWidth, targetHeight);
+}
+
+unsigned char* ResizeBitmapPixels(int mode, TBitmap* bitmap, int targetWidth, int targetHeight,
+                                  const ResizeRowCheck& keepGoing) {
+  std::unique_ptr<unsigned char[]> rgb(RGBFromBitmap(bitmap));
+  // An unchanged size is the picture itself, as ResizeBitmap copies it.
+  if (bitmap->Width() == targetWidth && bitmap->Height() == targetHeight) return rgb.release();
+  unsigned char* (*resize)(const unsigned char*, int, int, int, int, const ResizeRowCheck*) =
+      mode == 0 ? ResizeBilinearRows : mode == 1 ? ResizeBicubicRows : ResizeNearestRows;
+  unsigned char* resized = resize(rgb.get(), bitmap->Width(), bitmap->Height(), targetWidth, targetHeight,
+                                  keepGoing ? &keepGoing : nullptr);
+  // A size no picture may have is an error; at any other, only a stop
+  // leaves the resize empty-handed.
+  if (!resized && !SizesUsable(bitmap->Width(), bitmap->Height(), targetWidth, targetHeight))
+    throw EInvalidGraphic("Cannot resize a picture to " + std::to_string(targetWidth) + " x " +
+                          std::to_string(targetHeight));
+  return resized;
 }
 
 }  // namespace ryn::imagefiles

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TBitmap;
@@ -93,5 +94,14 @@ void FitSizeInside(int boxWidth, int boxHeight, int width, int height, int& newW
 // Mode 0 bilinear, 1 bicubic, anything else nearest neighbour; an unchanged
 // size gives a plain copy.
 TBitmap* ResizeBitmap(int mode, TBitmap* bitmap, int targetWidth, int targetHeight);
+// Asked before each row of a long piece of work on a picture; false stops
+// it. A large picture takes seconds, and whoever waits for it may be told to
+// stop meanwhile.
+using ResizeRowCheck = std::function<bool()>;
+// The pixels ResizeBitmap gives, as a packed buffer, asking keepGoing
+// between the rows of the resampling; null, with nothing left behind, when
+// it said stop. No bitmap of the target size is made.
+unsigned char* ResizeBitmapPixels(int mode, TBitmap* bitmap, int targetWidth, int targetHeight,
+                                  const ResizeRowCheck& keepGoing);
 
 }  // namespace ryn::imagefiles

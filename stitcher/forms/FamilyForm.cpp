@@ -4,7 +4,6 @@
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
 #include "frmLoadingImages.h"
-#include "frmResize.h"
 #include "frmStitchingSelection.h"
 
 using namespace ryn::stitcher;
@@ -83,13 +82,8 @@ bool TFamilyForm::StartFisheyeProject(const String& folderSetting, int count, in
   TakeChosenFiles(OpenPictureDialog->Files(), count, files);
   if (files.Count() == 0) files.Add(OpenPictureDialog->FileName());
 
-  int width = 0, height = 0;
-  if (!frmResize->Execute(files[0], target, width, height, searched)) return false;
-  StitchingProject* project = create();
-  if (!frmLoadingImages->Execute(project, &files, width, height)) {
-    DeleteStitchingProject(project);
-    return false;
-  }
+  StitchingProject* project = ResizeAndLoad(files, target, searched, create);
+  if (!project) return false;
   open(project);
   Close();
   return true;

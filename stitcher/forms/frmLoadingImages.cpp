@@ -1,11 +1,18 @@
 #include "frmLoadingImages.h"
 
+#include <cstdio>
+#include <new>
+
 #include "imagefiles/FileManager.h"
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "imagefiles/PictureFault.h"
+#include "imagefiles/WorkingCopy.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
+#include "frmResize.h"
+#include "memory_budget.h"
 
 using namespace ryn::stitcher;
 using namespace ryn::imagefiles;
@@ -19,11 +26,39 @@ namespace {
 
 String Quoted(const String& fileName) { return "\"" + fileName + "\""; }
 
+std::function<std::uint64_t()>& MemoryReading() {
+  static std::function<std::uint64_t()> reading;
+  return reading;
+}
+
 }  // namespace
+
+std::uint64_t MemoryForPictures() {
+  if (MemoryReading()) return MemoryReading()();
+  return ryn::MemoryLeft(ryn::ReadMemoryLimits());
+}
+
+void SetMemoryForPicturesReading(std::function<std::uint64_t()> reading) { MemoryReading() = std::move(reading); }
+
+StitchingProject* ResizeAndLoad(TStringList& files, int target, bool searched,
+                                const std::function<StitchingProject*()>& create) {
+  if (files.Count() == 0) return nullptr;
+  for (;;) {
+    int width = 0, height = 0;
+    if (!frmResize->Execute(files[0], target, width, height, searched, files.Count())) return nullptr;
+    StitchingProject* project = create();
+    if (frmLoadingImages->Execute(project, &files, width, height)) return project;
+    DeleteStitchingProject(project);
+    // The memory held less than the resize window counted on (other
+    // programs took some meanwhile): the same pictures, at another size.
+    if (!frmLoadingImages->RanOutOfMemory()) return nullptr;
+  }
+}
 
 TfrmLoadingImages::TfrmLoadingImages(TComponent* AOwner)
     : TSkinnedFormRyn(AOwner, "frmLoadingImages", "  Kelvora Stitcher", Bounds(0, 0, 361, 139), 0),
-      fileManager_(std::make_unique<FileManager>()) {
+      fileManager_(std::make_unique<FileManager>()),
+      clock_(&Clock::now) {
   SetPosition(poScreenCenter);
   OnShow = Method(this, &TfrmLoadingImages::FormShow);
   FileManager::SetBaseFolder(SystemTempPath());
@@ -52,10 +87,17 @@ TfrmLoadingImages::~TfrmLoadingImages() {
   if (!folder_.empty()) fileManager_->DeleteTempFolder(folder_);
 }
 
+void TfrmLoadingImages::SetClock(std::function<Clock::time_point()> clock) {
+  clock_ = clock ? std::move(clock) : std::function<Clock::time_point()>(&Clock::now);
+}
+
 bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, int width, int height) {
   project_ = project;
   files_ = files;
-  if (project->GetImageCount() == 0) {
+  outOfMemory_ = false;
+  copies_.clear();
+  const bool newProject = project->GetImageCount() == 0;
+  if (newProject) {
     if (!folder_.empty()) fileManager_->DeleteTempFolder(folder_);
     folder_ = fileManager_->CreateTempFolder();
     targetWidth_ = width;
@@ -66,9 +108,46 @@ bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, i
   }
   const TModalResult result = ShowModal();
   Timer->SetEnabled(false);
+  if (result != mrOk) TakeBackCopies(newProject);
+  copies_.clear();
   project_ = nullptr;
   files_ = nullptr;
   return result == mrOk;
+}
+
+void TfrmLoadingImages::TakeBackCopies(bool newProject) {
+  if (newProject && !folder_.empty()) {
+    fileManager_->DeleteTempFolder(folder_);
+    folder_.clear();
+  } else {
+    for (const String& copy : copies_) std::remove(copy.c_str());
+  }
+  copies_.clear();
+}
+
+bool TfrmLoadingImages::StopAsked(bool now) {
+  if (!Visible()) return false;
+  const Clock::time_point time = clock_();
+  if (now || time - lastLook_ >= kLookEvery) {
+    lastLook_ = time;
+    Application->ProcessMessages();
+  }
+  return ModalResult() != mrNone;
+}
+
+bool TfrmLoadingImages::MemoryHolds(std::int64_t width, std::int64_t height) const {
+  if (width <= 0 || height <= 0) {
+    width = MaxPicturePixels();
+    height = 1;
+  }
+  // A picture is read in while its resized copy, or its decoded file, is
+  // still held: two of its size at once.
+  return MemoryForPictures() / 6 >= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+}
+
+void TfrmLoadingImages::TellOutOfMemory(TForm* messageOwner) {
+  outOfMemory_ = true;
+  frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50582));
 }
 
 void TfrmLoadingImages::SetBar(int percent) {
@@ -84,50 +163,72 @@ void TfrmLoadingImages::FormShow(TObject*) {
   Timer->SetEnabled(true);
 }
 
-String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner) {
+String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable) {
   String reason;
+  bool noMemory = false;
+  // A size typed by hand beyond what any picture may have is refused before
+  // the picture is even read, never left to an allocation to fail.
+  const bool allowed = PictureSizeAllowed(targetWidth_, targetHeight_);
   try {
     if (folder_.empty()) throw EInOutError("No working folder");
-    // A size typed by hand beyond what any picture may have is refused before
-    // the picture is even read, never left to an allocation to fail.
-    if (!PictureSizeAllowed(targetWidth_, targetHeight_)) {
+    if (!allowed) {
       reason = PictureFaultText(PictureFault::TooLarge);
       throw EInvalidGraphic("Resized picture too large");
     }
+    // Looked at before the picture is read: memory that runs out deep in a
+    // reader or a bitmap comes back as a damaged picture, or not at all.
+    if (!MemoryHolds(targetWidth_, targetHeight_)) throw std::bad_alloc();
     const String path = folder_ + "/" + IntToStr(counter_++) + ".bmp";
-    std::unique_ptr<TBitmap> resized;
+    // At the largest sizes one picture takes a quarter of a minute: the close
+    // box is looked at between the rows of its resizing and of its writing.
+    const ResizeRowCheck keepGoing = stoppable ? ResizeRowCheck([this] { return !StopAsked(); }) : ResizeRowCheck();
+    std::unique_ptr<unsigned char[]> pixels;
     {
       auto player = CreateImagePlayer(fileName);
-      resized.reset(ResizeBitmap(1, player->Bitmap(), targetWidth_, targetHeight_));
+      pixels.reset(ResizeBitmapPixels(1, player->Bitmap(), targetWidth_, targetHeight_, keepGoing));
     }
-    if (!resized) {
-      reason = PictureFaultText(PictureFault::TooLarge);
-      throw EInvalidGraphic("Cannot resize");
-    }
-    reason = "its resized copy cannot be saved";
-    resized->SaveToFile(path);
+    if (!pixels) return String();
+    copies_.push_back(path);
+    if (WriteWorkingCopy(path, pixels.get(), targetWidth_, targetHeight_, keepGoing) == WorkingCopyEnd::Stopped)
+      return String();
     return path;
   } catch (const PlayerException& e) {
     reason = e.Reason;
+  } catch (const EWorkingCopyFailure& e) {
+    reason = String("its resized copy cannot be saved: ") + WriteFailureText(e.Failure);
   } catch (const std::bad_alloc&) {
-    reason = PictureFaultText(PictureFault::TooLarge);
+    noMemory = true;
   } catch (const std::exception&) {
     // Unreadable, too large to resize (a typed size no picture may have) or
     // not writable: said as far as it is known.
   }
-  frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
+  // What failed for want of memory is said as such, whatever it threw.
+  if (noMemory || (allowed && !MemoryHolds(targetWidth_, targetHeight_))) TellOutOfMemory(messageOwner);
+  else frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
   return String();
 }
 
 bool TfrmLoadingImages::Accepted(int result, const String& fileName, const String& reason, TForm* messageOwner) {
-  if (result == 1) frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50000, "$FILE$", Quoted(fileName)));
-  else if (result != 0) frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
+  if (result == 1) {
+    frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50000, "$FILE$", Quoted(fileName)));
+  } else if (result != 0) {
+    // A picture read at a size known beforehand failed for want of memory
+    // when that memory is not there; one of a size not known yet only when
+    // its reader found it too large and the memory could not hold the
+    // largest picture a reader takes.
+    const bool sized = targetWidth_ > 0 && targetHeight_ > 0;
+    if ((sized || reason == PictureFaultText(PictureFault::TooLarge)) && !MemoryHolds(targetWidth_, targetHeight_))
+      TellOutOfMemory(messageOwner);
+    else
+      frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
+  }
   return result == 0;
 }
 
 void TfrmLoadingImages::TimerTimer(TObject*) {
   Timer->SetEnabled(false);
   if (!project_ || !files_) return;
+  lastLook_ = clock_();
   const int n = files_->Count();
   for (int i = 0; i < n; ++i) {
     // The window closed by its frame while the bar was repainted: the user
@@ -137,17 +238,29 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
     String path = fileName;
     if (targetWidth_ != 0 && targetHeight_ != 0) {
       SetBar(LoadingBarBefore(i, n));
-      path = ResizedCopy(fileName, this);
+      path = ResizedCopy(fileName, this, true);
       if (path.empty()) {
-        SetModalResult(mrCancel);
+        if (ModalResult() == mrNone) SetModalResult(mrCancel);
         return;
       }
+      // Saving the copy took a moment: a stop meanwhile spares the reading.
+      if (StopAsked(true)) return;
     }
     int result = 2;
+    bool noMemory = false;
     try {
       result = project_->SetImage(fileName, path, project_->GetImageCount());
+    } catch (const std::bad_alloc&) {
+      noMemory = true;
     } catch (const std::exception&) {
       result = 2;
+    }
+    // A picture of the project holds its copy now, as long as it lives.
+    if (result == 0 && !copies_.empty() && copies_.back() == path) copies_.pop_back();
+    if (noMemory) {
+      TellOutOfMemory(this);
+      SetModalResult(mrCancel);
+      return;
     }
     SetBar(LoadingBarAfter(i, n));
     if (ModalResult() != mrNone) return;
@@ -160,17 +273,34 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
 }
 
 bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String& fileName, int index) {
+  outOfMemory_ = false;
+  copies_.clear();
   targetWidth_ = project->GetSourceWidth();
   targetHeight_ = project->GetSourceHeight();
   String path = fileName;
   if (targetWidth_ != 0 && targetHeight_ != 0) {
-    path = ResizedCopy(fileName, this);
-    if (path.empty()) return false;
+    path = ResizedCopy(fileName, this, false);
+    if (path.empty()) {
+      TakeBackCopies(false);
+      return false;
+    }
   }
   int result = 2;
+  bool noMemory = false;
   try {
     result = project->SetImage(fileName, path, index);
+  } catch (const std::bad_alloc&) {
+    noMemory = true;
   } catch (const std::exception&) {
+  }
+  if (result == 0 && !noMemory) {
+    copies_.clear();
+    return true;
+  }
+  TakeBackCopies(false);
+  if (noMemory) {
+    TellOutOfMemory(this);
+    return false;
   }
   return Accepted(result, fileName, project->ImageLoadFailure(), this);
 }

@@ -9,6 +9,7 @@
 #include "imagefiles/ImageProcessing.h"
 #include "core/project/MessageTexts.h"
 #include "frmHelp.h"
+#include "frmLoadingImages.h"
 #include "frmMessageBox.h"
 
 using namespace ryn::stitcher;
@@ -46,11 +47,19 @@ String SizeText(std::int64_t width, std::int64_t height) { return IntToStr(width
 // The largest side typed into the edit of `side` that gives a size the
 // pictures load at, the other side following the picture's shape; 0 when
 // none does.
-std::int64_t LargestTypedSide(double side, double other) {
-  const auto loads = [&](std::int64_t typed) { return ResizeLoadable(typed, TypedSide(other, typed / side)); };
-  // Start near the answer: the picture cap spread over the picture's shape,
-  // or what the edits hold of either side.
-  const double capped = side * std::sqrt(static_cast<double>(MaxPicturePixels()) / (side * other));
+std::int64_t LargestTypedSide(double side, double other, int count, std::uint64_t memoryLeft) {
+  const auto loads = [&](std::int64_t typed) {
+    return ResizeLoadable(typed, TypedSide(other, typed / side), count, memoryLeft);
+  };
+  // Start near the answer: the picture cap, or the pixels the memory holds
+  // of every picture, spread over the picture's shape, or what the edits
+  // hold of either side.
+  double pixels = static_cast<double>(MaxPicturePixels());
+  if (memoryLeft < std::numeric_limits<std::uint64_t>::max()) {
+    const double room = memoryLeft > kRoomForTheRun ? static_cast<double>(memoryLeft - kRoomForTheRun) : 0.0;
+    pixels = std::min(pixels, room / (3.0 * (std::max(count, 1) + 2)));
+  }
+  const double capped = side * std::sqrt(pixels / (side * other));
   auto typed = static_cast<std::int64_t>(std::min({capped, kLargestTypedSide * 1.0, kLargestTypedSide * side / other}));
   while (typed < kLargestTypedSide && loads(typed + 1)) ++typed;
   while (typed >= 1 && !loads(typed)) --typed;
@@ -79,12 +88,28 @@ bool ResizeLoadable(std::int64_t width, std::int64_t height) {
          PictureSizeAllowed(width, height);
 }
 
-TSize LargestLoadableResize(int width, int height) {
+std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<std::uint64_t>(std::max(count, 1) + 2) * static_cast<std::uint64_t>(width) *
+         static_cast<std::uint64_t>(height) * 3;
+}
+
+bool RowFitsMemory(int count, std::int64_t width, std::int64_t height, std::uint64_t memoryLeft) {
+  // Sides within the picture cap keep the product far inside 64 bits.
+  if (!ResizeLoadable(width, height)) return false;
+  return memoryLeft > kRoomForTheRun && RowLoadBytes(count, width, height) <= memoryLeft - kRoomForTheRun;
+}
+
+bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft) {
+  return RowFitsMemory(count, width, height, memoryLeft);
+}
+
+TSize LargestLoadableResize(int width, int height, int count, std::uint64_t memoryLeft) {
   if (width <= 0 || height <= 0) return {};
   // Typed into the width or into the height, the other side rounds its own
   // way: the larger of the two is the largest the window can give.
-  const std::int64_t byWidth = LargestTypedSide(width, height);
-  const std::int64_t byHeight = LargestTypedSide(height, width);
+  const std::int64_t byWidth = LargestTypedSide(width, height, count, memoryLeft);
+  const std::int64_t byHeight = LargestTypedSide(height, width, count, memoryLeft);
   const TSize widthTyped{static_cast<int>(byWidth), static_cast<int>(TypedSide(height, byWidth * 1.0 / width))};
   const TSize heightTyped{static_cast<int>(TypedSide(width, byHeight * 1.0 / height)), static_cast<int>(byHeight)};
   const auto pixels = [](TSize size) { return static_cast<std::int64_t>(size.cx) * size.cy; };
@@ -93,6 +118,20 @@ TSize LargestLoadableResize(int width, int height) {
 
 String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest) {
   return LoadMessageText(50581, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
+}
+
+String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height, int count,
+                     std::uint64_t memoryLeft) {
+  if (ResizeLoadable(width, height, count, memoryLeft)) return String();
+  const TSize largest = LargestLoadableResize(pictureWidth, pictureHeight, count, memoryLeft);
+  // Not even a pixel's row fits: no size is worth naming.
+  if (largest.cx <= 0 || largest.cy <= 0) return LoadMessageText(50582);
+  // The memory binds when the size is within the picture cap, or when the
+  // largest size within the cap is more than the memory holds.
+  const TSize capped = LargestLoadableResize(pictureWidth, pictureHeight);
+  if (ResizeLoadable(width, height) || !RowFitsMemory(count, capped.cx, capped.cy, memoryLeft))
+    return LoadMessageText(50583, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
+  return ResizeTooLargeText(width, height, largest);
 }
 
 int RecommendedResizePreset(int width, int height, int target) {
@@ -190,7 +229,7 @@ void TfrmResize::BuildButtons() {
   ButtonHelp->OnClick = Method(this, &TfrmResize::ButtonHelpClick);
 }
 
-bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height, bool searched) {
+bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height, bool searched, int count) {
   try {
     auto player = CreateImagePlayer(fileName);
     width_ = player->Width();
@@ -206,6 +245,8 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
   chosenAbove_.clear();
   recommended_ = best;
   searched_ = searched;
+  count_ = std::max(count, 1);
+  memoryLeft_ = MemoryForPictures();
   TStringList* items = ComboBoxResize->Items();
   items->Clear();
   for (int preset = 0; preset < 4; ++preset)
@@ -261,13 +302,12 @@ bool TfrmResize::ApplyTypedSide(TEdit* edit, double side, bool tell) {
     const std::int64_t width = TypedSide(width_, factor);
     const std::int64_t height = TypedSide(height_, factor);
     if (width >= 1 && height >= 1) {
-      if (!ResizeLoadable(width, height)) {
+      const String refusal = ResizeRefusal(static_cast<int>(width_), static_cast<int>(height_), width, height,
+                                           count_, memoryLeft_);
+      if (!refusal.empty()) {
         // Said here, while the pictures are still chosen: the loader could
-        // only blame the first picture and drop the choice.
-        if (tell) {
-          const TSize largest = LargestLoadableResize(static_cast<int>(width_), static_cast<int>(height_));
-          frmMessageBox->ShowMessage(this, ResizeTooLargeText(width, height, largest));
-        }
+        // only blame the picture in hand, after minutes, and drop the choice.
+        if (tell) frmMessageBox->ShowMessage(this, refusal);
         return false;
       }
       factor_ = factor;
@@ -289,11 +329,24 @@ void TfrmResize::EditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
   else ApplyTypedSide(EditHeight, height_, true);
 }
 
+bool TfrmResize::RefuseCurrentSize() {
+  const String refusal = ResizeRefusal(static_cast<int>(width_), static_cast<int>(height_),
+                                       TypedSide(width_, factor_), TypedSide(height_, factor_), count_, memoryLeft_);
+  if (refusal.empty()) return false;
+  frmMessageBox->ShowMessage(this, refusal);
+  return true;
+}
+
 void TfrmResize::ButtonOkClick(TObject*) {
   // A value typed and not yet confirmed counts; one that is no number stops
-  // here.
+  // here. Edits that show the factor's own size hold nothing typed: read
+  // back, the height would nudge the factor to its own rounding, and the
+  // width the user confirmed would come out a pixel off.
   const bool width = EditWidth->Text() != IntToStr(ScaledSide(width_, factor_));
-  if (!ApplyTypedSide(width ? EditWidth : EditHeight, width ? width_ : height_, true)) return;
+  const bool height = EditHeight->Text() != IntToStr(ScaledSide(height_, factor_));
+  if ((width || height) && !ApplyTypedSide(width ? EditWidth : EditHeight, width ? width_ : height_, true)) return;
+  // A preset, too, may ask more of the memory than a large row can have.
+  if (RefuseCurrentSize()) return;
   SetModalResult(mrOk);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "FormLook.h"
 #include "controls/ImageButtonRyn.h"
@@ -18,8 +19,10 @@ class TfrmResize : public TSkinnedFormRyn {
   // on OK, false on Cancel or when the picture cannot be read (message 50001).
   // searched: the run will look for the pictures' parameters by itself (rows,
   // two and three fisheye shots), so a size above the recommended one is
-  // said to put that search at risk.
-  bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false);
+  // said to put that search at risk. count: how many pictures of this size
+  // will be loaded, which together must fit in the memory the program may
+  // still take.
+  bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false, int count = 1);
 
   double CurrentFactor() const { return factor_; }
   // For a run without parameters: after OK on a size above the recommended
@@ -54,11 +57,16 @@ class TfrmResize : public TSkinnedFormRyn {
   bool ApplyTypedSide(TEdit* edit, double side, bool tell);
   void ShowFactor();
 
+  // Says why the current size cannot be loaded; false when it can.
+  bool RefuseCurrentSize();
+
   double width_ = 0.0;
   double height_ = 0.0;
   double factor_ = 1.0;
   int recommended_ = 0;
   bool searched_ = false;
+  int count_ = 1;
+  std::uint64_t memoryLeft_ = 0;  // what the program may still take, read as the window opens
   String chosenAbove_;  // the recommended size, when OK chose a larger one
 };
 
@@ -76,11 +84,31 @@ inline constexpr int kLargestTypedSide = 999999;
 // True for a size the pictures can be loaded at: each side from one pixel to
 // what the edits hold, the whole within the picture cap of the readers.
 bool ResizeLoadable(std::int64_t width, std::int64_t height);
+// The memory loading count pictures of width x height takes at its height:
+// all of them held, and two more of that size, which reading the last one
+// back from its copy (the decoded file beside the project's own pixels) and
+// then showing the row in its source window take besides.
+std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height);
+// What a load leaves untouched for the rest of the run: windows, thumbnails,
+// the stitching's reduced copies.
+inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{512} << 20;
+// True when count pictures of width x height can be loaded, with room left
+// for the run, by a program that may still take memoryLeft bytes.
+bool RowFitsMemory(int count, std::int64_t width, std::int64_t height, std::uint64_t memoryLeft);
+// ResizeLoadable, and the whole row fits in memory.
+bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft);
 // The largest size of a width x height picture's shape that the window can
-// give and the pictures load at.
-TSize LargestLoadableResize(int width, int height);
+// give and a row of count such pictures loads at; 0 x 0 when none does.
+TSize LargestLoadableResize(int width, int height, int count = 1,
+                            std::uint64_t memoryLeft = std::numeric_limits<std::uint64_t>::max());
 // What the window says of a size too large to load, naming the largest one.
 String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest);
+// What the window says of a size at which count pictures of a pictureWidth x
+// pictureHeight shape cannot be loaded: past the picture cap, or past the
+// memory when that is what binds, naming the largest size that loads.
+// Empty for a size that loads.
+String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height, int count,
+                     std::uint64_t memoryLeft);
 // What the window says of a size whose factor lies above the recommended
 // preset's, for a run that searches the pictures' parameters by itself;
 // empty for any other size.

@@ -14,7 +14,6 @@
 #include "frmMessageBox.h"
 #include "frmORMain.h"
 #include "frmOSStitchingSelection.h"
-#include "frmResize.h"
 #include "frmSplash.h"
 #include "updater/Updater.h"
 
@@ -227,17 +226,12 @@ void TfrmStitchingSelection::StartOneRowProject(const String& folderSetting,
   files.Sort();
   if (files.Count() == 0) return;
 
-  int width = 0, height = 0;
   // Every row is matched and searched by the run unless the user places
   // control points, which the mode window offers only later.
-  if (!frmResize->Execute(files[0], kSourceTarget, width, height, true)) return;
-  StitchingProject* project = create();
-  if (frmLoadingImages->Execute(project, &files, width, height)) {
-    frmORMain->Execute(project);
-    Hide();
-  } else {
-    DeleteStitchingProject(project);
-  }
+  StitchingProject* project = ResizeAndLoad(files, kSourceTarget, true, create);
+  if (!project) return;
+  frmORMain->Execute(project);
+  Hide();
 }
 
 void TfrmStitchingSelection::ButtonOneRowClick(TObject*) {
@@ -272,15 +266,10 @@ void TfrmStitchingSelection::ButtonCubicClick(TObject*) {
   if (faces.Count() < CubicStitchingProject::kFaceCount) return;
   WriteSettingString(kStitcherSettingsKey, "CubicInitialDir", FolderOfFile(faces[faces.Count() - 1]));
 
-  int width = 0, height = 0;
-  if (!frmResize->Execute(faces[0], kSourceTarget, width, height)) return;
-  StitchingProject* project = new CubicStitchingProject();
-  if (frmLoadingImages->Execute(project, &faces, width, height)) {
-    frmCubicMain->Execute(project);
-    Hide();
-  } else {
-    DeleteStitchingProject(project);
-  }
+  StitchingProject* project = ResizeAndLoad(faces, kSourceTarget, false, [] { return new CubicStitchingProject(); });
+  if (!project) return;
+  frmCubicMain->Execute(project);
+  Hide();
 }
 
 void TfrmStitchingSelection::ButtonFisheyeClick(TObject*) {

@@ -183,4 +183,31 @@ TEST(BitmapBuffers, ResizeBitmapPicksTheFilterByMode) {
   EXPECT_EQ(Bytes(copied.get(), copied.get() + src.pixels.size()), src.pixels);
 }
 
+// Each resampling asks before every output row when it is given a check:
+// told to stop, it ends at once and gives nothing; never told, it gives the
+// very pixels of ResizeBitmap, also at an unchanged size.
+TEST(BitmapBuffers, ResizeBitmapPixelsStopsBetweenRowsWhenTold) {
+  const rtest::Image src = rtest::noiseImage(9, 7, 4);
+  std::unique_ptr<TBitmap> bitmap(BitmapFromRGB(src.data(), 9, 7));
+  for (const int mode : {0, 1, 7}) {
+    SCOPED_TRACE(mode);
+    int asked = 0;
+    Buffer stopped(ResizeBitmapPixels(mode, bitmap.get(), 5, 40, [&asked] { return ++asked <= 12; }));
+    EXPECT_EQ(stopped, nullptr);
+    EXPECT_EQ(asked, 13);
+
+    asked = 0;
+    Buffer whole(ResizeBitmapPixels(mode, bitmap.get(), 5, 40, [&asked] { return ++asked > 0; }));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(asked, 40);
+    std::unique_ptr<TBitmap> resized(ResizeBitmap(mode, bitmap.get(), 5, 40));
+    Buffer want(RGBFromBitmap(resized.get()));
+    EXPECT_EQ(Bytes(whole.get(), whole.get() + 5 * 40 * 3), Bytes(want.get(), want.get() + 5 * 40 * 3));
+  }
+  Buffer same(ResizeBitmapPixels(1, bitmap.get(), 9, 7, [] { return true; }));
+  EXPECT_EQ(Bytes(same.get(), same.get() + src.pixels.size()), src.pixels);
+  // A size no picture may have is still an error, not a stop.
+  EXPECT_THROW(ResizeBitmapPixels(1, bitmap.get(), 0, 40, [] { return true; }), EInvalidGraphic);
+}
+
 }  // namespace

@@ -2,13 +2,19 @@
 // working folder, and the pictures that cannot be loaded.
 #include "frmLoadingImages.h"
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "core/project/ORStitchingProject.h"
+#include "core/project/Settings.h"
 #include "core/project/SourceImage.h"
 #include "frmMessageBox.h"
+#include "frmORMain.h"
+#include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
 
 using namespace ryn::stitcher;
@@ -20,6 +26,22 @@ namespace {
 
 class LoadingTest : public StitcherWindows {
  protected:
+  static constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+  void SetUp() override {
+    StitcherWindows::SetUp();
+    SetMemoryForPicturesReading([] { return kPlenty; });
+  }
+  void TearDown() override {
+    SetMemoryForPicturesReading({});
+    StitcherWindows::TearDown();
+  }
+  // The files in a working folder; none when it is gone.
+  static int FilesIn(const String& folder) {
+    std::error_code error;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) files += entry.is_regular_file();
+    return files;
+  }
   // The loading window closes itself; the script only waits for it.
   static void ExpectLoading() {
     ExpectModal("frmLoadingImages", [](TForm*) {});
@@ -50,6 +72,26 @@ class RecordingProject : public StitchingProject {
 
  private:
   int count_ = 0;
+};
+
+// A row project that runs out of memory at one picture: the allocation
+// fails, or the reader reports the picture unreadable while memory is short,
+// as a reader deep down does.
+class ShortOfMemoryProject : public StandardORStitchingProject {
+ public:
+  ShortOfMemoryProject(int failAt, bool throws) : failAt_(failAt), throws_(throws) {}
+  int SetImage(const String& name, const String& path, int index) override {
+    if (++calls_ != failAt_) return StandardORStitchingProject::SetImage(name, path, index);
+    failed = true;
+    if (throws_) throw std::bad_alloc();
+    return Unreadable("not a valid picture");
+  }
+  bool failed = false;
+
+ private:
+  int calls_ = 0;
+  int failAt_;
+  bool throws_;
 };
 
 }  // namespace
@@ -190,4 +232,182 @@ TEST_F(LoadingTest, ClosingTheWindowStopsTheLoading) {
   EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 0, 0));
   Pump(200);
   EXPECT_EQ(project.GetImageCount(), 0);
+}
+
+// Wherever the memory runs out, the user reads that it did, not that a good
+// picture is damaged; the copies no picture holds go: all of them for a new
+// project, which its caller deletes, and for pictures added to a project the
+// one in hand. A picture that is unreadable with memory to spare is named.
+TEST_F(LoadingTest, MemoryThatRunsOutIsSaidAndTheCopiesNoPictureHoldsGo) {
+  for (const char* name : {"1.bmp", "2.bmp", "3.bmp"}) WriteBmp(PathOf(name), 80, 60);
+  const struct {
+    const char* name;
+    bool adding;  // to a project that holds 1.bmp already
+    bool throws;
+    bool shortOfMemory;  // when the picture fails
+    const char* said;    // null: message 50001 with the reason
+    bool outOfMemory;
+    int pictures, copiesLeft;  // -1: the working folder is gone
+  } cases[] = {
+      {"thrown", false, true, false, "Not enough memory to load the pictures at this size.", true, 1, -1},
+      {"unreadable while short", false, false, true, "Not enough memory to load the pictures at this size.", true,
+       1, -1},
+      {"unreadable with memory", false, false, false, nullptr, false, 1, -1},
+      {"thrown while adding", true, true, false, "Not enough memory to load the pictures at this size.", true, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShortOfMemoryProject project(c.adding ? 3 : 2, c.throws);
+    SetMemoryForPicturesReading([&project, &c] { return c.shortOfMemory && project.failed ? 1000 : kPlenty; });
+    TStringList files;
+    if (c.adding) {
+      Fill(files, {"1.bmp"});
+      ExpectLoading();
+      ASSERT_TRUE(frmLoadingImages->Execute(&project, &files, 0, 0));
+      files.Clear();
+      Fill(files, {"2.bmp", "3.bmp"});
+    } else {
+      Fill(files, {"1.bmp", "2.bmp", "3.bmp"});
+    }
+    String said;
+    String folder;
+    ExpectModal("frmLoadingImages", [&](TForm*) {
+      folder = frmLoadingImages->WorkingFolder();
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        EXPECT_GT(FilesIn(folder), 0);
+        if (c.throws && !c.adding) Screenshot(box, "out-of-memory");
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+    });
+    EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 80, 60));
+    EXPECT_EQ(frmLoadingImages->RanOutOfMemory(), c.outOfMemory);
+    EXPECT_EQ(said, c.said ? String(c.said)
+                           : "Error loading image \"" + PathOf("2.bmp") + "\": not a valid picture");
+    EXPECT_EQ(project.GetImageCount(), c.pictures);
+    if (c.copiesLeft < 0) {
+      EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+      EXPECT_EQ(frmLoadingImages->WorkingFolder(), "");
+    } else {
+      EXPECT_EQ(FilesIn(folder), c.copiesLeft);
+    }
+    SetMemoryForPicturesReading([] { return kPlenty; });
+  }
+}
+
+// The source windows' exchange of one picture, at the project's size: the
+// same words, and the copy made for it goes.
+TEST_F(LoadingTest, ExchangingAPictureWhenMemoryRunsOutSaysSoAndLeavesNoCopy) {
+  WriteBmp(PathOf("1.bmp"), 80, 60);
+  WriteBmp(PathOf("2.bmp"), 40, 30);
+  ShortOfMemoryProject project(2, true);
+  TStringList files;
+  Fill(files, {"1.bmp"});
+  ExpectLoading();
+  ASSERT_TRUE(frmLoadingImages->Execute(&project, &files, 0, 0));
+  String said;
+  AnswerMessageBox("ButtonOK", &said);
+  EXPECT_FALSE(frmLoadingImages->LoadSingleImage(&project, PathOf("2.bmp"), 0));
+  EXPECT_TRUE(frmLoadingImages->RanOutOfMemory());
+  EXPECT_EQ(said, "Not enough memory to load the pictures at this size.");
+  EXPECT_EQ(project.GetImageCount(), 1);
+  EXPECT_EQ(FilesIn(frmLoadingImages->WorkingFolder()), 0);
+}
+
+// The user's road: a row chosen and a size taken, the memory runs out after
+// the first picture; the user reads so, the copies made are gone, and the
+// resize window is back for the same files, which then load at another size.
+TEST_F(LoadingTest, RunningOutOfMemoryGoesBackToTheResizeWindowWithTheChosenFiles) {
+  WriteSettingString(String(ryn::stitcher::kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  frmStitchingSelection->Show();
+  Pump(60);
+  std::vector<String> chosen;
+  for (const char* name : {"img_00.jpg", "img_01.jpg", "img_02.jpg"}) {
+    WriteJpeg(PathOf(name), 240, 180);
+    chosen.push_back(PathOf(name));
+  }
+  MultiFileDialogs dialogs;
+  dialogs.Choose(chosen);
+  String firstFolder;
+  String said;
+  // Memory is used up once the first copy lies in the first load's folder,
+  // until the user has read that it ran out.
+  SetMemoryForPicturesReading(
+      [&firstFolder, &said] { return said.empty() && FilesIn(firstFolder) > 0 ? 1000 : kPlenty; });
+  bool copiesGone = false;
+  String offered;
+  ExpectModal("frmResize", [&](TForm* form) {
+    ExpectModal("frmLoadingImages", [&](TForm*) {
+      firstFolder = frmLoadingImages->WorkingFolder();
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        Screenshot(box, "out-of-memory");
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      ExpectModal("frmResize", [&](TForm* again) {
+        copiesGone = !std::filesystem::exists(firstFolder);
+        offered = Find<TEdit>(again, "EditWidth")->Text();
+        Screenshot(again, "offered-again");
+        auto* width = Find<TEdit>(again, "EditWidth");
+        width->SetText("120");
+        ExpectModal("frmLoadingImages", [](TForm*) {});
+        Click(Find<TControl>(again, "ButtonOk"));
+      });
+    });
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  EXPECT_EQ(said, "Not enough memory to load the pictures at this size.");
+  EXPECT_TRUE(copiesGone);
+  EXPECT_EQ(offered, "240");
+  EXPECT_EQ(dialogs.Pending(), 0u);
+  auto* project = frmORMain->Project();
+  ASSERT_NE(project, nullptr);
+  ASSERT_EQ(project->GetImageCount(), 3);
+  auto* row = dynamic_cast<StandardORStitchingProject*>(project);
+  ASSERT_NE(row, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(row->GetImageName(i), chosen[i]);
+  EXPECT_EQ(project->GetSourceWidth(), 120);
+  EXPECT_TRUE(frmORMain->Visible());
+}
+
+// The close box in the middle of a large picture: its resizing and the
+// writing of its copy look at it between their rows, so the stop comes at
+// the next look (each look of this clock lies 10 ms after the last, so a
+// look every fourth row), not after the picture; the picture loaded before
+// stays in the project, which its caller deletes, and its copy goes with
+// the working folder.
+TEST_F(LoadingTest, StopIsAnsweredBetweenTheRowsOfAPictureAndTakesTheCopiesAlong) {
+  WriteBmp(PathOf("1.bmp"), 200, 150);
+  WriteBmp(PathOf("2.bmp"), 200, 150);
+  TStringList files;
+  Fill(files, {"1.bmp", "2.bmp"});
+  StandardORStitchingProject project;
+  int looks = 0;
+  frmLoadingImages->SetClock([&looks] {
+    return TfrmLoadingImages::Clock::time_point(std::chrono::milliseconds(10 * ++looks));
+  });
+  int looksAtStop = -1;
+  int copiesAtStop = 0;
+  String folder;
+  ExpectModal("frmLoadingImages", [&](TForm* form) {
+    folder = frmLoadingImages->WorkingFolder();
+    // The first picture's 1500 rows resized and written, and 100 of the
+    // second's resized.
+    LaterWhen([&] { return looks >= 3100; },
+              [&, form] {
+                copiesAtStop = FilesIn(folder);
+                Screenshot(form, "stopped");
+                looksAtStop = looks;
+                Click(frmLoadingImages->Frame()->ButtonClose());
+              },
+              120000);
+  });
+  EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 2000, 1500));
+  ASSERT_GE(looksAtStop, 3100);
+  EXPECT_LE(looks - looksAtStop, 4);
+  EXPECT_EQ(copiesAtStop, 1);
+  EXPECT_EQ(project.GetImageCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
 }

@@ -2,12 +2,14 @@
 // and a picture that cannot be read.
 #include "frmResize.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
+#include "frmLoadingImages.h"
 #include "frmMessageBox.h"
 #include "frmORMain.h"
 #include "frmStitchingSelection.h"
@@ -70,7 +72,23 @@ TEST(ResizePresets, WarnsAboveTheRecommendedSize) {
   }
 }
 
-class ResizeTest : public StitcherWindows {};
+// The sizes here must not hang on the machine's memory: the window sees as
+// much as a large machine has, unless a case says otherwise.
+class ResizeTest : public StitcherWindows {
+ protected:
+  static constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+  void SetUp() override {
+    StitcherWindows::SetUp();
+    SetMemory(kPlenty);
+  }
+  void TearDown() override {
+    SetMemoryForPicturesReading({});
+    StitcherWindows::TearDown();
+  }
+  static void SetMemory(std::uint64_t bytes) {
+    SetMemoryForPicturesReading([bytes] { return bytes; });
+  }
+};
 
 // A run that searches the pictures' parameters by itself hears of the risk
 // while the size is chosen: each preset and a typed size show or hide the
@@ -305,6 +323,68 @@ TEST(ResizePresets, TheLargestLoadableSizeKeepsTheShape) {
   }
 }
 
+// A row is refused when all its pictures, with the two copies of one that
+// loading and then showing them take besides, would not leave the run its
+// room in the memory the program may still take; the largest size that fits
+// is named. The picture cap still binds where the memory would allow more.
+TEST(ResizePresets, RowsTheMemoryCannotHoldAreRefusedWithTheLargestSizeThatFits) {
+  constexpr std::uint64_t kRoom = std::uint64_t{512} << 20;
+  // 30 bytes a pixel for a row of eight: room for eight of 12000 x 9000.
+  constexpr std::uint64_t kTwelveThousand = kRoom + std::uint64_t{30} * 12000 * 9000;
+  constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+  const String memory = "Not enough memory to hold all the source images at ";
+  const String cap = "The source images cannot be loaded at ";
+  const struct {
+    int count;
+    std::uint64_t memory;
+    std::int64_t width, height;
+    const char* refusal;  // null: taken
+    const char* largest;
+  } cases[] = {
+      {8, kTwelveThousand, 12000, 9000, nullptr, nullptr},
+      {8, kTwelveThousand, 12001, 9001, "memory", "12000 x 9000"},
+      {8, kTwelveThousand, 18918, 14189, "memory", "12000 x 9000"},
+      // Past the cap too, but the memory binds first.
+      {8, kTwelveThousand, 18919, 14189, "memory", "12000 x 9000"},
+      {6, kTwelveThousand, 13416, 10062, nullptr, nullptr},
+      {6, kTwelveThousand, 13417, 10063, "memory", "13416 x 10062"},
+      {3, kTwelveThousand, 18918, 14189, "memory", "16970 x 12728"},
+      {2, kTwelveThousand, 18918, 14189, nullptr, nullptr},
+      {2, kTwelveThousand, 18919, 14189, "cap", "18918 x 14189"},
+      {8, kPlenty, 18918, 14189, nullptr, nullptr},
+      {8, kPlenty, 18919, 14189, "cap", "18918 x 14189"},
+      // Nothing fits: no size worth naming.
+      {8, kRoom, 1200, 900, "none", nullptr},
+      {1, kRoom + 9, 1, 1, nullptr, nullptr},
+      {1, kRoom + 8, 1, 1, "none", nullptr},
+      {1, 0, 1, 1, "none", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                 " in " + std::to_string(c.memory));
+    const String refusal = ResizeRefusal(2400, 1800, c.width, c.height, c.count, c.memory);
+    EXPECT_EQ(ResizeLoadable(c.width, c.height, c.count, c.memory), c.refusal == nullptr);
+    if (!c.refusal) {
+      EXPECT_EQ(refusal, "");
+      continue;
+    }
+    const String size = std::to_string(c.width) + " x " + std::to_string(c.height);
+    if (String(c.refusal) == "memory") {
+      EXPECT_EQ(refusal,
+                memory + size + " pixels: the largest size they fit in memory at is " + c.largest + " pixels.");
+    } else if (String(c.refusal) == "cap") {
+      EXPECT_EQ(refusal, cap + size + " pixels: the largest size the program can load them at is " + c.largest +
+                             " pixels.");
+    } else {
+      EXPECT_EQ(refusal, "Not enough memory to load the pictures at this size.");
+    }
+    if (c.largest) {
+      const TSize largest = LargestLoadableResize(2400, 1800, c.count, c.memory);
+      EXPECT_EQ(std::to_string(largest.cx) + " x " + std::to_string(largest.cy), c.largest);
+    }
+  }
+}
+
 // Every way the window can come to a size the pictures cannot be loaded at:
 // a side typed into either edit, the side that follows the picture's shape,
 // a paste cut to the edit's six digits, a side past what the edits hold.
@@ -374,6 +454,34 @@ TEST_F(ResizeTest, SizesTooLargeToLoadAreRefusedInTheWindowWithTheLargestSize) {
   }
 }
 
+// A side confirmed with Enter is the size Ok gives, also where the other
+// side rounds: the largest size the window names is taken as shown.
+TEST_F(ResizeTest, SizeConfirmedWithEnterIsWhatOkGives) {
+  WriteBmp(PathOf("shot.bmp"), 2400, 1800);
+  const struct {
+    const char* edit;
+    const char* typed;
+    int width, height;
+  } cases[] = {
+      {"EditWidth", "18918", 18918, 14189},  // 14189 / 1800 would give 18919
+      {"EditWidth", "1201", 1201, 901},
+      {"EditHeight", "901", 1201, 901},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* edit = Find<TEdit>(form, c.edit);
+      edit->SetText(c.typed);
+      Key(edit, VK_RETURN);
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(frmResize->Execute(PathOf("shot.bmp"), 1024, width, height, true));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
 // The user's road: the pictures chosen for a row, a size too large typed in
 // the resize window, the refusal, another size; the same pictures load at
 // it and no loading error is shown.
@@ -408,6 +516,63 @@ TEST_F(ResizeTest, TheChosenPicturesLoadAtTheSizeTypedAfterARefusal) {
   EXPECT_EQ(project->GetSourceWidth(), 120);
   EXPECT_EQ(project->GetSourceHeight(), 90);
   EXPECT_TRUE(frmORMain->Visible());
+}
+
+// A row of eight in little memory: a side typed past what the row can be
+// held at, and a preset past it, are refused in the window, naming the
+// largest size that fits; the size named is then taken.
+TEST_F(ResizeTest, SizesTheRowCannotBeHeldAtAreRefusedWithTheLargestThatFits) {
+  WriteBmp(PathOf("shot.bmp"), 2400, 1800);
+  const struct {
+    const char* how;
+    std::uint64_t memory;
+    const char* said;
+    int width, height;
+  } cases[] = {
+      {"typed", (std::uint64_t{512} << 20) + std::uint64_t{30} * 12000 * 9000,
+       "Not enough memory to hold all the source images at 18918 x 14189 pixels: the largest size they fit in "
+       "memory at is 12000 x 9000 pixels.",
+       12000, 9000},
+      {"preset", (std::uint64_t{512} << 20) + std::uint64_t{30} * 1200 * 900,
+       "Not enough memory to hold all the source images at 2400 x 1800 pixels: the largest size they fit in memory "
+       "at is 1200 x 900 pixels.",
+       1200, 900},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetMemory(c.memory);
+    String said;
+    bool stayed = false;
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      auto* width = Find<TEdit>(form, "EditWidth");
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        Screenshot(box, String("refused-") + c.how);
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      if (String(c.how) == "typed") {
+        width->SetText("18918");
+        Key(width, VK_RETURN);
+        stayed = form->Visible();
+        width->SetText("12000");
+      } else {
+        combo->SetItemIndex(0);
+        combo->OnChange(combo);
+        Click(Find<TControl>(form, "ButtonOk"));
+        stayed = form->Visible();
+        combo->SetItemIndex(2);
+        combo->OnChange(combo);
+      }
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    int width = 0, height = 0;
+    ASSERT_TRUE(frmResize->Execute(PathOf("shot.bmp"), 1024, width, height, true, 8));
+    EXPECT_EQ(said, c.said);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
 }
 
 TEST_F(ResizeTest, UnreadablePictureIsReportedWithItsQuotedName) {

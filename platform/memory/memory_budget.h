@@ -1,0 +1,175 @@
+// How much more memory this process may take before an allocation fails or
+// the system steps in: the least room left under the machine's memory, the
+// process's address-space limit (ulimit -v) and its memory cgroup's limit
+// (a container's or a service's). Each reading is parsed from the text the
+// system gives, so the rules can be tried on any text.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ryn {
+
+// The limits the process meets, in bytes; none where nothing is set or the
+// system does not say.
+struct MemoryLimits {
+  std::optional<std::uint64_t> machine;       // the machine's memory (MemTotal)
+  std::optional<std::uint64_t> addressSpace;  // the soft address-space limit
+  std::optional<std::uint64_t> cgroup;        // the smallest memory limit of the process's cgroup and its parents
+  std::uint64_t mapped = 0;                   // the address space the process holds (VmSize)
+  std::uint64_t resident = 0;                 // the memory the process holds (VmRSS)
+};
+
+namespace memory_detail {
+
+inline std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+inline std::optional<std::uint64_t> WholeNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace memory_detail
+
+// The "Key:   123 kB" line of /proc/meminfo or /proc/self/status, in bytes;
+// none when the text has no such line or its value is no whole number.
+inline std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_view key) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
+    std::string_view value = memory_detail::Trimmed(line.substr(key.size() + 1));
+    if (value.size() < 2 || value.substr(value.size() - 2) != "kB") return std::nullopt;
+    const auto kilobytes = memory_detail::WholeNumber(memory_detail::Trimmed(value.substr(0, value.size() - 2)));
+    if (!kilobytes || *kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
+    return *kilobytes * 1024;
+  }
+  return std::nullopt;
+}
+
+// A cgroup's memory limit file: memory.max of version 2 ("max" sets none) or
+// memory.limit_in_bytes of version 1, where no limit reads as the largest
+// page-rounded 64-bit number. Anything else sets none.
+inline std::optional<std::uint64_t> CgroupLimitBytes(std::string_view text) {
+  const auto bytes = memory_detail::WholeNumber(memory_detail::Trimmed(text));
+  // Version 1 writes "no limit" as 2^63 less a page; no machine has 2^62.
+  if (!bytes || *bytes >= (std::uint64_t{1} << 62)) return std::nullopt;
+  return bytes;
+}
+
+// The soft address-space limit as getrlimit gives it.
+inline std::optional<std::uint64_t> AddressSpaceLimitBytes(rlim_t soft) {
+  if (soft == RLIM_INFINITY) return std::nullopt;
+  return static_cast<std::uint64_t>(soft);
+}
+
+// The memory limit files that bind a process whose /proc/self/cgroup reads
+// procSelfCgroup, under the cgroup file systems mounted at `mount`: its own
+// group's and every parent's up to the hierarchy's root, since a parent's
+// limit binds its children too. Version 2 ("0::/path") and the version 1
+// memory controller ("N:memory:/path", perhaps among other controllers)
+// both count; files that do not exist are skipped by the reader.
+inline std::vector<std::string> CgroupLimitFiles(std::string_view procSelfCgroup,
+                                                 std::string_view mount = "/sys/fs/cgroup") {
+  std::vector<std::string> files;
+  auto addChain = [&](const std::string& root, std::string_view path, const char* file) {
+    std::string group(memory_detail::Trimmed(path));
+    while (!group.empty() && group.back() == '/') group.pop_back();
+    for (;;) {
+      files.push_back(root + group + "/" + file);
+      if (group.empty()) break;
+      group.erase(group.rfind('/'));
+    }
+  };
+  std::size_t at = 0;
+  while (at < procSelfCgroup.size()) {
+    std::size_t end = procSelfCgroup.find('\n', at);
+    if (end == std::string_view::npos) end = procSelfCgroup.size();
+    const std::string_view line = procSelfCgroup.substr(at, end - at);
+    at = end + 1;
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const std::string_view path = line.substr(second + 1);
+    if (path.empty() || path[0] != '/') continue;
+    if (line.substr(0, first) == "0" && controllers.empty()) {
+      addChain(std::string(mount), path, "memory.max");
+      continue;
+    }
+    std::size_t c = 0;
+    while (c <= controllers.size()) {
+      std::size_t comma = controllers.find(',', c);
+      if (comma == std::string_view::npos) comma = controllers.size();
+      if (controllers.substr(c, comma - c) == "memory") {
+        addChain(std::string(mount) + "/memory", path, "memory.limit_in_bytes");
+        break;
+      }
+      c = comma + 1;
+    }
+  }
+  return files;
+}
+
+// The room left under the tightest limit: each limit less what it counts of
+// this process (the address space for the address-space limit, resident
+// memory for the others), never below 0. With no limit known at all, the
+// largest number.
+inline std::uint64_t MemoryLeft(const MemoryLimits& limits) {
+  std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+  auto under = [&](const std::optional<std::uint64_t>& limit, std::uint64_t used) {
+    if (limit) left = std::min(left, *limit > used ? *limit - used : 0);
+  };
+  under(limits.machine, limits.resident);
+  under(limits.addressSpace, limits.mapped);
+  under(limits.cgroup, limits.resident);
+  return left;
+}
+
+// The limits this process meets now, read from /proc, getrlimit and the
+// cgroup file systems.
+inline MemoryLimits ReadMemoryLimits() {
+  MemoryLimits limits;
+  limits.machine = KilobyteField(memory_detail::FileText("/proc/meminfo"), "MemTotal");
+  const std::string status = memory_detail::FileText("/proc/self/status");
+  limits.mapped = KilobyteField(status, "VmSize").value_or(0);
+  limits.resident = KilobyteField(status, "VmRSS").value_or(0);
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0) limits.addressSpace = AddressSpaceLimitBytes(addressSpace.rlim_cur);
+  for (const std::string& file : CgroupLimitFiles(memory_detail::FileText("/proc/self/cgroup"))) {
+    const std::string text = memory_detail::FileText(file);
+    if (text.empty()) continue;
+    if (const auto limit = CgroupLimitBytes(text)) limits.cgroup = std::min(limits.cgroup.value_or(*limit), *limit);
+  }
+  return limits;
+}
+
+}  // namespace ryn
