@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 
 #include "imagefiles/FileManager.h"
 #include "imagefiles/ImagePlayer.h"
@@ -140,8 +141,9 @@ bool TfrmLoadingImages::MemoryHolds(std::int64_t width, std::int64_t height) con
     width = MaxPicturePixels();
     height = 1;
   }
-  // A picture is read in while its resized copy, or its decoded file, is
-  // still held: two of its size at once.
+  // A picture read from its file is held twice for a moment, decoded and as
+  // pixels: two of its size at once. The same room serves a resized one,
+  // made beside the picture it comes from.
   return MemoryForPictures() / 6 >= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
 
@@ -163,7 +165,8 @@ void TfrmLoadingImages::FormShow(TObject*) {
   Timer->SetEnabled(true);
 }
 
-String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable) {
+String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable,
+                                      PicturePixels& held) {
   String reason;
   bool noMemory = false;
   // A size typed by hand beyond what any picture may have is refused before
@@ -191,6 +194,9 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
     copies_.push_back(path);
     if (WriteWorkingCopy(path, pixels.get(), targetWidth_, targetHeight_, keepGoing) == WorkingCopyEnd::Stopped)
       return String();
+    // The copy is read back from exactly these rows; reading it would cost
+    // seconds at the largest sizes that no close box could cut short.
+    held = PicturePixels{std::move(pixels), targetWidth_, targetHeight_};
     return path;
   } catch (const PlayerException& e) {
     reason = e.Reason;
@@ -236,20 +242,21 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
     if (ModalResult() != mrNone) return;
     const String& fileName = files_->Strings(i);
     String path = fileName;
+    PicturePixels pixels;
     if (targetWidth_ != 0 && targetHeight_ != 0) {
       SetBar(LoadingBarBefore(i, n));
-      path = ResizedCopy(fileName, this, true);
+      path = ResizedCopy(fileName, this, true, pixels);
       if (path.empty()) {
         if (ModalResult() == mrNone) SetModalResult(mrCancel);
         return;
       }
-      // Saving the copy took a moment: a stop meanwhile spares the reading.
+      // A stop while the copy was saved ends the load before the picture joins.
       if (StopAsked(true)) return;
     }
     int result = 2;
     bool noMemory = false;
     try {
-      result = project_->SetImage(fileName, path, project_->GetImageCount());
+      result = project_->SetImage(fileName, path, project_->GetImageCount(), std::move(pixels));
     } catch (const std::bad_alloc&) {
       noMemory = true;
     } catch (const std::exception&) {
@@ -278,8 +285,9 @@ bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String&
   targetWidth_ = project->GetSourceWidth();
   targetHeight_ = project->GetSourceHeight();
   String path = fileName;
+  PicturePixels pixels;
   if (targetWidth_ != 0 && targetHeight_ != 0) {
-    path = ResizedCopy(fileName, this, false);
+    path = ResizedCopy(fileName, this, false, pixels);
     if (path.empty()) {
       TakeBackCopies(false);
       return false;
@@ -288,7 +296,7 @@ bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String&
   int result = 2;
   bool noMemory = false;
   try {
-    result = project->SetImage(fileName, path, index);
+    result = project->SetImage(fileName, path, index, std::move(pixels));
   } catch (const std::bad_alloc&) {
     noMemory = true;
   } catch (const std::exception&) {

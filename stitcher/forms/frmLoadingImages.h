@@ -18,6 +18,7 @@ class FileManager;
 }
 namespace ryn::stitcher {
 class StitchingProject;
+struct PicturePixels;
 }
 
 class TfrmLoadingImages : public TSkinnedFormRyn {
@@ -64,11 +65,13 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // the last look lies kLookEvery back or `now`; true once it was closed,
   // which stops the load.
   bool StopAsked(bool now = false);
-  // A resized copy of fileName in the working folder, or empty text: after
-  // message 50001 and the reason when the picture cannot be read, resized or
-  // saved, after message 50582 when the memory ran out, and silently when
-  // the window was closed meanwhile (only with `stoppable`).
-  String ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable);
+  // A resized copy of fileName in the working folder, its pixels into
+  // `held`, or empty text: after message 50001 and the reason when the
+  // picture cannot be read, resized or saved, after message 50582 when the
+  // memory ran out, and silently when the window was closed meanwhile (only
+  // with `stoppable`).
+  String ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable,
+                     ryn::stitcher::PicturePixels& held);
   // Message 50000, or 50001 and the reason, or 50582, for a SetImage result
   // other than 0; true for 0.
   bool Accepted(int result, const String& fileName, const String& reason, TForm* messageOwner);

@@ -85,9 +85,9 @@ inline constexpr int kLargestTypedSide = 999999;
 // what the edits hold, the whole within the picture cap of the readers.
 bool ResizeLoadable(std::int64_t width, std::int64_t height);
 // The memory loading count pictures of width x height takes at its height:
-// all of them held, and two more of that size, which reading the last one
-// back from its copy (the decoded file beside the project's own pixels) and
-// then showing the row in its source window take besides.
+// all of them held, and two more of that size: room for the last one's
+// resizing (its pixels beside the picture they come from) and then for
+// showing the row in its source window.
 std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height);
 // What a load leaves untouched for the rest of the run: windows, thumbnails,
 // the stitching's reduced copies.

@@ -1,6 +1,7 @@
 #include "core/project/CubicStitchingProject.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
@@ -28,9 +29,10 @@ int CubicStitchingProject::GetImageCount() const {
   return count;
 }
 
-int CubicStitchingProject::SetImage(const String& displayName, const String& filePath, int face) {
+int CubicStitchingProject::SetImage(const String& displayName, const String& filePath, int face, PicturePixels pixels) {
   if (face < 0 || face >= kFaceCount) return 2;
   auto image = std::make_unique<SourceImage>(filePath, displayName);
+  image->TakePixels(std::move(pixels));
   if (!image->Load()) return Unreadable(image->LoadFailure());
   const int size = image->GetWidth();
   if (image->GetHeight() != size) return 1;

@@ -22,7 +22,7 @@ class CubicStitchingProject : public StitchingProject {
   // Face 0 to 5, replacing the face there: 2 for another number or a file
   // that cannot be read, 1 for a picture that is not square or whose size
   // differs from another face held. Nothing derived is forgotten.
-  int SetImage(const String& displayName, const String& filePath, int face) override;
+  int SetImage(const String& displayName, const String& filePath, int face, PicturePixels pixels = {}) override;
   bool IsFull360() const override { return true; }
   // The face as read, colour-corrected when a parameter is not 0.5; null for
   // a face outside 0 to 5 or an empty one.

@@ -26,9 +26,10 @@ int FEStitchingProject::GetImageCount() const {
   return count;
 }
 
-int FEStitchingProject::SetImage(const String& displayName, const String& filePath, int index) {
+int FEStitchingProject::SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels) {
   if (index < 0 || index >= shotCount_) return 2;
   auto shot = std::make_unique<SourceImage>(filePath, displayName);
+  shot->TakePixels(std::move(pixels));
   if (!shot->Load()) return Unreadable(shot->LoadFailure());
   for (int i = 0; i < shotCount_; ++i) {
     if (i == index || !shots_[i]) continue;

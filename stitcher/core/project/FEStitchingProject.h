@@ -29,7 +29,7 @@ class FEStitchingProject : public StitchingProject {
   // Index 0 to shot count − 1; the shot there is replaced. A shot whose size
   // differs from another shot held is refused with 1: every later step puts
   // all shots into buffers of one size.
-  int SetImage(const String& displayName, const String& filePath, int index) override;
+  int SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels = {}) override;
   bool IsFull360() const override { return shotCount_ != 1; }
   unsigned char* GetImageRGB(int index, unsigned char* buffer) override;
   int GetWidth() const override;

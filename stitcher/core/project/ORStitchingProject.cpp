@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "large_pages.h"
 
@@ -46,8 +47,9 @@ ORSourceImage* ORStitchingProject::Picture(int n) const {
   return pictures_[PositiveModulo(n, GetImageCount())].get();
 }
 
-int ORStitchingProject::SetImage(const String& displayName, const String& filePath, int index) {
+int ORStitchingProject::SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels) {
   auto picture = std::make_unique<ORSourceImage>(filePath, displayName);
+  picture->TakePixels(std::move(pixels));
   if (!picture->Load()) return Unreadable(picture->LoadFailure());
   if (!pictures_.empty() &&
       (picture->GetWidth() != GetSourceWidth() || picture->GetHeight() != GetSourceHeight()))

@@ -28,7 +28,7 @@ class ORStitchingProject : public StitchingProject {
   // Appends when index is past the end, inserts at index otherwise (at the
   // front for a negative index). A picture of another size than the first
   // is refused with 1, one that cannot be read with 2; the row stays as it was.
-  int SetImage(const String& displayName, const String& filePath, int index) override;
+  int SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels = {}) override;
   bool IsFull360() const override { return full360_; }
   unsigned char* GetImageRGB(int index, unsigned char* buffer) override;
   // The pixels GetImageRGB copies, read where the project holds them: valid

@@ -1,5 +1,7 @@
 #include "core/project/OSStitchingProject.h"
 
+#include <utility>
+
 namespace ryn::stitcher {
 
 OSStitchingProject::OSStitchingProject(int opticType) : StitchingProject(ProjectKindOS), opticType_(opticType) {
@@ -8,11 +10,12 @@ OSStitchingProject::OSStitchingProject(int opticType) : StitchingProject(Project
 
 OSStitchingProject::~OSStitchingProject() = default;
 
-int OSStitchingProject::SetImage(const String& displayName, const String& filePath, int) {
+int OSStitchingProject::SetImage(const String& displayName, const String& filePath, int, PicturePixels pixels) {
   // Never two pictures in memory at once: the old one is read again from
   // its file should the new one fail.
   if (picture_) picture_->ReleasePixels();
   auto picture = std::make_unique<SourceImage>(filePath, displayName);
+  picture->TakePixels(std::move(pixels));
   if (!picture->Load()) return Unreadable(picture->LoadFailure());
   picture_ = std::move(picture);
   OnImageChanged();

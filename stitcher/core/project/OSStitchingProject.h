@@ -23,7 +23,7 @@ class OSStitchingProject : public StitchingProject {
   // Replaces the picture; the index is not used. A file that cannot be read
   // leaves the previous picture in place and gives 2. A new picture forgets
   // the ring and both mirrors.
-  int SetImage(const String& displayName, const String& filePath, int index) override;
+  int SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels = {}) override;
   bool IsFull360() const override { return true; }
   // The picture as read, colour-corrected when a parameter is not 0.5; the
   // index is not used.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "imagefiles/BitmapUtils.h"
 #include "imagefiles/ImagePlayer.h"
@@ -98,6 +99,14 @@ bool SourceImage::Load() {
     loadFailure_ = PictureFaultText(PictureFault::Unsupported);
   }
   return false;
+}
+
+void SourceImage::TakePixels(PicturePixels pixels) {
+  if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 || pixels_ || turned_) return;
+  loadFailure_.clear();
+  pixels_ = std::move(pixels.data);
+  width_ = pixels.width;
+  height_ = pixels.height;
 }
 
 int SourceImage::GetWidth() {

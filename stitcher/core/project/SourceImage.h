@@ -1,7 +1,8 @@
 // The pictures a project holds. Each knows the file it comes from, reads it
-// only when its pixels are asked for, and keeps them in one orientation at a
-// time: turning drops the pixels as read, asking for those again drops the
-// turned copy, and after ReleasePixels the next request reads the file again.
+// only when its pixels are asked for and were not handed to it with the file,
+// and keeps them in one orientation at a time: turning drops the pixels as
+// read, asking for those again drops the turned copy, and after
+// ReleasePixels the next request reads the file again.
 //
 // Pixel buffers are packed rows of blue, green, red, top row first.
 #pragma once
@@ -40,6 +41,15 @@ enum ColorParameterIndex {
 constexpr int kColorParameterCount = 7;
 using ColorParameters = std::array<double, kColorParameterCount>;
 
+// The pixels a picture's file gives, already in memory where the file was
+// made (a resized working copy is written from them): handed to the picture
+// they spare reading the file back.
+struct PicturePixels {
+  std::unique_ptr<unsigned char[]> data;
+  int width = 0;
+  int height = 0;
+};
+
 // Parameters outside 0 to 1 stop at the nearer end (NaN at 0).
 double ClampColorParameter(double value);
 bool AreColorParametersNeutral(const ColorParameters& parameters);
@@ -60,6 +70,10 @@ class SourceImage {
   // Reads the file unless pixels are held already; false when it cannot be
   // read, with the reason in LoadFailure.
   bool Load();
+  // Holds `pixels` as if Load had read them from the file, which they must
+  // match; the file is still what ReleasePixels falls back on. Pixels
+  // without a size, or a picture that holds pixels already, take nothing.
+  void TakePixels(PicturePixels pixels);
   // Why the last Load failed, in words for the user ("no such file", "the
   // file is cut off", ...); empty after a load that worked.
   const String& LoadFailure() const { return loadFailure_; }
@@ -120,6 +134,7 @@ class ORSourceImage : private SourceImage {
   using SourceImage::GetWidth;
   using SourceImage::Load;
   using SourceImage::LoadFailure;
+  using SourceImage::TakePixels;
 
   int GetId() const { return id_; }
   // Turned and mirrored as asked, colour-corrected when a parameter is not

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/project/SourceImage.h"
 #include "vcl/SysUtils.h"
 
 namespace ryn::imagefiles {
@@ -46,8 +47,10 @@ class StitchingProject {
   // Loads a picture file into place `index`: 0 loaded, 1 refused because its
   // size differs from the pictures already loaded, 2 the file cannot be read
   // or the index is not accepted. `displayName` is what the user chose,
-  // `filePath` the file actually read (perhaps a resized copy).
-  virtual int SetImage(const String& displayName, const String& filePath, int index) = 0;
+  // `filePath` the file actually read (perhaps a resized copy). `pixels`,
+  // when given, are what that file holds: the picture takes them instead of
+  // reading it, and reads the file only once it has let them go.
+  virtual int SetImage(const String& displayName, const String& filePath, int index, PicturePixels pixels = {}) = 0;
   // Why the last SetImage that answered 2 could not read its file, in words
   // for the user; empty when the index was refused.
   const String& ImageLoadFailure() const { return imageLoadFailure_; }

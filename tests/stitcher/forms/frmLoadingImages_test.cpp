@@ -2,12 +2,15 @@
 // working folder, and the pictures that cannot be loaded.
 #include "frmLoadingImages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
@@ -57,7 +60,7 @@ class RecordingProject : public StitchingProject {
  public:
   RecordingProject() : StitchingProject(ProjectKindOR) {}
   int GetImageCount() const override { return count_; }
-  int SetImage(const String&, const String&, int) override {
+  int SetImage(const String&, const String&, int, PicturePixels) override {
     bars.push_back(frmLoadingImages->ProgressBar->Position());
     ++count_;
     return 0;
@@ -80,8 +83,8 @@ class RecordingProject : public StitchingProject {
 class ShortOfMemoryProject : public StandardORStitchingProject {
  public:
   ShortOfMemoryProject(int failAt, bool throws) : failAt_(failAt), throws_(throws) {}
-  int SetImage(const String& name, const String& path, int index) override {
-    if (++calls_ != failAt_) return StandardORStitchingProject::SetImage(name, path, index);
+  int SetImage(const String& name, const String& path, int index, PicturePixels pixels) override {
+    if (++calls_ != failAt_) return StandardORStitchingProject::SetImage(name, path, index, std::move(pixels));
     failed = true;
     if (throws_) throw std::bad_alloc();
     return Unreadable("not a valid picture");
@@ -92,6 +95,19 @@ class ShortOfMemoryProject : public StandardORStitchingProject {
   int calls_ = 0;
   int failAt_;
   bool throws_;
+};
+
+// A row project that notes the files it is given and whether their pixels
+// came along.
+class HandedPixelsProject : public StandardORStitchingProject {
+ public:
+  int SetImage(const String& name, const String& path, int index, PicturePixels pixels) override {
+    files.push_back(path);
+    handed.push_back(pixels.data != nullptr);
+    return StandardORStitchingProject::SetImage(name, path, index, std::move(pixels));
+  }
+  std::vector<String> files;
+  std::vector<bool> handed;
 };
 
 }  // namespace
@@ -133,6 +149,35 @@ TEST_F(LoadingTest, ResizingMakesEveryPictureTheChosenSize) {
   EXPECT_EQ(project.GetSourceHeight(), 30);
   EXPECT_EQ(project.GetImageName(1), PathOf("b.bmp"));
   EXPECT_EQ(frmLoadingImages->WorkingFolder().rfind(Folder() + "/tmp/", 0), 0u) << frmLoadingImages->WorkingFolder();
+}
+
+// A resized picture joins the project as the pixels its copy was written
+// from, not read back from that copy, which stays the picture's file. 41
+// pixels make rows whose bytes the file pads.
+TEST_F(LoadingTest, ResizedPicturesJoinWithoutReadingTheirCopiesBack) {
+  WriteBmp(PathOf("a.bmp"), 80, 60);
+  WriteBmp(PathOf("b.bmp"), 60, 80);
+  WriteBmp(PathOf("c.bmp"), 50, 50);
+  TStringList files;
+  Fill(files, {"a.bmp", "b.bmp"});
+  HandedPixelsProject project;
+  ExpectLoading();
+  ASSERT_TRUE(frmLoadingImages->Execute(&project, &files, 41, 30));
+  ASSERT_TRUE(frmLoadingImages->LoadSingleImage(&project, PathOf("c.bmp"), 2));
+  ASSERT_EQ(project.GetImageCount(), 3);
+  EXPECT_EQ(project.handed, (std::vector<bool>{true, true, true}));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(project.files[i].rfind(frmLoadingImages->WorkingFolder() + "/", 0), 0u) << project.files[i];
+    SourceImage copy(project.files[i], "copy");
+    ASSERT_TRUE(copy.Load());
+    EXPECT_EQ(copy.GetWidth(), 41);
+    EXPECT_EQ(copy.GetHeight(), 30);
+    const std::unique_ptr<unsigned char[]> held(project.GetImageRGB(i, nullptr));
+    ASSERT_NE(held, nullptr);
+    const unsigned char* read = copy.GetOriginalRGB();
+    EXPECT_TRUE(std::equal(read, read + 41 * 30 * 3, held.get()));
+  }
 }
 
 TEST_F(LoadingTest, PictureOfAnotherSizeStopsLoadingAndIsNamed) {

@@ -4,9 +4,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
 
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
+#include "imagefiles/ImageProcessing.h"
+#include "imagefiles/WorkingCopy.h"
 #include "support/project_fixture.h"
 
+using namespace ryn::imagefiles;
 using namespace ryn::stitcher;
 
 namespace {
@@ -94,6 +104,78 @@ TEST_F(SourcePicture, ReleasedPixelsAreReadAgain) {
   std::remove(path.c_str());
   EXPECT_EQ(picture.GetRGB(0, false, false), nullptr);
   EXPECT_EQ(picture.GetWidth(), 0);
+}
+
+PicturePixels Handed(const rtest::Image& img) {
+  PicturePixels handed{std::make_unique<unsigned char[]>(img.pixels.size()), img.width, img.height};
+  std::memcpy(handed.data.get(), img.data(), img.pixels.size());
+  return handed;
+}
+
+// A resized picture is written as its working copy and handed on as pixels
+// at once: the picture that takes them must hold what reading the copy
+// gives. 11 x 6 rows of 33 bytes are padded in the file, and its rows run
+// bottom-up.
+TEST_F(SourcePicture, HandedPixelsAreWhatItsWorkingCopyReads) {
+  const auto source = rtest::BitmapOf(img);
+  std::unique_ptr<unsigned char[]> resized(ResizeBitmapPixels(1, source.get(), 11, 6, {}));
+  ASSERT_NE(resized, nullptr);
+  const std::string copy = temp / "copy.bmp";
+  ASSERT_EQ(WriteWorkingCopy(copy, resized.get(), 11, 6), WorkingCopyEnd::Written);
+  SourceImage read(copy, "shot");
+  ASSERT_TRUE(read.Load());
+  const unsigned char* readPixels = read.GetOriginalRGB();
+  const Bytes fromFile(readPixels, readPixels + 11 * 6 * 3);
+
+  SourceImage handed(copy, "shot");
+  handed.TakePixels(PicturePixels{std::move(resized), 11, 6});
+  // Held without reading: the copy may go meanwhile.
+  ASSERT_EQ(std::remove(copy.c_str()), 0);
+  ASSERT_TRUE(handed.Load());
+  EXPECT_EQ(handed.GetWidth(), read.GetWidth());
+  EXPECT_EQ(handed.GetHeight(), read.GetHeight());
+  const unsigned char* handedPixels = handed.GetOriginalRGB();
+  ASSERT_NE(handedPixels, nullptr);
+  EXPECT_EQ(Bytes(handedPixels, handedPixels + fromFile.size()), fromFile);
+
+  // Once let go, they come from the file again, as any picture's do.
+  handed.ReleasePixels();
+  const rtest::Image other = rtest::noiseImage(4, 3, 5);
+  rtest::WriteBmp(copy, other);
+  EXPECT_EQ(Held(handed.GetOriginalRGB(), other), other.pixels);
+  EXPECT_EQ(handed.GetWidth(), 4);
+}
+
+// Every kind of project takes the pixels handed with a file as that file's,
+// without reading it (here there is none), and refuses them as it would
+// refuse a file of their size.
+TEST_F(SourcePicture, EveryKindTakesHandedPixelsWithItsOwnChecks) {
+  const rtest::Image first = rtest::noiseImage(6, 6, 1);
+  const rtest::Image same = rtest::noiseImage(6, 6, 2);
+  const rtest::Image narrower = rtest::noiseImage(5, 6, 3);
+  const struct {
+    const char* kind;
+    std::function<std::unique_ptr<StitchingProject>()> make;
+    int index;
+    int narrowerResult;
+  } kinds[] = {
+      {"row", [] { return std::make_unique<StandardORStitchingProject>(); }, 1, 1},
+      {"fisheye", [] { return std::make_unique<TwoFEStitchingProject>(); }, 1, 1},
+      {"cube", [] { return std::make_unique<CubicStitchingProject>(); }, 1, 1},
+      // One picture at a time: a new one of any size replaces it.
+      {"annular", [] { return std::make_unique<OSStitchingProject>(0); }, 0, 0},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.kind);
+    const auto project = k.make();
+    ASSERT_EQ(project->SetImage("first", Picture("first", first), 0), 0);
+    EXPECT_EQ(project->SetImage("narrower", Missing(), k.index, Handed(narrower)), k.narrowerResult);
+    EXPECT_EQ(project->SetImage("same", Missing(), k.index, Handed(same)), 0);
+    EXPECT_EQ(project->GetSourceWidth(), 6);
+    EXPECT_EQ(rtest::ImageOf(*project, k.index), same.pixels);
+    // Without pixels the missing file is what it is.
+    EXPECT_EQ(project->SetImage("gone", Missing(), k.index), 2);
+  }
 }
 
 TEST(ColorParameter, IsClampedToItsRange) {

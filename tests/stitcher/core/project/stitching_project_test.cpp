@@ -28,7 +28,7 @@ class TestProject : public StitchingProject {
   }
 
   int GetImageCount() const override { return 0; }
-  int SetImage(const String&, const String&, int) override { return 2; }
+  int SetImage(const String&, const String&, int, PicturePixels) override { return 2; }
   bool IsFull360() const override { return full360; }
   unsigned char* GetImageRGB(int, unsigned char*) override { return nullptr; }
   int GetWidth() const override { return 0; }
