@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,14 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "EditorSession.h"
 #include "decoration/PlanDrawing.h"
 #include "decoration/Rooms.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
-#include "forms/RoomsmithStart.h"
-#include "forms/View3DMode.h"
-#include "forms/frmExportDialog.h"
-#include "forms/frmForumWeb.h"
 #include "forms/frmMain.h"
 #include "support/Harness.h"
 #include "support/temp_folder.h"
@@ -46,6 +42,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vcltest;
+using benchsession::ExportThroughDialog;
+using benchsession::RenderSettled;
 namespace rs = ryn::roomsmith;
 
 // What the kernel and the allocator say of this process, in MiB.
@@ -99,18 +97,6 @@ constexpr int kTapInterval = 600;
 
 rs::DecorationModeController* Decoration() {
   return dynamic_cast<rs::DecorationModeController*>(frmMain->Decoration());
-}
-
-rs::uVis3DMode* View3D() { return dynamic_cast<rs::uVis3DMode*>(frmMain->View3D()); }
-
-// Waits until the 3D view has no render on its way.
-bool RenderSettled() {
-  return WaitUntil(
-      [] {
-        const rs::uVis3DMode* v = View3D();
-        return !v || (!v->IsRendering() && !v->IsPilotRunning());
-      },
-      10 * 60 * 1000);
 }
 
 // A room tapped on the plan and given a floor, then an item of the library
@@ -179,17 +165,8 @@ bool Round(int round, const fs::path& plan, const fs::path& folder, std::string&
   Click(frmMain->ImageButton3D);
   if (frmMain->GetMode() != em3D || !RenderSettled()) return why = "the 3D view did not settle", false;
 
-  const fs::path picture = folder / ("export-" + std::to_string(round % 2) + ".bmp");
-  fs::remove(picture);
-  bool exported = false;
-  ExpectModal("frmExportDialog", [&](TForm*) {
-    ExpectSaveDialog(picture.string());
-    Click(frmExportDialog->BtnOk);
-    exported = frmExportDialog->LastExportFile() == picture.string();
-    Click(frmExportDialog->ImageButtonHide);
-  });
-  Click(frmMain->ImageButtonExport);
-  if (!exported || !fs::exists(picture)) return why = "the export wrote no picture", false;
+  if (!ExportThroughDialog(folder / ("export-" + std::to_string(round % 2) + ".bmp")))
+    return why = "the export wrote no picture", false;
   if (frmMain->GetMode() != em3D || !RenderSettled()) return why = "the 3D view did not come back", false;
 
   const fs::path saved = folder / ("plan-" + std::to_string(round % 2) + ".rsm");
@@ -248,38 +225,10 @@ int main(int argc, char** argv) {
       --argc;
       break;
     }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::fprintf(stderr, "The session draws with OpenGL and needs an X display: run it under xvfb-run.\n");
-    return 1;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  // The program's own folders, as a first start finds them: settings, the
-  // single-instance lock and socket, the data folder of the build.
-  rtest::TempFolder folder;
-  const fs::path home = folder.path();
-  for (const char* d : {"settings", "run"}) fs::create_directories(home / d);
-  fs::permissions(home / "run", fs::perms::owner_all);
-  ::setenv("RYN_SETTINGS_DIR", (home / "settings").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "settings").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
-  QApplication app(argc, argv);
-  Application->Initialize(argc, argv);
-  Application->SetTitle("Kelvora Roomsmith");
-  Install();
-  // A render at the largest size may keep a scripted window open a while.
-  SetModalDeadline(10 * 60 * 1000);
-  CreateRoomsmithWindows(nullptr);
-  // The driver notice comes with the splash's end, as at every start.
-  ExpectModal("frmForumWeb", mrOk);
-  if (!ShowAndWait(frmMain) || !WaitUntil([] { return PendingScripts() == 0; }, 60 * 1000)) {
-    std::fprintf(stderr, "The main window did not start.\n");
-    return 1;
-  }
+  benchsession::EditorProcess editor(argc, argv);
+  if (!editor.Started()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Application->Reset();
   return 0;
 }
