@@ -9,12 +9,15 @@
 // Each step runs on a heap the program made alone (heap_MiB:0) and on one
 // fragmented to 1 GiB.
 //
-// Counters: pause_ms, the longest the window's thread went without turning
-// its event loop from the click until the resident size stopped falling (a
-// step's own work counts too: set a row beside its heap_MiB:0 row);
-// step_ms, the click's own time; the resident size before the step and
-// once it stopped falling (MiB), and returned_s, when it last fell by a MiB
-// (seconds after the click). OpenGL needs an X display:
+// Counters: trim_ms, the longest the window's thread spent in the
+// allocator's trim (which walks every free chunk and gives their pages
+// back), and trims, how many times it was called, from the click until the
+// resident size stopped falling; pause_ms, the longest the window's thread
+// went without turning its event loop in that time (a step's own work
+// counts too: set a row beside its heap_MiB:0 row to see what the heap's
+// size adds); step_ms, the click's own time; the resident size before the
+// step and once it stopped falling (MiB), and returned_s, when it last fell
+// by a MiB (seconds after the click). OpenGL needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_heap_return_bench
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "TrimCalls.h"
 #include "forms/frmMain.h"
 #include "support/Harness.h"
 #include "support/temp_folder.h"
@@ -184,6 +188,7 @@ void BM_Step(benchmark::State& state, Step step) {
     {
       FragmentedHeap heap(heapMiB << 20);
       state.counters["rss_before_MiB"] = ResidentMiB();
+      const benchsession::TrimCalls trims;
       TurnWatch watch;
       watch.Start();
       const Clock::time_point start = Clock::now();
@@ -203,6 +208,8 @@ void BM_Step(benchmark::State& state, Step step) {
       state.counters["pause_ms"] = watch.StopMs();
       state.counters["rss_after_MiB"] = resident;
       state.counters["returned_s"] = std::chrono::duration<double>(settledSince - start).count();
+      state.counters["trim_ms"] = trims.LongestMs();
+      state.counters["trims"] = static_cast<double>(trims.Count());
       if (!taken) {
         DropScripts();
         state.SkipWithError(why.c_str());

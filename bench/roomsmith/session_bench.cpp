@@ -8,8 +8,10 @@
 // level ends round 30 within a tenth of where round 5 left it.
 //
 // Counters: the resident size after round 5 and after the last round (MiB),
-// the growth between them (percent), and the heap the allocator holds in
-// use and free after the last round. The table of every round goes to
+// the growth between them (percent), the heap the allocator holds in use and
+// free after the last round, and the window thread's calls of the
+// allocator's trim through the session: how many, the median and the
+// longest (ms). The table of every round goes to
 // standard error; --rounds=N makes the session longer or shorter. OpenGL
 // needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_session_bench
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "EditorSession.h"
+#include "TrimCalls.h"
 #include "decoration/PlanDrawing.h"
 #include "decoration/Rooms.h"
 #include "forms/DecorationController.h"
@@ -187,6 +190,7 @@ void BM_Session(benchmark::State& state) {
   const int rounds = roundsAsked;
   const fs::path plan = fs::path(ROOMSMITH_PROGRAM_DIR) / "Samples" / "FurnishedFlat.rsm";
   rtest::TempFolder folder;
+  const benchsession::TrimCalls trims;
   for (auto _ : state) {
     std::vector<Memory> after;
     Resize(0);
@@ -211,6 +215,9 @@ void BM_Session(benchmark::State& state) {
     state.counters["growth_pct"] = 100.0 * (last.resident - fifth.resident) / fifth.resident;
     state.counters["heap_in_use_MiB"] = last.heapInUse;
     state.counters["heap_free_MiB"] = last.heapFree;
+    state.counters["trims"] = static_cast<double>(trims.Count());
+    state.counters["trim_median_ms"] = trims.MedianMs();
+    state.counters["trim_ms"] = trims.LongestMs();
   }
 }
 BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kSecond);
