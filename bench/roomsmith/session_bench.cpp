@@ -8,15 +8,16 @@
 // level ends round 30 within a tenth of where round 5 left it.
 //
 // Counters: the resident size after round 5 and after the last round (MiB),
-// the growth between them (percent), and the heap the allocator holds in
-// use and free after the last round. The table of every round goes to
+// the growth between them (percent), the heap the allocator holds in use and
+// free after the last round, and the window thread's calls of the
+// allocator's trim through the session: how many, the median and the
+// longest (ms). The table of every round goes to
 // standard error; --rounds=N makes the session longer or shorter. OpenGL
 // needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_session_bench
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QApplication>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,14 +29,12 @@
 #include <string>
 #include <vector>
 
+#include "EditorSession.h"
+#include "TrimCalls.h"
 #include "decoration/PlanDrawing.h"
 #include "decoration/Rooms.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationTools.h"
-#include "forms/RoomsmithStart.h"
-#include "forms/View3DMode.h"
-#include "forms/frmExportDialog.h"
-#include "forms/frmForumWeb.h"
 #include "forms/frmMain.h"
 #include "support/Harness.h"
 #include "support/temp_folder.h"
@@ -46,6 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vcltest;
+using benchsession::ExportThroughDialog;
+using benchsession::RenderSettled;
 namespace rs = ryn::roomsmith;
 
 // What the kernel and the allocator say of this process, in MiB.
@@ -99,18 +100,6 @@ constexpr int kTapInterval = 600;
 
 rs::DecorationModeController* Decoration() {
   return dynamic_cast<rs::DecorationModeController*>(frmMain->Decoration());
-}
-
-rs::uVis3DMode* View3D() { return dynamic_cast<rs::uVis3DMode*>(frmMain->View3D()); }
-
-// Waits until the 3D view has no render on its way.
-bool RenderSettled() {
-  return WaitUntil(
-      [] {
-        const rs::uVis3DMode* v = View3D();
-        return !v || (!v->IsRendering() && !v->IsPilotRunning());
-      },
-      10 * 60 * 1000);
 }
 
 // A room tapped on the plan and given a floor, then an item of the library
@@ -179,17 +168,8 @@ bool Round(int round, const fs::path& plan, const fs::path& folder, std::string&
   Click(frmMain->ImageButton3D);
   if (frmMain->GetMode() != em3D || !RenderSettled()) return why = "the 3D view did not settle", false;
 
-  const fs::path picture = folder / ("export-" + std::to_string(round % 2) + ".bmp");
-  fs::remove(picture);
-  bool exported = false;
-  ExpectModal("frmExportDialog", [&](TForm*) {
-    ExpectSaveDialog(picture.string());
-    Click(frmExportDialog->BtnOk);
-    exported = frmExportDialog->LastExportFile() == picture.string();
-    Click(frmExportDialog->ImageButtonHide);
-  });
-  Click(frmMain->ImageButtonExport);
-  if (!exported || !fs::exists(picture)) return why = "the export wrote no picture", false;
+  if (!ExportThroughDialog(folder / ("export-" + std::to_string(round % 2) + ".bmp")))
+    return why = "the export wrote no picture", false;
   if (frmMain->GetMode() != em3D || !RenderSettled()) return why = "the 3D view did not come back", false;
 
   const fs::path saved = folder / ("plan-" + std::to_string(round % 2) + ".rsm");
@@ -210,6 +190,7 @@ void BM_Session(benchmark::State& state) {
   const int rounds = roundsAsked;
   const fs::path plan = fs::path(ROOMSMITH_PROGRAM_DIR) / "Samples" / "FurnishedFlat.rsm";
   rtest::TempFolder folder;
+  const benchsession::TrimCalls trims;
   for (auto _ : state) {
     std::vector<Memory> after;
     Resize(0);
@@ -234,6 +215,9 @@ void BM_Session(benchmark::State& state) {
     state.counters["growth_pct"] = 100.0 * (last.resident - fifth.resident) / fifth.resident;
     state.counters["heap_in_use_MiB"] = last.heapInUse;
     state.counters["heap_free_MiB"] = last.heapFree;
+    state.counters["trims"] = static_cast<double>(trims.Count());
+    state.counters["trim_median_ms"] = trims.MedianMs();
+    state.counters["trim_ms"] = trims.LongestMs();
   }
 }
 BENCHMARK(BM_Session)->Iterations(1)->Unit(benchmark::kSecond);
@@ -248,38 +232,10 @@ int main(int argc, char** argv) {
       --argc;
       break;
     }
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::fprintf(stderr, "The session draws with OpenGL and needs an X display: run it under xvfb-run.\n");
-    return 1;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  // The program's own folders, as a first start finds them: settings, the
-  // single-instance lock and socket, the data folder of the build.
-  rtest::TempFolder folder;
-  const fs::path home = folder.path();
-  for (const char* d : {"settings", "run"}) fs::create_directories(home / d);
-  fs::permissions(home / "run", fs::perms::owner_all);
-  ::setenv("RYN_SETTINGS_DIR", (home / "settings").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "settings").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
-  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
-  QApplication app(argc, argv);
-  Application->Initialize(argc, argv);
-  Application->SetTitle("Kelvora Roomsmith");
-  Install();
-  // A render at the largest size may keep a scripted window open a while.
-  SetModalDeadline(10 * 60 * 1000);
-  CreateRoomsmithWindows(nullptr);
-  // The driver notice comes with the splash's end, as at every start.
-  ExpectModal("frmForumWeb", mrOk);
-  if (!ShowAndWait(frmMain) || !WaitUntil([] { return PendingScripts() == 0; }, 60 * 1000)) {
-    std::fprintf(stderr, "The main window did not start.\n");
-    return 1;
-  }
+  benchsession::EditorProcess editor(argc, argv);
+  if (!editor.Started()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Application->Reset();
   return 0;
 }

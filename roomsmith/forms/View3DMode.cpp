@@ -11,7 +11,6 @@
 #include "forms/EditorLook.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
-#include "heap_return.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
@@ -220,9 +219,6 @@ void uVis3DMode::FreeScene(std::unique_ptr<uSceneRenderer> renderer, std::unique
     SetTextureGlCalls(previousCalls);
     DoneCurrent();
   }
-  // A scene's buffers, textures and the driver's work for them are the
-  // largest the program lets go at once.
-  ryn::handFreeHeapBack();
 }
 
 uVis3DMode::RenderScope::RenderScope(uVis3DMode& v) : view(v) { ++view.rendering_; }

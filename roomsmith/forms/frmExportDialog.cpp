@@ -17,7 +17,6 @@
 #include "forms/frmProperties.h"
 #include "forms/frmSaveFileError.h"
 #include "forms/SmallWindow.h"
-#include "heap_return.h"
 #include "picture/PictureFiles.h"
 #include "scene/GlWorkers.h"
 #include "scene/Scene3D.h"
@@ -615,7 +614,6 @@ void TfrmExportDialog::FreeScene() {
   renderer_.reset();
   scene_.reset();
   sceneCache_.reset();
-  ryn::handFreeHeapBack();
 }
 
 // --- export ------------------------------------------------------------------
@@ -724,7 +722,6 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
   // The picture, and what the export's workers drew with, go back before
   // the preview is drawn again.
   std::vector<std::uint8_t>().swap(picture);
-  ryn::handFreeHeapBack();
   PaintPreview();
 }
 

@@ -16,7 +16,6 @@
 #include "forms/frmMessage.h"
 #include "forms/frmSplashScreen.h"
 #include "forms/SmallWindow.h"
-#include "heap_return.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
 #include "vcl/SysUtils.h"
@@ -654,7 +653,6 @@ void TfrmMain::NewDocument() {
   if (document_) document_->NewDocument();
   SetMode(emSketch);
   if (sketch_) sketch_->Redraw();
-  ryn::handFreeHeapBack();
   Screen->SetCursor(crDefault);
   const float canvasWidth = sketch_ ? sketch_->CanvasWidth() : kNewCanvasWidth;
   const float canvasHeight = sketch_ ? sketch_->CanvasHeight() : kNewCanvasHeight;
@@ -825,8 +823,6 @@ bool TfrmMain::OpenThroughDialog() {
   // plan, and its name, as they were.
   const String chosen = OpenDialog->FileName();
   if (ReadDocument(chosen)) NameDocument(chosen);
-  // The plan read replaced the one before, its pictures and models.
-  ryn::handFreeHeapBack();
   Screen->SetCursor(crDefault);
   return true;
 }
