@@ -350,6 +350,7 @@ void FinishedAfterEntering(benchmark::State& state) {
     return;
   }
   constexpr auto kQuietAfterLast = std::chrono::seconds(18);
+  constexpr int kLastStretch = 6;
   constexpr auto kLongestRender = std::chrono::seconds(180);
   std::vector<double> took;
   double firstChange = -1;
@@ -361,15 +362,20 @@ void FinishedAfterEntering(benchmark::State& state) {
       if (!eye) return;
       std::uint64_t seen = eye->Look(view.x, view.y, view.width, view.height);
       Clock::time_point changed = t0;
+      Clock::duration longest{};
       for (;;) {
         const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
         const Clock::time_point t = Clock::now();
         if (now != seen) {
           seen = now;
+          longest = std::max(longest, t - changed);
           changed = t;
           if (firstChange < 0) firstChange = std::chrono::duration<double>(t - t0).count();
         }
-        if (t - changed > kQuietAfterLast || t - t0 > kLongestRender) break;
+        // The finished picture takes four passes as long as the soft one,
+        // which took the longest stretch so far: on a slow machine that
+        // can pass any fixed quiet time.
+        if ((t - changed > kQuietAfterLast && t - changed > longest * kLastStretch) || t - t0 > kLongestRender) break;
         std::this_thread::sleep_for(kLookEvery);
       }
       last = std::chrono::duration<double>(changed - t0).count();
