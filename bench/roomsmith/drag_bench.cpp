@@ -17,9 +17,11 @@
 // alone, once per moment), and the finished picture of the render that
 // entering starts, from the click to the last change of the view, to set
 // beside roomsmith_flat_bench's FlatFinished run alternately on the same
-// processors. The hand and the eye run on the processors the program was
-// not given where there are any, as a user's do: a look every 5 ms on the
-// program's own would take a share of them.
+// processors. And the first picture of the first entry after a fresh start
+// (FirstPictureAfterStart, also once per process). The hand and the eye run
+// on the processors the program was not given where there are any, as a
+// user's do: a look every 5 ms on the program's own would take a share of
+// them.
 //
 // It needs an X display with XTest (Xvfb has it), 1600 x 1200 for the
 // window users had, and the processors to be measured:
@@ -324,6 +326,64 @@ BENCHMARK(DragInTheFirstRender)
     ->UseManualTime()
     ->Iterations(1);
 
+// The first picture of the first entry into the 3D view after a fresh
+// start, as a user meets it: the flat read when the start's notice goes,
+// the user a moment on the plan, then a click on "3D View"; the time from
+// the click to the first look at the middle of the work area that differs
+// from the plan. The GL driver makes its code for the view's drawing in
+// this entry: from its cache folder (Mesa's MESA_SHADER_CACHE_DIR, else
+// under XDG_CACHE_HOME) when an earlier start left it there, from scratch
+// when the folder is empty, as at a first start ever. Only the first row of
+// a run counts, so run it alone, once per process.
+void FirstPictureAfterStart(benchmark::State& state) {
+  if (gEntered) {
+    state.SkipWithError("only the first entry after the start counts: run this row alone");
+    return;
+  }
+  gEntered = true;
+  // The start document is read when the splash goes.
+  TurnUntil([] { return frmMain->Visible() && frmSplashScreen && !frmSplashScreen->Visible(); });
+  TurnFor(std::chrono::milliseconds(state.range(0)));
+  // The middle of the work area lies in the 3D view too, wherever the
+  // view's tool panel moves its edges.
+  const TPoint origin = frmMain->WorkAreaView->ClientToScreen({0, 0});
+  const int w = frmMain->WorkAreaView->Width(), h = frmMain->WorkAreaView->Height();
+  const Rect middle{origin.X + w / 4, origin.Y + h / 4, w / 2, h / 2};
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    double first = -1;
+    WatchFrom(Enter3D, [&](ScreenHand* eye, Clock::time_point t0) {
+      if (!eye) return;
+      const std::uint64_t plan = eye->Look(middle.x, middle.y, middle.width, middle.height);
+      for (;;) {
+        const std::uint64_t now = eye->Look(middle.x, middle.y, middle.width, middle.height);
+        const Clock::time_point t = Clock::now();
+        if (now != plan) {
+          first = std::chrono::duration<double, std::milli>(t - t0).count();
+          break;
+        }
+        if (t - t0 > kLongestAnswer) break;
+        std::this_thread::sleep_for(kLookEvery);
+      }
+    });
+    if (first < 0) {
+      state.SkipWithError("the view never changed");
+      break;
+    }
+    state.SetIterationTime(first / 1000);
+    state.counters["first_picture_ms"] = first;
+  }
+  state.counters["load"] = load;
+  state.counters["processors"] = ryn::usableProcessors();
+  BackToDecoration();
+}
+BENCHMARK(FirstPictureAfterStart)
+    ->ArgName("on_plan_ms")
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
 void DragAfterEntering(benchmark::State& state) { DragRow(state, Enter3D); }
 BENCHMARK(DragAfterEntering)
     ->ArgName("moment_ms")
@@ -350,6 +410,7 @@ void FinishedAfterEntering(benchmark::State& state) {
     return;
   }
   constexpr auto kQuietAfterLast = std::chrono::seconds(18);
+  constexpr int kLastStretch = 6;
   constexpr auto kLongestRender = std::chrono::seconds(180);
   std::vector<double> took;
   double firstChange = -1;
@@ -361,15 +422,20 @@ void FinishedAfterEntering(benchmark::State& state) {
       if (!eye) return;
       std::uint64_t seen = eye->Look(view.x, view.y, view.width, view.height);
       Clock::time_point changed = t0;
+      Clock::duration longest{};
       for (;;) {
         const std::uint64_t now = eye->Look(view.x, view.y, view.width, view.height);
         const Clock::time_point t = Clock::now();
         if (now != seen) {
           seen = now;
+          longest = std::max(longest, t - changed);
           changed = t;
           if (firstChange < 0) firstChange = std::chrono::duration<double>(t - t0).count();
         }
-        if (t - changed > kQuietAfterLast || t - t0 > kLongestRender) break;
+        // The finished picture takes four passes as long as the soft one,
+        // which took the longest stretch so far: on a slow machine that
+        // can pass any fixed quiet time.
+        if ((t - changed > kQuietAfterLast && t - changed > longest * kLastStretch) || t - t0 > kLongestRender) break;
         std::this_thread::sleep_for(kLookEvery);
       }
       last = std::chrono::duration<double>(changed - t0).count();

@@ -174,6 +174,11 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
   ready_ = true;
   // The live picture once, while the quick shadowed one is drawn.
   form_->WorkAreaView->Render();
+  // On the screen now, with the mode's panels: the render's first turn of
+  // the pump, which would show it otherwise, comes only once the quick
+  // picture's first drawing has been handed over, and on a first entry the
+  // driver makes its code for that drawing first.
+  form_->Update();
   // The finished picture stays on screen. A render stopped on its way (a
   // drag, a slider, a command held back and then cancelled) has left the
   // view live with the idle timer armed, as every stop does: cleared ready

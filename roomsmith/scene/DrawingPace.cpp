@@ -1,11 +1,12 @@
 #include "scene/DrawingPace.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ryn::roomsmith {
 
 DrawingPace::DrawingPace(Marks marks, Clock::duration every, Clock::duration slice)
-    : marks_(std::move(marks)), every_(every), slice_(slice) {}
+    : marks_(std::move(marks)), every_(every), slice_(slice), spacing_(every) {}
 
 DrawingPace::~DrawingPace() { Forget(); }
 
@@ -16,13 +17,24 @@ void DrawingPace::ReleaseThrough(std::size_t index) {
   }
 }
 
+void DrawingPace::ReleaseReached() {
+  while (!pending_.empty() && marks_.reached(pending_.front().mark, Clock::duration::zero())) ReleaseThrough(0);
+}
+
 void DrawingPace::Forget() {
   if (!pending_.empty()) ReleaseThrough(pending_.size() - 1);
 }
 
 bool DrawingPace::KeepUp(Clock::duration lead, const Turn& turn) {
   const Clock::time_point now = marks_.now();
-  if (pending_.empty() || now - pending_.back().at >= every_) pending_.push_back({marks_.set(), now});
+  if (!lastMark_ || now - *lastMark_ >= spacing_) {
+    if (lastMark_) {
+      ReleaseReached();
+      spacing_ = pending_.empty() ? std::min(spacing_ * 2, std::max(every_, lead)) : every_;
+    }
+    pending_.push_back({marks_.set(), now});
+    lastMark_ = now;
+  }
   while (!pending_.empty()) {
     const bool late = marks_.now() - pending_.front().at > lead;
     // The drawing keeps its order: a mark not reached leaves every later
@@ -32,13 +44,17 @@ bool DrawingPace::KeepUp(Clock::duration lead, const Turn& turn) {
       continue;
     }
     if (!late) break;
+    // Behind the lead: the marks close together again.
+    spacing_ = every_;
     if (!turn()) return false;
   }
   return true;
 }
 
 bool DrawingPace::CatchUp(const Turn& turn) {
-  pending_.push_back({marks_.set(), marks_.now()});
+  const Clock::time_point now = marks_.now();
+  pending_.push_back({marks_.set(), now});
+  lastMark_ = now;
   while (!marks_.reached(pending_.back().mark, slice_))
     if (!turn()) return false;
   Forget();

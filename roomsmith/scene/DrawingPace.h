@@ -8,12 +8,22 @@
 // the lead, the caller waits for it in slices and turns its message pump
 // between them, so that a request to stop is heard while it waits. Plain
 // C++: the marks are the caller's (fences of the drawing context).
+//
+// A mark is not free: the renderer hands its batch over at each one, and a
+// drawing split into many small batches costs its threads more the more of
+// them there are. Where the drawing keeps up (many processors), every mark
+// is reached before the next is due and a long way between marks queues
+// little; where it falls behind (few), marks close together bound what a
+// stop leaves queued. So the way between marks doubles, up to the lead,
+// while every mark is found reached when the next is due, and goes back to
+// the least when one is not, or when the work waits for one.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace ryn::roomsmith {
 
@@ -39,9 +49,9 @@ class DrawingPace {
   // A turn between two slices of a wait: runs the message pump when it is
   // due; false when the work was asked to stop.
   using Turn = std::function<bool()>;
-  // Offered as the work goes in: marks it when the last mark is old enough,
-  // then waits while the oldest mark not reached is older than lead. False
-  // when a turn said stop (the wait ends there).
+  // Offered as the work goes in: marks it when the last mark set is old
+  // enough, then waits while the oldest mark not reached is older than
+  // lead. False when a turn said stop (the wait ends there).
   bool KeepUp(Clock::duration lead, const Turn& turn);
   // Waits until everything handed over so far is drawn. False when a turn
   // said stop.
@@ -57,10 +67,16 @@ class DrawingPace {
   };
   // Lets the marks up to and including the index go.
   void ReleaseThrough(std::size_t index);
+  // Lets the marks the drawing has reached go, waiting for none.
+  void ReleaseReached();
 
   Marks marks_;
   Clock::duration every_, slice_;
+  // The time from the last mark to the next.
+  Clock::duration spacing_;
   std::deque<Placed> pending_;
+  // When the last mark was set (none yet: nullopt).
+  std::optional<Clock::time_point> lastMark_;
 };
 
 }  // namespace ryn::roomsmith

@@ -161,8 +161,9 @@ void uSceneRenderer::Pump() {
 
 namespace {
 
-// A mark every few milliseconds of handing over keeps what a stop leaves
-// queued close to the lead; a wait turns the pump at least this often.
+// Marks a few milliseconds apart while the drawing falls behind keep what a
+// stop leaves queued close to the lead; a wait turns the pump at least this
+// often.
 constexpr std::chrono::milliseconds kDrawingMarkEvery{5}, kDrawingWaitSlice{5};
 
 }  // namespace

@@ -69,6 +69,24 @@ class XDisplayProbe {
     return at;
   }
 
+  // The colour the display shows at a point of the form's window, as
+  // 0x00RRGGBB; nothing while it shows no picture of it there.
+  std::optional<std::uint32_t> ShownColour(TForm* form, int x, int y) {
+    if (!connection_) return std::nullopt;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, Window(form), static_cast<std::int16_t>(x),
+                                   static_cast<std::int16_t>(y), 1, 1, ~0u),
+        nullptr);
+    std::optional<std::uint32_t> colour;
+    // A pixel of a 24-bit display comes as a 32-bit word: blue, green, red.
+    if (r && r->depth == 24 && xcb_get_image_data_length(r) >= 4) {
+      const std::uint8_t* p = xcb_get_image_data(r);
+      colour = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    }
+    std::free(r);
+    return colour;
+  }
+
   // Asks the window manager to move the window, as its own means of moving
   // windows (a drag with Alt held, the keyboard) do.
   void MoveByManager(TForm* form, TPoint to) {

@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "EditorFixture.h"
+#include "FramePixels.h"
 #include "ProgramFolderLinks.h"
 #include "decoration/TextureCache.h"
 #include "forms/View3DMode.h"
 #include "scene/ModelFiles.h"
+#include "support/x_display.h"
 #include "tests/roomsmith/scene/SamplePlan.h"
 
 using namespace vcltest;
@@ -124,6 +129,59 @@ TEST_F(View3D, EnteringTheModeBuildsTheSceneAndRendersTheFinishedPictureAtOnce) 
   Screenshot(frmMain, "3d-view-live");
   view_->RequestRedraw();
   Screenshot(frmMain, "3d-view-quick");
+}
+
+// Entering the view puts its live picture on the display before the render
+// first turns the event loop: on a first entry after a start that turn
+// comes only once the driver has made its code for the shadowed drawing,
+// most of a second on a small machine, and the plan stayed on the screen
+// until then.
+TEST_F(View3D, EnteringShowsTheLivePictureBeforeTheRenderFirstTurnsTheEventLoop) {
+  Enter3D();
+  UseSampleSketch();
+  XDisplayProbe display;
+  if (!display.Real()) GTEST_SKIP() << "needs an X display";
+  frmMain->View.cameraDistance = 900;
+  frmMain->View.cameraTilt = 45;
+  // Points of the work area, and what the display shows there at the
+  // render's first turn beside what the view drew.
+  struct Point {
+    int x, y;
+    Rgb drawn{}, shown{};
+  };
+  std::vector<Point> points;
+  bool looked = false;
+  view_->pumpMessages = [&] {
+    if (std::exchange(looked, true)) {
+      view_->StopRenderPilot();
+      return;
+    }
+    TBitmap live;
+    frmMain->WorkAreaView->ReadPixels(&live);
+    const TPoint origin = frmMain->WorkAreaView->ClientToScreen({0, 0});
+    const TPoint form = frmMain->ClientToScreen({0, 0});
+    const int w = live.Width(), h = live.Height();
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        Point p{w * i / 5, h * j / 5};
+        p.drawn = At(live, p.x, p.y);
+        if (auto c = display.ShownColour(frmMain, origin.X - form.X + p.x, origin.Y - form.Y + p.y))
+          p.shown = {static_cast<int>(*c >> 16), static_cast<int>((*c >> 8) & 0xFF), static_cast<int>(*c & 0xFF)};
+        else
+          p.shown = {-1, -1, -1};
+        points.push_back(p);
+      }
+  };
+  Click(frmMain->ImageButton3D);
+  ASSERT_TRUE(looked);
+  ASSERT_EQ(points.size(), 16u);
+  std::set<std::tuple<int, int, int>> colours;
+  for (const Point& p : points) {
+    EXPECT_TRUE(Same(p.shown, p.drawn)) << p.x << "," << p.y << ": shown " << p.shown << ", drawn " << p.drawn;
+    colours.insert({p.drawn.r, p.drawn.g, p.drawn.b});
+  }
+  EXPECT_GT(colours.size(), 2u) << "the points fall on the picture's parts, not on one ground";
+  PumpAsTheProgramDoes();
 }
 
 TEST_F(View3D, OpenDuringARenderWaitsUntilTheRenderHasReturned) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -67,6 +68,54 @@ TEST(DrawingPace, MarksTheWorkAtMostEveryIntervalAndWaitsForNoMarkWithinTheLead)
   // The marks reached are let go as they are passed.
   EXPECT_EQ(d.released + static_cast<int>(pace.Pending()), static_cast<int>(d.setAt.size()));
   EXPECT_LE(pace.Pending(), 6u);
+}
+
+std::vector<int> SetAtMs(const FakeDrawing& d) {
+  std::vector<int> ms;
+  for (Clock::time_point t : d.setAt)
+    ms.push_back(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::time_point{}).count()));
+  return ms;
+}
+
+// Offered every millisecond for 200 ms (the clock never set back: a wait may
+// have moved it on), the drawing reaching each mark the lag after it is set,
+// a lag that may change at a time.
+std::vector<int> MarksOverOffers(Clock::duration lag, Clock::duration lagFrom50ms) {
+  FakeDrawing d;
+  DrawingPace pace(d.Marks(), kEvery, kSlice);
+  for (int ms = 0; ms <= 200; ++ms) {
+    d.now = std::max(d.now, Clock::time_point{} + std::chrono::milliseconds(ms));
+    d.lag = d.now - Clock::time_point{} < 50ms ? lag : lagFrom50ms;
+    EXPECT_TRUE(pace.KeepUp(kLead, [] { return true; }));
+  }
+  return SetAtMs(d);
+}
+
+// Each mark hands the drawing its batch: where the drawing keeps up, the way
+// between marks doubles up to the lead rather than a mark coming at every
+// offer; where it falls behind, marks come at the least interval.
+TEST(DrawingPace, TheWayBetweenMarksDoublesUpToTheLeadWhileTheDrawingKeepsUp) {
+  struct Case {
+    const char* name;
+    Clock::duration lag, lagFrom50ms;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"the drawing keeps up", 0ms, 0ms, {0, 5, 15, 35, 75, 115, 155, 195}},
+      {"each mark reached only after the next is due", 7ms, 7ms, {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60,
+                                                                   65, 70, 75, 80, 85, 90, 95, 100, 105, 110, 115,
+                                                                   120, 125, 130, 135, 140, 145, 150, 155, 160, 165,
+                                                                   170, 175, 180, 185, 190, 195, 200}},
+      // The mark set at 75 ms is not reached when the next is due at 115
+      // (it is at 120, after a wait): from then on the marks close together
+      // again.
+      {"the drawing falls behind the lead at 50 ms", 0ms, 45ms,
+       {0, 5, 15, 35, 75, 115, 120, 125, 130, 135, 140, 145, 150, 155, 160, 165, 170, 175, 180, 185, 190, 195, 200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MarksOverOffers(c.lag, c.lagFrom50ms), c.marks);
+  }
 }
 
 // The drawing falls 100 ms behind: every mark older than the lead holds the

@@ -497,9 +497,24 @@ TEST_F(ShadowRender, AStopAskedFromThePumpEndsTheIdleRenderAtItsNextCheck) {
   std::vector<Case> cases;
   for (int k : {1, 2, 3, total / 5, total / 2, total - 1, total}) cases.push_back({k, {}});
   cases.push_back({2, std::chrono::microseconds(200)});
-  // Heard while the render waits for the drawing to catch up; and with the
-  // drawing left to fall behind.
-  cases.push_back({total / 3, std::chrono::microseconds(200), std::chrono::nanoseconds(1)});
+  // Heard while the render waits for the drawing to catch up. A pump held
+  // to an interval turns as often as the render's time allows, not once an
+  // offer, and how often the render waits is the pace's to decide: the stop
+  // comes a third of the way through the turns the same render takes when
+  // nothing stops it.
+  {
+    const std::chrono::steady_clock::duration interval = std::chrono::microseconds(200),
+                                              lead = std::chrono::nanoseconds(1);
+    int turns = 0;
+    r.pump = [&] { ++turns; };
+    r.pumpInterval = interval;
+    r.drawingLead = lead;
+    RenderView v = view_;
+    ASSERT_TRUE(r.RenderPilot(v));
+    ASSERT_GT(turns, 6);
+    cases.push_back({turns / 3, interval, lead});
+  }
+  // With the drawing left to fall behind.
   cases.push_back({total, {}, {}});
   for (const Case c : cases) {
     SCOPED_TRACE(c.stopAt);
