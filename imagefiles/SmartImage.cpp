@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/InputFile.h"
+#include "imagefiles/BmpHead.h"
 #include "imagefiles/AtomicFileWriter.h"
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/JpegCodec.h"
@@ -18,15 +19,6 @@
 using namespace ryn::imagefiles;
 
 namespace {
-
-void PutU16(std::uint8_t* at, std::uint32_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint32_t GetU32(const std::uint8_t* at) {
   return std::uint32_t{at[0]} | (std::uint32_t{at[1]} << 8) | (std::uint32_t{at[2]} << 16) |
@@ -146,23 +138,15 @@ bool WriteBmp(std::FILE* stream, const TBitmap& bitmap) {
   const int width = bitmap.Width();
   const int height = bitmap.Height();
   const std::uint64_t pixelBytes = static_cast<std::uint64_t>(width) * 3;
-  const std::uint64_t pad = pixelBytes % 4 == 0 ? 0 : 4 - pixelBytes % 4;
-  const std::uint64_t fileSize = 54 + static_cast<std::uint64_t>(height) * (pixelBytes + pad);
+  const std::uint64_t rowBytes = BmpRowBytes(width);
+  const std::uint64_t fileSize = 54 + static_cast<std::uint64_t>(height) * rowBytes;
   if (fileSize > std::numeric_limits<std::uint32_t>::max()) return false;
 
-  std::uint8_t head[54] = {};
-  head[0] = 'B';
-  head[1] = 'M';
-  PutU32(head + 2, static_cast<std::uint32_t>(fileSize));
-  PutU32(head + 10, 54);
-  PutU32(head + 14, 40);
-  PutU32(head + 18, static_cast<std::uint32_t>(width));
-  PutU32(head + 22, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
-  PutU16(head + 26, 1);
-  PutU16(head + 28, 24);
-  if (std::fwrite(head, 1, sizeof head, stream) != sizeof head) return false;
+  // The pixel data's size stays 0, as saved pictures always had it.
+  const auto head = BmpHead24(width, height, 0);
+  if (std::fwrite(head.data(), 1, head.size(), stream) != head.size()) return false;
 
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(pixelBytes + pad), 0);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
   for (int y = height - 1; y >= 0; --y) {
     std::memcpy(row.data(), bitmap.ScanLine(y), static_cast<std::size_t>(pixelBytes));
     if (std::fwrite(row.data(), 1, row.size(), stream) != row.size()) return false;

@@ -8,25 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/BmpHead.h"
+
 namespace ryn::imagefiles {
-
-namespace {
-
-void PutU16(std::uint8_t* p, unsigned v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 WorkingCopyEnd WriteWorkingCopy(const String& path, const unsigned char* pixels, int width, int height,
                                 const ResizeRowCheck& keepGoing) {
   const std::uint64_t pixelBytes = static_cast<std::uint64_t>(width > 0 ? width : 0) * 3;
-  const std::uint64_t rowBytes = (pixelBytes + 3) / 4 * 4;
+  const std::uint64_t rowBytes = BmpRowBytes(width);
   const std::uint64_t imageBytes = rowBytes * static_cast<std::uint64_t>(height > 0 ? height : 0);
   if (width <= 0 || height <= 0 || 54 + imageBytes > std::numeric_limits<std::uint32_t>::max())
     throw EWorkingCopyFailure("A working copy of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -38,18 +27,8 @@ WorkingCopyEnd WriteWorkingCopy(const String& path, const unsigned char* pixels,
     const WriteFailure failure = WriteFailureFromErrno(errno);
     throw EWorkingCopyFailure("Cannot write \"" + path + "\": " + WriteFailureText(failure), failure);
   }
-  std::uint8_t head[54] = {};
-  head[0] = 'B';
-  head[1] = 'M';
-  PutU32(head + 2, static_cast<std::uint32_t>(54 + imageBytes));
-  PutU32(head + 10, 54);
-  PutU32(head + 14, 40);
-  PutU32(head + 18, static_cast<std::uint32_t>(width));
-  PutU32(head + 22, static_cast<std::uint32_t>(height));  // positive: rows run bottom-up
-  PutU16(head + 26, 1);
-  PutU16(head + 28, 24);
-  PutU32(head + 34, static_cast<std::uint32_t>(imageBytes));
-  bool ok = std::fwrite(head, 1, sizeof head, file) == sizeof head;
+  const auto head = BmpHead24(width, height, static_cast<std::uint32_t>(imageBytes));
+  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
   int error = ok ? 0 : errno;
   bool stopped = false;
   std::vector<unsigned char> row(static_cast<std::size_t>(rowBytes), 0);
