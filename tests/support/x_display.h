@@ -73,6 +73,7 @@ class XDisplayProbe {
   // 0x00RRGGBB; nothing while it shows no picture of it there.
   std::optional<std::uint32_t> ShownColour(TForm* form, int x, int y) {
     if (!connection_) return std::nullopt;
+    SettleProgram();
     xcb_get_image_reply_t* r = xcb_get_image_reply(
         connection_, xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, Window(form), static_cast<std::int16_t>(x),
                                    static_cast<std::int16_t>(y), 1, 1, ~0u),
@@ -106,6 +107,15 @@ class XDisplayProbe {
   }
 
  private:
+  // The display serves each connection in its own turn: what the program
+  // has already sent may still wait behind this connection's request. A
+  // round trip on the program's own connection has it drawn first.
+  static void SettleProgram() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return;
+    xcb_connection_t* program = x11->connection();
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+  }
   // After a change of window kind the widget's own id can still name the
   // window the toolkit replaced; the window handle's names the one shown.
   static xcb_window_t Window(TForm* form) {
