@@ -54,11 +54,16 @@ function(ryn_locale_test name)
   if(NOT RYN_TEST_LOCALE)
     return()
   endif()
-  add_test(NAME ${name}.${RYN_TEST_LOCALE} COMMAND ${name} ${ARGN})
+  # COMMAND, last, runs the program another way than by its name.
+  cmake_parse_arguments(L "" "" "COMMAND" ${ARGN})
+  if(NOT L_COMMAND)
+    set(L_COMMAND ${name})
+  endif()
+  add_test(NAME ${name}.${RYN_TEST_LOCALE} COMMAND ${L_COMMAND} ${L_UNPARSED_ARGUMENTS})
   set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY ENVIRONMENT
     "LANG=${RYN_TEST_LOCALE}" "LC_ALL=${RYN_TEST_LOCALE}" "LANGUAGE=")
   set_property(TEST ${name}.${RYN_TEST_LOCALE} APPEND PROPERTY LABELS locale)
-  if(ARGN)
+  if(L_UNPARSED_ARGUMENTS)
     # A filter whose cases were all renamed must not pass running nothing.
     set_property(TEST ${name}.${RYN_TEST_LOCALE} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
   endif()
@@ -125,20 +130,37 @@ function(ryn_gui_test)
   add_executable(${T_NAME} ${T_SOURCES})
   ryn_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest)
+  if(T_OPENGL)
+    # On an X display of the entry's own: on one display shared by entries
+    # running side by side, another program's window covers this one's or
+    # takes its focus at any moment.
+    set(command ${CMAKE_SOURCE_DIR}/tests/support/own_display 1280x1024)
+    if(RYN_SANITIZE AND RYN_GL_DRIVER)
+      # Mesa unloads its software driver (and LLVM with it) when a display
+      # closes; what the driver keeps until exit then shows as leaks from an
+      # unknown module that no suppression can name. Loaded up front, the
+      # driver stays, and its memory stays reachable: in the test program
+      # alone, not in the display.
+      list(APPEND command env LD_PRELOAD=${RYN_GL_DRIVER})
+    endif()
+    list(APPEND command $<TARGET_FILE:${T_NAME}>)
+  else()
+    set(command ${T_NAME})
+  endif()
   if(T_CASES)
     # Cases too long to share one test's time bound in the sanitizer build
     # on two cores: an entry each, named after the case.
     set(names)
     set(named)
     foreach(case IN LISTS T_CASES)
-      add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=*.${case})
+      add_test(NAME ${T_NAME}.${case} COMMAND ${command} --gtest_filter=*.${case})
       # A case renamed or gone must not pass as an entry that runs nothing.
       set_property(TEST ${T_NAME}.${case} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
       list(APPEND names ${T_NAME}.${case})
       list(APPEND named *.${case})
     endforeach()
     list(JOIN named ":" named)
-    add_test(NAME ${T_NAME}.others COMMAND ${T_NAME} --gtest_filter=-${named})
+    add_test(NAME ${T_NAME}.others COMMAND ${command} --gtest_filter=-${named})
     list(APPEND names ${T_NAME}.others)
   elseif(T_PARTS)
     # A program whose cases outlast one entry's time bound, in groups of
@@ -150,22 +172,22 @@ function(ryn_gui_test)
       if(NOT matched)
         message(FATAL_ERROR "${T_NAME}: PARTS entry \"${part}\" is not part=filter")
       endif()
-      add_test(NAME ${T_NAME}.${CMAKE_MATCH_1} COMMAND ${T_NAME} --gtest_filter=${CMAKE_MATCH_2})
+      add_test(NAME ${T_NAME}.${CMAKE_MATCH_1} COMMAND ${command} --gtest_filter=${CMAKE_MATCH_2})
       list(APPEND names ${T_NAME}.${CMAKE_MATCH_1})
       string(APPEND picked ":${CMAKE_MATCH_2}")
     endforeach()
     string(SUBSTRING "${picked}" 1 -1 picked)
-    add_test(NAME ${T_NAME}.others COMMAND ${T_NAME} --gtest_filter=*-${picked})
+    add_test(NAME ${T_NAME}.others COMMAND ${command} --gtest_filter=*-${picked})
     list(APPEND names ${T_NAME}.others)
   else()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${command})
     set(names ${T_NAME})
   endif()
   if(T_LOCALE_CASES)
     if(RYN_TEST_LOCALE)
       foreach(case IN LISTS T_LOCALE_CASES)
         set(run ${T_NAME}.${case}.${RYN_TEST_LOCALE})
-        add_test(NAME ${run} COMMAND ${T_NAME} --gtest_filter=*.${case})
+        add_test(NAME ${run} COMMAND ${command} --gtest_filter=*.${case})
         set_property(TEST ${run} PROPERTY FAIL_REGULAR_EXPRESSION "Running 0 tests")
         set_property(TEST ${run} APPEND PROPERTY ENVIRONMENT
           "LANG=${RYN_TEST_LOCALE}" "LC_ALL=${RYN_TEST_LOCALE}" "LANGUAGE=")
@@ -174,9 +196,9 @@ function(ryn_gui_test)
       endforeach()
     endif()
   elseif(T_LOCALE_FILTER)
-    ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER})
+    ryn_locale_test(${T_NAME} --gtest_filter=${T_LOCALE_FILTER} COMMAND ${command})
   else()
-    ryn_locale_test(${T_NAME})
+    ryn_locale_test(${T_NAME} COMMAND ${command})
   endif()
   if(TEST ${T_NAME}.${RYN_TEST_LOCALE})
     list(APPEND names ${T_NAME}.${RYN_TEST_LOCALE})
@@ -191,13 +213,9 @@ function(ryn_gui_test)
       set_property(TEST ${name} APPEND PROPERTY LABELS gui)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
-    if(RYN_SANITIZE AND RYN_GL_DRIVER)
-      # Mesa unloads its software driver (and LLVM with it) when a display
-      # closes; what the driver keeps until exit then shows as leaks from an
-      # unknown module that no suppression can name. Loaded up front, the
-      # driver stays, and its memory stays reachable. ASan must be told that
-      # a preloaded library before its own runtime is meant.
-      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${RYN_GL_DRIVER}")
+    if(T_OPENGL AND RYN_SANITIZE AND RYN_GL_DRIVER)
+      # ASan must be told that the driver preloaded before its own runtime
+      # is meant.
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
         "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
     endif()

@@ -55,6 +55,7 @@ class XDisplayProbe {
   // not show it.
   std::optional<TPoint> Shown(TForm* form) {
     if (!connection_) return std::nullopt;
+    SettleProgram();
     const xcb_window_t window = Window(form);
     xcb_get_window_attributes_reply_t* a =
         xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);

@@ -1,7 +1,7 @@
 // Forms on an X display that a window manager manages: the entry
 // vcl_stacking_tests.openbox runs these cases through
-// tests/support/with_openbox; on a display without one they are skipped. A
-// window manager frames, places and maps a window in its own time, and
+// tests/support/own_display --openbox; on a display without one they are
+// skipped. A window manager frames, places and maps a window in its own time, and
 // moves it when the user drags it with the manager's own means; the form
 // must know where its window shows all along, as must the toolkit's record
 // that hints and drop-down lists are placed by.
