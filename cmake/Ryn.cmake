@@ -213,8 +213,13 @@ function(ryn_gui_test)
       set_property(TEST ${name} APPEND PROPERTY LABELS gui)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
-    if(T_OPENGL AND RYN_SANITIZE AND RYN_GL_DRIVER)
-      # ASan must be told that the driver preloaded before its own runtime
+    if(RYN_SANITIZE AND RYN_GL_DRIVER)
+      if(NOT T_OPENGL)
+        # The offscreen platform draws with the same driver where a display
+        # is at hand: it too stays loaded.
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LD_PRELOAD=${RYN_GL_DRIVER}")
+      endif()
+      # ASan must be told that a library preloaded before its own runtime
       # is meant.
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
         "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
