@@ -46,6 +46,19 @@ inline std::optional<std::uint64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
+// Hands the pieces of text between separators to each in turn, the empty
+// ones too, until each says it has found what it looks for; whether it did.
+template <class Each>
+bool FindPiece(std::string_view text, char separator, Each each) {
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = text.find(separator, at);
+    if (end == std::string_view::npos) end = text.size();
+    if (each(text.substr(at, end - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 inline std::string FileText(const std::string& path) {
   std::ifstream in(path);
   if (!in) return {};
@@ -59,20 +72,16 @@ inline std::string FileText(const std::string& path) {
 // The "Key:   123 kB" line of /proc/meminfo or /proc/self/status, in bytes;
 // none when the text has no such line or its value is no whole number.
 inline std::optional<std::uint64_t> KilobyteField(std::string_view text, std::string_view key) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') continue;
-    std::string_view value = memory_detail::Trimmed(line.substr(key.size() + 1));
-    if (value.size() < 2 || value.substr(value.size() - 2) != "kB") return std::nullopt;
+  std::optional<std::uint64_t> bytes;
+  memory_detail::FindPiece(text, '\n', [&](std::string_view line) {
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') return false;
+    const std::string_view value = memory_detail::Trimmed(line.substr(key.size() + 1));
+    if (value.size() < 2 || value.substr(value.size() - 2) != "kB") return true;
     const auto kilobytes = memory_detail::WholeNumber(memory_detail::Trimmed(value.substr(0, value.size() - 2)));
-    if (!kilobytes || *kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024) return std::nullopt;
-    return *kilobytes * 1024;
-  }
-  return std::nullopt;
+    if (kilobytes && *kilobytes <= std::numeric_limits<std::uint64_t>::max() / 1024) bytes = *kilobytes * 1024;
+    return true;
+  });
+  return bytes;
 }
 
 // A cgroup's memory limit file: memory.max of version 2 ("max" sets none) or
@@ -109,33 +118,19 @@ inline std::vector<std::string> CgroupLimitFiles(std::string_view procSelfCgroup
       group.erase(group.rfind('/'));
     }
   };
-  std::size_t at = 0;
-  while (at < procSelfCgroup.size()) {
-    std::size_t end = procSelfCgroup.find('\n', at);
-    if (end == std::string_view::npos) end = procSelfCgroup.size();
-    const std::string_view line = procSelfCgroup.substr(at, end - at);
-    at = end + 1;
+  memory_detail::FindPiece(procSelfCgroup, '\n', [&](std::string_view line) {
     const std::size_t first = line.find(':');
     const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
-    if (second == std::string_view::npos) continue;
+    if (second == std::string_view::npos) return false;
     const std::string_view controllers = line.substr(first + 1, second - first - 1);
     const std::string_view path = line.substr(second + 1);
-    if (path.empty() || path[0] != '/') continue;
-    if (line.substr(0, first) == "0" && controllers.empty()) {
+    if (path.empty() || path[0] != '/') return false;
+    if (line.substr(0, first) == "0" && controllers.empty())
       addChain(std::string(mount), path, "memory.max");
-      continue;
-    }
-    std::size_t c = 0;
-    while (c <= controllers.size()) {
-      std::size_t comma = controllers.find(',', c);
-      if (comma == std::string_view::npos) comma = controllers.size();
-      if (controllers.substr(c, comma - c) == "memory") {
-        addChain(std::string(mount) + "/memory", path, "memory.limit_in_bytes");
-        break;
-      }
-      c = comma + 1;
-    }
-  }
+    else if (memory_detail::FindPiece(controllers, ',', [](std::string_view c) { return c == "memory"; }))
+      addChain(std::string(mount) + "/memory", path, "memory.limit_in_bytes");
+    return false;
+  });
   return files;
 }
 
