@@ -24,6 +24,10 @@
 
 namespace {
 
+TRect RectOf(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+TRect WorkAreaOf(const QScreen* s) { return RectOf(s->availableGeometry()); }
+
 TModalHook& ModalHook() {
   static TModalHook hook;
   return hook;
@@ -419,7 +423,7 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if ((width != AWidth || height != AHeight) && WidgetOf(this)->size() != QSize(width, height)) {
     const QRect had = WidgetOf(this)->geometry();
     WidgetOf(this)->setGeometry(Left(), Top(), Width(), Height());
-    NoteAskedBounds(Bounds(had.x(), had.y(), had.width(), had.height()), BoundsRect());
+    NoteAskedBounds(RectOf(had), BoundsRect());
   } else if (!takingReport_ && BoundsRect() != before) {
     NoteAskedBounds(before, BoundsRect());
   }
@@ -799,7 +803,7 @@ void TForm::FollowWindowSystemPlace(bool askDisplay) {
   if (!Visible() || windowState_ == wsMinimized || givingBounds_) return;
   QWidget* w = WidgetOf(this);
   QRect g = w->geometry();
-  const TRect report = Bounds(g.x(), g.y(), g.width(), g.height());
+  const TRect report = RectOf(g);
   const TRect mine = BoundsRect();
   // The window system answers the form's requests in the order they were
   // made, each with the bounds it asked for.
@@ -815,7 +819,7 @@ void TForm::FollowWindowSystemPlace(bool askDisplay) {
     givingBounds_ = true;
     w->setGeometry(mine.Left, mine.Top, mine.Width(), mine.Height());
     givingBounds_ = false;
-    NoteAskedBounds(Bounds(had.x(), had.y(), had.width(), had.height()), mine);
+    NoteAskedBounds(RectOf(had), mine);
     return;
   }
   if (answers == ReportAnswers::None && askDisplay && g.topLeft() != QPoint(Left(), Top())) {
@@ -1024,8 +1028,7 @@ int TScreen::Height() const {
 TRect TScreen::WorkAreaRect() const {
   QScreen* s = QGuiApplication::primaryScreen();
   if (!s) return {};
-  const QRect r = s->availableGeometry();
-  return Bounds(r.x(), r.y(), r.width(), r.height());
+  return WorkAreaOf(s);
 }
 
 TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
@@ -1041,8 +1044,7 @@ TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
     }
   }
   if (!best) return WorkAreaRect();
-  const QRect r = best->availableGeometry();
-  return Bounds(r.x(), r.y(), r.width(), r.height());
+  return WorkAreaOf(best);
 }
 
 namespace {
@@ -1056,11 +1058,6 @@ QList<QScreen*> MonitorsInOrder() {
     screens.prepend(primary);
   }
   return screens;
-}
-
-TRect WorkAreaOf(const QScreen* s) {
-  const QRect r = s->availableGeometry();
-  return Bounds(r.x(), r.y(), r.width(), r.height());
 }
 
 }  // namespace
@@ -1077,7 +1074,7 @@ TRect TScreen::MonitorWorkAreaRect(int index) const {
 TRect TScreen::DesktopWorkAreaRect() const {
   QRect all;
   for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->availableGeometry());
-  return Bounds(all.x(), all.y(), all.width(), all.height());
+  return RectOf(all);
 }
 
 void TScreen::SetCursor(TCursor value) {
