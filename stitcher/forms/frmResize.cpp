@@ -94,14 +94,10 @@ std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height) {
          static_cast<std::uint64_t>(height) * 3;
 }
 
-bool RowFitsMemory(int count, std::int64_t width, std::int64_t height, std::uint64_t memoryLeft) {
+bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft) {
   // Sides within the picture cap keep the product far inside 64 bits.
   if (!ResizeLoadable(width, height)) return false;
   return memoryLeft > kRoomForTheRun && RowLoadBytes(count, width, height) <= memoryLeft - kRoomForTheRun;
-}
-
-bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft) {
-  return RowFitsMemory(count, width, height, memoryLeft);
 }
 
 TSize LargestLoadableResize(int width, int height, int count, std::uint64_t memoryLeft) {
@@ -129,7 +125,7 @@ String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, st
   // The memory binds when the size is within the picture cap, or when the
   // largest size within the cap is more than the memory holds.
   const TSize capped = LargestLoadableResize(pictureWidth, pictureHeight);
-  if (ResizeLoadable(width, height) || !RowFitsMemory(count, capped.cx, capped.cy, memoryLeft))
+  if (ResizeLoadable(width, height) || !ResizeLoadable(capped.cx, capped.cy, count, memoryLeft))
     return LoadMessageText(50583, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
   return ResizeTooLargeText(width, height, largest);
 }

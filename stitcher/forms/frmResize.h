@@ -92,10 +92,8 @@ std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height);
 // What a load leaves untouched for the rest of the run: windows, thumbnails,
 // the stitching's reduced copies.
 inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{512} << 20;
-// True when count pictures of width x height can be loaded, with room left
-// for the run, by a program that may still take memoryLeft bytes.
-bool RowFitsMemory(int count, std::int64_t width, std::int64_t height, std::uint64_t memoryLeft);
-// ResizeLoadable, and the whole row fits in memory.
+// ResizeLoadable, and count pictures of width x height can be loaded, with
+// room left for the run, by a program that may still take memoryLeft bytes.
 bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft);
 // The largest size of a width x height picture's shape that the window can
 // give and a row of count such pictures loads at; 0 x 0 when none does.
