@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/ProgramFolder.h"
 #include "forms/DecorationController.h"
 #include "forms/DecorationWiring.h"
 #include "forms/EditorDocument.h"
@@ -31,6 +32,7 @@
 #include "forms/frmToolbarTexture.h"
 #include "forms/frmWizard.h"
 #include "vcl/Forms.h"
+#include "views/GLWarmUp.h"
 
 void CreateRoomsmithWindows(const char* document) {
   Application->CreateForm(frmMain);
@@ -92,6 +94,9 @@ void CreateRoomsmithWindows(const char* document) {
   ryn::roomsmith::InstallFileNotices(frmFileNotFound);
   frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
   frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
+  // While the user is still on the plan, the driver learns the 3D view's
+  // drawing, so that its first picture does not wait for that.
+  frmMain->GLContextMade = [] { ryn::roomsmith::StartGLWarmUp(ryn::roomsmith::ProgramFolder()); };
   frmMain->AskToInstallUpdates = [](const String& text, bool question) { return frmNewUpdates->Ask(text, question); };
   if (document) frmMain->SetCommandLineDocument(document);
   frmMain->ListenForCloseRequest();

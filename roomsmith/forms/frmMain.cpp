@@ -19,6 +19,7 @@
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
 #include "vcl/SysUtils.h"
+#include "views/GLWarmUp.h"
 
 using namespace ryn::roomsmith;
 
@@ -949,6 +950,7 @@ void TfrmMain::FormShow(TObject*) {
   if (InitializeLibraries) InitializeLibraries();
   if (LoadSettings) LoadSettings();
   glContext_ = CreateGLContext(WorkAreaView);
+  if (glContext_ && GLContextMade) GLContextMade();
 }
 
 void TfrmMain::TimerSplashTimer(TObject*) {
@@ -985,6 +987,8 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
 }
 
 void TfrmMain::FormDestroy(TObject*) {
+  // A warm-up still drawing ends with the program.
+  StopGLWarmUp();
   closeRequest_.reset();
   updater_.reset();
   view3D_.reset();

@@ -75,6 +75,9 @@ class TfrmMain : public TForm {
   std::function<int(const String& text, bool question)> AskToInstallUpdates;
   // The OpenGL driver notice shown when the splash goes; the small dialogs install it.
   std::function<void()> ShowDriverNotice;
+  // Runs once the work area's OpenGL context is made at the first show: the
+  // program's start warms the driver for the 3D view there.
+  std::function<void()> GLContextMade;
 
   // The close request of the separate updater: a data word from its socket.
   // True when the word was the close request and is being handled.

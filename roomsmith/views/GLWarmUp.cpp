@@ -1,0 +1,572 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "views/GLWarmUp.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/GeometryStore.h"
+#include "scene/Mesh3D.h"
+#include "scene/SceneRenderer.h"
+
+extern char** environ;
+
+namespace ryn::roomsmith {
+
+namespace {
+
+// Small: the machine code depends on the state, not on how many pixels it
+// colours; but a picture sampled whole (shown again, copied, read back in
+// another layout) is sampled by other code when its sides are not powers of
+// two, as the view's never are.
+constexpr int kWidth = 70, kHeight = 50;
+
+bool HasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  const std::size_t n = std::strlen(name);
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+bool CacheSwitchedOff() {
+  const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  if (!off) return false;
+  std::string v(off);
+  for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return v == "1" || v == "true" || v == "yes" || v == "y";
+}
+
+// Draws every kind of state of the 3D view's pictures once: each draw that
+// meets a new one makes the driver compile (and keep) its code.
+class Drawer {
+ public:
+  Drawer() = default;
+  ~Drawer() { Free(); }
+  Drawer(const Drawer&) = delete;
+  Drawer& operator=(const Drawer&) = delete;
+
+  int Draws() const { return draws_; }
+
+  // False when its framebuffers cannot be made.
+  bool Run() {
+    if (!MakeTargets()) return false;
+    MakeTextures();
+    MakeMesh();
+    view_.width = kWidth;
+    view_.height = kHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glViewport(0, 0, kWidth, kHeight);
+    InitState();
+    LivePicture();
+    ShadowedPicture();
+    ReadBack();
+    return true;
+  }
+
+ private:
+
+  bool MakeTargets() {
+    // The renderer's own framebuffer: colour and depth with stencil in
+    // renderbuffers.
+    glGenFramebuffers(1, &target_);
+    glGenRenderbuffers(2, targetBuffers_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetBuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetBuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetBuffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, targetBuffers_[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+    // The view's framebuffer, as the window's toolkit makes it: a colour
+    // texture and a combined depth and stencil buffer.
+    glGenFramebuffers(1, &outer_);
+    glGenTextures(1, &outerColour_);
+    glGenRenderbuffers(1, &outerDepth_);
+    glBindTexture(GL_TEXTURE_2D, outerColour_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, outer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outerColour_, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, outerDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, outerDepth_);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+
+  // The texture cache's pictures: RGB ones and RGBA ones (pictures with an
+  // alpha mask), mipmapped as the cache uploads them, with either filter.
+  void MakeTextures() {
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 37);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::array<std::pair<GLint, GLenum>, 2> formats{{{GL_RGB, GL_RGB}, {GL_RGBA8, GL_RGBA}}};
+    for (const auto& [internal, format] : formats)
+      for (const GLint minFilter : {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR}) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internal, 16, 16, format, GL_UNSIGNED_BYTE, pixels.data());
+        textures_.push_back(name);
+      }
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+
+  // A box facing every way, drawn through the scene's own mesh drawing.
+  void MakeMesh() {
+    const float c[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                           {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    for (const auto& p : c) mesh_.AddVertex(p[0] * 40, p[1] * 40, p[2] * 40 + 60);
+    const std::int32_t t0 = mesh_.AddTexCoord(0, 0), t1 = mesh_.AddTexCoord(1, 0), t2 = mesh_.AddTexCoord(1, 1);
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {2, 3, 7}, {2, 7, 6}, {1, 2, 6}, {1, 6, 5}, {0, 4, 7}, {0, 7, 3}};
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    for (int f = 0; f < 12; ++f) {
+      const float* n = normals[f / 2];
+      mesh_.AddFace(faces[f][0], faces[f][1], faces[f][2], t0, t1, t2, mesh_.AddNormal(n[0], n[1], n[2]));
+    }
+    mesh_.BuildEdges();
+    mesh_.Freeze();
+    mesh_.SetColor(0.7f, 0.6f, 0.5f);
+  }
+
+  // The camera and the fixed state of the 3D view (its InitGLState).
+  void InitState() {
+    DropForeignState();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, black);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
+    glMaterialf(GL_FRONT, GL_SHININESS, 0.96f);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    const GLfloat sunDiffuse[4] = {0.3f, 0.3f, 0.3f, 1};
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, sunDiffuse);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_NORMALIZE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_TEXTURE_2D);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(1, 1, 1, 1);
+    glClearStencil(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40, 1, 0.5, 30000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -300);
+    glRotatef(-40, 1, 0, 0);
+  }
+
+  // The sun and `lamps` lamps of a room, as its lights are set: the sun a
+  // positional light without fall-off, each lamp one with fall-off.
+  static void Lights(int lamps) {
+    const GLfloat sun[4] = {50, 150, 500, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    glEnable(GL_LIGHT0);
+    for (int k = 0; k < 7; ++k) {
+      const auto id = static_cast<GLenum>(GL_LIGHT1 + k);
+      if (k >= lamps) {
+        glDisable(id);
+        continue;
+      }
+      const GLfloat diffuse[4] = {0.7f, 0.7f, 0.6f, 1}, black[4] = {0, 0, 0, 1};
+      const GLfloat at[4] = {static_cast<GLfloat>(20 * k - 60), 10, 120, 1};
+      glLightfv(id, GL_AMBIENT, black);
+      glLightfv(id, GL_DIFFUSE, diffuse);
+      glLightfv(id, GL_SPECULAR, black);
+      glLightfv(id, GL_POSITION, at);
+      glLightf(id, GL_CONSTANT_ATTENUATION, 0.00001f);
+      glLightf(id, GL_LINEAR_ATTENUATION, 0.002f);
+      glLightf(id, GL_QUADRATIC_ATTENUATION, 0.00001f);
+      glEnable(id);
+    }
+    const GLfloat ambient[4] = {0.85f, 0.85f, 0.85f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  }
+
+  static void LightsOff() {
+    for (int k = 0; k < 8; ++k) glDisable(static_cast<GLenum>(GL_LIGHT0 + k));
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  }
+
+  // A floor's faces: call by call (corners of two floats with their texture
+  // coordinates, or positions alone), or from the buffer as polygons.
+  void Floor(bool plain) {
+    const float corners[4][2] = {{-90, -90}, {90, -90}, {90, 90}, {-90, 90}};
+    const auto fill = [&corners](std::vector<GeometryVertex>& out, std::vector<std::int32_t>& sizes) {
+      for (const auto& p : corners) out.push_back({0, 0, 1, p[0] / 50, p[1] / 50, p[0], p[1], 0});
+      sizes.push_back(4);
+    };
+    if (uGeometryStore* store = uGeometryStore::Active();
+        store && store->Draw(&floorOwner_, 0, plain ? uGeometryStore::Attribs::kPositions : uGeometryStore::Attribs::kAll,
+                             !plain, fill))
+      return;
+    if (!plain) glNormal3f(0, 0, 1);
+    glBegin(GL_POLYGON);
+    for (const auto& p : corners) {
+      if (!plain) glTexCoord2f(p[0] / 50, p[1] / 50);
+      glVertex2f(p[0], p[1]);
+    }
+    glEnd();
+  }
+
+  // Everything the scene's surfaces hand over, call by call and then from
+  // the buffer: models and walls as triangles, floors as polygons, and
+  // the untextured, unlit wall caps and tops.
+  void Surfaces(bool plain, GLuint texture) {
+    // A store keeps what it first meets and draws it from its buffer once
+    // that is brought up to date, which the next scope does.
+    for (uGeometryStore* store : {static_cast<uGeometryStore*>(nullptr), &store_, &store_}) {
+      const uGeometryStore::Scope scope(store);
+      if (!plain) {
+        if (texture) {
+          glEnable(GL_TEXTURE_2D);
+          glBindTexture(GL_TEXTURE_2D, texture);
+        } else {
+          glDisable(GL_TEXTURE_2D);
+        }
+        glColor3f(0.9f, 0.8f, 0.6f);
+      }
+      Floor(plain);
+      ++draws_;
+      if (plain)
+        DrawMeshPlain(mesh_);
+      else
+        DrawMesh(mesh_);
+      ++draws_;
+      if (plain && !store) {
+        // A wall's bands marked in a shadow pass: positions alone.
+        glBegin(GL_TRIANGLES);
+        glVertex3f(-50, -50, 10);
+        glVertex3f(50, -50, 10);
+        glVertex3f(0, 50, 80);
+        glEnd();
+        ++draws_;
+      }
+    }
+  }
+
+  void Outlines() {
+    // The wall caps and the tops, and the plan's frame and corner mark.
+    const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.3f, 0.35f, 0.3f);
+    glBegin(GL_POLYGON);
+    glVertex3f(-50, -50, 80);
+    glVertex3f(50, -50, 80);
+    glVertex3f(0, 50, 80);
+    glEnd();
+    glBegin(GL_QUAD_STRIP);
+    for (int k = 0; k < 3; ++k) {
+      glVertex3f(-60.0f + 40 * k, 60, 90);
+      glVertex3f(-60.0f + 40 * k, 70, 90);
+    }
+    glEnd();
+    ++draws_;
+    for (const float width : {1.75f, 5.0f}) {
+      glLineWidth(width);
+      glBegin(width < 2 ? GL_LINE_LOOP : GL_LINE_STRIP);
+      glVertex3f(-90, -90, 1);
+      glVertex3f(90, -90, 1);
+      glVertex3f(90, 90, 2);
+      glEnd();
+      ++draws_;
+    }
+    glLineWidth(1);
+    if (lighting) glEnable(GL_LIGHTING);
+  }
+
+  // A room lit by the sun and every number of lamps a room can light, with
+  // and without a texture: the vertices' code depends on the lights, the
+  // fragments' does not. Then each kind of texture under one lamp: the
+  // fragments' code depends on how it is sampled. Only the first picture
+  // meets every lamp count (allLamps); the others' code differs from it in
+  // the fragments alone.
+  void LitRooms(bool allLamps) {
+    for (int lamps = 0; lamps <= (allLamps ? 7 : 0); ++lamps) {
+      Lights(lamps);
+      Surfaces(false, 0);
+      Surfaces(false, textures_.front());
+      LightsOff();
+    }
+    Lights(1);
+    for (const GLuint texture : textures_) Surfaces(false, texture);
+    LightsOff();
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  // The live picture: floors drawn over whatever lies below them, then the
+  // room contents tested against the depth.
+  void LivePicture() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    for (const GLenum depth : {GL_ALWAYS, GL_LESS}) {
+      glDepthFunc(depth);
+      LitRooms(depth == GL_ALWAYS);
+      Outlines();
+    }
+  }
+
+  void ShadowQuads(const std::vector<Vec4>& quads) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glColor3f(1, 0, 0);
+    glVertexPointer(4, GL_FLOAT, 0, quads.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size()));
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+
+  // A soft-shadowed picture: the scene, then a shadow pass of each step
+  // (the surfaces marked in the stencil, the volume counted in and out,
+  // the shadow gathered in the alpha), the colours darkened by what was
+  // gathered and the picture made opaque again.
+  void ShadowedPicture() {
+    uSceneRenderer::SetSceneDrawState();
+    glDepthFunc(GL_ALWAYS);
+    LitRooms(false);
+    glDepthFunc(GL_LESS);
+    LitRooms(false);
+    Outlines();
+    uSceneRenderer::BeginGatheringShadow(view_);
+    ++draws_;
+    const std::vector<Vec4> quads{{-30, -30, 70, 1}, {30, -30, 70, 1}, {60, -60, 0, 0}, {-60, -60, 0, 0},
+                                  {30, -30, 70, 1},  {30, 30, 70, 1},  {60, 60, 0, 0},   {60, -60, 0, 0}};
+    for (const bool scissor : {false, true}) {
+      if (scissor) {
+        glScissor(4, 4, kWidth - 8, kHeight - 8);
+        glEnable(GL_SCISSOR_TEST);
+      }
+      glClear(GL_STENCIL_BUFFER_BIT);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glCullFace(GL_BACK);
+      glDepthFunc(GL_EQUAL);
+      glStencilFunc(GL_ALWAYS, 128, 128);
+      for (const GLenum op : {GL_REPLACE, GL_ZERO}) {
+        glStencilOp(GL_KEEP, GL_KEEP, op);
+        Surfaces(true, 0);
+      }
+      glDepthFunc(GL_LESS);
+      glStencilFunc(GL_EQUAL, 128, 128);
+      glCullFace(GL_BACK);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+      ShadowQuads(quads);
+      ++draws_;
+      glCullFace(GL_FRONT);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+      ShadowQuads(quads);
+      ++draws_;
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      glDisable(GL_DEPTH_TEST);
+      glStencilFunc(GL_LESS, 0, 127);
+      glCullFace(GL_BACK);
+      glColor4f(0, 0, 0, 0.01f);
+      glEnable(GL_BLEND);
+      uSceneRenderer::FullViewQuad(view_);
+      ++draws_;
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glDisable(GL_BLEND);
+      if (scissor) glDisable(GL_SCISSOR_TEST);
+    }
+    glDisable(GL_STENCIL_TEST);
+    for (const bool scissor : {false, true}) {
+      if (scissor) {
+        glScissor(4, 4, kWidth - 8, kHeight - 8);
+        glEnable(GL_SCISSOR_TEST);
+      }
+      uSceneRenderer::DarkenByGatheredShadow(view_);
+      ++draws_;
+      if (scissor) glDisable(GL_SCISSOR_TEST);
+    }
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glColor4f(0, 0, 0, 1);
+    uSceneRenderer::FullViewQuad(view_);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    ++draws_;
+  }
+
+  // What becomes of a picture: read back, shown again (the finished one
+  // over a repaint), copied to the view's framebuffer, which the toolkit
+  // reads in its own layout.
+  void ReadBack() {
+    const std::vector<std::uint8_t> picture = uSceneRenderer::ReadPicture(kWidth, kHeight);
+    uSceneRenderer::ShowPicture(picture, kWidth, kHeight);
+    ++draws_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outer_);
+    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, outer_);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(kWidth) * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+    glFinish();
+    ++draws_;
+  }
+
+  void Free() {
+    store_.Free();
+    if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target_);
+    glDeleteRenderbuffers(2, targetBuffers_);
+    glDeleteFramebuffers(1, &outer_);
+    glDeleteTextures(1, &outerColour_);
+    glDeleteRenderbuffers(1, &outerDepth_);
+  }
+
+  int draws_ = 0;
+  RenderView view_;
+  GLuint target_ = 0, targetBuffers_[2] = {0, 0};
+  GLuint outer_ = 0, outerColour_ = 0, outerDepth_ = 0;
+  std::vector<GLuint> textures_;
+  uMesh3D mesh_;
+  uGeometryStore store_;
+  const int floorOwner_ = 0;
+};
+
+// A windowless display: Mesa's, which makes contexts without a
+// configuration or a surface.
+EGLDisplay WindowlessDisplay() {
+  const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (!HasExtension(client, "EGL_MESA_platform_surfaceless")) return EGL_NO_DISPLAY;
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+  const EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
+  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+  if (!HasExtension(extensions, "EGL_KHR_no_config_context") || !HasExtension(extensions, "EGL_KHR_surfaceless_context"))
+    return EGL_NO_DISPLAY;
+  return display;
+}
+
+// The one warm-up process of the program.
+pid_t gWarmUp = 0;
+int gStatus = -1;
+
+bool Reaped(int options) {
+  int status = 0;
+  const pid_t got = waitpid(gWarmUp, &status, options);
+  if (got == 0) return false;
+  gStatus = got == gWarmUp ? status : -1;
+  gWarmUp = 0;
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The driver a context was made with, held loaded until the process ends:
+// ending the display would unload it, and what it keeps for itself would
+// then belong to no module at exit.
+void HoldDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+          (void)dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
+int DrawGLWarmUp() {
+  int draws = 0;
+  eglBindAPI(EGL_OPENGL_API);
+  const EGLDisplay display = WindowlessDisplay();
+  if (display == EGL_NO_DISPLAY) return 0;
+  const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+  if (context == EGL_NO_CONTEXT) return 0;
+  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+    HoldDriver();
+    {
+      Drawer drawer;
+      if (drawer.Run()) draws = drawer.Draws();
+    }
+    glFinish();
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  }
+  eglDestroyContext(display, context);
+  // Ending the display waits for the driver's last writes to its cache.
+  eglTerminate(display);
+  eglReleaseThread();
+  return draws;
+}
+
+void StartGLWarmUp(const std::string& programFolder) {
+  if (gWarmUp > 0 && !Reaped(WNOHANG)) return;
+  gStatus = -1;
+  if (CacheSwitchedOff()) return;
+  const std::string path = programFolder + kGLWarmUpProgram;
+  if (access(path.c_str(), X_OK) != 0) return;
+  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) gWarmUp = pid;
+}
+
+void StopGLWarmUp() {
+  if (gWarmUp <= 0) return;
+  // Its work is only ever worth having: cut off in the middle, the driver
+  // has written whole pieces of its cache or none.
+  kill(gWarmUp, SIGKILL);
+  Reaped(0);
+}
+
+bool AwaitGLWarmUp(std::chrono::milliseconds most) {
+  const auto end = std::chrono::steady_clock::now() + most;
+  while (gWarmUp > 0 && !Reaped(WNOHANG)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+bool GLWarmUpFinished() { return gWarmUp == 0 && gStatus >= 0 && WIFEXITED(gStatus) && WEXITSTATUS(gStatus) == 0; }
+
+}  // namespace ryn::roomsmith

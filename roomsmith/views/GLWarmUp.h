@@ -1,0 +1,43 @@
+// The software OpenGL driver turns every new combination of drawing state
+// (lights, textures, depth, stencil, blending, the layout of the vertices)
+// into machine code the first time a context draws with it. It keeps that
+// code in its cache folder on disk, where any later context of any process
+// looks first; contexts share nothing else of it, not even within one
+// process. The 3D view's first picture after the start met every one of
+// those compiles at once, on the window's thread: well over a second on two
+// processors with the cache empty, against a third of that when the view was
+// entered again.
+//
+// The warm-up draws every kind of state the 3D view's pictures use once,
+// while the user is still on the plan: in a process of its own (the program
+// beside the editor's), in a windowless context, at the priority that runs
+// only when the processors would otherwise idle. The window's context is
+// never touched, the plan never waits for it, and it ends the moment the
+// program wants it gone: killed, it leaves whole pieces of the cache or none.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace ryn::roomsmith {
+
+// The warm-up program's name in the program folder.
+inline constexpr const char* kGLWarmUpProgram = "roomsmith_gl_warm_up";
+
+// Starts the warm-up program of the folder (with a trailing '/') unless one
+// runs, the folder has none, or the driver keeps no cache
+// (MESA_SHADER_CACHE_DISABLE): there would be nothing to keep.
+void StartGLWarmUp(const std::string& programFolder);
+// Ends a running warm-up at once; nothing when none runs.
+void StopGLWarmUp();
+// Waits until a started warm-up has ended by itself, at most `most`; true
+// when none runs (any more).
+bool AwaitGLWarmUp(std::chrono::milliseconds most);
+// Whether the last warm-up ran to its end.
+bool GLWarmUpFinished();
+
+// The warm-up program's work, in the calling process: the draws it made,
+// 0 when no windowless context could be had.
+int DrawGLWarmUp();
+
+}  // namespace ryn::roomsmith
