@@ -39,6 +39,8 @@ namespace {
 // another layout) is sampled by other code when its sides are not powers of
 // two, as the view's never are.
 constexpr int kWidth = 70, kHeight = 50;
+// Lamps most rooms have at most.
+constexpr int kCommonLamps = 3;
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -77,9 +79,14 @@ class Drawer {
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, kWidth, kHeight);
     InitState();
+    // What most plans need first: the warm-up is often still at work when
+    // the view is entered, and the view waits only for what is left.
     LivePicture();
     ShadowedPicture();
     ReadBack();
+    // The rooms with more lamps.
+    glDepthFunc(GL_ALWAYS);
+    LitRooms(kCommonLamps + 1, 7);
     return true;
   }
 
@@ -314,14 +321,12 @@ class Drawer {
     if (lighting) glEnable(GL_LIGHTING);
   }
 
-  // A room lit by the sun and every number of lamps a room can light, with
-  // and without a texture: the vertices' code depends on the lights, the
-  // fragments' does not. Then each kind of texture under one lamp: the
-  // fragments' code depends on how it is sampled. Only the first picture
-  // meets every lamp count (allLamps); the others' code differs from it in
-  // the fragments alone.
-  void LitRooms(bool allLamps) {
-    for (int lamps = 0; lamps <= (allLamps ? 7 : 0); ++lamps) {
+  // A room lit by the sun and lamps, with and without a texture: the
+  // vertices' code depends on the number of lights, the fragments' does
+  // not. Then each kind of texture under one lamp: the fragments' code
+  // depends on how it is sampled.
+  void LitRooms(int fewestLamps, int mostLamps) {
+    for (int lamps = fewestLamps; lamps <= mostLamps; ++lamps) {
       Lights(lamps);
       Surfaces(false, 0);
       Surfaces(false, textures_.front());
@@ -342,7 +347,7 @@ class Drawer {
     glDepthMask(GL_TRUE);
     for (const GLenum depth : {GL_ALWAYS, GL_LESS}) {
       glDepthFunc(depth);
-      LitRooms(depth == GL_ALWAYS);
+      LitRooms(0, depth == GL_ALWAYS ? kCommonLamps : 0);
       Outlines();
     }
   }
@@ -363,9 +368,9 @@ class Drawer {
   void ShadowedPicture() {
     uSceneRenderer::SetSceneDrawState();
     glDepthFunc(GL_ALWAYS);
-    LitRooms(false);
+    LitRooms(0, 0);
     glDepthFunc(GL_LESS);
-    LitRooms(false);
+    LitRooms(0, 0);
     Outlines();
     uSceneRenderer::BeginGatheringShadow(view_);
     ++draws_;

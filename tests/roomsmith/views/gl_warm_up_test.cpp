@@ -111,7 +111,7 @@ TEST(GLWarmUp, LeavesTheCodeOfEveryPictureOfTheViewInTheDriversCache) {
   EndWindowlessDisplay();
   // What a context drawing the pictures compiled of its own: the warm-up's
   // drawing is the view's in kind, not call for call, and leaves a few
-  // pieces to the view (15 of 95 here, most of them its shadows'); a
+  // pieces to the view (a sixth of what it warms, most of them its shadows'); a
   // warm-up that lost a kind of drawing leaves many more.
   const int own = KeptPieces(fresh.folder) - warmed;
   EXPECT_LE(own, warmed / 4) << warmed << " pieces warmed";
