@@ -7,7 +7,7 @@
 
 #include "views/GLWarmUp.h"
 
-int main() {
+int main(int argc, char** argv) {
   const pid_t editor = getppid();
   // Gone with the editor, however it ends.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -16,5 +16,5 @@ int main() {
   // threads inherit it.
   sched_param idle{};
   sched_setscheduler(0, SCHED_IDLE, &idle);
-  return ryn::roomsmith::DrawGLWarmUp() > 0 ? 0 : 1;
+  return ryn::roomsmith::DrawGLWarmUp(argc > 1 ? argv[1] : "") > 0 ? 0 : 1;
 }

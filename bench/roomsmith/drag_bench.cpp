@@ -60,6 +60,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "views/GLWarmUp.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ void DragInTheFirstRender(benchmark::State& state) {
 }
 BENCHMARK(DragInTheFirstRender)
     ->ArgName("moment_ms")
-    ->Arg(1000)->Arg(1500)->Arg(2000)->Arg(3000)
+    ->Arg(500)->Arg(1000)->Arg(1500)->Arg(2000)->Arg(3000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -332,9 +333,10 @@ BENCHMARK(DragInTheFirstRender)
 // the click to the first look at the middle of the work area that differs
 // from the plan. The GL driver makes its code for the view's drawing in
 // this entry: from its cache folder (Mesa's MESA_SHADER_CACHE_DIR, else
-// under XDG_CACHE_HOME) when an earlier start left it there, from scratch
-// when the folder is empty, as at a first start ever. Only the first row of
-// a run counts, so run it alone, once per process.
+// under XDG_CACHE_HOME) when an earlier start, or this start's warm-up
+// beside the program, left it there, from scratch when the folder is empty
+// and the warm-up had no idle processor time before the click. Only the
+// first row of a run counts, so run it alone, once per process.
 void FirstPictureAfterStart(benchmark::State& state) {
   if (gEntered) {
     state.SkipWithError("only the first entry after the start counts: run this row alone");
@@ -350,6 +352,8 @@ void FirstPictureAfterStart(benchmark::State& state) {
   const int w = frmMain->WorkAreaView->Width(), h = frmMain->WorkAreaView->Height();
   const Rect middle{origin.X + w / 4, origin.Y + h / 4, w / 2, h / 2};
   const double load = LoadAverage();
+  // Whether the start's warm-up of the driver had run to its end by the click.
+  const double warmed = rs::AwaitGLWarmUp(std::chrono::milliseconds(0)) && rs::GLWarmUpFinished() ? 1 : 0;
   for (auto _ : state) {
     double first = -1;
     WatchFrom(Enter3D, [&](ScreenHand* eye, Clock::time_point t0) {
@@ -375,6 +379,7 @@ void FirstPictureAfterStart(benchmark::State& state) {
   }
   state.counters["load"] = load;
   state.counters["processors"] = ryn::usableProcessors();
+  state.counters["warmed_up"] = warmed;
   BackToDecoration();
 }
 BENCHMARK(FirstPictureAfterStart)

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -24,8 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "decoration/DecorationContent.h"
+#include "io/FloorPlanFile.h"
 #include "scene/GeometryStore.h"
 #include "scene/Mesh3D.h"
+#include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
 
 extern char** environ;
@@ -41,6 +45,9 @@ namespace {
 constexpr int kWidth = 70, kHeight = 50;
 // Lamps most rooms have at most.
 constexpr int kCommonLamps = 3;
+// The furnished plan of the program's samples: its textures, furniture and
+// lamps are what plans are made of.
+constexpr const char* kSamplePlan = "Samples/FurnishedFlat.rsm";
 
 bool HasExtension(const char* list, const char* name) {
   if (!list) return false;
@@ -70,8 +77,14 @@ class Drawer {
   int Draws() const { return draws_; }
 
   // False when its framebuffers cannot be made.
-  bool Run() {
+  bool Run(const std::string& programFolder) {
     if (!MakeTargets()) return false;
+    // First what the view's own renderer draws of a furnished plan up to
+    // its first shadowed picture: the drawing below is the view's in kind,
+    // and a kind drawn with other textures or lights than a plan's own is
+    // other code to the driver.
+    glBindFramebuffer(GL_FRAMEBUFFER, outer_);
+    SamplePlan(programFolder);
     MakeTextures();
     MakeMesh();
     view_.width = kWidth;
@@ -91,6 +104,55 @@ class Drawer {
   }
 
  private:
+
+  void SamplePlan(const std::string& programFolder) {
+    ReadResult read = ReadDocument(programFolder + kSamplePlan, programFolder);
+    if (!read.document) return;
+    FloorPlanDocument& doc = *read.document;
+    doc.decoration.content->MakeCurrent();
+    uTextureMode& model = doc.decoration.content->Model();
+    DecorationSettings settings;
+    settings.canvasWidth = doc.canvas.canvasWidth;
+    settings.canvasHeight = doc.canvas.canvasHeight;
+    settings.drawingScale = doc.canvas.scale;
+    settings.programFolder = programFolder;
+    model.BuildFromSketch(doc.sketch, settings);
+    SceneSettings sceneSettings;
+    sceneSettings.wallHeightCm = settings.wallHeightCm;
+    sceneSettings.programFolder = programFolder;
+    uTexLib cache;
+    const TextureGlCalls previous = SetTextureGlCalls(OpenGlTextureCalls());
+    {
+      uScene3D scene(model, doc.sketch, sceneSettings, &cache);
+      uSceneRenderer renderer(scene);
+      renderer.InitGLState();
+      model.GetRoomTextures().UploadAll();
+      cache.UploadAll();
+      scene.GetFurnitureTable().UploadTextures();
+      scene.GetOpeningTable().UploadTextures();
+      RenderView view;
+      view.distance = doc.view.cameraDistance;
+      view.tilt = doc.view.cameraTilt;
+      view.heading = doc.view.cameraHeading;
+      view.fieldOfView = doc.view.fieldOfView;
+      view.farthest = std::max(scene.GetPlanWidth(), scene.GetPlanHeight()) * 1.2f;
+      view.width = kWidth;
+      view.height = kHeight;
+      view.wallLevel = doc.view.wallHeightMode;
+      renderer.PaintLive(view);
+      ++draws_;
+      if (renderer.UseTarget(kWidth, kHeight)) {
+        renderer.SetCamera(view);
+        if (renderer.QuickRender(view)) ++draws_;
+        renderer.ShowOnOuter();
+        renderer.ReleaseTarget();
+        renderer.FreeTarget();
+      }
+      glFinish();
+    }
+    SetTextureGlCalls(previous);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
 
   bool MakeTargets() {
     // The renderer's own framebuffer: colour and depth with stencil in
@@ -521,7 +583,7 @@ void HoldDriver() {
 
 }  // namespace
 
-int DrawGLWarmUp() {
+int DrawGLWarmUp(const std::string& programFolder) {
   int draws = 0;
   eglBindAPI(EGL_OPENGL_API);
   const EGLDisplay display = WindowlessDisplay();
@@ -532,7 +594,7 @@ int DrawGLWarmUp() {
     HoldDriver();
     {
       Drawer drawer;
-      if (drawer.Run()) draws = drawer.Draws();
+      if (drawer.Run(programFolder)) draws = drawer.Draws();
     }
     glFinish();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -550,7 +612,7 @@ void StartGLWarmUp(const std::string& programFolder) {
   if (CacheSwitchedOff()) return;
   const std::string path = programFolder + kGLWarmUpProgram;
   if (access(path.c_str(), X_OK) != 0) return;
-  char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(programFolder.c_str()), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) gWarmUp = pid;
 }

@@ -8,10 +8,13 @@
 // processors with the cache empty, against a third of that when the view was
 // entered again.
 //
-// The warm-up draws every kind of state the 3D view's pictures use once,
-// while the user is still on the plan: in a process of its own (the program
-// beside the editor's), in a windowless context, at the priority that runs
-// only when the processors would otherwise idle. The window's context is
+// The warm-up draws the furnished plan of the samples through the view's
+// own renderer up to its first shadowed picture, then every kind of state
+// the 3D view's pictures use once, while the user is still on the plan: in
+// a process of its own (the program beside the editor's), in a windowless
+// context, at the priority that runs only when the processors would
+// otherwise idle, on the editor's processors (the driver's code differs
+// with how many it may use). The window's context is
 // never touched, the plan never waits for it, and it ends the moment the
 // program wants it gone: killed, it leaves whole pieces of the cache or none.
 #pragma once
@@ -36,8 +39,9 @@ bool AwaitGLWarmUp(std::chrono::milliseconds most);
 // Whether the last warm-up ran to its end.
 bool GLWarmUpFinished();
 
-// The warm-up program's work, in the calling process: the draws it made,
-// 0 when no windowless context could be had.
-int DrawGLWarmUp();
+// The warm-up program's work, in the calling process, with the samples of
+// the program folder (with a trailing '/'): the draws it made, 0 when no
+// windowless context could be had.
+int DrawGLWarmUp(const std::string& programFolder);
 
 }  // namespace ryn::roomsmith

@@ -104,15 +104,16 @@ void DrawTheViewsPictures() {
 TEST(GLWarmUp, LeavesTheCodeOfEveryPictureOfTheViewInTheDriversCache) {
   FreshCache fresh;
   ASSERT_FALSE(fresh.folder.empty());
-  ASSERT_GT(rs::DrawGLWarmUp(), 0) << "no windowless OpenGL context";
+  ASSERT_GT(rs::DrawGLWarmUp(ROOMSMITH_PROGRAM_DIR "/"), 0) << "no windowless OpenGL context";
   const int warmed = KeptPieces(fresh.folder);
   ASSERT_GT(warmed, 0) << "the driver keeps no cache here";
   DrawTheViewsPictures();
   EndWindowlessDisplay();
-  // What a context drawing the pictures compiled of its own: the warm-up's
-  // drawing is the view's in kind, not call for call, and leaves a few
-  // pieces to the view (a sixth of what it warms, most of them its shadows'); a
-  // warm-up that lost a kind of drawing leaves many more.
+  // What a context drawing the pictures compiled of its own: the warm-up
+  // draws a furnished plan up to its quick picture and the rest of the
+  // view's drawing in kind, not call for call, so it leaves a few pieces to
+  // the view (a tenth of what it warms, of the finished picture's passes);
+  // a warm-up that lost a kind of drawing leaves many more.
   const int own = KeptPieces(fresh.folder) - warmed;
   EXPECT_LE(own, warmed / 4) << warmed << " pieces warmed";
 }
