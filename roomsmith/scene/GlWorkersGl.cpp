@@ -17,8 +17,29 @@
 
 #include "processors.h"
 #include "scene/GlWorkers.h"
+#include "scene/WindowlessEgl.h"
 
 namespace ryn::roomsmith {
+
+bool HasEglExtension(const char* list, const char* name) {
+  if (!list) return false;
+  const std::size_t n = std::strlen(name);
+  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+EGLDisplay WindowlessEglDisplay(EGLenum platform, void* native) {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+  const EGLDisplay display = getPlatformDisplay(platform, native, nullptr);
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
+  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+  if (!HasEglExtension(extensions, "EGL_KHR_no_config_context") || !HasEglExtension(extensions, "EGL_KHR_surfaceless_context"))
+    return EGL_NO_DISPLAY;
+  return display;
+}
 
 namespace {
 
@@ -34,14 +55,6 @@ struct TextureCopy {
   std::vector<Level> levels;
 };
 
-bool HasExtension(const char* list, const char* name) {
-  if (!list) return false;
-  const std::size_t n = std::strlen(name);
-  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-  return false;
-}
-
 // The EGL API bound on this thread is put back on leaving: the caller's own
 // EGL work (a window system on EGL) keeps its API.
 struct BoundApi {
@@ -55,23 +68,9 @@ struct BoundApi {
 // Whether the calling thread is inside a job or a tick of a pool.
 thread_local bool insidePool = false;
 
-// An initialised windowless display that makes contexts without a
-// configuration or a surface; none when it cannot.
-EGLDisplay WindowlessDisplay(EGLenum platform, void* native) {
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
-  const EGLDisplay display = getPlatformDisplay(platform, native, nullptr);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
-  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (!HasExtension(extensions, "EGL_KHR_no_config_context") || !HasExtension(extensions, "EGL_KHR_surfaceless_context"))
-    return EGL_NO_DISPLAY;
-  return display;
-}
-
 // The driver behind a display; empty when the display does not say.
 std::string DriverOf(EGLDisplay display) {
-  if (!HasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) return {};
+  if (!HasEglExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_MESA_query_driver")) return {};
   auto driverName = reinterpret_cast<PFNEGLGETDISPLAYDRIVERNAMEPROC>(eglGetProcAddress("eglGetDisplayDriverName"));
   const char* name = driverName ? driverName(display) : nullptr;
   return name ? name : "";
@@ -87,12 +86,12 @@ std::string DriverOf(EGLDisplay display) {
 std::vector<EGLDisplay> WindowlessDisplays() {
   std::vector<EGLDisplay> displays;
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!HasExtension(client, "EGL_MESA_platform_surfaceless")) return displays;
-  const EGLDisplay first = WindowlessDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+  if (!HasEglExtension(client, "EGL_MESA_platform_surfaceless")) return displays;
+  const EGLDisplay first = WindowlessEglDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
   if (first == EGL_NO_DISPLAY) return displays;
   displays.push_back(first);
-  if (!HasExtension(client, "EGL_EXT_platform_device") ||
-      !(HasExtension(client, "EGL_EXT_device_enumeration") || HasExtension(client, "EGL_EXT_device_base")))
+  if (!HasEglExtension(client, "EGL_EXT_platform_device") ||
+      !(HasEglExtension(client, "EGL_EXT_device_enumeration") || HasEglExtension(client, "EGL_EXT_device_base")))
     return displays;
   auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
   auto deviceString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
@@ -101,8 +100,8 @@ std::vector<EGLDisplay> WindowlessDisplays() {
   if (!queryDevices || !deviceString || !queryDevices(16, devices, &found)) return displays;
   const std::string driver = DriverOf(first);
   for (EGLint i = 0; i < found; ++i) {
-    if (!HasExtension(deviceString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software")) continue;
-    const EGLDisplay second = WindowlessDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i]);
+    if (!HasEglExtension(deviceString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software")) continue;
+    const EGLDisplay second = WindowlessEglDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i]);
     if (second != EGL_NO_DISPLAY && second != first && !driver.empty() && DriverOf(second) == driver)
       displays.push_back(second);
     break;

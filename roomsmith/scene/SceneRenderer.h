@@ -175,6 +175,9 @@ class uSceneRenderer {
   bool Pumping() const { return pumping_; }
 
   void InitGLState();
+  // The fixed state the view draws in, the sun placed as the lighting has
+  // it: InitGLState's, less counting the context's lights.
+  static void SetViewState(const SceneLighting& lighting);
   void SetCamera(const RenderView& view);
   // The live picture: camera and scene in the live state, no shadows. Also
   // while a render of this renderer waits in its pump: the live picture then

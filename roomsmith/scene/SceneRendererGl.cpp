@@ -259,6 +259,10 @@ void uSceneRenderer::InitGLState() {
   // GL_LIGHT0 is the sun; lamp numbers beyond the context's lights would
   // address nothing.
   maxLamps_ = std::max(0, static_cast<int>(lights) - 1);
+  SetViewState(lighting);
+}
+
+void uSceneRenderer::SetViewState(const SceneLighting& lighting) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glEnable(GL_LIGHTING);

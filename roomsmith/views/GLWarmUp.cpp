@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "scene/Mesh3D.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
+#include "scene/WindowlessEgl.h"
 
 extern char** environ;
 
@@ -48,14 +48,6 @@ constexpr int kCommonLamps = 3;
 // The furnished plan of the program's samples: its textures, furniture and
 // lamps are what plans are made of.
 constexpr const char* kSamplePlan = "Samples/FurnishedFlat.rsm";
-
-bool HasExtension(const char* list, const char* name) {
-  if (!list) return false;
-  const std::size_t n = std::strlen(name);
-  for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-  return false;
-}
 
 bool CacheSwitchedOff() {
   const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
@@ -225,34 +217,10 @@ class Drawer {
     mesh_.SetColor(0.7f, 0.6f, 0.5f);
   }
 
-  // The camera and the fixed state of the 3D view (its InitGLState).
+  // The camera and the fixed state of the 3D view.
   void InitState() {
     DropForeignState();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    const GLfloat black[4] = {0, 0, 0, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, black);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, black);
-    glMaterialf(GL_FRONT, GL_SHININESS, 0.96f);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    const GLfloat sunDiffuse[4] = {0.3f, 0.3f, 0.3f, 1};
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, sunDiffuse);
-    glShadeModel(GL_SMOOTH);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_TEXTURE_2D);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
-    glClearColor(1, 1, 1, 1);
-    glClearStencil(0);
+    uSceneRenderer::SetViewState(SceneLighting{});
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(40, 1, 0.5, 30000);
@@ -537,17 +505,9 @@ class Drawer {
 // A windowless display: Mesa's, which makes contexts without a
 // configuration or a surface.
 EGLDisplay WindowlessDisplay() {
-  const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!HasExtension(client, "EGL_MESA_platform_surfaceless")) return EGL_NO_DISPLAY;
-  auto getPlatformDisplay =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
-  const EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return EGL_NO_DISPLAY;
-  const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (!HasExtension(extensions, "EGL_KHR_no_config_context") || !HasExtension(extensions, "EGL_KHR_surfaceless_context"))
+  if (!HasEglExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
     return EGL_NO_DISPLAY;
-  return display;
+  return WindowlessEglDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
 }
 
 // The one warm-up process of the program.
