@@ -523,10 +523,6 @@ bool Reaped(int options) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The driver a context was made with, held loaded until the process ends:
 // ending the display would unload it, and what it keeps for itself would
 // then belong to no module at exit.
