@@ -38,6 +38,23 @@ inline constexpr int kViewPassCell = 256;
 // calling thread: what a render stopped by the user leaves to be drawn
 // before the live picture.
 inline constexpr std::chrono::milliseconds kDrawingLead{40};
+// The lead where the software renderer has many processors to draw with:
+// its threads, one per processor the process may run on, then keep up with
+// the calling thread but for short stretches of heavy passes, and that
+// thread bounds the render. A wait there left it idle for a tenth of the
+// render at the short lead; this one is hardly ever reached, and what a
+// stop leaves queued is drawn on all those threads. With few processors
+// the drawing falls behind for most of the render, and a long lead there
+// made the render slower still; on five a stop then left a third of a
+// second to draw.
+inline constexpr std::chrono::milliseconds kDrawingLeadManyProcessors{200};
+inline constexpr int kManyDrawingProcessors = 6;
+// The lead for a process that may run on that many processors.
+constexpr std::chrono::milliseconds DrawingLeadFor(int processors) {
+  return processors >= kManyDrawingProcessors ? kDrawingLeadManyProcessors : kDrawingLead;
+}
+// The lead for the processors this process may run on.
+std::chrono::milliseconds ProcessDrawingLead();
 
 // The camera and the view switches of the main window a render reads.
 struct RenderView {
@@ -97,7 +114,7 @@ class uSceneRenderer {
   // hand it over; the render waits for it beyond that, pumping meanwhile,
   // and lets it catch up before it reads a picture back. Nought: as far as
   // the GL lets it. The same bytes either way.
-  std::chrono::steady_clock::duration drawingLead = kDrawingLead;
+  std::chrono::steady_clock::duration drawingLead = ProcessDrawingLead();
 
   SceneLighting lighting;
   int samplesPerAxis = 3;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "processors.h"
 #include "scene/Camera.h"
 #include "scene/PassCells.h"
 #include "scene/SceneRenderer.h"
@@ -167,6 +168,8 @@ namespace {
 constexpr std::chrono::milliseconds kDrawingMarkEvery{5}, kDrawingWaitSlice{5};
 
 }  // namespace
+
+std::chrono::milliseconds ProcessDrawingLead() { return DrawingLeadFor(usableProcessors()); }
 
 DrawingPace& uSceneRenderer::Pace() {
   if (!pace_) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -428,6 +429,38 @@ TEST_F(ShadowRender, TheIdleRenderPresentsItsQuickPictureBeforeTheSoftWorkBegins
   EXPECT_TRUE(shown[0].picture == quick);
   EXPECT_EQ(shown[1].samplesPerAxis, 3);
   EXPECT_GT(shown[1].softSamplesBefore, 0);
+}
+
+// The renderer's lead follows the processors its process may run on: the
+// software renderer draws on that many threads. Held to one processor it
+// keeps the short lead; held to six or more the long one. The test's own
+// thread is narrowed, as taskset narrows a process, and put back after.
+TEST_F(ShadowRender, TheDrawingLeadFollowsTheProcessorsTheProcessMayRunOn) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  struct PutBack {
+    cpu_set_t set;
+    ~PutBack() { sched_setaffinity(0, sizeof set, &set); }
+  } putBack{all};
+  std::vector<int> mine;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) mine.push_back(c);
+  auto scene = Scene();
+  struct Case {
+    std::size_t processors;
+    std::chrono::milliseconds lead;
+  };
+  for (const Case c : {Case{1, kDrawingLead}, Case{5, kDrawingLead}, Case{6, kDrawingLeadManyProcessors},
+                       Case{8, kDrawingLeadManyProcessors}}) {
+    if (c.processors > mine.size()) continue;
+    SCOPED_TRACE(c.processors);
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (std::size_t i = 0; i < c.processors; ++i) CPU_SET(mine[i], &narrowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    const uSceneRenderer r(*scene);
+    EXPECT_EQ(r.drawingLead, c.lead);
+  }
 }
 
 // The pump as the window sets it, with its interval tested before the
