@@ -21,6 +21,9 @@
 
 namespace ryn::roomsmith {
 
+namespace {
+
+// Whether the space-separated extension list names the extension.
 bool HasEglExtension(const char* list, const char* name) {
   if (!list) return false;
   const std::size_t n = std::strlen(name);
@@ -29,6 +32,8 @@ bool HasEglExtension(const char* list, const char* name) {
   return false;
 }
 
+// An initialised display of the platform that makes contexts without a
+// configuration or a surface; EGL_NO_DISPLAY when it cannot.
 EGLDisplay WindowlessEglDisplay(EGLenum platform, void* native) {
   auto getPlatformDisplay =
       reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -40,8 +45,6 @@ EGLDisplay WindowlessEglDisplay(EGLenum platform, void* native) {
     return EGL_NO_DISPLAY;
   return display;
 }
-
-namespace {
 
 // One level of a mirrored texture.
 struct Level {
@@ -85,11 +88,10 @@ std::string DriverOf(EGLDisplay display) {
 // the same driver draws behind both, so that every tile is drawn alike.
 std::vector<EGLDisplay> WindowlessDisplays() {
   std::vector<EGLDisplay> displays;
-  const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  if (!HasEglExtension(client, "EGL_MESA_platform_surfaceless")) return displays;
-  const EGLDisplay first = WindowlessEglDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+  const EGLDisplay first = SurfacelessEglDisplay();
   if (first == EGL_NO_DISPLAY) return displays;
   displays.push_back(first);
+  const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!HasEglExtension(client, "EGL_EXT_platform_device") ||
       !(HasEglExtension(client, "EGL_EXT_device_enumeration") || HasEglExtension(client, "EGL_EXT_device_base")))
     return displays;
@@ -110,6 +112,12 @@ std::vector<EGLDisplay> WindowlessDisplays() {
 }
 
 }  // namespace
+
+EGLDisplay SurfacelessEglDisplay() {
+  if (!HasEglExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
+    return EGL_NO_DISPLAY;
+  return WindowlessEglDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
+}
 
 struct GlWorkerPool::Impl {
   // The display of each context.

@@ -6,10 +6,8 @@
 
 namespace ryn::roomsmith {
 
-// Whether the space-separated extension list names the extension.
-bool HasEglExtension(const char* list, const char* name);
-// An initialised display of the platform that makes contexts without a
-// configuration or a surface; EGL_NO_DISPLAY when it cannot.
-EGLDisplay WindowlessEglDisplay(EGLenum platform, void* native);
+// Mesa's surfaceless display, initialised, which makes contexts without a
+// configuration or a surface; EGL_NO_DISPLAY where it cannot.
+EGLDisplay SurfacelessEglDisplay();
 
 }  // namespace ryn::roomsmith

@@ -502,14 +502,6 @@ class Drawer {
   const int floorOwner_ = 0;
 };
 
-// A windowless display: Mesa's, which makes contexts without a
-// configuration or a surface.
-EGLDisplay WindowlessDisplay() {
-  if (!HasEglExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
-    return EGL_NO_DISPLAY;
-  return WindowlessEglDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY);
-}
-
 // The one warm-up process of the program.
 pid_t gWarmUp = 0;
 int gStatus = -1;
@@ -542,7 +534,7 @@ void HoldDriver() {
 int DrawGLWarmUp(const std::string& programFolder) {
   int draws = 0;
   eglBindAPI(EGL_OPENGL_API);
-  const EGLDisplay display = WindowlessDisplay();
+  const EGLDisplay display = SurfacelessEglDisplay();
   if (display == EGL_NO_DISPLAY) return 0;
   const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT) return 0;
