@@ -1,4 +1,6 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <cstddef>
@@ -19,6 +21,33 @@ void LoadExportModelview(const ExportCamera& c) {
 }
 
 namespace {
+
+// A tile's passes reach the driver far faster than it draws them, and each
+// pass queued keeps its binned triangles until drawn: with every worker's
+// context a whole tile ahead, an export held more memory for them than for
+// the picture, and left the allocator's heap that much larger for the rest
+// of the session. Each pass waits for the one before it to be drawn, so the
+// driver still has one to draw while the next is binned.
+class OnePassAhead {
+ public:
+  OnePassAhead() = default;
+  ~OnePassAhead() {
+    if (last_) glDeleteSync(last_);
+  }
+  OnePassAhead(const OnePassAhead&) = delete;
+  OnePassAhead& operator=(const OnePassAhead&) = delete;
+
+  void Queued() {
+    if (last_) {
+      glClientWaitSync(last_, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+      glDeleteSync(last_);
+    }
+    last_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
+
+ private:
+  GLsync last_ = nullptr;
+};
 
 // The quads that can reach the view; the others are clipped away whole
 // and draw nothing.
@@ -134,6 +163,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
   const ScopedPlainDrawClip heldToTile(prebuilt ? &clip : nullptr);
   uSceneRenderer::ShadowQuads inView;
   std::vector<PixelRect> inViewAbove;
+  OnePassAhead ahead;
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const ExportShadowSample& s = samples[i];
     r.SetLightSample(s.light);
@@ -169,6 +199,7 @@ void RenderSoftShadowFrame(uSceneRenderer& r, const RenderView& v, const ExportC
       if (inView.empty() && !eyeInside) continue;
     }
     r.ShadowPass(s.room, s.darkness, v, prebuilt ? &inView : nullptr, measuredAbove ? &inViewAbove : nullptr);
+    ahead.Queued();
   }
 
   r.DarkenWhereShadowGathered(v);
