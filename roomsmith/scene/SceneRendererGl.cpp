@@ -162,10 +162,8 @@ void uSceneRenderer::Pump() {
 
 namespace {
 
-// Marks a few milliseconds apart while the drawing falls behind keep what a
-// stop leaves queued close to the lead; a wait turns the pump at least this
-// often.
-constexpr std::chrono::milliseconds kDrawingMarkEvery{5}, kDrawingWaitSlice{5};
+// A wait turns the pump at least this often.
+constexpr std::chrono::milliseconds kDrawingWaitSlice{5};
 
 }  // namespace
 
@@ -187,7 +185,7 @@ DrawingPace& uSceneRenderer::Pace() {
     marks.release = [](DrawingPace::Mark mark) {
       if (mark) glDeleteSync(static_cast<GLsync>(mark));
     };
-    pace_ = std::make_unique<DrawingPace>(std::move(marks), kDrawingMarkEvery, kDrawingWaitSlice);
+    pace_ = std::make_unique<DrawingPace>(std::move(marks), DrawingMarkEveryFor(drawingLead), kDrawingWaitSlice);
   }
   return *pace_;
 }

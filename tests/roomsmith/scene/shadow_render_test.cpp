@@ -433,7 +433,8 @@ TEST_F(ShadowRender, TheIdleRenderPresentsItsQuickPictureBeforeTheSoftWorkBegins
 
 // The renderer's lead follows the processors its process may run on: the
 // software renderer draws on that many threads. Held to one processor it
-// keeps the short lead; held to six or more the long one. The test's own
+// keeps the short lead and marks as close as 5 ms; held to six or more the
+// long one, with marks never closer than an eighth of it. The test's own
 // thread is narrowed, as taskset narrows a process, and put back after.
 TEST_F(ShadowRender, TheDrawingLeadFollowsTheProcessorsTheProcessMayRunOn) {
   cpu_set_t all;
@@ -446,12 +447,14 @@ TEST_F(ShadowRender, TheDrawingLeadFollowsTheProcessorsTheProcessMayRunOn) {
   for (int c = 0; c < CPU_SETSIZE; ++c)
     if (CPU_ISSET(c, &all)) mine.push_back(c);
   auto scene = Scene();
+  using std::chrono::milliseconds;
   struct Case {
     std::size_t processors;
-    std::chrono::milliseconds lead;
+    milliseconds lead, markEvery;
   };
-  for (const Case c : {Case{1, kDrawingLead}, Case{5, kDrawingLead}, Case{6, kDrawingLeadManyProcessors},
-                       Case{8, kDrawingLeadManyProcessors}}) {
+  for (const Case c : {Case{1, kDrawingLead, milliseconds(5)}, Case{5, kDrawingLead, milliseconds(5)},
+                       Case{6, kDrawingLeadManyProcessors, milliseconds(25)},
+                       Case{8, kDrawingLeadManyProcessors, milliseconds(25)}}) {
     if (c.processors > mine.size()) continue;
     SCOPED_TRACE(c.processors);
     cpu_set_t narrowed;
@@ -460,6 +463,7 @@ TEST_F(ShadowRender, TheDrawingLeadFollowsTheProcessorsTheProcessMayRunOn) {
     ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
     const uSceneRenderer r(*scene);
     EXPECT_EQ(r.drawingLead, c.lead);
+    EXPECT_EQ(DrawingMarkEveryFor(r.drawingLead), c.markEvery);
   }
 }
 
