@@ -57,11 +57,12 @@ constexpr std::chrono::milliseconds DrawingLeadFor(int processors) {
 // The lead for the processors this process may run on.
 std::chrono::milliseconds ProcessDrawingLead();
 // The least time between two marks of the drawing under a lead. Each mark
-// ends the software renderer's batch, and every thread of it waits at a
-// batch's end for the slowest: on six processors marks 5 ms apart made the
-// finished picture a tenth slower than none at all, and an eighth of the
-// long lead costs it hardly anything. A stop still leaves no more than the
-// lead and one such stretch queued.
+// ends the software renderer's batch, and its threads finish a batch
+// together, the quick ones waiting for the slowest: on six processors marks
+// 5 ms apart left the finished picture a twentieth slower than marks an
+// eighth of the long lead apart, which come within a few hundredths of no
+// marks at all. A stop still leaves no more than the lead and one such
+// stretch queued.
 inline constexpr std::chrono::milliseconds kDrawingMarkEvery{5};
 inline constexpr int kDrawingMarksPerLead = 8;
 constexpr std::chrono::steady_clock::duration DrawingMarkEveryFor(std::chrono::steady_clock::duration lead) {
