@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
+#include "vcl/internal/DialogTurn.h"
 #include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
 
@@ -187,7 +188,8 @@ class FileDialog : public QFileDialog {
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         FitMessageBoxTitle(box);
-        if (box.exec() != QMessageBox::Yes) return;
+        const TDialogTurn turn;
+        if (!TDialogTurn::Hold(&box) || box.exec() != QMessageBox::Yes || turn.Dismissed()) return;
       }
     }
     QFileDialog::accept();
@@ -292,7 +294,7 @@ class QtDialogs : public TDialogService {
   bool ExecuteFileDialog(TOpenDialog& d) override {
     QWidget* parent = Screen->ActiveForm() ? WidgetOf(Screen->ActiveForm()) : nullptr;
     std::unique_ptr<QFileDialog> dialog(NewQtFileDialog(parent, d));
-    if (dialog->exec() != QDialog::Accepted) return false;
+    if (!TDialogTurn::Hold(dialog.get()) || dialog->exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty()) return false;
     if (const int i = ChosenFilterIndex(*dialog, d.Filter()); i > 0) d.SetFilterIndex(i);
@@ -304,7 +306,9 @@ class QtDialogs : public TDialogService {
 
   bool ExecuteColorDialog(TColorDialog& d) override {
     QWidget* parent = Screen->ActiveForm() ? WidgetOf(Screen->ActiveForm()) : nullptr;
-    const QColor c = QColorDialog::getColor(ColorToQColor(d.Color()), parent);
+    QColorDialog dialog(ColorToQColor(d.Color()), parent);
+    if (!TDialogTurn::Hold(&dialog) || dialog.exec() != QDialog::Accepted) return false;
+    const QColor c = dialog.selectedColor();
     if (!c.isValid()) return false;
     d.SetColor(QColorToColor(c));
     return true;
@@ -318,7 +322,46 @@ class QtDialogs : public TDialogService {
 QtDialogs gQtDialogs;
 TDialogService* gService = nullptr;
 
+// The turns showing now, innermost last.
+std::vector<TDialogTurn*>& DialogTurns() {
+  static std::vector<TDialogTurn*> turns;
+  return turns;
+}
+
 }  // namespace
+
+TDialogTurn::TDialogTurn() : dismissed_(Application->Terminated()) { DialogTurns().push_back(this); }
+
+TDialogTurn::~TDialogTurn() {
+  auto& turns = DialogTurns();
+  turns.erase(std::remove(turns.begin(), turns.end(), this), turns.end());
+}
+
+bool TDialogTurn::Hold(QDialog* dialog) {
+  if (DialogTurns().empty()) return true;
+  TDialogTurn* turn = DialogTurns().back();
+  turn->dialog_ = dialog;
+  return !turn->dismissed_;
+}
+
+const TDialogTurn* TDialogTurn::Innermost() { return DialogTurns().empty() ? nullptr : DialogTurns().back(); }
+
+bool DismissDialogs() {
+  bool showing = false;
+  // Innermost first: a question a dialog asks over itself (whether to
+  // replace a file) goes before the dialog.
+  const std::vector<TDialogTurn*> turns = DialogTurns();
+  for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
+    TDialogTurn* turn = *it;
+    if (turn->dismissed_) continue;
+    showing = true;
+    turn->dismissed_ = true;
+    if (turn->dialog_) turn->dialog_->reject();
+  }
+  return showing;
+}
+
+bool DialogsShowing() { return !DialogTurns().empty(); }
 
 TDialogService* DialogService() { return gService ? gService : &gQtDialogs; }
 void SetDialogService(TDialogService* service) {
@@ -328,6 +371,8 @@ void SetDialogService(TDialogService* service) {
 
 void ShowMessage(const String& text) {
   const TModalScope scope;
+  const TDialogTurn turn;
+  if (turn.Dismissed()) return;
   DialogService()->MessageBox(text, Application->Title(), MB_OK);
 }
 
@@ -407,13 +452,24 @@ TOpenDialog::~TOpenDialog() = default;
 // them, and the keys to the window the user worked in.
 bool TOpenDialog::Execute() {
   const TModalScope scope;
-  if (!save_) return DialogService()->ExecuteFileDialog(*this);
+  const TDialogTurn turn;
+  // No one is left to choose.
+  if (turn.Dismissed()) return false;
   const String before = fileName_;
-  fileName_ = OfferedFileName(fileName_, filter_, filterIndex_, defaultExt_);
-  if (!DialogService()->ExecuteFileDialog(*this)) {
+  std::vector<String> filesBefore;
+  for (int i = 0; i < files_.Count(); ++i) filesBefore.push_back(files_.Strings(i));
+  const int filterBefore = filterIndex_;
+  if (save_) fileName_ = OfferedFileName(fileName_, filter_, filterIndex_, defaultExt_);
+  // A choice made once the dialog was dismissed, or the program asked to
+  // end, came too late: the caller goes on as after a Cancel.
+  if (!DialogService()->ExecuteFileDialog(*this) || turn.Dismissed()) {
     fileName_ = before;
+    files_.Clear();
+    for (const String& f : filesBefore) files_.Add(f);
+    filterIndex_ = filterBefore;
     return false;
   }
+  if (!save_) return true;
   for (int i = 0; i < files_.Count(); ++i)
     files_.SetStrings(i, ChosenFileName(files_.Strings(i), filter_, filterIndex_, defaultExt_));
   if (files_.Count() > 0) fileName_ = files_.Strings(0);
@@ -422,5 +478,10 @@ bool TOpenDialog::Execute() {
 
 bool TColorDialog::Execute() {
   const TModalScope scope;
-  return DialogService()->ExecuteColorDialog(*this);
+  const TDialogTurn turn;
+  if (turn.Dismissed()) return false;
+  const TColor before = color_;
+  if (DialogService()->ExecuteColorDialog(*this) && !turn.Dismissed()) return true;
+  color_ = before;
+  return false;
 }

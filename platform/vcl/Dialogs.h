@@ -114,6 +114,21 @@ class TDialogService : public TMessageBoxService {
 };
 
 TDialogService* DialogService();
+
+// File and colour dialogs and message boxes end with the program: once it
+// was asked to end (Application->Terminate) every one showing is cancelled,
+// and one asked for afterwards does not show; Execute then gives false, a
+// message box IDCANCEL. A choice made after the end is no choice: nothing
+// it would have written is written.
+//
+// Cancels every file, colour and message dialog showing now as the user's
+// Cancel would, for a request that must come before what the user was doing
+// (the updater asking the program to close). True when one was showing;
+// each returns to its caller once control is back in its loop.
+bool DismissDialogs();
+// Whether a file, colour or message dialog shows, or was dismissed and has
+// not yet returned to its caller.
+bool DialogsShowing();
 // Null brings back the toolkit's dialogs, message boxes included. The caller
 // keeps ownership.
 void SetDialogService(TDialogService* service);

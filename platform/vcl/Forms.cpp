@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vcl/Dialogs.h"
 #include "vcl/EventLoop.h"
+#include "vcl/internal/DialogTurn.h"
 #include "vcl/internal/DisplayPlace.h"
 #include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
@@ -946,6 +948,9 @@ void ProcessMessagesWithoutInput() {
 
 void TApplication::Terminate() {
   terminated_ = true;
+  // The dialogs' own loops lie on the stack among the modal ones: each must
+  // end for those below it to end.
+  DismissDialogs();
   for (QEventLoop* l : loops_) l->quit();
 }
 
@@ -985,8 +990,9 @@ void TApplication::HandleException(TObject* Sender) {
 void TApplication::ShowException(const std::exception& e) {
   String text = e.what();
   if (!text.empty() && text.back() != '.') text += '.';
-  if (!QCoreApplication::instance()) {
-    // After Finalize there is no window to show it in.
+  if (!QCoreApplication::instance() || terminated_) {
+    // After Finalize there is no window to show it in, and once the program
+    // was asked to end no box would show.
     std::fprintf(stderr, "%s\n", text.c_str());
     return;
   }
@@ -995,7 +1001,10 @@ void TApplication::ShowException(const std::exception& e) {
 
 int TApplication::MessageBox(const String& Text, const String& Caption, int Flags) {
   const TModalScope scope;
-  return MessageBoxService()->MessageBox(Text, Caption, Flags);
+  const TDialogTurn turn;
+  if (turn.Dismissed()) return IDCANCEL;
+  const int answer = MessageBoxService()->MessageBox(Text, Caption, Flags);
+  return turn.Dismissed() ? IDCANCEL : answer;
 }
 
 void TApplication::Reset() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "vcl/internal/DialogTurn.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -59,6 +60,7 @@ int ShowNativeMessageBox(const String& text, const String& caption, int flags) {
     default: box.setStandardButtons(QMessageBox::Ok); break;
   }
   FitMessageBoxTitle(box);
+  if (!TDialogTurn::Hold(&box)) return IDCANCEL;
   switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -25,6 +25,28 @@ TfrmAskForSaveChanges::TfrmAskForSaveChanges(TComponent* AOwner) : TForm(AOwner)
   // close; sized before the window is centred on the screen.
   textFit_ = std::make_unique<TextFit>(this, std::vector<TLabel*>{LabelQuestion});
   OnShow = [this](TObject*) { textFit_->Apply(); };
+  OnCloseQuery = [this](TObject* s, bool& can) { FormCloseQuery(s, can); };
 }
 
 TfrmAskForSaveChanges::~TfrmAskForSaveChanges() = default;
+
+void TfrmAskForSaveChanges::AskWithoutCancel(const String& question) {
+  if (!usual_)
+    usual_ = std::make_unique<Usual>(Usual{LabelQuestion->Caption(), BtnCancel->GetState(), LabelCancel->Font()->Color()});
+  BtnCancel->SetState(BSDisabled);
+  LabelCancel->Font()->SetColor(look::kDisabledLabel);
+  LabelQuestion->SetCaption(question);
+}
+
+void TfrmAskForSaveChanges::AskAsBefore() {
+  if (!usual_) return;
+  LabelQuestion->SetCaption(usual_->question);
+  BtnCancel->SetState(usual_->cancelState);
+  LabelCancel->Font()->SetColor(usual_->cancelColour);
+  usual_.reset();
+}
+
+void TfrmAskForSaveChanges::FormCloseQuery(TObject*, bool& CanClose) {
+  // The close box answers Cancel, which this question does not offer.
+  if (ModalResult() == mrCancel && !BtnCancel->Enabled()) CanClose = false;
+}

@@ -26,8 +26,23 @@ class TfrmAskForSaveChanges : public TForm {
   TLabel* LabelNoSave = nullptr;
   TLabel* LabelCancel = nullptr;
 
+  // The question of a close that cannot be cancelled (the updater's): its
+  // own text, Cancel disabled and greyed, and the window's close box, which
+  // would answer Cancel, refused. Until AskAsBefore.
+  void AskWithoutCancel(const String& question);
+  // The question, its Cancel and its close box as before AskWithoutCancel.
+  void AskAsBefore();
+
  private:
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+
   std::unique_ptr<ryn::roomsmith::TextFit> textFit_;
+  struct Usual {
+    String question;
+    TButtonStateRyn cancelState;
+    TColor cancelColour;
+  };
+  std::unique_ptr<Usual> usual_;
 };
 
 extern TfrmAskForSaveChanges* frmAskForSaveChanges;

@@ -35,9 +35,9 @@ constexpr int kWorkLeft = 15, kWorkTop = 151, kWork3DLeft = 151;
 constexpr int kWorkRightMargin = 44, kWork3DRightMargin = 181, kWorkBottomMargin = 180;
 
 // Runs once from the message loop, after the caller has returned.
-void Post(TComponent* owner, std::function<void()> action) {
+void Post(TComponent* owner, std::function<void()> action, unsigned milliseconds = 1) {
   auto* timer = new TTimer(owner);
-  timer->SetInterval(1);
+  timer->SetInterval(milliseconds);
   timer->OnTimer = [timer, action = std::move(action)](TObject*) {
     timer->SetEnabled(false);
     action();
@@ -783,6 +783,8 @@ void TfrmMain::Stop3DWork() {
 }
 
 void TfrmMain::Resume3DWork() {
+  // A program that agreed to end renders nothing more.
+  if (Application->Terminated()) return;
   if (mode_ == em3D && view3D_) view3D_->RestartIdleTimer();
 }
 
@@ -881,6 +883,9 @@ void TfrmMain::ImageButtonExportClick(TObject*) {
       frmExportDialog->Prepare(decoration_.get(), sketch_.get(), was == em3D ? view3D_.get() : nullptr);
       frmExportDialog->ShowModal();
     }
+    // The program agreed to end meanwhile (the updater's close request): the
+    // mode it left is not entered again, nor is a render started in it.
+    if (Application->Terminated()) return;
     SetMode(was);
   }
   Resume3DWork();
@@ -980,7 +985,14 @@ void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
     return;
   }
   Stop3DWork();
+  if (closingForUpdater_) frmAskForSaveChanges->AskWithoutCancel(LoadResString(9009));
   CanClose = SettleUnsavedChanges() != UnsavedChanges::Kept;
+  if (closingForUpdater_) {
+    // A close refused (the save dialog cancelled) leaves the question as the
+    // user's own commands ask it.
+    frmAskForSaveChanges->AskAsBefore();
+    closingForUpdater_ = false;
+  }
   if (!CanClose) Resume3DWork();
   // Preferences are kept even when the close is refused.
   if (SaveSettings) SaveSettings();
@@ -1010,16 +1022,24 @@ bool TfrmMain::ListenForCloseRequest() {
 bool TfrmMain::WindowProc(std::uint32_t word) {
   if (word != kCloseRequestWord) return false;
   // The updater hears the answer before the save question opens.
-  Post(this, [this] {
-    // Come while the user answers the same question for New or Open: that
-    // question keeps its text and its Cancel until answered, and this one
-    // follows.
-    if (!frmAskForSaveChanges->AwaitModalTurn()) return;
-    BringToFront();
-    frmAskForSaveChanges->BtnCancel->SetState(BSDisabled);
-    frmAskForSaveChanges->LabelCancel->Font()->SetColor(look::kDisabledLabel);
-    frmAskForSaveChanges->LabelQuestion->SetCaption(LoadResString(9009));
-    Close();
-  });
+  Post(this, [this] { CloseForUpdater(); });
   return true;
+}
+
+void TfrmMain::CloseForUpdater() {
+  // Come while the user answers the same question for New or Open: that
+  // question keeps its text and its Cancel until answered, and this one
+  // follows.
+  if (!frmAskForSaveChanges->AwaitModalTurn()) return;
+  // A file or colour dialog showing belongs to a command the close ends: it
+  // goes as if cancelled, its command returns, and the question is asked
+  // once it has. Asked over the dialog, its Save would open a second save
+  // dialog, and the first would stay to write a file after the end.
+  if (DismissDialogs() || DialogsShowing()) {
+    Post(this, [this] { CloseForUpdater(); }, 10);
+    return;
+  }
+  BringToFront();
+  closingForUpdater_ = true;
+  Close();
 }

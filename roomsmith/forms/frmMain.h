@@ -234,11 +234,16 @@ class TfrmMain : public TForm {
   void PlaceSun(TObject* Sender, int X, int Y);
   void SetDialogFolders();
   void InstallUpdateQuestion();
+  // The updater's close request, from the message loop: the question the
+  // close asks offers no Cancel.
+  void CloseForUpdater();
 
   int mode_ = 0;
   bool sunDragging_ = false;
   bool sunIdle_ = true;
   bool firstShowDone_ = false;
+  // The close under way is the updater's, until its question is answered.
+  bool closingForUpdater_ = false;
   String commandLineDocument_;
   std::unique_ptr<ryn::roomsmith::SketchController> sketch_;
   std::unique_ptr<ryn::roomsmith::DecorationController> decoration_;

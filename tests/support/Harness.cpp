@@ -14,6 +14,8 @@
 #include <QEnterEvent>
 #include <ctime>
 
+#include "vcl/internal/DialogTurn.h"
+
 namespace vcltest {
 
 namespace {
@@ -420,6 +422,11 @@ void ExpectMessageBox(int answer, std::function<void(const String&, const String
 }
 
 void SetModalDeadline(int milliseconds) { gModalDeadline = milliseconds; }
+bool DialogDismissed() {
+  const TDialogTurn* turn = TDialogTurn::Innermost();
+  return turn && turn->Dismissed();
+}
+
 int PendingScripts() { return static_cast<int>(gScripts.size()); }
 
 int DropScripts() {

@@ -106,6 +106,10 @@ void ExpectMessageBox(int answer, std::function<void(const String& text, const S
 // working (a run, a render) starts again, up to ten times.
 void SetModalDeadline(int milliseconds);
 int PendingScripts();
+// Whether the dialog whose script runs now was dismissed meanwhile
+// (DismissDialogs, the program's end): what its script answers then counts
+// as Cancel.
+bool DialogDismissed();
 // Forgets the scripts not used yet and says how many there were: outside a
 // test nothing ends them, and a walk that stopped early must not leave them
 // to answer the next walk's windows.

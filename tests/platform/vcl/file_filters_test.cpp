@@ -515,3 +515,96 @@ TEST(FileDialogLanguage, TheSaveDialogSpeaksTheUsersLanguage) {
   });
   EXPECT_FALSE(dialog.Execute());
 }
+
+// The toolkit's dialogs end with the program, and when a request that must
+// come first (the updater's close) dismisses them: each closes as if
+// cancelled, also the replace question a save dialog asks over itself, its
+// caller hears Cancel, and once the program was asked to end none shows.
+TEST(ToolkitDialogs, EndWithTheProgramAndWhenDismissed) {
+  rtest::TempFolder folder;
+  std::ofstream(folder.path() + "/plan.rsm") << "an older plan";
+  ToolkitDialogs toolkit;
+  const auto fileDialog = [&](bool save) {
+    return [&folder, save] {
+      std::unique_ptr<TOpenDialog> d(save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+      d->SetFilter("Roomsmith|*.rsm");
+      d->SetDefaultExt("rsm");
+      d->SetOptions(save ? ofOverwritePrompt : ofFileMustExist);
+      d->SetInitialDir(folder.path());
+      d->SetFileName("before.rsm");
+      const bool chosen = d->Execute();
+      EXPECT_EQ(d->FileName(), "before.rsm") << "a dismissed dialog chose nothing";
+      return chosen;
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<bool()> ask;
+    bool replaceQuestion;
+  } kinds[] = {
+      {"open dialog", fileDialog(false), false},
+      {"save dialog", fileDialog(true), false},
+      {"save dialog's replace question", fileDialog(true), true},
+      {"colour dialog",
+       [] {
+         TColorDialog d(nullptr);
+         d.SetColor(clRed);
+         const bool chosen = d.Execute();
+         EXPECT_EQ(d.Color(), clRed);
+         return chosen;
+       },
+       false},
+      {"message box", [] { return Application->MessageBox("Replace it?", "Save", MB_YESNO) != IDCANCEL; }, false},
+  };
+  // A dialog still up a second after the end, or after it was dismissed, or
+  // one that shows at all once the program was asked to end, is closed
+  // here and counted, so that a dialog that stays fails the case instead of
+  // waiting for ever.
+  QElapsedTimer since;
+  bool lingered = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !since.isValid() || since.elapsed() < 1000) return;
+    lingered = true;
+    modal->hide();
+  });
+  watch.start(50);
+  for (const bool end : {false, true}) {
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(k.name) + (end ? ", the program's end" : ", dismissed"));
+      since.invalidate();
+      lingered = false;
+      {
+        ModalSteps user;
+        if (k.replaceQuestion) {
+          user.Then([](QWidget* modal) {
+            auto* d = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(d, nullptr);
+            TypeName(d, "plan");
+            Confirm(d);
+          });
+        }
+        user.Then([&since, end](QWidget*) {
+          EXPECT_TRUE(DialogsShowing());
+          since.start();
+          if (end)
+            Application->Terminate();
+          else
+            EXPECT_TRUE(DismissDialogs());
+        });
+        EXPECT_FALSE(k.ask());
+      }
+      EXPECT_FALSE(lingered);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      EXPECT_FALSE(DialogsShowing());
+      EXPECT_FALSE(DismissDialogs()) << "nothing left to dismiss";
+      if (!end) continue;
+      // Asked for after the end: nothing shows, so nothing is chosen.
+      since.start();
+      EXPECT_FALSE(k.ask());
+      EXPECT_FALSE(lingered) << "shown after the end";
+      Application->Reset();
+    }
+  }
+}

@@ -130,7 +130,8 @@ class FakeDocument : public ryn::roomsmith::DocumentStore {
   explicit FakeDocument(Calls& calls) : c_(calls) {}
   bool Changed() override { return changed; }
   bool Write(const std::string& path) override {
-    c_.Add("write " + path);
+    // A file written once the program agreed to end is a fault of its own.
+    c_.Add((Application->Terminated() ? "write after the end " : "write ") + path);
     return true;
   }
   bool Read(const std::string& path) override {

@@ -5,10 +5,12 @@
 #include <GL/gl.h>
 #include <QCoreApplication>
 #include <QImage>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "EditorFixture.h"
 #include "ProgramFolderLinks.h"
@@ -634,4 +636,82 @@ TEST_F(ExportDialog, TheThreeDPreviewsScenesLeaveNoTexturesBehind) {
   ASSERT_TRUE(frmMain->WorkAreaView->MakeCurrent());
   for (const unsigned n : names) EXPECT_FALSE(glIsTexture(n)) << "texture " << n << " outlived its scene";
   frmMain->WorkAreaView->DoneCurrent();
+}
+
+// The updater asks the editor to close while "Export to Image" shows, from
+// the plan or from the 3D view, or while its save dialog asks where the
+// picture goes. The save dialog goes as if cancelled; the updater's question
+// comes over the export dialog; Don't Save ends the program within a second
+// of the answer: the export dialog goes, no picture is written, and the
+// mode the export left is not entered again (no 3D view, no render after
+// the end).
+TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
+  using Clock = std::chrono::steady_clock;
+  const struct {
+    const char* name;
+    int mode;
+    bool inSaveDialog;
+  } cases[] = {
+      {"from the plan, the dialog", emDecoration, false},
+      {"from the plan, its save dialog", emDecoration, true},
+      {"from the 3D view, the dialog", em3D, false},
+  };
+  const std::string picture = (root / "export.bmp").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    auto* document = new FakeDocument(calls);
+    frmMain->SetDocumentStore(std::unique_ptr<FakeDocument>(document));
+    ASSERT_TRUE(frmMain->ListenForCloseRequest());
+    Click(c.mode == em3D ? frmMain->ImageButton3D : frmMain->ImageButtonTexture);
+    ASSERT_EQ(frmMain->GetMode(), c.mode);
+    document->changed = true;
+    std::thread updater;
+    const auto requestClose = [&updater] {
+      updater = std::thread([] { EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000), SendResult::Handled); });
+    };
+    ExpectModal("frmExportDialog", [&](TForm*) {
+      if (!c.inSaveDialog) {
+        requestClose();
+        return;
+      }
+      frmExportDialog->OutputWidth->SetText("300");
+      Key(frmExportDialog->OutputWidth, VK_RETURN);
+      Click(frmExportDialog->BtnOk);
+      EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file") << "the main window's save dialog is its own again";
+    });
+    if (c.inSaveDialog) {
+      ExpectSaveDialog(picture, [&](TOpenDialog&) {
+        requestClose();
+        EXPECT_TRUE(WaitUntil([] { return DialogDismissed(); }, 6000));
+      });
+    }
+    Clock::time_point answered{};
+    ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+      EXPECT_TRUE(frmExportDialog->Visible()) << "the question comes over the export dialog";
+      Click(frmAskForSaveChanges->BtnNoSave);
+      answered = Clock::now();
+    });
+    Click(frmMain->ImageButtonExport);
+    EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+    if (updater.joinable()) updater.join();
+    EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
+    EXPECT_EQ(frmMain->GetMode(), 0) << "the mode the export left stays left";
+    EXPECT_FALSE(frmExportDialog->Visible());
+    EXPECT_FALSE(frmMain->Visible());
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    EXPECT_EQ(PendingScripts(), 0);
+    for (const std::string& line : calls.log) EXPECT_EQ(line.find("write"), std::string::npos) << line;
+    frmMain->SetView3DController(nullptr);
+    Application->Reset();
+    frmMain = nullptr;
+    frmMessage = nullptr;
+    frmAskForSaveChanges = nullptr;
+    frmExportDialog = nullptr;
+    frmSaveFileError = nullptr;
+    frmOpenFileError = nullptr;
+    SetTextureGlCalls(previous_);
+    plan_.reset();
+    calls.log.clear();
+  }
 }

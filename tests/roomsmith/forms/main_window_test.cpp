@@ -6,6 +6,7 @@
 
 #include "EditorFixture.h"
 #include "app/StringTable.h"
+#include "forms/frmProperties.h"
 #include "vcl/Browser.h"
 
 using namespace vcltest;
@@ -442,8 +443,9 @@ TEST_F(Editor, CloseRequestArrivesOverTheSocket) {
 // Open's save question, or picks the file to save the plan to. Once the
 // user has answered the updater's question too, and the program has agreed
 // to close, the command goes no further: no new plan, no Load dialog over a
-// program that has gone. A plan the user saved in the dialog open meanwhile
-// is written.
+// program that has gone. The save dialog open meanwhile goes as if
+// cancelled before the updater asks: what it would have saved after the
+// end is not written.
 TEST_F(Editor, ACloseRequestDuringNewOrOpenEndsTheCommandWithTheProgram) {
   const struct {
     const char* name;
@@ -483,7 +485,7 @@ TEST_F(Editor, ACloseRequestDuringNewOrOpenEndsTheCommandWithTheProgram) {
       ExpectModal("frmAskForSaveChanges", mrYes);
       ExpectSaveDialog(saved, [&](TOpenDialog&) {
         requestClose();
-        EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+        EXPECT_TRUE(WaitUntil([] { return DialogDismissed(); }, 6000));
       });
     } else {
       ExpectModal("frmAskForSaveChanges", [&](TForm*) {
@@ -495,17 +497,198 @@ TEST_F(Editor, ACloseRequestDuringNewOrOpenEndsTheCommandWithTheProgram) {
     }
     answerUpdater();
     Click(frmMain->*c.command);
+    EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
     if (updater.joinable()) updater.join();
     EXPECT_EQ(updaterQuestion, ryn::roomsmith::LoadResString(9009));
     EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(frmMain->Visible());
     EXPECT_FALSE(calls.Has("sketch.Clear"));
-    EXPECT_EQ(calls.Has("write " + saved), c.whileSaving);
+    EXPECT_FALSE(calls.Has("write " + saved));
+    EXPECT_FALSE(calls.Has("write after the end " + saved));
     EXPECT_EQ(PendingScripts(), 0);
     Application->Reset();
     frmMain = nullptr;
     frmMessage = nullptr;
     frmAskForSaveChanges = nullptr;
+  }
+}
+
+namespace {
+
+// The updater's side of a close request: the word sent over the socket, as
+// the updater sends it, from a thread of its own.
+class UpdaterSide {
+ public:
+  ~UpdaterSide() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void RequestClose() {
+    thread_ = std::thread([this] {
+      result_ = sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000);
+      sent_ = true;
+    });
+  }
+  bool Sent() const { return sent_; }
+  SendResult Result() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> sent_{false};
+  std::atomic<SendResult> result_{SendResult::Failed};
+};
+
+}  // namespace
+
+// The updater asks the editor to close while a dialog of the user's command
+// shows. A file dialog goes as if cancelled and its command returns; the
+// updater's question follows, over a dialog window that still shows. Once
+// the program agreed to close it ends within a second of the last answer:
+// no command goes on, every window goes, nothing is written after the end,
+// and the plan the user saved through the updater's question is written
+// before it.
+TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
+  using Clock = std::chrono::steady_clock;
+  const std::string first = (root / "first.rsm").string();
+  const std::string second = (root / "second.rsm").string();
+  UpdaterSide* updater = nullptr;
+  // The request while the file dialog shows, which goes before the script's
+  // choice counts.
+  const auto requestInFileDialog = [&](TOpenDialog&) {
+    updater->RequestClose();
+    EXPECT_TRUE(WaitUntil([] { return DialogDismissed(); }, 6000));
+  };
+  // The request while a window of the command shows; it stays for the
+  // updater's question to come over it.
+  const auto requestInWindow = [&](TForm*) { updater->RequestClose(); };
+  // What the user's command shows before the updater's question, and the
+  // button that starts it.
+  const auto save = [] { return static_cast<TControl*>(frmMain->ImageButtonSave); };
+  const auto open = [] { return static_cast<TControl*>(frmMain->ImageButtonOpen); };
+  const auto closeBox = [] { return static_cast<TControl*>(frmMain->frmMainFormRyn->ButtonClose()); };
+  const auto preferences = [] { return static_cast<TControl*>(frmMain->ImageButtonPreferences); };
+  const struct Case {
+    const char* name;
+    std::function<void()> userDialogs;
+    std::function<TControl*()> button;
+    bool saveInUpdatersQuestion;
+  } cases[] = {
+      {"Save, its file dialog; then Save", [&] { ExpectSaveDialog(first, requestInFileDialog); }, save, true},
+      {"Save, its file dialog; then Don't Save", [&] { ExpectSaveDialog(first, requestInFileDialog); }, save, false},
+      {"Open, the Load dialog",
+       [&] {
+         ExpectModal("frmAskForSaveChanges", mrNo);
+         ExpectOpenDialog(first, requestInFileDialog);
+       },
+       open, false},
+      {"the close box, its question",
+       [&] {
+         ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+           updater->RequestClose();
+           // The request waits behind the question the user reads.
+           LaterWhen([&] { return updater->Sent(); },
+                     [] { Later([] { Click(frmAskForSaveChanges->BtnCancel); }, 50); });
+         });
+       },
+       closeBox, false},
+      {"the close box, its save dialog",
+       [&] {
+         ExpectModal("frmAskForSaveChanges", mrYes);
+         ExpectSaveDialog(first, requestInFileDialog);
+       },
+       closeBox, true},
+      {"Preferences", [&] { ExpectModal("frmProperties", requestInWindow); }, preferences, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeWindows();
+    Application->CreateForm(frmProperties);
+    frmMain->ShowPreferences = [](ryn::roomsmith::PreferencesRequest& r) { return frmProperties->Execute(r); };
+    ASSERT_TRUE(frmMain->ListenForCloseRequest());
+    ShowMain();
+    document->changed = true;
+    UpdaterSide side;
+    updater = &side;
+    Clock::time_point answered{};
+    c.userDialogs();
+    ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+      EXPECT_EQ(frmAskForSaveChanges->LabelQuestion->Caption(), ryn::roomsmith::LoadResString(9009));
+      EXPECT_EQ(frmAskForSaveChanges->BtnCancel->GetState(), BSDisabled);
+      Click(c.saveInUpdatersQuestion ? frmAskForSaveChanges->BtnSave : frmAskForSaveChanges->BtnNoSave);
+      answered = Clock::now();
+    });
+    if (c.saveInUpdatersQuestion) ExpectSaveDialog(second, [&](TOpenDialog&) { answered = Clock::now(); });
+    Click(c.button());
+    EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+    EXPECT_EQ(side.Result(), SendResult::Handled);
+    // Every loop the dialogs ran has returned, with the click that began.
+    EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
+    for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_FALSE(Screen->Forms(i)->Visible()) << Screen->Forms(i)->Name();
+    EXPECT_FALSE(calls.Has("write " + first));
+    EXPECT_EQ(calls.Has("write " + second), c.saveInUpdatersQuestion);
+    for (const std::string& line : calls.log) {
+      EXPECT_EQ(line.find("write after the end"), std::string::npos) << line;
+      EXPECT_EQ(line.find("read "), std::string::npos) << line;
+    }
+    EXPECT_FALSE(calls.Has("sketch.Clear"));
+    EXPECT_EQ(PendingScripts(), 0);
+    Application->Reset();
+    frmMain = nullptr;
+    frmMessage = nullptr;
+    frmAskForSaveChanges = nullptr;
+    frmProperties = nullptr;
+    calls.log.clear();
+  }
+}
+
+// A close the user refuses in the updater's question (Save, then no file
+// chosen) leaves the save question as the user's own commands ask it: their
+// text, their Cancel. The updater's question cannot be dismissed by its
+// close box, which would answer the Cancel it does not offer.
+TEST_F(Editor, ARefusedCloseLeavesTheSaveQuestionAsItWas) {
+  MakeWindows();
+  ShowMain();
+  document->changed = true;
+  const String usual = frmAskForSaveChanges->LabelQuestion->Caption();
+  ExpectModal("frmAskForSaveChanges", [](TForm* f) {
+    Click(frmAskForSaveChanges->frmAskForSaveChangesFormRyn->ButtonClose());
+    Pump(50);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->Modal());
+    Screenshot(f, "updater-question-after-its-close-box");
+    Click(frmAskForSaveChanges->BtnSave);
+  });
+  ExpectSaveDialog("");
+  EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord));
+  ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0 && !frmAskForSaveChanges->Visible(); }));
+  Pump(50);
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_TRUE(frmMain->Visible());
+  const struct {
+    const char* name;
+    TControl* button;
+  } later[] = {
+      {"New", frmMain->ImageButtonNew},
+      {"Open", frmMain->ImageButtonOpen},
+      {"the close box", frmMain->frmMainFormRyn->ButtonClose()},
+  };
+  for (const auto& l : later) {
+    SCOPED_TRACE(l.name);
+    bool asked = false;
+    ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+      asked = true;
+      EXPECT_EQ(frmAskForSaveChanges->LabelQuestion->Caption(), usual);
+      EXPECT_EQ(frmAskForSaveChanges->BtnCancel->GetState(), BSNormal);
+      EXPECT_TRUE(frmAskForSaveChanges->BtnCancel->Enabled());
+      EXPECT_EQ(frmAskForSaveChanges->LabelCancel->Font()->Color(), ryn::roomsmith::look::kLabel);
+      Click(frmAskForSaveChanges->BtnCancel);
+    });
+    Click(l.button);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(frmMain->Visible());
+    EXPECT_FALSE(Application->Terminated());
   }
 }
 

@@ -4,7 +4,9 @@
 #include "frmStitchingSelection.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "closerequest/CloseRequest.h"
@@ -18,6 +20,7 @@
 #include "frmPreview.h"
 #include "frmSavePanorama.h"
 #include "frmSplash.h"
+#include "StitcherStart.h"
 #include "stitcher_fixture.h"
 #include "updater/Updater.h"
 
@@ -283,6 +286,80 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
   EXPECT_EQ(send(kCloseRequestWord), SendResult::Handled);
   ASSERT_TRUE(WaitUntil([] { return Application->Terminated(); }));
   EXPECT_FALSE(frmStitchingSelection->Visible());
+}
+
+// The updater asks the stitcher to close while the user picks pictures,
+// answers "Cancel stitching?", or works in the save window or its save
+// dialog. The program ends at once: every window and dialog goes, and what
+// the user would have chosen in the dialog open meanwhile counts for
+// nothing: no folder remembered, no window opened, no panorama written
+// after the end.
+TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
+  using Clock = std::chrono::steady_clock;
+  SwitchOffWelcome();
+  const String shot = PathOf("shot.bmp");
+  WriteBmp(shot, 64, 48);
+  const String pano = PathOf("pano.jpg");
+  std::thread updater;
+  Clock::time_point requested{};
+  const auto requestClose = [&] {
+    requested = Clock::now();
+    updater = std::thread([] {
+      EXPECT_EQ(sendCloseRequestWord("TfrmStitchingSelection", kCloseRequestWord, 4000), SendResult::Handled);
+    });
+    EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+  };
+  const auto openSaveWindow = [] {
+    frmSavePanorama->Execute(new StandardORStitchingProject(), ryn::stitcher::RgbBuffer(64, 32), 64, 32, 360, 180, 0,
+                             0, 0, 63, 31);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"the picture dialog",
+       [&] {
+         ExpectOpenDialog(shot, [&](TOpenDialog&) { requestClose(); });
+         Click(frmStitchingSelection->ButtonOneRow);
+       }},
+      {"\"Cancel stitching?\"",
+       [&] {
+         openSaveWindow();
+         ExpectModal("frmMessageBox", [&](TForm*) { requestClose(); });
+         Click(frmSavePanorama->ButtonCancel);
+       }},
+      {"the save window",
+       [&] {
+         openSaveWindow();
+         ASSERT_TRUE(ShowAndWait(frmSavePanorama));
+         requestClose();
+       }},
+      {"the save window's dialog",
+       [&] {
+         openSaveWindow();
+         ExpectSaveDialog(pano, [&](TOpenDialog&) { requestClose(); });
+         Click(frmSavePanorama->ButtonNext);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowMainWindow();
+    c.run();
+    if (updater.joinable()) updater.join();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_LT(Clock::now() - requested, std::chrono::seconds(1));
+    // The main window is gone; the others go as Run ends the program's
+    // windows, and no modal window or dialog holds that end up.
+    EXPECT_FALSE(frmStitchingSelection->Visible());
+    for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_FALSE(Screen->Forms(i)->Modal()) << Screen->Forms(i)->Name();
+    EXPECT_FALSE(DialogsShowing());
+    EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORInitialDir", ""), "");
+    EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", ""), "");
+    EXPECT_FALSE(std::filesystem::exists(pano));
+    EXPECT_EQ(PendingScripts(), 0);
+    Application->Reset();
+    CreateStitcherWindows();
+  }
 }
 
 TEST_F(StartTest, PagesTakeOverThePlaceOfThePreviousOne) {
