@@ -343,6 +343,7 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    for (const char* folder : {"StandardORInitialDir", "PanoInitialDir"}) WriteSettingString(kStitcherSettingsKey, folder, "");
     ShowMainWindow();
     c.run();
     if (updater.joinable()) updater.join();
