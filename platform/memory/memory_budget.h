@@ -1,11 +1,14 @@
 // How much more memory this process may take before an allocation fails or
-// the system steps in: the least room left under the machine's memory, the
-// process's address-space limit (ulimit -v) and its memory cgroup's limit
-// (a container's or a service's). Each reading is parsed from the text the
-// system gives, so the rules can be tried on any text.
+// the system steps in: the least room left under the machine's memory that
+// is still available (what other programs hold counts), the process's
+// address-space limit (ulimit -v) and its memory cgroup's limit less what
+// the whole group holds (a container's or a service's). Each reading is
+// parsed from the text the system gives, so the rules can be tried on any
+// text.
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/statfs.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,9 +26,12 @@ namespace ryn {
 // The limits the process meets, in bytes; none where nothing is set or the
 // system does not say.
 struct MemoryLimits {
-  std::optional<std::uint64_t> machine;       // the machine's memory (MemTotal)
+  std::optional<std::uint64_t> machine;       // the machine's memory still available (MemAvailable)
   std::optional<std::uint64_t> addressSpace;  // the soft address-space limit
-  std::optional<std::uint64_t> cgroup;        // the smallest memory limit of the process's cgroup and its parents
+  // The least room under the memory limits of the process's cgroup and its
+  // parents: each limit less what its group holds, less the file cache it
+  // would give back first.
+  std::optional<std::uint64_t> cgroup;
   std::uint64_t mapped = 0;                   // the address space the process holds (VmSize)
   std::uint64_t resident = 0;                 // the memory the process holds (VmRSS)
 };
@@ -94,6 +100,48 @@ inline std::optional<std::uint64_t> CgroupLimitBytes(std::string_view text) {
   return bytes;
 }
 
+// The "key value" line of a cgroup's memory.stat, in bytes; none when the
+// text has no such line.
+inline std::optional<std::uint64_t> CgroupStatField(std::string_view text, std::string_view key) {
+  std::optional<std::uint64_t> bytes;
+  memory_detail::FindPiece(text, '\n', [&](std::string_view line) {
+    if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ' ') return false;
+    bytes = memory_detail::WholeNumber(memory_detail::Trimmed(line.substr(key.size() + 1)));
+    return true;
+  });
+  return bytes;
+}
+
+// The room a cgroup leaves, from its limit file, its usage file
+// (memory.current of version 2, memory.usage_in_bytes of version 1) and its
+// memory.stat: the limit less the usage, where the usage counts every
+// process of the group and the page cache it holds, of which the inactive
+// file pages go back before the kernel kills anyone. Version 1 says that for
+// the group with its children as total_inactive_file. None without a limit
+// or without a usage to count against it.
+inline std::optional<std::uint64_t> CgroupRoomBytes(std::string_view limitText, std::string_view usageText,
+                                                    std::string_view statText) {
+  const auto limit = CgroupLimitBytes(limitText);
+  const auto usage = memory_detail::WholeNumber(memory_detail::Trimmed(usageText));
+  if (!limit || !usage) return std::nullopt;
+  auto cache = CgroupStatField(statText, "total_inactive_file");
+  if (!cache) cache = CgroupStatField(statText, "inactive_file");
+  const std::uint64_t held = *usage - std::min(*usage, cache.value_or(0));
+  return *limit > held ? *limit - held : 0;
+}
+
+// The usage file beside a limit file named by CgroupLimitFiles, and the
+// memory.stat beside it.
+inline std::string CgroupUsageFile(const std::string& limitFile) {
+  const std::size_t slash = limitFile.rfind('/');
+  const std::string folder = limitFile.substr(0, slash + 1);
+  return folder + (limitFile.compare(slash + 1, std::string::npos, "memory.max") == 0 ? "memory.current"
+                                                                                     : "memory.usage_in_bytes");
+}
+inline std::string CgroupStatFile(const std::string& limitFile) {
+  return limitFile.substr(0, limitFile.rfind('/') + 1) + "memory.stat";
+}
+
 // The soft address-space limit as getrlimit gives it.
 inline std::optional<std::uint64_t> AddressSpaceLimitBytes(rlim_t soft) {
   if (soft == RLIM_INFINITY) return std::nullopt;
@@ -134,37 +182,60 @@ inline std::vector<std::string> CgroupLimitFiles(std::string_view procSelfCgroup
   return files;
 }
 
-// The room left under the tightest limit: each limit less what it counts of
-// this process (the address space for the address-space limit, resident
-// memory for the others), never below 0. With no limit known at all, the
+// The room left under the tightest limit, never below 0: what the machine
+// still has available and what the cgroups leave as they are (both already
+// count this process with everyone else), and the address-space limit less
+// the address space the process holds. With no limit known at all, the
 // largest number.
 inline std::uint64_t MemoryLeft(const MemoryLimits& limits) {
   std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
-  auto under = [&](const std::optional<std::uint64_t>& limit, std::uint64_t used) {
-    if (limit) left = std::min(left, *limit > used ? *limit - used : 0);
+  auto under = [&](const std::optional<std::uint64_t>& room) {
+    if (room) left = std::min(left, *room);
   };
-  under(limits.machine, limits.resident);
-  under(limits.addressSpace, limits.mapped);
-  under(limits.cgroup, limits.resident);
+  under(limits.machine);
+  if (limits.addressSpace)
+    under(*limits.addressSpace > limits.mapped ? *limits.addressSpace - limits.mapped : std::uint64_t{0});
+  under(limits.cgroup);
   return left;
+}
+
+// The least room the process's cgroups leave now; none outside a limited one.
+// Cheap enough to read while a long piece of work runs: under a cgroup no
+// allocation fails, the kernel kills the process at the limit instead.
+inline std::optional<std::uint64_t> ReadCgroupRoom() {
+  std::optional<std::uint64_t> least;
+  for (const std::string& file : CgroupLimitFiles(memory_detail::FileText("/proc/self/cgroup"))) {
+    const std::string limit = memory_detail::FileText(file);
+    if (limit.empty() || !CgroupLimitBytes(limit)) continue;
+    const auto room = CgroupRoomBytes(limit, memory_detail::FileText(CgroupUsageFile(file)),
+                                      memory_detail::FileText(CgroupStatFile(file)));
+    if (room) least = std::min(least.value_or(*room), *room);
+  }
+  return least;
 }
 
 // The limits this process meets now, read from /proc, getrlimit and the
 // cgroup file systems.
 inline MemoryLimits ReadMemoryLimits() {
   MemoryLimits limits;
-  limits.machine = KilobyteField(memory_detail::FileText("/proc/meminfo"), "MemTotal");
+  limits.machine = KilobyteField(memory_detail::FileText("/proc/meminfo"), "MemAvailable");
   const std::string status = memory_detail::FileText("/proc/self/status");
   limits.mapped = KilobyteField(status, "VmSize").value_or(0);
   limits.resident = KilobyteField(status, "VmRSS").value_or(0);
   rlimit addressSpace{};
   if (getrlimit(RLIMIT_AS, &addressSpace) == 0) limits.addressSpace = AddressSpaceLimitBytes(addressSpace.rlim_cur);
-  for (const std::string& file : CgroupLimitFiles(memory_detail::FileText("/proc/self/cgroup"))) {
-    const std::string text = memory_detail::FileText(file);
-    if (text.empty()) continue;
-    if (const auto limit = CgroupLimitBytes(text)) limits.cgroup = std::min(limits.cgroup.value_or(*limit), *limit);
-  }
+  limits.cgroup = ReadCgroupRoom();
   return limits;
+}
+
+// Whether files written into `folder` take memory rather than disk (a tmpfs
+// or a ramfs): there the pictures' working copies count against the same
+// room as the pictures themselves.
+inline bool FolderHoldsFilesInMemory(const std::string& folder) {
+  struct statfs about {};
+  if (folder.empty() || ::statfs(folder.c_str(), &about) != 0) return false;
+  constexpr decltype(about.f_type) kTmpfs = 0x01021994, kRamfs = static_cast<decltype(about.f_type)>(0x858458f6);
+  return about.f_type == kTmpfs || about.f_type == kRamfs;
 }
 
 }  // namespace ryn

@@ -1,5 +1,9 @@
 #include "StitcherStart.h"
 
+#include <new>
+
+#include "core/project/MessageTexts.h"
+
 #include "frmSplash.h"
 #include "frmStitchingSelection.h"
 #include "frmORMain.h"
@@ -35,8 +39,19 @@
 #include "frmCubicMain.h"
 #include "frmRaynoxFEStitchingSelection.h"
 
+void ShowEscapedException(TObject*, const std::exception& e) {
+  // Memory that ran out in a window's work is said in the program's words
+  // and box, not as the allocator's name for the failure.
+  if (dynamic_cast<const std::bad_alloc*>(&e) && frmMessageBox) {
+    frmMessageBox->ShowMessage(nullptr, ryn::stitcher::LoadMessageText(50582));
+    return;
+  }
+  Application->ShowException(e);
+}
+
 void CreateStitcherWindows() {
   Application->SetTitle("Kelvora Stitcher");
+  Application->OnException = &ShowEscapedException;
   frmSplash = new TfrmSplash(Application);
   frmSplash->AfterConstruction();
   frmSplash->Show();

@@ -9,7 +9,10 @@
 #include "imagefiles/ImageProcessing.h"
 #include "imagefiles/PictureFault.h"
 #include "imagefiles/WorkingCopy.h"
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
 #include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
 #include "frmResize.h"
@@ -26,6 +29,16 @@ int LoadingBarAfter(int i, int n) { return (i * 100 + 100) / n; }
 namespace {
 
 String Quoted(const String& fileName) { return "\"" + fileName + "\""; }
+
+// Whether a picture of the project sits at index, which loading one there
+// exchanges: a fisheye project's shots and a cube's faces have places of
+// their own, a row's pictures follow each other.
+bool HoldsPictureAt(const StitchingProject& project, int index) {
+  if (const auto* fisheyes = dynamic_cast<const FEStitchingProject*>(&project)) return fisheyes->HasImage(index);
+  if (const auto* cube = dynamic_cast<const CubicStitchingProject*>(&project))
+    return index >= 0 && index < CubicStitchingProject::kFaceCount && cube->HasFace(index);
+  return index >= 0 && index < project.GetImageCount();
+}
 
 std::function<std::uint64_t()>& MemoryReading() {
   static std::function<std::uint64_t()> reading;
@@ -45,14 +58,19 @@ StitchingProject* ResizeAndLoad(TStringList& files, int target, bool searched,
                                 const std::function<StitchingProject*()>& create) {
   if (files.Count() == 0) return nullptr;
   for (;;) {
-    int width = 0, height = 0;
-    if (!frmResize->Execute(files[0], target, width, height, searched, files.Count())) return nullptr;
+    // Made before the size is chosen: its kind says what the road will hold.
     StitchingProject* project = create();
+    int width = 0, height = 0;
+    if (!frmResize->Execute(files[0], target, width, height, searched, LoadRoadOf(*project, files.Count()))) {
+      DeleteStitchingProject(project);
+      return nullptr;
+    }
     if (frmLoadingImages->Execute(project, &files, width, height)) return project;
     DeleteStitchingProject(project);
     // The memory held less than the resize window counted on (other
-    // programs took some meanwhile): the same pictures, at another size.
-    if (!frmLoadingImages->RanOutOfMemory()) return nullptr;
+    // programs took some meanwhile), or the disk of the working copies
+    // filled: the same pictures, at another size.
+    if (!frmLoadingImages->SmallerMayLoad()) return nullptr;
   }
 }
 
@@ -96,8 +114,10 @@ bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, i
   project_ = project;
   files_ = files;
   outOfMemory_ = false;
+  diskFull_ = false;
   copies_.clear();
-  const bool newProject = project->GetImageCount() == 0;
+  const int before = project->GetImageCount();
+  const bool newProject = before == 0;
   if (newProject) {
     if (!folder_.empty()) fileManager_->DeleteTempFolder(folder_);
     folder_ = fileManager_->CreateTempFolder();
@@ -107,9 +127,16 @@ bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, i
     targetWidth_ = project->GetSourceWidth();
     targetHeight_ = project->GetSourceHeight();
   }
+  copiesInMemory_ = ryn::FolderHoldsFilesInMemory(folder_);
   const TModalResult result = ShowModal();
   Timer->SetEnabled(false);
-  if (result != mrOk) TakeBackCopies(newProject);
+  if (result != mrOk) {
+    // Pictures added to a row that holds some already go again: the row
+    // stays as it was before the load, with no copy of theirs left behind.
+    if (auto* row = dynamic_cast<ORStitchingProject*>(project); row && !newProject)
+      while (row->GetImageCount() > before) row->RemoveImage(row->GetImageId(row->GetImageCount() - 1));
+    TakeBackCopies(newProject);
+  }
   copies_.clear();
   project_ = nullptr;
   files_ = nullptr;
@@ -136,15 +163,18 @@ bool TfrmLoadingImages::StopAsked(bool now) {
   return ModalResult() != mrNone;
 }
 
-bool TfrmLoadingImages::MemoryHolds(std::int64_t width, std::int64_t height) const {
+bool TfrmLoadingImages::MemoryHolds(std::int64_t width, std::int64_t height, std::uint64_t freed) const {
   if (width <= 0 || height <= 0) {
     width = MaxPicturePixels();
     height = 1;
   }
   // A picture read from its file is held twice for a moment, decoded and as
   // pixels: two of its size at once. The same room serves a resized one,
-  // made beside the picture it comes from.
-  return MemoryForPictures() / 6 >= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  // made beside the picture it comes from; its copy takes a third where the
+  // working folder lies in memory.
+  const std::uint64_t pictures = copiesInMemory_ ? 3 : 2;
+  const std::uint64_t room = MemoryForPictures() + freed;
+  return room / pictures / 3 >= static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
 }
 
 void TfrmLoadingImages::TellOutOfMemory(TForm* messageOwner) {
@@ -166,7 +196,7 @@ void TfrmLoadingImages::FormShow(TObject*) {
 }
 
 String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable,
-                                      PicturePixels& held) {
+                                      PicturePixels& held, std::uint64_t freed) {
   String reason;
   bool noMemory = false;
   // A size typed by hand beyond what any picture may have is refused before
@@ -180,7 +210,7 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
     }
     // Looked at before the picture is read: memory that runs out deep in a
     // reader or a bitmap comes back as a damaged picture, or not at all.
-    if (!MemoryHolds(targetWidth_, targetHeight_)) throw std::bad_alloc();
+    if (!MemoryHolds(targetWidth_, targetHeight_, freed)) throw std::bad_alloc();
     const String path = folder_ + "/" + IntToStr(counter_++) + ".bmp";
     // At the largest sizes one picture takes a quarter of a minute: the close
     // box is looked at between the rows of its resizing and of its writing.
@@ -202,6 +232,7 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
     reason = e.Reason;
   } catch (const EWorkingCopyFailure& e) {
     reason = String("its resized copy cannot be saved: ") + WriteFailureText(e.Failure);
+    diskFull_ = e.Failure == WriteFailure::DiskFull;
   } catch (const std::bad_alloc&) {
     noMemory = true;
   } catch (const std::exception&) {
@@ -209,7 +240,8 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
     // not writable: said as far as it is known.
   }
   // What failed for want of memory is said as such, whatever it threw.
-  if (noMemory || (allowed && !MemoryHolds(targetWidth_, targetHeight_))) TellOutOfMemory(messageOwner);
+  if (noMemory || (allowed && !diskFull_ && !MemoryHolds(targetWidth_, targetHeight_, freed)))
+    TellOutOfMemory(messageOwner);
   else frmMessageBox->ShowMessage(messageOwner, PictureLoadError(fileName, reason));
   return String();
 }
@@ -262,8 +294,6 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
     } catch (const std::exception&) {
       result = 2;
     }
-    // A picture of the project holds its copy now, as long as it lives.
-    if (result == 0 && !copies_.empty() && copies_.back() == path) copies_.pop_back();
     if (noMemory) {
       TellOutOfMemory(this);
       SetModalResult(mrCancel);
@@ -281,13 +311,20 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
 
 bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String& fileName, int index) {
   outOfMemory_ = false;
+  diskFull_ = false;
   copies_.clear();
   targetWidth_ = project->GetSourceWidth();
   targetHeight_ = project->GetSourceHeight();
+  copiesInMemory_ = ryn::FolderHoldsFilesInMemory(folder_);
   String path = fileName;
   PicturePixels pixels;
   if (targetWidth_ != 0 && targetHeight_ != 0) {
-    path = ResizedCopy(fileName, this, false, pixels);
+    // The picture exchanged goes once the new one is in: its pixels are
+    // room for the new one, and its copy too where copies take memory.
+    const bool replacing = HoldsPictureAt(*project, index);
+    const std::uint64_t picture = static_cast<std::uint64_t>(targetWidth_) * targetHeight_ * 3;
+    const std::uint64_t freed = replacing ? picture * (copiesInMemory_ ? 2 : 1) : 0;
+    path = ResizedCopy(fileName, this, false, pixels, freed);
     if (path.empty()) {
       TakeBackCopies(false);
       return false;

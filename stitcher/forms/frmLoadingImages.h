@@ -42,6 +42,9 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // The last Execute or LoadSingleImage failed because the memory ran out
   // (message 50582): the same pictures may still load at a smaller size.
   bool RanOutOfMemory() const { return outOfMemory_; }
+  // The last Execute failed for want of room, in memory or on the disk of
+  // the working copies: the same pictures may still load at a smaller size.
+  bool SmallerMayLoad() const { return outOfMemory_ || diskFull_; }
 
   // The working folder of the resized copies; empty before the first load.
   const String& WorkingFolder() const { return folder_; }
@@ -71,13 +74,14 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // memory ran out, and silently when the window was closed meanwhile (only
   // with `stoppable`).
   String ResizedCopy(const String& fileName, TForm* messageOwner, bool stoppable,
-                     ryn::stitcher::PicturePixels& held);
+                     ryn::stitcher::PicturePixels& held, std::uint64_t freed = 0);
   // Message 50000, or 50001 and the reason, or 50582, for a SetImage result
   // other than 0; true for 0.
   bool Accepted(int result, const String& fileName, const String& reason, TForm* messageOwner);
-  // Whether the memory left holds the working copies of one more picture of
-  // width x height; a size not known yet is one as large as a reader takes.
-  bool MemoryHolds(std::int64_t width, std::int64_t height) const;
+  // Whether the memory left, and `freed` bytes that go once the picture is
+  // in, holds the working copies of one more picture of width x height; a
+  // size not known yet is one as large as a reader takes.
+  bool MemoryHolds(std::int64_t width, std::int64_t height, std::uint64_t freed = 0) const;
   void TellOutOfMemory(TForm* messageOwner);
   // Deletes the copies made that no picture holds; all of them, with the
   // working folder, after a new project's load.
@@ -92,6 +96,8 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   String folder_;
   std::vector<String> copies_;  // made by the load in hand, not yet held by a picture
   bool outOfMemory_ = false;
+  bool diskFull_ = false;
+  bool copiesInMemory_ = false;  // the working folder lies on a memory file system
   std::function<Clock::time_point()> clock_;
   Clock::time_point lastLook_;
 };
@@ -112,8 +118,9 @@ void SetMemoryForPicturesReading(std::function<std::uint64_t()> reading);
 
 // The user's road from chosen files to a loaded project: the resize window
 // for the first file (target and searched as there), then the loading into
-// a new project made by create. When the memory ran out the project goes and
-// the resize window opens again for the same files. The loaded project,
+// a new project made by create. When the memory or the working copies' disk
+// ran out the project goes and the resize window opens again for the same
+// files. The loaded project,
 // which the caller then owns, or null when the user cancelled or the load
 // failed otherwise.
 ryn::stitcher::StitchingProject* ResizeAndLoad(TStringList& files, int target, bool searched,

@@ -7,10 +7,14 @@
 #include "TypedNumbers.h"
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
+#include "core/project/StitchingProject.h"
 #include "frmHelp.h"
 #include "frmLoadingImages.h"
 #include "frmMessageBox.h"
+#include "imagefiles/FileManager.h"
+#include "memory_budget.h"
 
 using namespace ryn::stitcher;
 using namespace ryn::imagefiles;
@@ -20,6 +24,26 @@ TfrmResize* frmResize = nullptr;
 namespace {
 
 const char* const kPresetNames[4] = {"100%", "75%", "50%", "25%"};
+
+// Pictures' worth of memory at each road's height (see RoadPictures), from
+// the peak resident memory of whole roads at two sizes each, with a margin.
+// A row of eight 60-degree shots a quarter apart peaked at 4.4 to 4.8
+// pictures per picture of the row: the run's panorama and weights, then the
+// crop window's and the save window's copies of a panorama about as large as
+// the row; a longer lens with less overlap makes the panorama up to a sixth
+// larger.
+constexpr double kRowRoad = 5.5;
+// One, two and three fisheyes peaked at 4.5, 7.0 and 10.9 pictures: a
+// panorama of about one shot's resolution whatever their number, and each
+// shot's layer of it.
+constexpr double kFisheyeRoadBase = 1.6;
+constexpr double kFisheyeRoad = 3.3;  // per shot
+// Six cube faces at the longest lens the window takes peaked at 33.3: the
+// panorama is four faces wide and two high, held as result, face layer and
+// weights.
+constexpr double kCubeRoad = 34.0;
+// The annular shot: its unwrap, crop and save, each about one picture.
+constexpr double kAnnularRoad = 8.0;
 
 TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width,
                 int height = 18) {
@@ -44,20 +68,50 @@ std::int64_t TypedSide(double side, double factor) { return static_cast<std::int
 
 String SizeText(std::int64_t width, std::int64_t height) { return IntToStr(width) + " x " + IntToStr(height); }
 
+// How many of its pictures' worth of memory (width x height x 3 bytes
+// each) a road holds at its height, as measured over each kind's road from
+// the load to the saved file; the panorama grows with the pictures. The
+// load holds every picture and the last one's resizing beside it, and the
+// source window its views.
+double RoadPictures(const TLoadRoad& road) {
+  const double n = std::max(road.count, 1);
+  double most = n + 2;
+  switch (road.kind) {
+    case TRoadKind::Row:
+      // The run's panorama with its weights beside the pictures the tuning
+      // walks; the save window's picture, the rest outside its crop, and its
+      // adjusted and shown copies.
+      most = std::max(most, kRowRoad * n);
+      break;
+    case TRoadKind::Fisheyes:
+      most = std::max(most, kFisheyeRoadBase + kFisheyeRoad * n);
+      break;
+    case TRoadKind::Cube:
+      most = std::max(most, kCubeRoad);
+      break;
+    case TRoadKind::Annular:
+      most = std::max(most, kAnnularRoad);
+      break;
+  }
+  // The working copies stay as long as the project.
+  if (road.copiesInMemory) most += n;
+  return most;
+}
+
 // The largest side typed into the edit of `side` that gives a size the
 // pictures load at, the other side following the picture's shape; 0 when
 // none does.
-std::int64_t LargestTypedSide(double side, double other, int count, std::uint64_t memoryLeft) {
+std::int64_t LargestTypedSide(double side, double other, const TLoadRoad& road, std::uint64_t memoryLeft) {
   const auto loads = [&](std::int64_t typed) {
-    return ResizeLoadable(typed, TypedSide(other, typed / side), count, memoryLeft);
+    return ResizeLoadable(typed, TypedSide(other, typed / side), road, memoryLeft);
   };
   // Start near the answer: the picture cap, or the pixels the memory holds
-  // of every picture, spread over the picture's shape, or what the edits
-  // hold of either side.
+  // of the road, spread over the picture's shape, or what the edits hold of
+  // either side.
   double pixels = static_cast<double>(MaxPicturePixels());
   if (memoryLeft < std::numeric_limits<std::uint64_t>::max()) {
     const double room = memoryLeft > kRoomForTheRun ? static_cast<double>(memoryLeft - kRoomForTheRun) : 0.0;
-    pixels = std::min(pixels, room / (3.0 * (std::max(count, 1) + 2)));
+    pixels = std::min(pixels, room / (3.0 * RoadPictures(road)));
   }
   const double capped = side * std::sqrt(pixels / (side * other));
   auto typed = static_cast<std::int64_t>(std::min({capped, kLargestTypedSide * 1.0, kLargestTypedSide * side / other}));
@@ -88,24 +142,45 @@ bool ResizeLoadable(std::int64_t width, std::int64_t height) {
          PictureSizeAllowed(width, height);
 }
 
-std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height) {
+TLoadRoad LoadRoadOf(const StitchingProject& project, int count) {
+  TLoadRoad road;
+  road.count = std::max(count, 1);
+  switch (project.GetKind()) {
+    case 1:
+      road.kind = TRoadKind::Annular;
+      break;
+    case 3:
+      road.kind = TRoadKind::Fisheyes;
+      break;
+    case 4:
+      road.kind = TRoadKind::Cube;
+      break;
+    default:
+      road.kind = TRoadKind::Row;
+      break;
+  }
+  road.copiesInMemory = ryn::FolderHoldsFilesInMemory(SystemTempPath());
+  return road;
+}
+
+std::uint64_t RoadBytes(const TLoadRoad& road, std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) return 0;
-  return static_cast<std::uint64_t>(std::max(count, 1) + 2) * static_cast<std::uint64_t>(width) *
-         static_cast<std::uint64_t>(height) * 3;
-}
-
-bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft) {
   // Sides within the picture cap keep the product far inside 64 bits.
-  if (!ResizeLoadable(width, height)) return false;
-  return memoryLeft > kRoomForTheRun && RowLoadBytes(count, width, height) <= memoryLeft - kRoomForTheRun;
+  const double picture = static_cast<double>(width) * static_cast<double>(height) * 3;
+  return static_cast<std::uint64_t>(std::ceil(picture * RoadPictures(road)));
 }
 
-TSize LargestLoadableResize(int width, int height, int count, std::uint64_t memoryLeft) {
+bool ResizeLoadable(std::int64_t width, std::int64_t height, const TLoadRoad& road, std::uint64_t memoryLeft) {
+  if (!ResizeLoadable(width, height)) return false;
+  return memoryLeft > kRoomForTheRun && RoadBytes(road, width, height) <= memoryLeft - kRoomForTheRun;
+}
+
+TSize LargestLoadableResize(int width, int height, const TLoadRoad& road, std::uint64_t memoryLeft) {
   if (width <= 0 || height <= 0) return {};
   // Typed into the width or into the height, the other side rounds its own
   // way: the larger of the two is the largest the window can give.
-  const std::int64_t byWidth = LargestTypedSide(width, height, count, memoryLeft);
-  const std::int64_t byHeight = LargestTypedSide(height, width, count, memoryLeft);
+  const std::int64_t byWidth = LargestTypedSide(width, height, road, memoryLeft);
+  const std::int64_t byHeight = LargestTypedSide(height, width, road, memoryLeft);
   const TSize widthTyped{static_cast<int>(byWidth), static_cast<int>(TypedSide(height, byWidth * 1.0 / width))};
   const TSize heightTyped{static_cast<int>(TypedSide(width, byHeight * 1.0 / height)), static_cast<int>(byHeight)};
   const auto pixels = [](TSize size) { return static_cast<std::int64_t>(size.cx) * size.cy; };
@@ -116,16 +191,16 @@ String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest
   return LoadMessageText(50581, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
 }
 
-String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height, int count,
-                     std::uint64_t memoryLeft) {
-  if (ResizeLoadable(width, height, count, memoryLeft)) return String();
-  const TSize largest = LargestLoadableResize(pictureWidth, pictureHeight, count, memoryLeft);
+String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height,
+                     const TLoadRoad& road, std::uint64_t memoryLeft) {
+  if (ResizeLoadable(width, height, road, memoryLeft)) return String();
+  const TSize largest = LargestLoadableResize(pictureWidth, pictureHeight, road, memoryLeft);
   // Not even a pixel's row fits: no size is worth naming.
   if (largest.cx <= 0 || largest.cy <= 0) return LoadMessageText(50582);
   // The memory binds when the size is within the picture cap, or when the
   // largest size within the cap is more than the memory holds.
   const TSize capped = LargestLoadableResize(pictureWidth, pictureHeight);
-  if (ResizeLoadable(width, height) || !ResizeLoadable(capped.cx, capped.cy, count, memoryLeft))
+  if (ResizeLoadable(width, height) || !ResizeLoadable(capped.cx, capped.cy, road, memoryLeft))
     return LoadMessageText(50583, "$SIZE$", SizeText(width, height), "$LARGEST$", SizeText(largest.cx, largest.cy));
   return ResizeTooLargeText(width, height, largest);
 }
@@ -225,7 +300,8 @@ void TfrmResize::BuildButtons() {
   ButtonHelp->OnClick = Method(this, &TfrmResize::ButtonHelpClick);
 }
 
-bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height, bool searched, int count) {
+bool TfrmResize::Execute(const String& fileName, int target, int& width, int& height, bool searched,
+                         const TLoadRoad& road) {
   try {
     auto player = CreateImagePlayer(fileName);
     width_ = player->Width();
@@ -241,7 +317,7 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
   chosenAbove_.clear();
   recommended_ = best;
   searched_ = searched;
-  count_ = std::max(count, 1);
+  road_ = road;
   memoryLeft_ = MemoryForPictures();
   TStringList* items = ComboBoxResize->Items();
   items->Clear();
@@ -299,7 +375,7 @@ bool TfrmResize::ApplyTypedSide(TEdit* edit, double side, bool tell) {
     const std::int64_t height = TypedSide(height_, factor);
     if (width >= 1 && height >= 1) {
       const String refusal = ResizeRefusal(static_cast<int>(width_), static_cast<int>(height_), width, height,
-                                           count_, memoryLeft_);
+                                           road_, memoryLeft_);
       if (!refusal.empty()) {
         // Said here, while the pictures are still chosen: the loader could
         // only blame the picture in hand, after minutes, and drop the choice.
@@ -327,7 +403,7 @@ void TfrmResize::EditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
 
 bool TfrmResize::RefuseCurrentSize() {
   const String refusal = ResizeRefusal(static_cast<int>(width_), static_cast<int>(height_),
-                                       TypedSide(width_, factor_), TypedSide(height_, factor_), count_, memoryLeft_);
+                                       TypedSide(width_, factor_), TypedSide(height_, factor_), road_, memoryLeft_);
   if (refusal.empty()) return false;
   frmMessageBox->ShowMessage(this, refusal);
   return true;

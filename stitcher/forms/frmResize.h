@@ -9,6 +9,26 @@
 #include "controls/ImageButtonRyn.h"
 #include "vcl/StdCtrls.h"
 
+namespace ryn::stitcher {
+class StitchingProject;
+}
+
+// The roads that hold different amounts of memory beside their pictures.
+enum class TRoadKind { Row, Fisheyes, Cube, Annular };
+
+// A road's pictures as the resize window counts them.
+struct TLoadRoad {
+  TRoadKind kind = TRoadKind::Row;
+  int count = 1;
+  // The working copies live on a memory file system, where each takes its
+  // picture's size in memory beside the picture.
+  bool copiesInMemory = false;
+};
+
+// The road a project of this kind takes with count pictures, its working
+// copies where the loading window will write them.
+TLoadRoad LoadRoadOf(const ryn::stitcher::StitchingProject& project, int count);
+
 class TfrmResize : public TSkinnedFormRyn {
  public:
   static constexpr int kCustom = 4;
@@ -19,10 +39,11 @@ class TfrmResize : public TSkinnedFormRyn {
   // on OK, false on Cancel or when the picture cannot be read (message 50001).
   // searched: the run will look for the pictures' parameters by itself (rows,
   // two and three fisheye shots), so a size above the recommended one is
-  // said to put that search at risk. count: how many pictures of this size
-  // will be loaded, which together must fit in the memory the program may
-  // still take.
-  bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false, int count = 1);
+  // said to put that search at risk. road: how many pictures of this size
+  // will be loaded and what the road does with them, which together must fit
+  // in the memory the program may still take.
+  bool Execute(const String& fileName, int target, int& width, int& height, bool searched = false,
+               const TLoadRoad& road = {});
 
   double CurrentFactor() const { return factor_; }
   // For a run without parameters: after OK on a size above the recommended
@@ -65,7 +86,7 @@ class TfrmResize : public TSkinnedFormRyn {
   double factor_ = 1.0;
   int recommended_ = 0;
   bool searched_ = false;
-  int count_ = 1;
+  TLoadRoad road_;
   std::uint64_t memoryLeft_ = 0;  // what the program may still take, read as the window opens
   String chosenAbove_;  // the recommended size, when OK chose a larger one
 };
@@ -84,29 +105,31 @@ inline constexpr int kLargestTypedSide = 999999;
 // True for a size the pictures can be loaded at: each side from one pixel to
 // what the edits hold, the whole within the picture cap of the readers.
 bool ResizeLoadable(std::int64_t width, std::int64_t height);
-// The memory loading count pictures of width x height takes at its height:
-// all of them held, and two more of that size: room for the last one's
-// resizing (its pixels beside the picture they come from) and then for
-// showing the row in its source window.
-std::uint64_t RowLoadBytes(int count, std::int64_t width, std::int64_t height);
-// What a load leaves untouched for the rest of the run: windows, thumbnails,
-// the stitching's reduced copies.
-inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{512} << 20;
-// ResizeLoadable, and count pictures of width x height can be loaded, with
-// room left for the run, by a program that may still take memoryLeft bytes.
-bool ResizeLoadable(std::int64_t width, std::int64_t height, int count, std::uint64_t memoryLeft);
+// The most memory the whole road takes at once for its pictures at width x
+// height, beyond what the program holds before the load: the load, the
+// stitching run of its kind, the crop and the save window, each at its
+// height, and the working copies where they live in memory.
+std::uint64_t RoadBytes(const TLoadRoad& road, std::int64_t width, std::int64_t height);
+// What every road needs beside what grows with its pictures: the windows'
+// own pictures, the stitching's reduced copies, and the thread stacks and
+// allocator arenas a run starts, which an address-space limit counts whole
+// (450 to 530 MiB of address space on eight processors).
+inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{640} << 20;
+// ResizeLoadable, and the road holds at width x height in a program that
+// may still take memoryLeft bytes.
+bool ResizeLoadable(std::int64_t width, std::int64_t height, const TLoadRoad& road, std::uint64_t memoryLeft);
 // The largest size of a width x height picture's shape that the window can
-// give and a row of count such pictures loads at; 0 x 0 when none does.
-TSize LargestLoadableResize(int width, int height, int count = 1,
+// give and the road holds at; 0 x 0 when none does.
+TSize LargestLoadableResize(int width, int height, const TLoadRoad& road = {},
                             std::uint64_t memoryLeft = std::numeric_limits<std::uint64_t>::max());
 // What the window says of a size too large to load, naming the largest one.
 String ResizeTooLargeText(std::int64_t width, std::int64_t height, TSize largest);
-// What the window says of a size at which count pictures of a pictureWidth x
-// pictureHeight shape cannot be loaded: past the picture cap, or past the
-// memory when that is what binds, naming the largest size that loads.
-// Empty for a size that loads.
-String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height, int count,
-                     std::uint64_t memoryLeft);
+// What the window says of a size at which the road's pictures of a
+// pictureWidth x pictureHeight shape cannot be taken: past the picture cap,
+// or past the memory when that is what binds, naming the largest size that
+// holds. Empty for a size that holds.
+String ResizeRefusal(int pictureWidth, int pictureHeight, std::int64_t width, std::int64_t height,
+                     const TLoadRoad& road, std::uint64_t memoryLeft);
 // What the window says of a size whose factor lies above the recommended
 // preset's, for a run that searches the pictures' parameters by itself;
 // empty for any other size.

@@ -9,6 +9,7 @@
 #include "frmMessageBox.h"
 #include "frmOneFEFOVSelection.h"
 #include "frmPointsSelection.h"
+#include "frmLoadingImages.h"
 #include "frmResize.h"
 
 using namespace ryn::stitcher;
@@ -86,6 +87,15 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
   if (kind == 1 || kind == 3 || (kind == 2 && facts.subkind == 1)) steps |= StitchStepCircles;
 
   Label->SetCaption("");
+  // Said before the run rather than by a run that stops halfway: another
+  // program may have taken the memory since the pictures were loaded.
+  if (project && !RunFitsInMemory()) {
+    Screen->SetCursor(crDefault);
+    StitchingProject_ = nullptr;
+    hold_ = nullptr;
+    if (frmMessageBox) frmMessageBox->ShowMessage(this, OutOfMemoryText(project));
+    return false;
+  }
   const bool started = StartThread(steps);
   Screen->SetCursor(crDefault);
   if (!started) {
@@ -95,12 +105,13 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
   }
   for (;;) {
     afterRun_ = TStitchingFinishRoute::Cancel;
+    afterRunOutOfMemory_ = false;
     ShowModal();
     // What the run left to say is said with the window closed, over the
     // window the run started from, not over a finished progress bar.
     switch (afterRun_) {
       case TStitchingFinishRoute::ReportError:
-        if (frmMessageBox) frmMessageBox->ShowMessage(this, afterRunText_);
+        if (frmMessageBox) frmMessageBox->ShowMessage(this, afterRunOutOfMemory_ ? OutOfMemoryText(project) : afterRunText_);
         break;
       case TStitchingFinishRoute::ReportNoParameters:
         if (frmMessageBox) frmMessageBox->ShowMessage(this, WithLargeSizeNote(NoParametersText()));
@@ -180,6 +191,7 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
       // Execute says it once the window has closed; the thread is gone by then.
       afterRun_ = route;
       afterRunText_ = thread ? thread->GetErrorText() : String();
+      afterRunOutOfMemory_ = thread && thread->RanOutOfMemory();
       break;
     case TStitchingFinishRoute::FieldOfView:
       // The field chosen there is the one the panorama is made with, so the
@@ -192,6 +204,47 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   }
   StitchingThread_ = nullptr;
   SetModalResult(result);
+}
+
+namespace {
+
+// The road of the project's pictures as the resize window counted it, and
+// what of it is held already: the pictures, their copies where those take
+// memory, and the source window's views of them (one for a row or an
+// annular shot, one per fisheye shot, none at full size for cube faces).
+TLoadRoad RoadOf(const StitchingProject& project, std::uint64_t* held) {
+  const int count = std::max(project.GetImageCount(), 1);
+  const TLoadRoad road = LoadRoadOf(project, count);
+  if (held) {
+    const int views = road.kind == TRoadKind::Fisheyes ? count : road.kind == TRoadKind::Cube ? 0 : 1;
+    const std::uint64_t picture = static_cast<std::uint64_t>(std::max(project.GetSourceWidth(), 0)) *
+                                  static_cast<std::uint64_t>(std::max(project.GetSourceHeight(), 0)) * 3;
+    *held = picture * static_cast<std::uint64_t>(count * (road.copiesInMemory ? 2 : 1) + views);
+  }
+  return road;
+}
+
+}  // namespace
+
+bool TfrmStitchingProgress::RunFitsInMemory() const {
+  std::uint64_t held = 0;
+  const TLoadRoad road = RoadOf(*StitchingProject_, &held);
+  const std::uint64_t needed = RoadBytes(road, StitchingProject_->GetSourceWidth(), StitchingProject_->GetSourceHeight());
+  // What the loaded pictures hold is in the road already.
+  return needed <= held || MemoryForPictures() >= needed - held;
+}
+
+String TfrmStitchingProgress::OutOfMemoryText(const StitchingProject* project) {
+  if (!project) return LoadMessageText(50582);
+  std::uint64_t held = 0;
+  const TLoadRoad road = RoadOf(*project, &held);
+  const int width = project->GetSourceWidth(), height = project->GetSourceHeight();
+  // The pictures loaded again at a smaller size give back what they hold now.
+  const TSize largest = LargestLoadableResize(width, height, road, MemoryForPictures() + held);
+  if (largest.cx <= 0 || largest.cy <= 0 || (largest.cx >= width && largest.cy >= height))
+    return LoadMessageText(50582);
+  return LoadMessageText(50583, "$SIZE$", IntToStr(width) + " x " + IntToStr(height), "$LARGEST$",
+                         IntToStr(largest.cx) + " x " + IntToStr(largest.cy));
 }
 
 bool TfrmStitchingProgress::OpenCrop() {

@@ -68,6 +68,12 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   bool HandToControlPoints();
   bool AskForControlPoints();
   static String NoParametersText();
+  // Whether the memory left holds the rest of the project's road: its run,
+  // the crop and the save.
+  bool RunFitsInMemory() const;
+  // That the memory ran out, naming the largest size the project's pictures
+  // would hold at now.
+  static String OutOfMemoryText(const ryn::stitcher::StitchingProject* project);
   String WithLargeSizeNote(const String& text) const;
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
@@ -77,6 +83,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   // What the run's end leaves to say or ask once the window has closed.
   TStitchingFinishRoute afterRun_ = TStitchingFinishRoute::Cancel;
   String afterRunText_;
+  bool afterRunOutOfMemory_ = false;
 };
 
 extern TfrmStitchingProgress* frmStitchingProgress;

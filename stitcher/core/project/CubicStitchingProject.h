@@ -19,6 +19,8 @@ class CubicStitchingProject : public StitchingProject {
   ~CubicStitchingProject() override;
 
   int GetImageCount() const override;
+  // Whether face 0 to 5 holds a picture.
+  bool HasFace(int face) const { return Face(face) != nullptr; }
   // Face 0 to 5, replacing the face there: 2 for another number or a file
   // that cannot be read, 1 for a picture that is not square or whose size
   // differs from another face held. Nothing derived is forgotten.

@@ -300,6 +300,7 @@ void TwoFEStitchingThread::CreatePanorama() {
   if (Terminated()) return;
 
   AllocateResult(Wp, Hp);
+  EnsureRoomFor(static_cast<long long>(pixels));
   std::vector<unsigned char> weights(pixels, 0);
   const int cw = static_cast<int>(Wp * fov / 360);
   const int start = colourCorrection ? 80 : 50, end = 100;

@@ -111,6 +111,7 @@ void CubicStitchingThread::CreatePanorama() {
   lib_.unwrapCubic(nullptr, W, H, fov, 0, nullptr, &Wp, &Hp, nullptr, nullptr, nullptr, nullptr);
   const std::size_t pixels = static_cast<std::size_t>(Wp) * static_cast<std::size_t>(Hp);
   AllocateResult(Wp, Hp);
+  EnsureRoomFor(static_cast<long long>(pixels) * 5);
   std::vector<unsigned char> facePano(pixels * 3), weights(pixels, 0), faceMask(pixels);
 
   Bytes face;

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "core/project/SourceImage.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/MemoryWatch.h"
 
 namespace ryn::stitcher {
 
@@ -16,10 +18,17 @@ namespace stitching {
 
 using Bytes = std::unique_ptr<unsigned char[]>;
 
+// Fails as an allocation does when `count` bytes more would leave the run
+// too little room before the kernel's limit, where no allocation fails.
+inline void EnsureRoomFor(long long count) {
+  if (count > 0 && !RoomFor(static_cast<std::uint64_t>(count))) throw std::bad_alloc();
+}
+
 // `count` bytes, not cleared; a size of nothing means the libraries answered
 // no usable size, which ends the stage.
 inline Bytes NewBytes(long long count) {
   if (count <= 0) throw std::runtime_error("a picture without pixels cannot be unwrapped");
+  EnsureRoomFor(count);
   return Bytes(new unsigned char[static_cast<std::size_t>(count)]);
 }
 

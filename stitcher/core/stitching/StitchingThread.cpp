@@ -4,6 +4,7 @@
 
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/MemoryWatch.h"
 #include "core/stitching/StitchingBuffers.h"
 
 namespace ryn::stitcher {
@@ -71,7 +72,8 @@ void StitchingThread::SyncStoreResult() {
 }
 
 void StitchingThread::SyncFinish() {
-  const bool cancelled = Terminated();
+  // A run the memory watch stopped was not cancelled by anyone: it says why.
+  const bool cancelled = Terminated() && !outOfMemory_;
   if (cancelled) FreeResult();
   if (OnFinish) OnFinish(cancelled);
 }
@@ -79,6 +81,14 @@ void StitchingThread::SyncFinish() {
 void StitchingThread::Execute() {
   try {
     RunStages();
+    if (outOfMemory_) {
+      errorText_ = LoadMessageText(50582);
+      FreeResult();
+    }
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    errorText_ = LoadMessageText(50582);
+    FreeResult();
   } catch (const std::exception& e) {
     errorText_ = e.what();
     FreeResult();
@@ -91,8 +101,17 @@ void StitchingThread::Execute() {
 
 void StitchingThread::BeginStage(int message) { ReportProgress(LoadMessageText(message), 0); }
 
+void StitchingThread::WatchMemory() {
+  // A look reads three small files; the libraries report every output row.
+  if (outOfMemory_ || watchCount_++ % 16 != 0) return;
+  if (RoomFor(0)) return;
+  outOfMemory_ = true;
+  Terminate();
+}
+
 void StitchingThread::ProgressRelay(void* user, int percent) {
   auto* thread = static_cast<StitchingThread*>(user);
+  thread->WatchMemory();
   const int start = thread->stageStart_;
   const int end = thread->stageEnd_;
   const int mapped = start + (end - start) * percent / 100;
@@ -102,6 +121,7 @@ void StitchingThread::ProgressRelay(void* user, int percent) {
 
 void StitchingThread::SeamCorrectionStepRelay(void* user, int step, int total) {
   auto* thread = static_cast<StitchingThread*>(user);
+  thread->WatchMemory();
   const int percent = total != 0 ? step * 100 / total : 0;
   thread->RefreshSeamCancel();
   const int start = thread->stageStart_;
@@ -122,6 +142,7 @@ bool StitchingThread::DetectCircleOnFirstPicture(StitchingProject* project, bool
 void StitchingThread::AllocateResult(int width, int height) {
   FreeResult();
   if (width <= 0 || height <= 0) throw std::runtime_error("the panorama has no size");
+  stitching::EnsureRoomFor(3LL * width * height);
   result_ = RgbBuffer(width, height);
 }
 

@@ -55,8 +55,11 @@ class StitchingThread : public TThread {
   double GetResultPitch() const { return resultPitch_; }
   int GetSteps() const { return steps_; }
   // What ended the run early when a stage failed (out of memory, a picture
-  // that could not be read); empty otherwise.
+  // that could not be read), in words for the user; empty otherwise.
   const String& GetErrorText() const { return errorText_; }
+  // The run ended because the memory ran out, or came so near the limit
+  // that the kernel would have ended the program.
+  bool RanOutOfMemory() const { return outOfMemory_; }
 
   // Cancel: the stages test it between library calls, and the libraries read
   // the same byte through CancelFlag at their own check points, so the byte
@@ -139,6 +142,9 @@ class StitchingThread : public TThread {
   void SyncProgress();
   void SyncStoreResult();
   void SyncFinish();
+  // On the worker, now and then: stops the run as out of memory when the
+  // room before the kernel's limit falls below the run's margin.
+  void WatchMemory();
 
   int steps_;
   String statusText_;
@@ -150,6 +156,8 @@ class StitchingThread : public TThread {
   int shownPercent_ = 0;
   StitchingProject* deliveryProject_ = nullptr;
   String errorText_;
+  bool outOfMemory_ = false;
+  unsigned watchCount_ = 0;
   int stageStart_ = 0;
   int stageEnd_ = 100;
   std::int32_t seamCancel_ = 0;

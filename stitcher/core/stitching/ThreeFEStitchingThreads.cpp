@@ -156,6 +156,7 @@ std::vector<unsigned char> ThreeFEStitchingThread::BlendTurn(const std::vector<O
                                             &Wp, &Hp, nullptr, 0, nullptr, nullptr, nullptr);
   const int width = static_cast<int>((span + fov) * Wp / 360);
   AllocateResult(width, Hp);
+  EnsureRoomFor(static_cast<long long>(width) * Hp);
   std::vector<unsigned char> weights(static_cast<std::size_t>(width) * Hp, 0);
   const bool colour = project_->GetAutoColorCorrection();
   Bytes shot;

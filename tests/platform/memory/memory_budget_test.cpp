@@ -1,6 +1,6 @@
 // The memory a process may still take, read from the texts the system gives:
-// the machine's memory, the address-space limit and the cgroup's limit, each
-// less what it already counts of the process.
+// what the machine still has available, the address-space limit less the
+// process's address space, and the cgroup's limit less what the group holds.
 #include "memory_budget.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/small_disk.h"
+#include "support/temp_folder.h"
+
 namespace {
 
 constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 TEST(MemoryBudget, KilobyteFieldsOfMeminfoAndStatus) {
@@ -95,20 +99,67 @@ TEST(MemoryBudget, CgroupLimitFilesFromTheGroupUpToTheRoot) {
   }
 }
 
-// Each limit counts its own part of the process: the address space for
-// ulimit -v, resident memory for the machine and the cgroup.
-TEST(MemoryBudget, TheTightestLimitLessWhatItCounts) {
+// The group's usage counts every process in it and its page cache; the
+// cache's inactive file pages go back before anyone is killed, so they are
+// room. Version 1 names the group's with its children's as total_.
+TEST(MemoryBudget, CgroupRoomIsTheLimitLessWhatTheGroupHolds) {
+  const char* const v2stat =
+      "anon 1073741824\n"
+      "file 805306368\n"
+      "active_file 268435456\n"
+      "inactive_file 536870912\n"
+      "shmem 0\n";
+  const char* const v1stat =
+      "cache 805306368\n"
+      "inactive_file 1048576\n"
+      "total_cache 805306368\n"
+      "total_inactive_file 536870912\n";
+  const struct {
+    const char* name;
+    const char* limit;
+    const char* usage;
+    const char* stat;
+    std::optional<std::uint64_t> room;
+  } cases[] = {
+      {"v2, a program beside", "3221225472\n", "2147483648\n", v2stat, 3 * kGiB - 2 * kGiB + 512 * kMiB},
+      {"v1, the children's cache", "3221225472\n", "2147483648\n", v1stat, 3 * kGiB - 2 * kGiB + 512 * kMiB},
+      {"no stat", "3221225472\n", "1073741824\n", "", 2 * kGiB},
+      {"over the limit", "1073741824\n", "2147483648\n", "", 0},
+      {"cache larger than usage", "1073741824\n", "1048576\n", v2stat, 1 * kGiB},
+      {"no limit (v2)", "max\n", "2147483648\n", v2stat, std::nullopt},
+      {"no limit (v1)", "9223372036854771712\n", "2147483648\n", v1stat, std::nullopt},
+      {"no usage", "3221225472\n", "", v2stat, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ryn::CgroupRoomBytes(c.limit, c.usage, c.stat), c.room);
+  }
+  EXPECT_EQ(ryn::CgroupStatField(v2stat, "file"), 805306368u);  // not active_file's or inactive_file's
+  EXPECT_EQ(ryn::CgroupStatField(v1stat, "inactive_file"), 1048576u);
+  EXPECT_EQ(ryn::CgroupStatField(v1stat, "inactive"), std::nullopt);
+  EXPECT_EQ(ryn::CgroupUsageFile("/sys/fs/cgroup/app/memory.max"), "/sys/fs/cgroup/app/memory.current");
+  EXPECT_EQ(ryn::CgroupUsageFile("/sys/fs/cgroup/memory/app/memory.limit_in_bytes"),
+            "/sys/fs/cgroup/memory/app/memory.usage_in_bytes");
+  EXPECT_EQ(ryn::CgroupStatFile("/sys/fs/cgroup/memory/app/memory.limit_in_bytes"),
+            "/sys/fs/cgroup/memory/app/memory.stat");
+}
+
+// The machine's and the cgroup's readings already count this process beside
+// everyone else; the address-space limit counts only this process's address
+// space.
+TEST(MemoryBudget, TheTightestRoomLeft) {
   const std::optional<std::uint64_t> none;
   const struct {
     const char* name;
     std::optional<std::uint64_t> machine, addressSpace, cgroup;
-    std::uint64_t mapped, resident, left;
+    std::uint64_t mapped, left;
   } cases[] = {
-      {"machine only", 23 * kGiB, none, none, 2 * kGiB, 1 * kGiB, 22 * kGiB},
-      {"address space", 23 * kGiB, 6 * kGiB, none, 2 * kGiB, 1 * kGiB, 4 * kGiB},
-      {"cgroup", 23 * kGiB, 6 * kGiB, 3 * kGiB, 2 * kGiB, 1 * kGiB, 2 * kGiB},
-      {"used up", 23 * kGiB, 6 * kGiB, none, 7 * kGiB, 1 * kGiB, 0},
-      {"nothing known", none, none, none, 2 * kGiB, 1 * kGiB, std::numeric_limits<std::uint64_t>::max()},
+      {"machine only", 21 * kGiB, none, none, 2 * kGiB, 21 * kGiB},
+      {"address space", 21 * kGiB, 6 * kGiB, none, 2 * kGiB, 4 * kGiB},
+      {"cgroup", 21 * kGiB, 6 * kGiB, 1 * kGiB, 2 * kGiB, 1 * kGiB},
+      {"others took the machine", 1 * kGiB, 6 * kGiB, none, 2 * kGiB, 1 * kGiB},
+      {"used up", 21 * kGiB, 6 * kGiB, none, 7 * kGiB, 0},
+      {"nothing known", none, none, none, 2 * kGiB, std::numeric_limits<std::uint64_t>::max()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,20 +168,31 @@ TEST(MemoryBudget, TheTightestLimitLessWhatItCounts) {
     limits.addressSpace = c.addressSpace;
     limits.cgroup = c.cgroup;
     limits.mapped = c.mapped;
-    limits.resident = c.resident;
+    limits.resident = 1 * kGiB;
     EXPECT_EQ(ryn::MemoryLeft(limits), c.left);
   }
 }
 
-// The process's own readings: the machine's memory, and its own use, which
-// leaves less than the whole machine.
+// Copies written to a memory file system take memory; on a disk they do not.
+TEST(MemoryBudget, FoldersThatHoldFilesInMemory) {
+  rtest::TempFolder folder;
+  rtest::SmallDisk memoryDisk(folder.path() + "/tmpfs", 1 << 20);
+  if (!memoryDisk.Mounted()) GTEST_SKIP() << "no right to mount";
+  EXPECT_TRUE(ryn::FolderHoldsFilesInMemory(memoryDisk.path()));
+  EXPECT_FALSE(ryn::FolderHoldsFilesInMemory("/proc/self"));
+  EXPECT_FALSE(ryn::FolderHoldsFilesInMemory(folder.path() + "/missing"));
+  EXPECT_FALSE(ryn::FolderHoldsFilesInMemory(""));
+}
+
+// The process's own readings: the machine's memory still available, and its
+// own use, which leaves less than the whole machine.
 TEST(MemoryBudget, ReadsThisProcesssLimits) {
   const ryn::MemoryLimits limits = ryn::ReadMemoryLimits();
   ASSERT_TRUE(limits.machine);
   EXPECT_GT(*limits.machine, 0u);
   EXPECT_GT(limits.mapped, 0u);
   EXPECT_GT(limits.resident, 0u);
-  EXPECT_LT(ryn::MemoryLeft(limits), *limits.machine);
+  EXPECT_LE(ryn::MemoryLeft(limits), *limits.machine);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/SourceImage.h"
@@ -19,6 +20,7 @@
 #include "frmORMain.h"
 #include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
+#include "support/small_disk.h"
 
 using namespace ryn::stitcher;
 
@@ -280,9 +282,10 @@ TEST_F(LoadingTest, ClosingTheWindowStopsTheLoading) {
 }
 
 // Wherever the memory runs out, the user reads that it did, not that a good
-// picture is damaged; the copies no picture holds go: all of them for a new
-// project, which its caller deletes, and for pictures added to a project the
-// one in hand. A picture that is unreadable with memory to spare is named.
+// picture is damaged; the copies made go: all of them for a new project,
+// which its caller deletes, and for pictures added to a row the added
+// pictures with their copies, so the row is as it was. A picture that is
+// unreadable with memory to spare is named.
 TEST_F(LoadingTest, MemoryThatRunsOutIsSaidAndTheCopiesNoPictureHoldsGo) {
   for (const char* name : {"1.bmp", "2.bmp", "3.bmp"}) WriteBmp(PathOf(name), 80, 60);
   const struct {
@@ -298,7 +301,7 @@ TEST_F(LoadingTest, MemoryThatRunsOutIsSaidAndTheCopiesNoPictureHoldsGo) {
       {"unreadable while short", false, false, true, "Not enough memory to load the pictures at this size.", true,
        1, -1},
       {"unreadable with memory", false, false, false, nullptr, false, 1, -1},
-      {"thrown while adding", true, true, false, "Not enough memory to load the pictures at this size.", true, 2, 1},
+      {"thrown while adding", true, true, false, "Not enough memory to load the pictures at this size.", true, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,6 +360,84 @@ TEST_F(LoadingTest, ExchangingAPictureWhenMemoryRunsOutSaysSoAndLeavesNoCopy) {
   EXPECT_EQ(said, "Not enough memory to load the pictures at this size.");
   EXPECT_EQ(project.GetImageCount(), 1);
   EXPECT_EQ(FilesIn(frmLoadingImages->WorkingFolder()), 0);
+}
+
+// Exchanging a shot: the picture replaced goes once the new one is in, so
+// its memory counts as room; a picture at the largest size the memory held
+// can be exchanged for another, while a shot loaded into an empty place
+// needs the room itself.
+TEST_F(LoadingTest, ExchangingAShotCountsTheRoomOfThePictureItReplaces) {
+  WriteBmp(PathOf("1.bmp"), 80, 60);
+  WriteBmp(PathOf("2.bmp"), 80, 60);
+  // Two pictures of 80 x 60 take 28800 bytes while one is read; the one
+  // exchanged holds 14400.
+  const struct {
+    const char* name;
+    int shot;
+    bool loads;
+  } cases[] = {
+      {"exchanged", 0, true},
+      {"into an empty place", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoFEStitchingProject project;
+    TStringList files;
+    Fill(files, {"1.bmp"});
+    ExpectLoading();
+    ASSERT_TRUE(frmLoadingImages->Execute(&project, &files, 80, 60));
+    SetMemoryForPicturesReading([] { return 20000; });
+    String said;
+    if (!c.loads) AnswerMessageBox("ButtonOK", &said);
+    EXPECT_EQ(frmLoadingImages->LoadSingleImage(&project, PathOf("2.bmp"), c.shot), c.loads);
+    EXPECT_EQ(project.HasImage(c.shot), c.loads);
+    EXPECT_EQ(said, c.loads ? "" : "Not enough memory to load the pictures at this size.");
+    SetMemoryForPicturesReading([] { return kPlenty; });
+  }
+}
+
+// A working folder whose disk fills up says so and, as with memory, leads
+// back to the resize window with the files chosen, where a smaller size fits.
+TEST_F(LoadingTest, AFullWorkingFolderGoesBackToTheResizeWindowWithTheChosenFiles) {
+  WriteSettingString(String(ryn::stitcher::kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  // 64 KiB take the copies of three pictures of 40 x 30, not one of 240 x 180.
+  rtest::SmallDisk disk(Folder() + "/tmp", 64 << 10);
+  if (!disk.Mounted()) GTEST_SKIP() << "no right to mount";
+  frmStitchingSelection->Show();
+  Pump(60);
+  std::vector<String> chosen;
+  for (const char* name : {"img_00.jpg", "img_01.jpg", "img_02.jpg"}) {
+    WriteJpeg(PathOf(name), 240, 180);
+    chosen.push_back(PathOf(name));
+  }
+  MultiFileDialogs dialogs;
+  dialogs.Choose(chosen);
+  String said;
+  bool offeredAgain = false;
+  ExpectModal("frmResize", [&](TForm* form) {
+    ExpectModal("frmLoadingImages", [&](TForm*) {
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      ExpectModal("frmResize", [&](TForm* again) {
+        offeredAgain = true;
+        Find<TEdit>(again, "EditWidth")->SetText("40");
+        ExpectModal("frmLoadingImages", [](TForm*) {});
+        Click(Find<TControl>(again, "ButtonOk"));
+      });
+    });
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  EXPECT_EQ(said, "Error loading image \"" + chosen[0] + "\": its resized copy cannot be saved: the disk is full");
+  EXPECT_TRUE(offeredAgain);
+  auto* project = frmORMain->Project();
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->GetImageCount(), 3);
+  EXPECT_EQ(project->GetSourceWidth(), 40);
+  EXPECT_TRUE(frmORMain->Visible());
 }
 
 // The user's road: a row chosen and a size taken, the memory runs out after

@@ -3,10 +3,16 @@
 #include "frmResize.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/project/CubicStitchingProject.h"
+#include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
+#include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
 #include "frmLoadingImages.h"
@@ -323,47 +329,58 @@ TEST(ResizePresets, TheLargestLoadableSizeKeepsTheShape) {
   }
 }
 
-// A row is refused when all its pictures, with the two copies of one that
-// loading and then showing them take besides, would not leave the run its
-// room in the memory the program may still take; the largest size that fits
-// is named. The picture cap still binds where the memory would allow more.
-TEST(ResizePresets, RowsTheMemoryCannotHoldAreRefusedWithTheLargestSizeThatFits) {
-  constexpr std::uint64_t kRoom = std::uint64_t{512} << 20;
-  // 30 bytes a pixel for a row of eight: room for eight of 12000 x 9000.
-  constexpr std::uint64_t kTwelveThousand = kRoom + std::uint64_t{30} * 12000 * 9000;
-  constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+// A size is refused when the whole road of its kind would not fit, with
+// what every road needs besides, in the memory the program may still take:
+// the load, the run, the crop and the save at their heights, measured per
+// kind in pictures of the size (a row 5.5 per picture, fisheyes 1.6 and 3.3
+// per shot, cube faces 34), and the working copies too where they lie in
+// memory. The largest size that fits is named. The picture cap still binds
+// where the memory would allow more.
+TEST(ResizePresets, SizesTheRoadCannotHoldAreRefusedWithTheLargestSizeThatFits) {
+  constexpr std::uint64_t kRoom = std::uint64_t{640} << 20;
+  // 132 bytes a pixel for a row of eight: room for 12000 x 9000.
+  constexpr std::uint64_t kTwelveThousand = kRoom + std::uint64_t{132} * 12000 * 9000;
+  constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
+  const TLoadRoad row{TRoadKind::Row, 8, false};
   const String memory = "Not enough memory to hold all the source images at ";
   const String cap = "The source images cannot be loaded at ";
   const struct {
-    int count;
+    const char* name;
+    TLoadRoad road;
     std::uint64_t memory;
     std::int64_t width, height;
     const char* refusal;  // null: taken
     const char* largest;
   } cases[] = {
-      {8, kTwelveThousand, 12000, 9000, nullptr, nullptr},
-      {8, kTwelveThousand, 12001, 9001, "memory", "12000 x 9000"},
-      {8, kTwelveThousand, 18918, 14189, "memory", "12000 x 9000"},
+      {"row", row, kTwelveThousand, 12000, 9000, nullptr, nullptr},
+      {"row", row, kTwelveThousand, 12001, 9001, "memory", "12000 x 9000"},
+      {"row", row, kTwelveThousand, 18918, 14189, "memory", "12000 x 9000"},
       // Past the cap too, but the memory binds first.
-      {8, kTwelveThousand, 18919, 14189, "memory", "12000 x 9000"},
-      {6, kTwelveThousand, 13416, 10062, nullptr, nullptr},
-      {6, kTwelveThousand, 13417, 10063, "memory", "13416 x 10062"},
-      {3, kTwelveThousand, 18918, 14189, "memory", "16970 x 12728"},
-      {2, kTwelveThousand, 18918, 14189, nullptr, nullptr},
-      {2, kTwelveThousand, 18919, 14189, "cap", "18918 x 14189"},
-      {8, kPlenty, 18918, 14189, nullptr, nullptr},
-      {8, kPlenty, 18919, 14189, "cap", "18918 x 14189"},
+      {"row", row, kTwelveThousand, 18919, 14189, "memory", "12000 x 9000"},
+      // The copies on a memory file system: a picture more per picture.
+      {"row, copies in memory", {TRoadKind::Row, 8, true}, kTwelveThousand, 12000, 9000, "memory", "11038 x 8279"},
+      {"six of a row", {TRoadKind::Row, 6, false}, kTwelveThousand, 13856, 10392, nullptr, nullptr},
+      {"six of a row", {TRoadKind::Row, 6, false}, kTwelveThousand, 13857, 10393, "memory", "13856 x 10392"},
+      // Three fisheyes: 1.6 + 3 x 3.3 = 11.5 pictures, 34.5 bytes a pixel.
+      {"three fisheyes", {TRoadKind::Fisheyes, 3, false}, kTwelveThousand, 18918, 14189, nullptr, nullptr},
+      {"three fisheyes", {TRoadKind::Fisheyes, 3, false}, kRoom + std::uint64_t{345} * 1200 * 900 / 10, 1201, 901,
+       "memory", "1200 x 900"},
+      // Cube faces: 34 pictures, 102 bytes a pixel.
+      {"cube", {TRoadKind::Cube, 6, false}, kTwelveThousand, 13652, 10239, "memory", "13651 x 10238"},
+      {"cube", {TRoadKind::Cube, 6, false}, kTwelveThousand, 13651, 10238, nullptr, nullptr},
+      {"row", row, kPlenty, 18918, 14189, nullptr, nullptr},
+      {"row", row, kPlenty, 18919, 14189, "cap", "18918 x 14189"},
       // Nothing fits: no size worth naming.
-      {8, kRoom, 1200, 900, "none", nullptr},
-      {1, kRoom + 9, 1, 1, nullptr, nullptr},
-      {1, kRoom + 8, 1, 1, "none", nullptr},
-      {1, 0, 1, 1, "none", nullptr},
+      {"row", row, kRoom, 1200, 900, "none", nullptr},
+      {"one", {TRoadKind::Row, 1, false}, kRoom + 17, 1, 1, nullptr, nullptr},
+      {"one", {TRoadKind::Row, 1, false}, kRoom + 16, 1, 1, "none", nullptr},
+      {"one", {TRoadKind::Row, 1, false}, 0, 1, 1, "none", nullptr},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.width) + " x " + std::to_string(c.height) +
-                 " in " + std::to_string(c.memory));
-    const String refusal = ResizeRefusal(2400, 1800, c.width, c.height, c.count, c.memory);
-    EXPECT_EQ(ResizeLoadable(c.width, c.height, c.count, c.memory), c.refusal == nullptr);
+    SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.width) + " x " + std::to_string(c.height) + " in " +
+                 std::to_string(c.memory));
+    const String refusal = ResizeRefusal(2400, 1800, c.width, c.height, c.road, c.memory);
+    EXPECT_EQ(ResizeLoadable(c.width, c.height, c.road, c.memory), c.refusal == nullptr);
     if (!c.refusal) {
       EXPECT_EQ(refusal, "");
       continue;
@@ -379,9 +396,29 @@ TEST(ResizePresets, RowsTheMemoryCannotHoldAreRefusedWithTheLargestSizeThatFits)
       EXPECT_EQ(refusal, "Not enough memory to load the pictures at this size.");
     }
     if (c.largest) {
-      const TSize largest = LargestLoadableResize(2400, 1800, c.count, c.memory);
+      const TSize largest = LargestLoadableResize(2400, 1800, c.road, c.memory);
       EXPECT_EQ(std::to_string(largest.cx) + " x " + std::to_string(largest.cy), c.largest);
     }
+  }
+}
+
+// The kind of road comes from the project the pictures go into.
+TEST(ResizePresets, TheRoadFollowsTheProjectsKind) {
+  const struct {
+    std::function<ryn::stitcher::StitchingProject*()> make;
+    TRoadKind kind;
+  } cases[] = {
+      {[] { return new ryn::stitcher::StandardORStitchingProject(); }, TRoadKind::Row},
+      {[] { return new ryn::stitcher::SigmaORStitchingProject(false); }, TRoadKind::Row},
+      {[] { return new ryn::stitcher::ThreeFEStitchingProject(false); }, TRoadKind::Fisheyes},
+      {[] { return new ryn::stitcher::CubicStitchingProject(); }, TRoadKind::Cube},
+      {[] { return new ryn::stitcher::OSStitchingProject(1); }, TRoadKind::Annular},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<ryn::stitcher::StitchingProject> project(c.make());
+    const TLoadRoad road = LoadRoadOf(*project, 3);
+    EXPECT_EQ(road.kind, c.kind) << project->GetKind();
+    EXPECT_EQ(road.count, 3);
   }
 }
 
@@ -529,11 +566,11 @@ TEST_F(ResizeTest, SizesTheRowCannotBeHeldAtAreRefusedWithTheLargestThatFits) {
     const char* said;
     int width, height;
   } cases[] = {
-      {"typed", (std::uint64_t{512} << 20) + std::uint64_t{30} * 12000 * 9000,
+      {"typed", (std::uint64_t{640} << 20) + std::uint64_t{132} * 12000 * 9000,
        "Not enough memory to hold all the source images at 18918 x 14189 pixels: the largest size they fit in "
        "memory at is 12000 x 9000 pixels.",
        12000, 9000},
-      {"preset", (std::uint64_t{512} << 20) + std::uint64_t{30} * 1200 * 900,
+      {"preset", (std::uint64_t{640} << 20) + std::uint64_t{132} * 1200 * 900,
        "Not enough memory to hold all the source images at 2400 x 1800 pixels: the largest size they fit in memory "
        "at is 1200 x 900 pixels.",
        1200, 900},
@@ -567,7 +604,7 @@ TEST_F(ResizeTest, SizesTheRowCannotBeHeldAtAreRefusedWithTheLargestThatFits) {
       Click(Find<TControl>(form, "ButtonOk"));
     });
     int width = 0, height = 0;
-    ASSERT_TRUE(frmResize->Execute(PathOf("shot.bmp"), 1024, width, height, true, 8));
+    ASSERT_TRUE(frmResize->Execute(PathOf("shot.bmp"), 1024, width, height, true, TLoadRoad{TRoadKind::Row, 8}));
     EXPECT_EQ(said, c.said);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(width, c.width);

@@ -1,0 +1,27 @@
+// Under a memory cgroup, or on a machine whose memory other programs fill,
+// no allocation fails: the kernel ends the process once the memory is gone.
+// A run therefore looks at the room left itself, before its large buffers
+// and while its stages work, and stops as if an allocation had failed, so
+// that the user hears of it instead of losing the program.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace ryn::stitcher {
+
+// What a run keeps free under the limit: the libraries' own small buffers
+// and the growth between two looks.
+inline constexpr std::uint64_t kRunMemoryMargin = std::uint64_t{128} << 20;
+
+// The memory the process may still take before the kernel steps in: the
+// least of what the machine has available and what its memory cgroups leave.
+// The address-space limit is not among them: an allocation past it fails.
+std::uint64_t RoomBeforeAKill();
+// Tests put a reading of their own; an empty one puts the system's back.
+void SetRoomBeforeAKillReading(std::function<std::uint64_t()> reading);
+
+// Whether `bytes` more leave the margin free.
+bool RoomFor(std::uint64_t bytes);
+
+}  // namespace ryn::stitcher

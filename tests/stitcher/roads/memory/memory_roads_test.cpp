@@ -1,0 +1,342 @@
+// The largest size the resize window names is one the whole road holds at:
+// each kind of road walked, in a process of its own under a memory limit,
+// from the optics selection through the resize window (a size far too large
+// typed, the size it names then taken), the loading, the stitching run and
+// the crop window to a saved panorama. Whatever the limit (an address-space
+// limit, a memory cgroup alone or shared with another process, the working
+// copies on a memory file system), the road ends in a saved panorama or in
+// the message that memory ran out, never in an internal text or a kill.
+//
+// Each case starts this program again as a child that walks one road; the
+// child writes what it saw into a report its parent reads. Run by hand with
+// RYN_MEMORY_ROAD and the other variables below, the child also gives the
+// memory figures of a road at other sizes and limits.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fisheye_road_shots.h"
+#include "fisheye_roads.h"
+#include "frmCubicMain.h"
+#include "frmMessageBox.h"
+#include "frmORMain.h"
+#include "frmOneFEMain.h"
+#include "frmThreeFEMain.h"
+#include "frmTwoFEMain.h"
+#include "memory_budget.h"
+#include "support/Harness.h"
+#include "support/small_disk.h"
+#include "support/synthetic_shots.h"
+#include "support/temp_folder.h"
+#include "vcl/StdCtrls.h"
+
+using namespace vcltest;
+
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+std::string Env(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+std::uint64_t StatusMiB(const char* key) {
+  return ryn::KilobyteField(ryn::memory_detail::FileText("/proc/self/status"), key).value_or(0) / kMiB;
+}
+
+void RestartPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+std::string ReadFile(const std::string& path) { return ryn::memory_detail::FileText(path); }
+
+// The memory cgroup this process belongs to (version 1), where children can
+// be made; empty when there is none to write to.
+std::string OwnMemoryGroup() {
+  std::string group;
+  ryn::memory_detail::FindPiece(ReadFile("/proc/self/cgroup"), '\n', [&](std::string_view line) {
+    const std::size_t at = line.find(":memory:");
+    if (at == std::string_view::npos) return false;
+    group = "/sys/fs/cgroup/memory" + std::string(line.substr(at + 8));
+    return true;
+  });
+  if (!group.empty() && group.back() == '/') group.pop_back();
+  return ::access((group + "/cgroup.procs").c_str(), W_OK) == 0 ? group : std::string();
+}
+
+// A process that takes `bytes` of the group it is started in and holds them
+// until it is ended: another program beside the stitcher.
+pid_t StartMemoryHolder(const std::string& group, std::uint64_t bytes) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // Only system calls from here: the parent's other threads may hold locks.
+  WriteFile(group + "/cgroup.procs", std::to_string(::getpid()));
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p != MAP_FAILED)
+    for (std::uint64_t at = 0; at < bytes; at += 4096) static_cast<volatile char*>(p)[at] = 1;
+  for (;;) ::pause();
+}
+
+// ---- the child: one road under one limit ----------------------------------
+
+struct ChildReport {
+  std::string named;  // the size the resize window named, "W x H"
+  bool saved = false;
+  std::vector<std::string> messages;  // every message box's text, in order
+  // Resident before the load, at the load's height and at the height from
+  // the run's Continue to the saved file; the address space at its height.
+  std::uint64_t baseMiB = 0, loadMiB = 0, runMiB = 0, baseMappedMiB = 0, peakMappedMiB = 0, groupPeakMiB = 0;
+  int panoramaWidth = 0, panoramaHeight = 0;
+};
+
+// What the roads cut: a row of eight ordinary shots round a full turn, three
+// fisheyes a third of a turn apart, six cube faces; `side` is the longer side.
+std::vector<String> CutShots(const std::string& kind, int side, const std::function<String(int)>& pathOf) {
+  const rtest::Image& moon = rtest::MoonPanorama();
+  std::vector<String> files;
+  auto write = [&](const rtest::Image& image) {
+    files.push_back(pathOf(static_cast<int>(files.size())));
+    EXPECT_TRUE(rtest::SaveJpeg(files.back(), image, 92));
+  };
+  if (kind == "row") {
+    for (int i = 0; i < 8; ++i) write(rtest::RectilinearShot(moon, side, side * 3 / 4, 60, 45.0 * i, 0, 0));
+  } else if (kind == "fisheyes" || kind == "pair" || kind == "one") {
+    // Three 185-degree shots a third of a turn apart, two of 195 degrees
+    // back to back, or one of 190 degrees.
+    const int shots = kind == "fisheyes" ? 3 : kind == "pair" ? 2 : 1;
+    for (int i = 0; i < shots; ++i) {
+      roads::ShotGeometry g;
+      g.width = side;
+      g.height = side * 2 / 3;
+      g.cx = g.width / 2.0;
+      g.cy = g.height / 2.0;
+      g.radius = g.height / 2.0 - 4;
+      g.lensFov = shots == 3 ? 185 : shots == 2 ? 195 : 190;
+      g.yaw = 360.0 * i / shots;
+      write(roads::Shot(moon, g));
+    }
+  } else {
+    const double yaw[6] = {0, 90, 180, 270, 0, 0};
+    const double pitch[6] = {0, 0, 0, 0, 90, -90};
+    for (int f = 0; f < 6; ++f) write(rtest::RectilinearShot(moon, side, side, 90, yaw[f], pitch[f], 0));
+  }
+  return files;
+}
+
+// The size named in a refusal: "... the largest size they fit in memory at
+// is W x H pixels."
+std::string NamedSize(const String& refusal) {
+  const std::string marker = " at is ";
+  const std::size_t at = refusal.rfind(marker);
+  if (at == std::string::npos) return {};
+  std::string size = refusal.substr(at + marker.size());
+  return size.substr(0, size.find(" pixels"));
+}
+
+ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::uint64_t budget,
+                        const std::string& group, std::uint64_t held, int shotSide) {
+  ChildReport report;
+  pid_t holder = 0;
+  if (!group.empty()) {
+    WriteFile(group + "/cgroup.procs", std::to_string(::getpid()));
+    // The group's limit lies `budget` above what the stitcher holds now,
+    // with what the other process takes besides.
+    const std::uint64_t usage = std::stoull(ReadFile(group + "/memory.usage_in_bytes"));
+    WriteFile(group + "/memory.limit_in_bytes", std::to_string(usage + budget + held));
+    if (held) holder = StartMemoryHolder(group, held);
+    while (held && std::stoull(ReadFile(group + "/memory.usage_in_bytes")) < usage + held * 9 / 10) ::usleep(10000);
+  }
+  roads::FreshProgram program;
+  const std::vector<String> shots =
+      CutShots(kind, shotSide, [&](int i) { return program.PathOf(kind + std::to_string(i) + ".jpg"); });
+  frmMessageBox->OnShow = [&report](TObject*) { report.messages.push_back(frmMessageBox->LabelMessage->Caption()); };
+  if (limit == "address space") {
+    const rlimit as{StatusMiB("VmSize") * kMiB + budget, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &as);
+  }
+
+  roads::RoadPlan plan;
+  plan.screenshots = false;
+  plan.shots = shots;
+  plan.saveAs = program.PathOf("panorama.jpg");
+  plan.typedFocalLength = 18;
+  plan.typedFov = 190;
+  plan.onResize = [&report, &group, &kind](TForm* form) {
+    auto* width = Find<TEdit>(form, "EditWidth");
+    if (!Env("RYN_MEMORY_WIDTH").empty()) {
+      // A size of the caller's, for the figures.
+      width->SetText(Env("RYN_MEMORY_WIDTH"));
+      Key(width, VK_RETURN);
+      report.named = Find<TEdit>(form, "EditWidth")->Text() + " x " + Find<TEdit>(form, "EditHeight")->Text();
+    } else {
+    // A size far too large, then the largest the window names.
+    ExpectModal("frmMessageBox", [&report](TForm* box) {
+      report.named = NamedSize(Find<TLabel>(box, "LabelMessage")->Caption());
+      Click(Find<TControl>(box, "ButtonOK"));
+    });
+    width->SetText("99999");
+    Key(width, VK_RETURN);
+    width->SetText(report.named.substr(0, report.named.find(' ')));
+    }
+    RestartPeakMemory();
+    report.baseMiB = StatusMiB("VmRSS");
+    report.baseMappedMiB = StatusMiB("VmSize");
+    if (!group.empty()) WriteFile(group + "/memory.max_usage_in_bytes", "0");
+    // The load ends where the source window shows, or where it is refused.
+    TForm* source = kind == "row"        ? static_cast<TForm*>(frmORMain)
+                    : kind == "fisheyes" ? static_cast<TForm*>(frmThreeFEMain)
+                    : kind == "pair"     ? static_cast<TForm*>(frmTwoFEMain)
+                    : kind == "one"      ? static_cast<TForm*>(frmOneFEMain)
+                                         : static_cast<TForm*>(frmCubicMain);
+    LaterWhen([source, &report] { return source->Visible() || report.messages.size() > 1; },
+              [&report] { report.loadMiB = StatusMiB("VmHWM"); }, 600000);
+  };
+  const roads::RoadOutcome out = kind == "row"        ? roads::FullRowRoad(plan)
+                                 : kind == "fisheyes" ? roads::ThreeFisheyeRoad(plan)
+                                 : kind == "pair"     ? roads::TwoFisheyeRoad(plan)
+                                 : kind == "one"      ? roads::OneFisheyeRoad(plan)
+                                                      : roads::CubeFacesRoad(plan);
+  report.saved = out.saved;
+  report.runMiB = static_cast<std::uint64_t>(out.peakMiB);
+  report.panoramaWidth = out.width;
+  report.panoramaHeight = out.height;
+  report.peakMappedMiB = StatusMiB("VmPeak");
+  if (!group.empty()) report.groupPeakMiB = std::stoull(ReadFile(group + "/memory.max_usage_in_bytes")) / kMiB;
+  if (holder) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  return report;
+}
+
+}  // namespace
+
+// Walks the road RYN_MEMORY_ROAD names (row, fisheyes, pair, one, cube) under the
+// limit RYN_MEMORY_LIMIT names ("address space", "cgroup" or "none"),
+// RYN_MEMORY_BUDGET bytes above what the program holds once started, with
+// RYN_MEMORY_HELD bytes taken by another process of the cgroup
+// RYN_MEMORY_GROUP, shots of RYN_MEMORY_SHOT pixels on their longer side,
+// taken at the width RYN_MEMORY_WIDTH when it is set, at the named size
+// otherwise;
+// writes its report to RYN_MEMORY_REPORT. Without those variables there is
+// nothing to walk.
+TEST(MemoryRoadChild, WalksOneRoad) {
+  const std::string kind = Env("RYN_MEMORY_ROAD");
+  if (kind.empty()) GTEST_SKIP() << "walked for the memory roads' table";
+  SetModalDeadline(600000);
+  const ChildReport r = WalkOneRoad(kind, Env("RYN_MEMORY_LIMIT", "none"), std::stoull(Env("RYN_MEMORY_BUDGET", "0")),
+                                    Env("RYN_MEMORY_GROUP"), std::stoull(Env("RYN_MEMORY_HELD", "0")),
+                                    std::stoi(Env("RYN_MEMORY_SHOT", "480")));
+  std::ofstream out(Env("RYN_MEMORY_REPORT", "/dev/stdout"));
+  out << "named " << r.named << "\nsaved " << r.saved << "\nbase_MiB " << r.baseMiB << "\nload_peak_MiB " << r.loadMiB << "\nrun_peak_MiB "
+      << r.runMiB << "\npanorama " << r.panoramaWidth << " x " << r.panoramaHeight << "\nbase_mapped_MiB "
+      << r.baseMappedMiB << "\nmapped_peak_MiB " << r.peakMappedMiB << "\ngroup_peak_MiB " << r.groupPeakMiB << "\n";
+  for (const std::string& m : r.messages) out << "message " << m << "\n";
+}
+
+namespace {
+
+// ---- the table: every kind under every limit ------------------------------
+
+struct Walked {
+  bool exited = false;  // and not ended by a signal (the kernel's kill)
+  std::string report;   // the child's report
+  std::string output;   // what it printed
+};
+
+Walked WalkInChild(const std::vector<std::string>& env) {
+  rtest::TempFolder folder;
+  const std::string reportPath = folder.path() + "/report", outputPath = folder.path() + "/output";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    ::setenv("RYN_MEMORY_REPORT", reportPath.c_str(), 1);
+    const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execl("/proc/self/exe", "memory_road", "--gtest_filter=MemoryRoadChild.WalksOneRoad", nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status), ReadFile(reportPath), ReadFile(outputPath)};
+}
+
+}  // namespace
+
+TEST(MemoryRoads, TheNamedSizeIsStitchedOrRefusedWithTheMessage) {
+  const std::string parent = OwnMemoryGroup();
+  const struct {
+    const char* limit;
+    std::uint64_t held;    // taken by another process of the group
+    bool copiesInMemory;   // the working copies on a memory file system
+  } limits[] = {
+      {"address space", 0, false},
+      {"cgroup", 0, false},
+      {"cgroup", 300 * kMiB, false},
+      {"cgroup", 0, true},
+  };
+  for (const char* kind : {"row", "fisheyes", "cube"}) {
+    for (const auto& l : limits) {
+      const std::string name = std::string(kind) + " under " + l.limit + (l.held ? " shared" : "") +
+                               (l.copiesInMemory ? " with copies in memory" : "");
+      SCOPED_TRACE(name);
+#if defined(__SANITIZE_ADDRESS__)
+      // The sanitizer reserves terabytes of address space for itself.
+      if (std::string(l.limit) == "address space") continue;
+#endif
+      std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + std::string(kind), "RYN_MEMORY_LIMIT=" + std::string(l.limit),
+                                      "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
+                                      "RYN_MEMORY_HELD=" + std::to_string(l.held)};
+      std::string group;
+      if (std::string(l.limit) == "cgroup") {
+        if (parent.empty()) {
+          std::printf("%s: skipped, no memory cgroup to make a group in\n", name.c_str());
+          continue;
+        }
+        group = parent + "/ryn-memory-road-" + std::to_string(::getpid());
+        ::mkdir(group.c_str(), 0755);
+        env.push_back("RYN_MEMORY_GROUP=" + group);
+      }
+      rtest::TempFolder memoryFolder;
+      std::unique_ptr<rtest::SmallDisk> disk;
+      if (l.copiesInMemory) {
+        disk = std::make_unique<rtest::SmallDisk>(memoryFolder.path() + "/tmpfs", std::size_t{2048} * kMiB);
+        if (!disk->Mounted()) continue;
+        env.push_back("TMPDIR=" + disk->path());
+      }
+      const Walked walked = WalkInChild(env);
+      if (!group.empty()) ::rmdir(group.c_str());
+      std::printf("%s:\n%s", name.c_str(), walked.report.c_str());
+      EXPECT_TRUE(walked.exited) << "the kernel ended the stitcher\n" << walked.output;
+      EXPECT_NE(walked.report.find("named "), std::string::npos) << walked.output;
+      const bool saved = walked.report.find("saved 1") != std::string::npos;
+      const bool toldOutOfMemory = walked.report.find("message Not enough memory") != std::string::npos;
+      EXPECT_TRUE(saved || toldOutOfMemory) << walked.report << walked.output;
+      EXPECT_EQ(walked.output.find("bad_alloc"), std::string::npos) << walked.output;
+      EXPECT_EQ(walked.report.find("bad_alloc"), std::string::npos) << walked.report;
+    }
+  }
+}
