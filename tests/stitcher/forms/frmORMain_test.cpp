@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
@@ -15,6 +16,7 @@
 #include "frmLoadingImages.h"
 #include "frmORStitchingSettings.h"
 #include "frmPointsSelection.h"
+#include "frmResize.h"
 #include "frmSigmaCircleSelection.h"
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
@@ -499,6 +501,61 @@ TEST_F(ORWindowTest, AnAutomaticRunThatFailsKeepsTheWindowAsItWas) {
   EXPECT_EQ(frmORMain->Project(), project);
   ASSERT_NE(Strip(), nullptr);
   EXPECT_EQ(Strip()->Count(), 2);
+}
+
+// A run whose memory runs out, or that finds too little before it starts
+// (another program took it after the load), says so in the program's words
+// and names the largest size the row's pictures would hold at now, counting
+// what its pictures hold; the row window stays as it was. Never the
+// allocator's own name for the failure.
+TEST_F(ORWindowTest, ARunShortOfMemorySaysSoAndNamesTheSizeThatFits) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  // A row of two 48 x 32 pictures holds 13824 bytes with its view; its whole
+  // road takes 33 bytes a pixel: room for 24 x 16 is 12672 bytes.
+  const std::uint64_t room = kRoomForTheRun - 13824 + 12672;
+  const struct {
+    const char* name;
+    std::uint64_t memory;
+    bool runs;
+    const char* said;
+  } cases[] = {
+      {"the run ran out", room, true,
+       "Not enough memory to hold all the source images at 48 x 32 pixels: the largest size they fit in memory at "
+       "is 24 x 16 pixels."},
+      {"too little before the run", 1000, false, "Not enough memory to load the pictures at this size."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* project = Row({"a.jpg", "b.jpg"});
+    frmORMain->Execute(project);
+    SetMemoryForPicturesReading([&c] { return c.memory; });
+    int runs = 0;
+    frmStitchingProgress->ThreadFactory = [&runs](StitchingProject*, int steps) -> StitchingThread* {
+      ++runs;
+      struct OutOfMemoryRun : StitchingThread {
+        explicit OutOfMemoryRun(int s) : StitchingThread(s) {}
+        void RunStages() override { throw std::bad_alloc(); }
+      };
+      return new OutOfMemoryRun(steps);
+    };
+    String said;
+    ExpectModal("frmORStitchingSettings", [](TForm* form) { Click(Find<TControl>(form, "ButtonFull")); });
+    ExpectModal("frmStitchingModeSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonAutomatic")); });
+    if (c.runs) ExpectModal("frmStitchingProgress", [](TForm*) {});
+    ExpectModal("frmMessageBox", [&said](TForm* box) {
+      said = Find<TLabel>(box, "LabelMessage")->Caption();
+      Screenshot(box, "run-out-of-memory");
+      Click(Find<TControl>(box, "ButtonOK"));
+    });
+    Click(frmORMain->ButtonNext);
+    SetMemoryForPicturesReading({});
+    EXPECT_EQ(runs, c.runs ? 1 : 0);
+    EXPECT_EQ(said, c.said);
+    EXPECT_TRUE(frmORMain->Visible());
+    EXPECT_EQ(frmORMain->Project(), project);
+    AnswerMessageBox("ButtonYes");
+    frmORMain->Close();
+  }
 }
 
 // Rows longer than any fixed number of pictures keep every picture's colours.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "closerequest/CloseRequest.h"
@@ -191,6 +193,31 @@ TEST_F(StartTest, CancelAtAnyStepLeavesNoProjectAndTheMainWindowShown) {
   EXPECT_EQ(dialogs.Pending(), 0u);
   EXPECT_EQ(frmORMain->Project(), nullptr);
   EXPECT_FALSE(frmORMain->Visible());
+  EXPECT_TRUE(frmStitchingSelection->Visible());
+}
+
+// An exception that escapes a window's handler: memory that ran out is said
+// in the program's own box and words, never as the allocator's name for it;
+// anything else still reaches the user as the application shows it.
+TEST_F(StartTest, MemoryRunningOutInAWindowIsSaidInTheProgramsWords) {
+  SwitchOffWelcome();
+  ShowMainWindow();
+  TControl* button = frmStitchingSelection->ButtonOneRow;
+  button->OnClick = [](TObject*) { throw std::bad_alloc(); };
+  String said;
+  ExpectModal("frmMessageBox", [&said](TForm* box) {
+    said = Find<TLabel>(box, "LabelMessage")->Caption();
+    Screenshot(box, "escaped-out-of-memory");
+    Click(Find<TControl>(box, "ButtonOK"));
+  });
+  Click(button);
+  EXPECT_EQ(said, "Not enough memory to load the pictures at this size.");
+
+  button->OnClick = [](TObject*) { throw std::runtime_error("The settings folder cannot be written"); };
+  String shown;
+  ExpectMessageBox(IDOK, [&shown](const String& text, const String&, int) { shown = text; });
+  Click(button);
+  EXPECT_EQ(shown, "The settings folder cannot be written.");
   EXPECT_TRUE(frmStitchingSelection->Visible());
 }
 

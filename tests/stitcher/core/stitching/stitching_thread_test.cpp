@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/project/OSStitchingProject.h"
 #include "core/stitching/FEStitchingThreads.h"
 #include "core/stitching/OSCubicStitchingThreads.h"
+#include "core/stitching/MemoryWatch.h"
+#include "core/stitching/StitchingBuffers.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "core/stitching/ThreeFEStitchingThreads.h"
@@ -266,6 +269,50 @@ TEST_F(StitchingThreadTest, AThreadCancelledBeforeItStartsCallsNoLibrary) {
     EXPECT_TRUE(run.cancelled);
     EXPECT_TRUE(run.errorText.empty()) << run.errorText;
     EXPECT_TRUE(run.progress.empty());
+  }
+}
+
+// A run whose stage takes a buffer and then works row by row, reporting
+// each row as a library does.
+class RowsThread : public StitchingThread {
+ public:
+  RowsThread() : StitchingThread(StitchStepCreate) {}
+
+ protected:
+  void RunStages() override {
+    BeginStage(50508);
+    const stitching::Bytes buffer = stitching::NewBytes(std::int64_t{64} << 20);
+    for (int row = 0; row < 1000 && !Terminated(); ++row) ProgressRelay(this, row / 10);
+    AllocateResult(16, 8);
+  }
+};
+
+// Under a cgroup no allocation fails, the kernel kills instead: a run whose
+// room before that limit is too small for its buffer, or shrinks while it
+// works, stops and says that the memory ran out, as a failed allocation
+// does; it is not taken for a cancel.
+TEST(StitchingThreadMemory, ARunNearTheKernelsLimitStopsAndSaysTheMemoryRanOut) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  const struct {
+    const char* name;
+    std::function<std::uint64_t(int look)> room;
+    bool outOfMemory;
+  } cases[] = {
+      {"plenty", [](int) { return 4096 * kMiB; }, false},
+      {"too little for the buffer", [](int) { return 160 * kMiB; }, true},
+      {"taken by another program meanwhile", [](int look) { return look < 20 ? 4096 * kMiB : 100 * kMiB; }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int looks = 0;
+    SetRoomBeforeAKillReading([&] { return c.room(looks++); });
+    auto* thread = new RowsThread();
+    const rtest::RunOutcome run = rtest::RunThread(thread);
+    SetRoomBeforeAKillReading({});
+    EXPECT_EQ(run.finishes, 1);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_EQ(run.hadResult, !c.outOfMemory);
+    EXPECT_EQ(run.errorText, c.outOfMemory ? "Not enough memory to load the pictures at this size." : "");
   }
 }
 

@@ -147,7 +147,10 @@ std::vector<String> CutShots(const std::string& kind, int side, const std::funct
 
 // The size named in a refusal: "... the largest size they fit in memory at
 // is W x H pixels."
-std::string NamedSize(const String& refusal) {
+std::string NamedSize(String refusal) {
+  // The box breaks its lines where the words allow.
+  for (char& c : refusal)
+    if (c == '\n') c = ' ';
   const std::string marker = " at is ";
   const std::size_t at = refusal.rfind(marker);
   if (at == std::string::npos) return {};
@@ -191,7 +194,9 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
       Key(width, VK_RETURN);
       report.named = Find<TEdit>(form, "EditWidth")->Text() + " x " + Find<TEdit>(form, "EditHeight")->Text();
     } else {
-    // A size far too large, then the largest the window names.
+    // A size far too large, then the largest the window names. Its refusal
+    // comes before the loading the road expects next.
+    DropScripts();
     ExpectModal("frmMessageBox", [&report](TForm* box) {
       report.named = NamedSize(Find<TLabel>(box, "LabelMessage")->Caption());
       Click(Find<TControl>(box, "ButtonOK"));
@@ -199,6 +204,7 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
     width->SetText("99999");
     Key(width, VK_RETURN);
     width->SetText(report.named.substr(0, report.named.find(' ')));
+    ExpectModal("frmLoadingImages", [](TForm*) {});
     }
     RestartPeakMemory();
     report.baseMiB = StatusMiB("VmRSS");
@@ -245,7 +251,7 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
 TEST(MemoryRoadChild, WalksOneRoad) {
   const std::string kind = Env("RYN_MEMORY_ROAD");
   if (kind.empty()) GTEST_SKIP() << "walked for the memory roads' table";
-  SetModalDeadline(600000);
+  SetModalDeadline(60000);
   const ChildReport r = WalkOneRoad(kind, Env("RYN_MEMORY_LIMIT", "none"), std::stoull(Env("RYN_MEMORY_BUDGET", "0")),
                                     Env("RYN_MEMORY_GROUP"), std::stoull(Env("RYN_MEMORY_HELD", "0")),
                                     std::stoi(Env("RYN_MEMORY_SHOT", "480")));
@@ -284,9 +290,11 @@ Walked WalkInChild(const std::vector<std::string>& env) {
   return {WIFEXITED(status), ReadFile(reportPath), ReadFile(outputPath)};
 }
 
-}  // namespace
 
-TEST(MemoryRoads, TheNamedSizeIsStitchedOrRefusedWithTheMessage) {
+// Walks one kind's road under every limit: an address-space limit, a cgroup
+// of its own, one shared with another process that holds part of it, and
+// one whose working copies lie on a memory file system.
+void WalkUnderEveryLimit(const std::string& kind) {
   const std::string parent = OwnMemoryGroup();
   const struct {
     const char* limit;
@@ -298,45 +306,53 @@ TEST(MemoryRoads, TheNamedSizeIsStitchedOrRefusedWithTheMessage) {
       {"cgroup", 300 * kMiB, false},
       {"cgroup", 0, true},
   };
-  for (const char* kind : {"row", "fisheyes", "cube"}) {
-    for (const auto& l : limits) {
-      const std::string name = std::string(kind) + " under " + l.limit + (l.held ? " shared" : "") +
-                               (l.copiesInMemory ? " with copies in memory" : "");
-      SCOPED_TRACE(name);
+  for (const auto& l : limits) {
+    const std::string name = kind + " under " + l.limit + (l.held ? " shared" : "") +
+                             (l.copiesInMemory ? " with copies in memory" : "");
+    SCOPED_TRACE(name);
 #if defined(__SANITIZE_ADDRESS__)
-      // The sanitizer reserves terabytes of address space for itself.
-      if (std::string(l.limit) == "address space") continue;
+    // The sanitizer reserves terabytes of address space for itself.
+    if (std::string(l.limit) == "address space") continue;
 #endif
-      std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + std::string(kind), "RYN_MEMORY_LIMIT=" + std::string(l.limit),
-                                      "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
-                                      "RYN_MEMORY_HELD=" + std::to_string(l.held)};
-      std::string group;
-      if (std::string(l.limit) == "cgroup") {
-        if (parent.empty()) {
-          std::printf("%s: skipped, no memory cgroup to make a group in\n", name.c_str());
-          continue;
-        }
-        group = parent + "/ryn-memory-road-" + std::to_string(::getpid());
-        ::mkdir(group.c_str(), 0755);
-        env.push_back("RYN_MEMORY_GROUP=" + group);
+    std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + kind, "RYN_MEMORY_LIMIT=" + std::string(l.limit),
+                                    "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
+                                    "RYN_MEMORY_HELD=" + std::to_string(l.held)};
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed memory the sanitizer holds back would count against the group.
+    env.push_back("ASAN_OPTIONS=" + Env("ASAN_OPTIONS") + ":quarantine_size_mb=16");
+#endif
+    std::string group;
+    if (std::string(l.limit) == "cgroup") {
+      if (parent.empty()) {
+        std::printf("%s: skipped, no memory cgroup to make a group in\n", name.c_str());
+        continue;
       }
-      rtest::TempFolder memoryFolder;
-      std::unique_ptr<rtest::SmallDisk> disk;
-      if (l.copiesInMemory) {
-        disk = std::make_unique<rtest::SmallDisk>(memoryFolder.path() + "/tmpfs", std::size_t{2048} * kMiB);
-        if (!disk->Mounted()) continue;
-        env.push_back("TMPDIR=" + disk->path());
-      }
-      const Walked walked = WalkInChild(env);
-      if (!group.empty()) ::rmdir(group.c_str());
-      std::printf("%s:\n%s", name.c_str(), walked.report.c_str());
-      EXPECT_TRUE(walked.exited) << "the kernel ended the stitcher\n" << walked.output;
-      EXPECT_NE(walked.report.find("named "), std::string::npos) << walked.output;
-      const bool saved = walked.report.find("saved 1") != std::string::npos;
-      const bool toldOutOfMemory = walked.report.find("message Not enough memory") != std::string::npos;
-      EXPECT_TRUE(saved || toldOutOfMemory) << walked.report << walked.output;
-      EXPECT_EQ(walked.output.find("bad_alloc"), std::string::npos) << walked.output;
-      EXPECT_EQ(walked.report.find("bad_alloc"), std::string::npos) << walked.report;
+      group = parent + "/ryn-memory-road-" + std::to_string(::getpid());
+      ::mkdir(group.c_str(), 0755);
+      env.push_back("RYN_MEMORY_GROUP=" + group);
     }
+    rtest::TempFolder memoryFolder;
+    std::unique_ptr<rtest::SmallDisk> disk;
+    if (l.copiesInMemory) {
+      disk = std::make_unique<rtest::SmallDisk>(memoryFolder.path() + "/tmpfs", std::size_t{2048} * kMiB);
+      if (!disk->Mounted()) continue;
+      env.push_back("TMPDIR=" + disk->path());
+    }
+    const Walked walked = WalkInChild(env);
+    if (!group.empty()) ::rmdir(group.c_str());
+    std::printf("%s:\n%s", name.c_str(), walked.report.c_str());
+    EXPECT_TRUE(walked.exited) << "the kernel ended the stitcher\n" << walked.output;
+    EXPECT_NE(walked.report.find("named "), std::string::npos) << walked.output;
+    const bool saved = walked.report.find("saved 1") != std::string::npos;
+    const bool toldOutOfMemory = walked.report.find("message Not enough memory") != std::string::npos;
+    EXPECT_TRUE(saved || toldOutOfMemory) << walked.report << walked.output;
+    EXPECT_EQ(walked.output.find("bad_alloc"), std::string::npos) << walked.output;
+    EXPECT_EQ(walked.report.find("bad_alloc"), std::string::npos) << walked.report;
   }
 }
+
+}  // namespace
+
+TEST(MemoryRoads, RowOfEight) { WalkUnderEveryLimit("row"); }
+TEST(MemoryRoads, ThreeFisheyes) { WalkUnderEveryLimit("fisheyes"); }
+TEST(MemoryRoads, CubeFaces) { WalkUnderEveryLimit("cube"); }
