@@ -320,10 +320,9 @@ bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String&
   PicturePixels pixels;
   if (targetWidth_ != 0 && targetHeight_ != 0) {
     // The picture exchanged goes once the new one is in: its pixels are
-    // room for the new one, and its copy too where copies take memory.
-    const bool replacing = HoldsPictureAt(*project, index);
-    const std::uint64_t picture = static_cast<std::uint64_t>(targetWidth_) * targetHeight_ * 3;
-    const std::uint64_t freed = replacing ? picture * (copiesInMemory_ ? 2 : 1) : 0;
+    // room for the new one (its copy stays with the project's folder).
+    const std::uint64_t freed =
+        HoldsPictureAt(*project, index) ? static_cast<std::uint64_t>(targetWidth_) * targetHeight_ * 3 : 0;
     path = ResizedCopy(fileName, this, false, pixels, freed);
     if (path.empty()) {
       TakeBackCopies(false);

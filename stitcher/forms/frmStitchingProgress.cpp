@@ -8,8 +8,8 @@
 #include "frmCrop.h"
 #include "frmMessageBox.h"
 #include "frmOneFEFOVSelection.h"
-#include "frmPointsSelection.h"
 #include "frmLoadingImages.h"
+#include "frmPointsSelection.h"
 #include "frmResize.h"
 
 using namespace ryn::stitcher;
@@ -111,7 +111,8 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
     // window the run started from, not over a finished progress bar.
     switch (afterRun_) {
       case TStitchingFinishRoute::ReportError:
-        if (frmMessageBox) frmMessageBox->ShowMessage(this, afterRunOutOfMemory_ ? OutOfMemoryText(project) : afterRunText_);
+        if (frmMessageBox)
+          frmMessageBox->ShowMessage(this, afterRunOutOfMemory_ ? OutOfMemoryText(project) : afterRunText_);
         break;
       case TStitchingFinishRoute::ReportNoParameters:
         if (frmMessageBox) frmMessageBox->ShowMessage(this, WithLargeSizeNote(NoParametersText()));

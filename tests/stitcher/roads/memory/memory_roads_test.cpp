@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,7 @@ struct ChildReport {
   // the run's Continue to the saved file; the address space at its height.
   std::uint64_t baseMiB = 0, loadMiB = 0, runMiB = 0, baseMappedMiB = 0, peakMappedMiB = 0, groupPeakMiB = 0;
   int panoramaWidth = 0, panoramaHeight = 0;
+  double loadSeconds = 0;  // from the resize window's Ok to the source window shown
 };
 
 // What the roads cut: a row of eight ordinary shots round a full turn, three
@@ -216,8 +218,13 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
                     : kind == "pair"     ? static_cast<TForm*>(frmTwoFEMain)
                     : kind == "one"      ? static_cast<TForm*>(frmOneFEMain)
                                          : static_cast<TForm*>(frmCubicMain);
+    const auto ok = std::chrono::steady_clock::now();
     LaterWhen([source, &report] { return source->Visible() || report.messages.size() > 1; },
-              [&report] { report.loadMiB = StatusMiB("VmHWM"); }, 600000);
+              [&report, ok] {
+                report.loadMiB = StatusMiB("VmHWM");
+                report.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ok).count();
+              },
+              600000);
   };
   const roads::RoadOutcome out = kind == "row"        ? roads::FullRowRoad(plan)
                                  : kind == "fisheyes" ? roads::ThreeFisheyeRoad(plan)
@@ -257,7 +264,7 @@ TEST(MemoryRoadChild, WalksOneRoad) {
                                     std::stoi(Env("RYN_MEMORY_SHOT", "480")));
   std::ofstream out(Env("RYN_MEMORY_REPORT", "/dev/stdout"));
   out << "named " << r.named << "\nsaved " << r.saved << "\nbase_MiB " << r.baseMiB << "\nload_peak_MiB " << r.loadMiB << "\nrun_peak_MiB "
-      << r.runMiB << "\npanorama " << r.panoramaWidth << " x " << r.panoramaHeight << "\nbase_mapped_MiB "
+      << r.runMiB << "\nload_seconds " << r.loadSeconds << "\npanorama " << r.panoramaWidth << " x " << r.panoramaHeight << "\nbase_mapped_MiB "
       << r.baseMappedMiB << "\nmapped_peak_MiB " << r.peakMappedMiB << "\ngroup_peak_MiB " << r.groupPeakMiB << "\n";
   for (const std::string& m : r.messages) out << "message " << m << "\n";
 }
