@@ -7,7 +7,6 @@
 #include "TypedNumbers.h"
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
-#include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
 #include "frmHelp.h"
