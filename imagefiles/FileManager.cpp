@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
+#include "files/OwnedFolders.h"
 #include "settings/SettingsStore.h"
 
 namespace ryn::imagefiles {
@@ -165,23 +167,44 @@ String FileManager::CommonFolder() {
 }
 
 String FileManager::CreateTempFolder() {
-  const String common = CommonFolder();
-  if (!EnsurePrivateFolder(common)) return String();
-  for (int n = 0; n < INT_MAX; ++n) {
-    const String candidate = common + std::to_string(n);
-    const String marker = candidate + ".del";
-    if (!Exists(candidate)) {
-      if (mkdir(candidate.c_str(), 0700) == 0) {
-        unlink(marker.c_str());
-        return candidate;
+  // The per-user folder goes when another process that used it ends and
+  // leaves it empty: made again, it holds the folder we are making.
+  for (int round = 0; round < 3; ++round) {
+    const String common = CommonFolder();
+    if (!EnsurePrivateFolder(common)) return String();
+    bool commonGone = false;
+    for (int n = 0; n < INT_MAX && !commonGone; ++n) {
+      const String candidate = common + std::to_string(n);
+      const String marker = candidate + ".del";
+      if (!Exists(candidate)) {
+        // The number is ours once its lock is: a process that holds it is
+        // making this folder right now, or uses it.
+        const int lock = ryn::files::LockFolder(candidate);
+        if (lock < 0) {
+          commonGone = !IsRealFolder(common.substr(0, common.size() - 1));
+          continue;
+        }
+        if (mkdir(candidate.c_str(), 0700) == 0) {
+          unlink(marker.c_str());
+          ryn::files::KeepUntilTheEnd(candidate, lock, common.substr(0, common.size() - 1));
+          return candidate;
+        }
+        const int error = errno;
+        close(lock);
+        // Made meanwhile by a process that takes no lock (an older build).
+        if (error == EEXIST) continue;
+        if (error != ENOENT) return String();
+        commonGone = true;
+        continue;
       }
-      // Another process took this number between our look and our mkdir.
-      if (errno == EEXIST) continue;
-      return String();
+      if (IsRealFolder(candidate) && Exists(marker)) {
+        const int lock = ryn::files::LockFolder(candidate);
+        if (lock < 0) continue;
+        if (DeleteFolderTree(candidate) != -1 && rmdir(candidate.c_str()) == 0) unlink(marker.c_str());
+        ryn::files::UnlockFolder(candidate, lock);
+      }
     }
-    if (IsRealFolder(candidate) && Exists(marker)) {
-      if (DeleteFolderTree(candidate) != -1 && rmdir(candidate.c_str()) == 0) unlink(marker.c_str());
-    }
+    if (!commonGone) break;
   }
   return String();
 }
@@ -198,6 +221,43 @@ void FileManager::DeleteTempFolder(const String& path) {
     const String parent = slash == String::npos ? String() : folder.substr(0, slash + 1);
     CreateMarker(parent + name + ".del");
   }
+  // Marked or gone, the folder is no longer ours: whoever cleans up next may
+  // take it.
+  ryn::files::UnlockFolder(folder, ryn::files::ForgetAtTheEnd(folder));
+}
+
+void FileManager::RemoveAbandonedFolders() {
+  String common = CommonFolder();
+  common.pop_back();
+  struct stat st {};
+  if (lstat(common.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
+  std::set<String> numbers;
+  if (DIR* dir = opendir(common.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      String name = entry->d_name;
+      for (const char* suffix : {".lock", ".del"}) {
+        const size_t length = std::strlen(suffix);
+        if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
+          name.resize(name.size() - length);
+          break;
+        }
+      }
+      if (IsNumberName(name)) numbers.insert(name);
+    }
+    closedir(dir);
+  }
+  FileManager manager;
+  for (const String& number : numbers) {
+    const String folder = common + "/" + number;
+    // Held: a running process uses the folder.
+    const int lock = ryn::files::LockFolder(folder);
+    if (lock < 0) continue;
+    if (!Exists(folder) || (IsRealFolder(folder) && manager.DeleteFolderTree(folder) != -1 && rmdir(folder.c_str()) == 0))
+      unlink((folder + ".del").c_str());
+    ryn::files::UnlockFolder(folder, lock);
+  }
+  // Left empty, the per-user folder goes too; one still in use stays.
+  rmdir(common.c_str());
 }
 
 int FileManager::DeleteFolderTree(const String& path) {

@@ -2,6 +2,10 @@
 // result files, update downloads). A folder that cannot be deleted at once,
 // because a file in it is still open for instance, is marked with "<n>.del"
 // beside it and removed by a later CreateTempFolder, in this run or another.
+// While a process owns a folder it holds the lock of "<n>.lock" beside it
+// (files/OwnedFolders.h): folders of a process that no longer runs are told
+// from those in use by that alone, and the process removes its own when it
+// ends (RemoveOwnFoldersWhenTheProcessEnds).
 #pragma once
 
 #include "vcl/SysUtils.h"
@@ -30,15 +34,22 @@ class FileManager {
   // That per-user folder, ending in '/'.
   static String CommonFolder();
 
-  // Makes a new numbered working folder and returns its path without a
-  // trailing '/'; empty text when it cannot be made. Marked folders met on
-  // the way are cleaned up but not reused.
+  // Makes a new numbered working folder, owned by this process until it is
+  // deleted, and returns its path without a trailing '/'; empty text when it
+  // cannot be made. Marked folders met on the way are cleaned up but not
+  // reused.
   String CreateTempFolder();
 
   // Deletes a working folder with everything in it, or marks it for a later
-  // clean-up. Only folders named by a number are touched; a symbolic link is
-  // never followed.
+  // clean-up; either way this process lets go of it. Only folders named by a
+  // number are touched; a symbolic link is never followed.
   void DeleteTempFolder(const String& path);
+
+  // Removes what processes that no longer run left in the per-user folder:
+  // their working folders with their markers and lock files, then the
+  // per-user folder itself when nothing else is in it. Folders a running
+  // process owns stay. For the start of a program.
+  static void RemoveAbandonedFolders();
 
   // Deletes everything inside a folder, which itself stays: 1 when done, -1
   // when something could not be deleted. Symbolic links inside are removed as

@@ -2,10 +2,19 @@
 // selection window and the message loop.
 #include <exception>
 
+#include "files/OwnedFolders.h"
 #include "forms/StitcherStart.h"
+#include "imagefiles/FileManager.h"
+#include "updater/DownloadFolder.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
+  // Before the toolkit registers its own exit handlers, so that ours runs
+  // after them: a lost display ends the process from inside the toolkit.
+  ryn::files::RemoveOwnFoldersWhenTheProcessEnds();
+  // The copies of a run that was killed or crashed take gigabytes.
+  ryn::imagefiles::FileManager::RemoveAbandonedFolders();
+  ryn::updater::RemoveAbandonedDownloadFolders();
   try {
     Application->Initialize(argc, argv);
     CreateStitcherWindows();

@@ -13,8 +13,15 @@ struct DownloadFolders {
   std::function<void(const std::string& path)> remove;
 };
 
-// Folders "kelvora-update-XXXXXX" (mode 0700) in $TMPDIR, else /tmp. A program
-// may hand in its own working folders instead.
+// Folders "kelvora-update-XXXXXX" (mode 0700) in $TMPDIR, else /tmp, each
+// beside the lock file its process holds while it runs (files/OwnedFolders.h),
+// so that a process that ends without removing its folder (killed, crashed)
+// leaves it to RemoveAbandonedDownloadFolders. A program may hand in its own
+// working folders instead.
 DownloadFolders PrivateDownloadFolders();
+
+// Removes the download folders and lock files that processes that no longer
+// run left; those of running ones stay. For the start of a program.
+void RemoveAbandonedDownloadFolders();
 
 }  // namespace ryn::updater

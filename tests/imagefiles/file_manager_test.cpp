@@ -1,13 +1,17 @@
 #include "imagefiles/FileManager.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "files/OwnedFolders.h"
 #include "settings/SettingsStore.h"
+#include "support/other_process.h"
 #include "support/temp_folder.h"
 
 using namespace ryn::imagefiles;
@@ -193,6 +197,70 @@ TEST_F(WorkingFolders, FolderNameAndBaseFallBackToDefaults) {
   EXPECT_EQ(SystemTempPath(), base / "system-temp/");
   EXPECT_EQ(manager.CreateTempFolder(),
             base / ("system-temp/RynStitcher-" + std::to_string(geteuid()) + "/0"));
+}
+
+// A later start removes what processes that no longer run left: a run that
+// was killed or crashed, one of an older build without locks, a lock file
+// alone. Two programs that run at once keep each other's folders.
+TEST_F(WorkingFolders, FoldersOfProcessesThatNoLongerRunAreRemovedAtStart) {
+  Leave({"0", "5"}, {"5.del", "3.lock"});
+  const auto makeFolder = [] {
+    FileManager other;
+    const std::string folder = other.CreateTempFolder();
+    std::ofstream(folder + "/0.bmp") << "copy";
+  };
+  rtest::OtherProcess running(makeFolder);
+  rtest::OtherProcess killed(makeFolder);
+  ASSERT_TRUE(running.Started() && killed.Started());
+  ASSERT_TRUE(fs::exists(common + "/1/0.bmp") && fs::exists(common + "/2/0.bmp"));
+  EXPECT_TRUE(WIFSIGNALED(killed.End(SIGKILL)));
+
+  FileManager::RemoveAbandonedFolders();
+  for (const char* gone : {"0", "2", "2.lock", "3.lock", "5", "5.del"})
+    EXPECT_FALSE(fs::exists(common + "/" + gone)) << gone;
+  EXPECT_TRUE(fs::exists(common + "/1/0.bmp")) << "the running program's copy";
+  EXPECT_TRUE(fs::exists(common + "/1.lock"));
+  // This program's own folders take numbers beside it.
+  EXPECT_EQ(manager.CreateTempFolder(), common + "/0");
+  EXPECT_EQ(manager.CreateTempFolder(), common + "/2");
+  FileManager::RemoveAbandonedFolders();
+  EXPECT_TRUE(fs::exists(common + "/0") && fs::exists(common + "/2"));
+
+  manager.DeleteTempFolder(common + "/0");
+  manager.DeleteTempFolder(common + "/2");
+  EXPECT_TRUE(WIFSIGNALED(running.End(SIGKILL)));
+  FileManager::RemoveAbandonedFolders();
+  EXPECT_FALSE(fs::exists(common)) << "left empty, the per-user folder goes";
+}
+
+// A program that ends by SIGTERM (a logout), by exit(1) (a lost display) or
+// by leaving main takes its copies with it, and leaves no per-user folder.
+TEST_F(WorkingFolders, AProgramThatEndsLeavesNothingBehind) {
+  const struct {
+    const char* how;
+    int signal;
+    char order;
+    bool deletesItsFolders;
+  } ends[] = {{"SIGTERM", SIGTERM, 0, false}, {"exit(1)", 0, 'x', false}, {"clean exit", 0, 'q', true}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.how);
+    rtest::OtherProcess program([&end] {
+      ryn::files::RemoveOwnFoldersWhenTheProcessEnds();
+      FileManager loading, project;
+      const std::string copies = loading.CreateTempFolder();
+      const std::string results = project.CreateTempFolder();
+      std::ofstream(copies + "/0.bmp") << "copy";
+      std::ofstream(results + "/0") << "result";
+      if (end.deletesItsFolders) {
+        loading.DeleteTempFolder(copies);
+        project.DeleteTempFolder(results);
+      }
+    });
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(fs::exists(common));
+    program.End(end.signal, end.order);
+    EXPECT_FALSE(fs::exists(common));
+  }
 }
 
 class FileManagerSettings : public ::testing::Test {

@@ -3,16 +3,24 @@
 // request to each window, the notices first, then the main window) and
 // passes only when the program then ends by itself with exit status 0.
 //
-//   quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display] -- PROGRAM [ARGS]...
+//   quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display | --end-signal]
+//                [--leftover PATH]... -- PROGRAM [ARGS]...
 //
 // With --end-display the program runs on an X server of the tool's own, which
 // ends under it once the --main window shows, as when a remote session drops.
 // The program must then end by itself with the toolkit's message and a
 // non-zero exit status of its own, not of a signal, and no sanitizer report.
+// With --end-signal it gets SIGTERM once the --main window shows, as at a
+// logout, and must end by that signal.
 //
-// The program runs with fresh settings and a fresh runtime folder of its own,
-// so it starts as on a new machine (its first notices show) and does not meet
-// another instance. Windows are found by their title among the top-level
+// The program runs with fresh settings, a fresh runtime folder and a fresh
+// temporary folder (TMPDIR) of its own, so it starts as on a new machine (its
+// first notices show) and does not meet another instance. However it ends,
+// it must leave its temporary folder empty. Each --leftover PATH is a file
+// made below that folder before the start, as a process killed earlier left
+// it ("%u" stands for the user id); the program must have removed the
+// folder it lies in, the first part of PATH, by the time its --main window
+// shows. Windows are found by their title among the top-level
 // windows of the program's process; the display has no window manager, so
 // they are the root window's children.
 #include <xcb/xcb.h>
@@ -122,8 +130,8 @@ class QuitDisplay {
 
 int QuitUsage() {
   std::fprintf(stderr,
-               "usage: quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display] -- PROGRAM "
-               "[ARGS]...\n");
+               "usage: quit_as_user --main TITLE [--close TITLE]... [--timeout SECONDS] [--end-display | "
+               "--end-signal] [--leftover PATH]... -- PROGRAM [ARGS]...\n");
   return 2;
 }
 
@@ -178,6 +186,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> closeFirst;
   int timeoutSeconds = 60;
   bool endDisplay = false;
+  bool endSignal = false;
+  std::vector<std::string> leftovers;
   int at = 1;
   for (; at < argc; ++at) {
     const std::string a = argv[at];
@@ -189,6 +199,10 @@ int main(int argc, char** argv) {
       endDisplay = true;
       continue;
     }
+    if (a == "--end-signal") {
+      endSignal = true;
+      continue;
+    }
     if (at + 1 >= argc) return QuitUsage();
     if (a == "--main")
       mainTitle = argv[++at];
@@ -196,10 +210,12 @@ int main(int argc, char** argv) {
       closeFirst.emplace_back(argv[++at]);
     else if (a == "--timeout")
       timeoutSeconds = std::atoi(argv[++at]);
+    else if (a == "--leftover")
+      leftovers.emplace_back(argv[++at]);
     else
       return QuitUsage();
   }
-  if (mainTitle.empty() || at >= argc) return QuitUsage();
+  if (mainTitle.empty() || at >= argc || (endDisplay && endSignal)) return QuitUsage();
 
   pid_t server = 0;
   if (endDisplay && !(server = StartOwnDisplay())) {
@@ -219,8 +235,20 @@ int main(int argc, char** argv) {
   fs::create_directory(folder / "config");
   fs::create_directory(folder / "runtime");
   fs::permissions(folder / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path temporary = folder / "tmp";
+  fs::create_directory(temporary);
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+  setenv("TMPDIR", temporary.c_str(), 1);
+  std::vector<fs::path> leftFolders;
+  for (std::string path : leftovers) {
+    for (size_t u = path.find("%u"); u != std::string::npos; u = path.find("%u"))
+      path.replace(u, 2, std::to_string(geteuid()));
+    const fs::path file = temporary / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "left by a process that no longer runs";
+    leftFolders.push_back(temporary / *fs::path(path).begin());
+  }
   unsetenv("RYN_SETTINGS_DIR");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
 
@@ -272,7 +300,11 @@ int main(int argc, char** argv) {
   if (failure.empty()) {
     if (std::optional<QuitWindow> w = waitFor(mainTitle)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      if (endDisplay) {
+      for (const fs::path& left : leftFolders)
+        if (failure.empty() && fs::exists(left)) failure = left.filename().string() + " was left where it lay at the start";
+      if (endSignal) {
+        kill(pid, SIGTERM);
+      } else if (endDisplay) {
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
         server = 0;
@@ -288,8 +320,9 @@ int main(int argc, char** argv) {
   while (failure.empty() && !exited() && Clock::now() < deadline) pause();
   if (!ended) {
     if (failure.empty())
-      failure = endDisplay ? "the program did not end after its display went away"
-                           : "the program did not end after its main window was closed";
+      failure = endDisplay  ? "the program did not end after its display went away"
+                : endSignal ? "the program did not end after SIGTERM"
+                            : "the program did not end after its main window was closed";
     if (!endDisplay || server) {
       std::fprintf(stderr, "quit_as_user: open windows:");
       for (const QuitWindow& w : display.Windows(pid)) std::fprintf(stderr, " \"%s\"", w.title.c_str());
@@ -308,8 +341,13 @@ int main(int argc, char** argv) {
     printed.assign(std::istreambuf_iterator<char>(in), {});
     std::fprintf(stderr, "%s", printed.c_str());
   }
+  std::string left;
+  std::error_code listing;
+  for (const auto& entry : fs::recursive_directory_iterator(temporary, listing))
+    left += " " + fs::relative(entry.path(), temporary).string();
   std::error_code ignored;
   fs::remove_all(folder, ignored);
+  if (failure.empty() && !left.empty()) failure = "it left in its temporary folder:" + left;
   if (!failure.empty()) {
     std::fprintf(stderr, "quit_as_user: %s\n", failure.c_str());
     return 1;
@@ -322,6 +360,14 @@ int main(int argc, char** argv) {
     }
     std::printf("quit_as_user: %s lost its display and ended with status %d and the toolkit's message\n", argv[at],
                 WEXITSTATUS(status));
+    return 0;
+  }
+  if (endSignal) {
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) {
+      std::fprintf(stderr, "quit_as_user: after SIGTERM the program ended with status %d, not by that signal\n", status);
+      return 1;
+    }
+    std::printf("quit_as_user: %s ended by SIGTERM and left nothing behind\n", argv[at]);
     return 0;
   }
   if (WIFSIGNALED(status)) {
