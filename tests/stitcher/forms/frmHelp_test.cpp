@@ -1,14 +1,34 @@
 // Help topics and tips.
 #include "frmHelp.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 
-#include "imagefiles/FileManager.h"
+#include "core/project/FEStitchingProject.h"
+#include "core/project/ORStitchingProject.h"
+#include "frmCrop.h"
+#include "frmFEAligning.h"
+#include "frmFECircleSelection.h"
 #include "frmHelpTip.h"
+#include "frmMessageBox.h"
+#include "frmORMain.h"
+#include "frmOSCircleSelection.h"
+#include "frmOSMain.h"
+#include "frmOSStitchingSelection.h"
+#include "frmPointsSelection.h"
+#include "frmResize.h"
+#include "frmSavePanorama.h"
+#include "frmSigmaCircleSelection.h"
+#include "frmStandardORAligning.h"
+#include "frmLoadingImages.h"
+#include "imagefiles/FileManager.h"
 #include "stitcher_fixture.h"
 
 using namespace ryn::imagefiles;
+using namespace ryn::stitcher;
 
 using namespace vcltest;
 using namespace stitchertest;
@@ -75,22 +95,83 @@ TEST(HelpTopics, EveryPageIsBesideTheProgram) {
 
 namespace {
 
-// Whether the window shows text as the caption of one of its controls.
+// A caption as it shows: "&&" is a single "&".
+String ShownCaption(String caption) {
+  for (size_t at = caption.find("&&"); at != String::npos; at = caption.find("&&", at + 1)) caption.erase(at, 1);
+  return Trim(caption);
+}
+
+// Whether the window shows text as the caption of one of its controls or as
+// an entry of one of its lists.
 bool ShowsCaption(TComponent* root, const String& text) {
   for (int i = 0; i < root->ComponentCount(); ++i) {
     TComponent* c = root->Components(i);
-    if (auto* control = dynamic_cast<TControl*>(c); control && Trim(control->Caption()) == text) return true;
+    if (auto* control = dynamic_cast<TControl*>(c); control && ShownCaption(control->Caption()) == text) return true;
+    if (auto* list = dynamic_cast<TComboBox*>(c)) {
+      for (int item = 0; item < list->Items()->Count(); ++item)
+        if (list->Items()->Strings(item) == text) return true;
+    }
     if (ShowsCaption(c, text)) return true;
   }
   return false;
 }
 
+// A page as the program ships it.
+String HelpPageSource(const String& page) {
+  std::ifstream in(ProgramFolder() + "/help/" + page);
+  return String(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a page sets in bold: the names of controls, in its words.
+std::vector<String> HelpBoldNames(const String& page) {
+  const String source = HelpPageSource(page);
+  std::vector<String> names;
+  const std::regex bold("<b>([^<]*)</b>");
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), bold); it != std::sregex_iterator(); ++it) {
+    String name = (*it)[1];
+    for (size_t at = name.find("&amp;"); at != String::npos; at = name.find("&amp;", at + 1)) name.replace(at, 5, "&");
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The pages a page links to.
+std::set<String> HelpLinks(const String& page) {
+  const String source = HelpPageSource(page);
+  std::set<String> links;
+  const std::regex link("<a href=\"([^\"]*)\"");
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), link); it != std::sregex_iterator(); ++it)
+    links.insert((*it)[1]);
+  return links;
+}
+
+// The page the help button of a window shows.
+String HelpPageOf(TForm* form) {
+  frmHelp->Hide();
+  Click(Find<TControl>(form, "ButtonHelp"));
+  if (!WaitUntil([] { return frmHelp->Visible(); })) return String();
+  const String url = frmHelp->WebBrowser->LocationURL();
+  frmHelp->Hide();
+  return url.substr(url.rfind('/') + 1);
+}
+
+// What a window says as its page quotes it: every size in it ("1024 x 768",
+// or a preset with its size, "50% (1024 x 768 pixels)") as "size", without
+// the closing full stop.
+String HelpQuoted(const String& text) {
+  String quoted = std::regex_replace(text, std::regex("([0-9]+% \\()?[0-9]+ x [0-9]+( pixels\\))?"), "size");
+  if (!quoted.empty() && quoted.back() == '.') quoted.pop_back();
+  return quoted;
+}
+
 }  // namespace
 
-// The help button of every window opens the page about that window: the
-// page names the captions the window shows, and names none of the captions
-// that mark another page's window. Windows whose topic has no page show
-// nothing.
+// The help button of every window a user can reach opens the page about that
+// window: the page names the captions the window shows, names none of the
+// captions that mark another page's window, and every name it sets in bold
+// is one that one of its windows shows. Windows whose topic has no page show
+// nothing. The annular picture's own window is not among them: nothing
+// leads to it (see the next case).
 TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
   WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   // Captions that only the windows of one page have.
@@ -113,17 +194,20 @@ TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
     const char* window;
     const char* page;  // empty: the topic has no page
     std::vector<String> captions;
+    // What the window shows in another state than the one shown here.
+    std::vector<String> otherwise = {};
   } windows[] = {
       {"frmStitchingSelection", "help1.htm", {"Multi-shot Single-row", "Circular Fisheyes", "Cubic panorama faces"}},
       {"frmORMain", "help3.htm", {"Add", "Remove", "Sort", "Invert order", "Flip Hor.", "Adjust Colors", "Continue"}},
-      {"frmResize", "help2.htm", {"Resize to", "Width", "Height", "Ok", "Cancel"}},
+      {"frmResize", "help2.htm", {"Resize to", "Width", "Height", "Ok", "Cancel"}, {"Custom"}},
       {"frmAdvancedStitchingSettings", "settings.htm",
        {"Force lens to be", "Find Roll values", "Find Pitch values", "Apply fine tunning"}},
       {"frmORStitchingSettings", "help4.htm",
        {"Full panorama (360 degrees)", "Partial panorama (less than 360 degrees)"}},
       {"frmPointsSelection", "help6.htm", {"Control points color", "Back", "Continue"}},
-      {"frmCrop", "help7.htm", {"Preview", "Edit", "Caps", "Fit", "HFOV:", "Continue"}},
-      {"frmSavePanorama", "help9.htm", {"Quality", "Advanced", "Real size", "Sharpening", "Save"}},
+      {"frmCrop", "help7.htm", {"Preview", "Edit", "Caps", "Fit", "HFOV:", "Continue"}, {"New"}},
+      {"frmSavePanorama", "help9.htm", {"Quality", "Advanced", "Real size", "Sharpening", "Save"},
+       {"JPG", "BMP", "6 cube faces (BMP)", "PSD"}},
       {"dlgCapsSelection", "help13.htm", {"Size", "Position", "Transparency", "Reset", "Ok"}},
       {"frmOneFEMain", "help3b.htm", {"Change", "Rotate", "Zoom in", "Reset adjust", "Continue"}},
       {"frmTwoFEMain", "help3b.htm", {"Load", "Rotate", "Settings", "Reset adjust"}},
@@ -131,14 +215,15 @@ TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
       {"frmFECircleSelection", "help10.htm", {"Reset", "Back", "Continue"}},
       {"frmSigmaCircleSelection", "help10.htm", {"Reset", "Back", "Continue"}},
       {"frmOSCircleSelection", "help11.htm", {"Flip Hor.", "Flip Vert.", "Continue"}},
-      {"frmOSMain", "help11.htm", {"Change", "Zoom in", "Reset adjust", "Continue"}},
       {"frmCubicMain", "help12.htm", {"Front", "Top", "Change", "Lens", "Reset adjust", "Continue"}},
-      {"frmStandardORAligning", "help8.htm", {"Align pictures", "Reset aligning", "Show merge", "Locked"}},
+      {"frmStandardORAligning", "help8.htm", {"Align pictures", "Reset aligning", "Show merge", "Locked"},
+       {"Hide merge", "Unlocked", "Lens (mm)"}},
       {"frmFEAligning", "help8.htm", {"Align pictures", "Adjust Colors", "Reset aligning", "Continue"}},
       {"frmOneFEFOVSelection", "", {}},
       {"frmStitchingModeSelection", "", {}},
   };
   std::set<String> shot;
+  std::map<String, std::set<String>> shownByPage;
   for (const auto& w : windows) {
     SCOPED_TRACE(w.window);
     auto* form = Find<TForm>(w.window);
@@ -155,6 +240,10 @@ TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
     EXPECT_NE(frmHelp->WebBrowser->LocationURL().find(ProgramFolder() + "/help/" + w.page), String::npos)
         << frmHelp->WebBrowser->LocationURL();
     const String text = frmHelp->WebBrowser->DocumentText();
+    for (const String& name : HelpBoldNames(w.page))
+      if (ShowsCaption(form, name) ||
+          std::find(w.otherwise.begin(), w.otherwise.end(), name) != w.otherwise.end())
+        shownByPage[w.page].insert(name);
     for (const String& caption : w.captions) {
       EXPECT_TRUE(ShowsCaption(form, caption)) << "the window shows no \"" << caption << "\"";
       EXPECT_NE(text.find(caption), String::npos) << w.page << " does not name \"" << caption << "\"";
@@ -171,6 +260,180 @@ TEST_F(HelpTest, EachWindowsHelpButtonOpensThePageAboutThatWindow) {
     frmHelp->Hide();
     form->Hide();
   }
+  for (const auto& [page, shown] : shownByPage)
+    for (const String& name : HelpBoldNames(page))
+      EXPECT_TRUE(shown.count(name)) << page << " names \"" << name << "\", which none of its windows shows";
+}
+
+// The window of an annular picture as it was loaded has no way in: the
+// optics' choice opens the circle window at once, and that window's Back is
+// hidden. So its page tells of the circle window alone.
+TEST_F(HelpTest, TheAnnularPictureGoesStraightToTheCircleWindowAsItsPageSays) {
+  MultiFileDialogs dialogs;
+  dialogs.Choose({String(TESTS_DATA_DIR) + "/field_annular.jpg"});
+  frmOSStitchingSelection->Execute();
+  ExpectModal("frmLoadingImages", [](TForm*) {});
+  Click(frmOSStitchingSelection->ButtonKaidan);
+  ASSERT_TRUE(WaitUntil([] { return frmOSCircleSelection->Visible(); }));
+  EXPECT_FALSE(frmOSCircleSelection->ButtonBack->Visible());
+  EXPECT_FALSE(frmOSMain->Visible());
+  EXPECT_EQ(HelpPageOf(frmOSCircleSelection), "help11.htm");
+  EXPECT_NE(HelpPageSource("help11.htm").find("This window comes as soon as the picture is loaded"), String::npos);
+  frmOSCircleSelection->Hide();
+}
+
+namespace {
+
+// Two 185-degree shots back to back, placed as a run leaves them.
+TwoFEStitchingProject* HelpTwoFisheyes(const String& folder) {
+  auto* project = new TwoFEStitchingProject();
+  for (int shot = 0; shot < 2; ++shot) {
+    const std::string path = folder + "/fe" + IntToStr(shot) + ".bmp";
+    rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
+    EXPECT_EQ(project->SetImage(path, path, shot), 0);
+  }
+  project->SetCircle(120, 90, 85);
+  project->SetFisheyeFOV(185);
+  project->SetImageParameters(1, 180, 0, 0);
+  return project;
+}
+
+}  // namespace
+
+// From the crop window's Edit, the aligning windows' Back goes back to where
+// the pictures were prepared, with the project; the page links to the page of
+// every window it may land in.
+TEST_F(HelpTest, AligningBackLandsWhereItsPageSays) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "1", "FALSE");
+  const auto manual = [](StitchingProject* project) {
+    project->SetManualMode(true);
+    return project;
+  };
+  const struct {
+    const char* name;
+    std::function<StitchingProject*()> make;
+    TForm* lands;
+  } cases[] = {
+      {"a row", [this] { return PlacedMoonRow("row", 96, 72); }, frmORMain},
+      {"a row with control points", [&] { return manual(PlacedMoonRow("points", 96, 72)); }, frmPointsSelection},
+      {"a semi-circular fisheye row", [] { return new SigmaORStitchingProject(false); }, frmSigmaCircleSelection},
+      {"a full-frame fisheye row", [] { return new SigmaORStitchingProject(true); }, frmORMain},
+      {"two fisheyes", [] { return new TwoFEStitchingProject(); }, frmFECircleSelection},
+      {"two fisheyes with control points", [&] { return manual(HelpTwoFisheyes(Folder())); }, frmPointsSelection},
+  };
+  const std::set<String> links = HelpLinks("help8.htm");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StitchingProject* project = c.make();
+    RgbBuffer panorama(240, 120);
+    frmCrop->Execute(project, std::move(panorama), 360, 180, 0, false, false);
+    ASSERT_TRUE(WaitUntil([] { return frmCrop->Visible(); }));
+    Click(frmCrop->ButtonEdit);
+    TForm* aligning = frmStandardORAligning->Visible() ? static_cast<TForm*>(frmStandardORAligning) : frmFEAligning;
+    ASSERT_TRUE(aligning->Visible());
+    EXPECT_EQ(HelpPageOf(aligning), "help8.htm");
+    // The control points window looks at the overlaps first.
+    if (c.lands == frmPointsSelection) ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
+    Click(Find<TControl>(aligning, "ButtonBack"));
+    EXPECT_FALSE(aligning->Visible());
+    ASSERT_TRUE(c.lands->Visible()) << c.lands->Name();
+    const String page = HelpPageOf(c.lands);
+    EXPECT_TRUE(links.count(page)) << "help8.htm does not lead to " << page << ", the page of " << c.lands->Name();
+    c.lands->Hide();
+  }
+}
+
+// The small pictures at the top of the row's aligning window as its page
+// tells them: the row in its order, the first once more at the end of a full
+// turn, a click selecting that picture and marking it.
+TEST_F(HelpTest, AligningStripDoesWhatItsPageSays) {
+  const String page = HelpPageSource("help8.htm");
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "1", "FALSE");
+  StandardORStitchingProject* row = PlacedMoonRow("strip", 96, 72);
+  frmStandardORAligning->Execute(row);
+  ASSERT_TRUE(WaitUntil([] { return frmStandardORAligning->Visible(); }));
+  ryn::stitcher::ORImageList* strip = frmStandardORAligning->Strip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_NE(page.find("For a row that goes all the way round, the first picture comes once more at the end"),
+            String::npos);
+  ASSERT_EQ(strip->Count(), 9);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(strip->Item(i)->GetImageId(), row->GetImageId(i)) << i;
+  EXPECT_EQ(strip->Item(8)->GetImageId(), row->GetImageId(0));
+  EXPECT_NE(page.find("Click one to select that picture; its frame there turns orange too"), String::npos);
+  for (int i : {3, 8}) {
+    Click(strip->Item(i)->Image());
+    EXPECT_EQ(frmStandardORAligning->Selection(), frmStandardORAligning->Chain().GetChainImage(i)) << i;
+    EXPECT_TRUE(strip->Item(i)->IsSelected()) << i;
+    EXPECT_EQ(strip->Item(i)->Frame()->Pen()->Color(), static_cast<TColor>(4233727)) << i;
+  }
+  Screenshot(frmStandardORAligning, "strip-as-help8-says");
+  frmStandardORAligning->Hide();
+}
+
+// The save window's sliders and Reset as the page tells them: the sliders
+// show when the window first opens, the first Advanced adds Reset, the
+// second hides both.
+TEST_F(HelpTest, SaveWindowsAdvancedDoesWhatItsPageSays) {
+  const String page = HelpPageSource("help9.htm");
+  frmSavePanorama->Execute(new StandardORStitchingProject(), RgbBuffer(200, 100), 200, 100, 360, 180, 0, 0, 0, 199,
+                           99);
+  ASSERT_TRUE(ShowAndWait(frmSavePanorama));
+  TfrmSavePanorama* w = frmSavePanorama;
+  const auto slidersShow = [w] { return w->PanelImages->Height() < w->PanelBack->Height(); };
+  const auto resetShows = [w] { return w->ButtonReset->Left() < w->PanelButtonAdvanced->Width(); };
+  EXPECT_NE(page.find("When the window first opens, the sliders"), String::npos);
+  EXPECT_TRUE(slidersShow());
+  EXPECT_FALSE(resetShows());
+  EXPECT_NE(page.find("The first press on <b>Advanced</b> adds <b>Reset</b>"), String::npos);
+  Click(w->ButtonAdvanced);
+  EXPECT_TRUE(slidersShow());
+  EXPECT_TRUE(resetShows());
+  EXPECT_NE(page.find("is grey while they all are there"), String::npos);
+  EXPECT_EQ(w->ButtonReset->GetState(), BSDisabled);
+  EXPECT_NE(page.find("the next press hides the sliders and Reset"), String::npos);
+  Click(w->ButtonAdvanced);
+  EXPECT_FALSE(slidersShow());
+  EXPECT_FALSE(resetShows());
+  Click(w->ButtonAdvanced);
+  EXPECT_TRUE(slidersShow());
+  EXPECT_TRUE(resetShows());
+  Screenshot(w, "advanced-as-help9-says");
+  w->Hide();
+}
+
+// The resize window's warning line and memory refusal are what its page
+// quotes them saying.
+TEST_F(HelpTest, ResizeWindowsWarningAndRefusalAreInItsPage) {
+  const String picture = PathOf("big.bmp");
+  WriteBmp(picture, 2048, 1536);
+  String warning, refusal;
+  ExpectModal("frmResize", [&](TForm* form) {
+    auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+    combo->SetItemIndex(0);
+    combo->OnChange(combo);
+    auto* line = Find<TLabel>(form, "LabelSizeWarning");
+    if (line->Visible()) warning = line->Caption();
+    Screenshot(form, "resize-warning");
+    ExpectModal("frmMessageBox", [&](TForm* box) {
+      refusal = Find<TLabel>(box, "LabelMessage")->Caption();
+      box->Close();
+    });
+    Click(Find<TControl>(form, "ButtonOk"));
+    Click(Find<TControl>(form, "ButtonCancel"));
+  });
+  // Memory for a row of eight at a quarter of the picture's size, not more.
+  SetMemoryForPicturesReading([] { return kRoomForTheRun + RowLoadBytes(8, 512, 384); });
+  int width = 0, height = 0;
+  EXPECT_FALSE(frmResize->Execute(picture, 1024, width, height, true, 8));
+  SetMemoryForPicturesReading({});
+  ASSERT_FALSE(warning.empty()) << "no warning above the recommended size";
+  ASSERT_FALSE(refusal.empty()) << "no refusal for a row the memory cannot hold";
+  frmHelp->ShowTopic(25, 0);
+  ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+  const String page = frmHelp->WebBrowser->DocumentText();
+  for (const String& said : {warning, refusal})
+    EXPECT_NE(page.find(HelpQuoted(said)), String::npos) << "help2.htm does not say \"" << HelpQuoted(said) << "\"";
+  frmHelp->Hide();
 }
 
 TEST_F(HelpTest, TipShowsUntilSwitchedOffAndAgainOnceItsSettingIsTrue) {
