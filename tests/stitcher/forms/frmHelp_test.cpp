@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -401,38 +402,54 @@ TEST_F(HelpTest, SaveWindowsAdvancedDoesWhatItsPageSays) {
   w->Hide();
 }
 
-// The resize window's warning line and memory refusal are what its page
-// quotes them saying.
-TEST_F(HelpTest, ResizeWindowsWarningAndRefusalAreInItsPage) {
+// The resize window's warning line and its refusals of sizes the pictures
+// cannot be loaded at are what its page quotes them saying.
+TEST_F(HelpTest, ResizeWindowsWarningAndRefusalsAreInItsPage) {
   const String picture = PathOf("big.bmp");
   WriteBmp(picture, 2048, 1536);
-  String warning, refusal;
-  ExpectModal("frmResize", [&](TForm* form) {
-    auto* combo = Find<TComboBox>(form, "ComboBoxResize");
-    combo->SetItemIndex(0);
-    combo->OnChange(combo);
-    auto* line = Find<TLabel>(form, "LabelSizeWarning");
-    if (line->Visible()) warning = line->Caption();
-    Screenshot(form, "resize-warning");
-    ExpectModal("frmMessageBox", [&](TForm* box) {
-      refusal = Find<TLabel>(box, "LabelMessage")->Caption();
+  std::vector<String> said;
+  const auto refusalOf = [&said](TForm* form) {
+    ExpectModal("frmMessageBox", [&said](TForm* box) {
+      said.push_back(Find<TLabel>(box, "LabelMessage")->Caption());
       box->Close();
     });
     Click(Find<TControl>(form, "ButtonOk"));
-    Click(Find<TControl>(form, "ButtonCancel"));
-  });
-  // Memory for a row of eight at a quarter of the picture's size, not more.
-  SetMemoryForPicturesReading([] { return kRoomForTheRun + RowLoadBytes(8, 512, 384); });
-  int width = 0, height = 0;
-  EXPECT_FALSE(frmResize->Execute(picture, 1024, width, height, true, 8));
+  };
+  const std::uint64_t rowAtAQuarter = kRoomForTheRun + RowLoadBytes(8, 512, 384);
+  const struct {
+    const char* name;
+    std::uint64_t memory;
+    const char* width;  // typed; empty: the full size from the list
+  } cases[] = {{"past what the program loads", std::numeric_limits<std::uint64_t>::max(), "30000"},
+               {"past the memory", rowAtAQuarter, ""},
+               {"no size fits", kRoomForTheRun / 2, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = said.size();
+    SetMemoryForPicturesReading([&c] { return c.memory; });
+    ExpectModal("frmResize", [&](TForm* form) {
+      auto* combo = Find<TComboBox>(form, "ComboBoxResize");
+      combo->SetItemIndex(0);
+      combo->OnChange(combo);
+      if (auto* line = Find<TLabel>(form, "LabelSizeWarning"); before == 0 && line->Visible()) {
+        said.push_back(line->Caption());
+        Screenshot(form, "resize-warning");
+      }
+      if (*c.width) Find<TEdit>(form, "EditWidth")->SetText(c.width);
+      refusalOf(form);
+      Click(Find<TControl>(form, "ButtonCancel"));
+    });
+    int width = 0, height = 0;
+    EXPECT_FALSE(frmResize->Execute(picture, 1024, width, height, true, 8));
+    EXPECT_EQ(said.size(), before + (before == 0 ? 2 : 1)) << "the window said nothing";
+  }
   SetMemoryForPicturesReading({});
-  ASSERT_FALSE(warning.empty()) << "no warning above the recommended size";
-  ASSERT_FALSE(refusal.empty()) << "no refusal for a row the memory cannot hold";
+  ASSERT_EQ(said.size(), 4u);
   frmHelp->ShowTopic(25, 0);
   ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
   const String page = frmHelp->WebBrowser->DocumentText();
-  for (const String& said : {warning, refusal})
-    EXPECT_NE(page.find(HelpQuoted(said)), String::npos) << "help2.htm does not say \"" << HelpQuoted(said) << "\"";
+  for (const String& text : said)
+    EXPECT_NE(page.find(HelpQuoted(text)), String::npos) << "help2.htm does not say \"" << HelpQuoted(text) << "\"";
   frmHelp->Hide();
 }
 
