@@ -26,19 +26,7 @@ namespace {
 class AligningWindowTest : public StitcherWindows {
  protected:
   StandardORStitchingProject* Row() { return PlacedMoonRow("shot", 160, 120); }
-  // Two 185-degree shots back to back, placed as a run leaves them.
-  TwoFEStitchingProject* TwoFisheyes() {
-    auto* project = new TwoFEStitchingProject();
-    for (int shot = 0; shot < 2; ++shot) {
-      const std::string path = PathOf("fe" + IntToStr(shot) + ".bmp");
-      rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
-      EXPECT_EQ(project->SetImage(path, path, shot), 0);
-    }
-    project->SetCircle(120, 90, 85);
-    project->SetFisheyeFOV(185);
-    project->SetImageParameters(1, 180, 0, 0);
-    return project;
-  }
+  TwoFEStitchingProject* TwoFisheyes() { return PlacedTwoFisheyes("fe"); }
 
   void Open(TAligningForm* form, std::function<void()> execute) {
     ExpectModal("frmHelpTip", mrOk);

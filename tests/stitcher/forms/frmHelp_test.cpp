@@ -8,7 +8,6 @@
 #include <regex>
 #include <set>
 
-#include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
 #include "frmCrop.h"
 #include "frmFEAligning.h"
@@ -283,24 +282,6 @@ TEST_F(HelpTest, TheAnnularPictureGoesStraightToTheCircleWindowAsItsPageSays) {
   frmOSCircleSelection->Hide();
 }
 
-namespace {
-
-// Two 185-degree shots back to back, placed as a run leaves them.
-TwoFEStitchingProject* HelpTwoFisheyes(const String& folder) {
-  auto* project = new TwoFEStitchingProject();
-  for (int shot = 0; shot < 2; ++shot) {
-    const std::string path = folder + "/fe" + IntToStr(shot) + ".bmp";
-    rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
-    EXPECT_EQ(project->SetImage(path, path, shot), 0);
-  }
-  project->SetCircle(120, 90, 85);
-  project->SetFisheyeFOV(185);
-  project->SetImageParameters(1, 180, 0, 0);
-  return project;
-}
-
-}  // namespace
-
 // From the crop window's Edit, the aligning windows' Back goes back to where
 // the pictures were prepared, with the project; the page links to the page of
 // every window it may land in.
@@ -320,7 +301,7 @@ TEST_F(HelpTest, AligningBackLandsWhereItsPageSays) {
       {"a semi-circular fisheye row", [] { return new SigmaORStitchingProject(false); }, frmSigmaCircleSelection},
       {"a full-frame fisheye row", [] { return new SigmaORStitchingProject(true); }, frmORMain},
       {"two fisheyes", [] { return new TwoFEStitchingProject(); }, frmFECircleSelection},
-      {"two fisheyes with control points", [&] { return manual(HelpTwoFisheyes(Folder())); }, frmPointsSelection},
+      {"two fisheyes with control points", [&] { return manual(PlacedTwoFisheyes("fe")); }, frmPointsSelection},
   };
   const std::set<String> links = HelpLinks("help8.htm");
   for (const auto& c : cases) {

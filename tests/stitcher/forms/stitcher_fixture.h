@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
 #include "support/Harness.h"
 #include "support/project_fixture.h"
@@ -43,6 +44,21 @@ class StitcherWindows : public ::testing::Test {
     for (int i = 0; i < 8; ++i) row->SetImageParameters(i, 45.0 * i, 0, 0);
     row->SetLoopClosingYaw(360);
     return row;
+  }
+
+  // Two 185-degree 240 x 180 shots back to back, written as <prefix>0.bmp
+  // and <prefix>1.bmp and placed as a run leaves them.
+  ryn::stitcher::TwoFEStitchingProject* PlacedTwoFisheyes(const String& prefix) const {
+    auto* project = new ryn::stitcher::TwoFEStitchingProject();
+    for (int shot = 0; shot < 2; ++shot) {
+      const String path = PathOf(prefix + std::to_string(shot) + ".bmp");
+      rtest::WriteBmp(path, rtest::FisheyeShot(rtest::MoonPanorama(), 240, 180, 120, 90, 85, 185, 180.0 * shot, 0, 0));
+      EXPECT_EQ(project->SetImage(path, path, shot), 0);
+    }
+    project->SetCircle(120, 90, 85);
+    project->SetFisheyeFOV(185);
+    project->SetImageParameters(1, 180, 0, 0);
+    return project;
   }
 
  private:
