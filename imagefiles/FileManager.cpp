@@ -180,17 +180,21 @@ String FileManager::CreateTempFolder() {
         // The number is ours once its lock is: a process that holds it is
         // making this folder right now, or uses it.
         const int lock = ryn::files::LockFolder(candidate);
-        if (lock < 0) {
-          commonGone = !IsRealFolder(common.substr(0, common.size() - 1));
+        if (lock < 0 && errno == EWOULDBLOCK) continue;
+        if (lock < 0 && !IsRealFolder(common.substr(0, common.size() - 1))) {
+          commonGone = true;
           continue;
         }
+        // Where no lock can be had at all the folder is still made, as it
+        // was before folders had owners; only a later start cannot tell it
+        // is abandoned.
         if (mkdir(candidate.c_str(), 0700) == 0) {
           unlink(marker.c_str());
           ryn::files::KeepUntilTheEnd(candidate, lock, common.substr(0, common.size() - 1));
           return candidate;
         }
         const int error = errno;
-        close(lock);
+        if (lock >= 0) close(lock);
         // Made meanwhile by a process that takes no lock (an older build).
         if (error == EEXIST) continue;
         if (error != ENOENT) return String();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -47,12 +48,17 @@ std::string MakeOwnedFolder() {
     const std::string folder = lockPath.substr(0, lockPath.size() - 5);
     const int lock = files::LockFolder(folder);
     // Taken for a leftover by a program starting meanwhile: another name.
-    if (lock < 0) continue;
+    // Where no lock can be had at all the folder goes without one.
+    if (lock < 0 && errno == EWOULDBLOCK) continue;
     if (mkdir(folder.c_str(), 0700) == 0) {
       files::KeepUntilTheEnd(folder, lock);
       return folder;
     }
-    files::UnlockFolder(folder, lock);
+    if (lock >= 0) {
+      files::UnlockFolder(folder, lock);
+    } else {
+      unlink(lockPath.c_str());
+    }
   }
   return std::string();
 }

@@ -203,18 +203,33 @@ int LockFolder(const std::string& folder) {
   // name is looked up again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+      // A link or a folder in the lock file's place: not ours to take.
+      if (errno == ELOOP || errno == EISDIR) errno = EWOULDBLOCK;
+      return -1;
+    }
     struct stat opened {};
-    // One another user left in a shared temporary folder is not ours to lock.
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != geteuid() ||
-        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fstat(fd, &opened) != 0) {
       close(fd);
+      return -1;
+    }
+    // One another user left in a shared temporary folder is not ours either.
+    if (!S_ISREG(opened.st_mode) || opened.st_uid != geteuid()) {
+      close(fd);
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      close(fd);
+      errno = error;
       return -1;
     }
     struct stat named {};
     if (lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) return fd;
     close(fd);
   }
+  errno = EWOULDBLOCK;
   return -1;
 }
 

@@ -18,17 +18,18 @@
 namespace ryn::files {
 
 // Locks the lock file beside `folder`, making it (mode 0600) when missing.
-// The lock file's descriptor, or -1 when another process holds the lock or
-// the file cannot be made, is not a plain file of this user, or is replaced
-// while we lock it. The folder itself need not exist.
+// The lock file's descriptor; or -1 with errno EWOULDBLOCK when another
+// process holds the lock or the name is not a plain file of this user, and
+// -1 with another errno when no lock can be had here at all (the file cannot
+// be made, the filesystem takes no locks). The folder itself need not exist.
 int LockFolder(const std::string& folder);
 // Deletes the lock file beside `folder` while still holding its lock, then
 // closes `lockFd`: whoever waited for that lock meanwhile finds its file gone
 // and does not take the folder for free.
 void UnlockFolder(const std::string& folder, int lockFd);
 
-// Keeps the folder, whose lock this process holds in `lockFd`, for removal
-// when the process ends (see above). `parent`, when not empty, is removed at
+// Keeps the folder, whose lock this process holds in `lockFd` (-1 where no
+// lock could be had), for removal when the process ends (see above). `parent`, when not empty, is removed at
 // that time too when nothing is left in it.
 void KeepUntilTheEnd(const std::string& folder, int lockFd, const std::string& parent = {});
 // The folder is no longer this process's to remove at the end: the lock's
