@@ -396,7 +396,8 @@ TEST_F(HelpTest, ResizeWindowsWarningAndRefusalsAreInItsPage) {
     });
     Click(Find<TControl>(form, "ButtonOk"));
   };
-  const std::uint64_t rowAtAQuarter = kRoomForTheRun + RowLoadBytes(8, 512, 384);
+  const TLoadRoad rowOfEight{TRoadKind::Row, 8, false};
+  const std::uint64_t rowAtAQuarter = kRoomForTheRun + RoadBytes(rowOfEight, 512, 384);
   const struct {
     const char* name;
     std::uint64_t memory;
@@ -421,7 +422,7 @@ TEST_F(HelpTest, ResizeWindowsWarningAndRefusalsAreInItsPage) {
       Click(Find<TControl>(form, "ButtonCancel"));
     });
     int width = 0, height = 0;
-    EXPECT_FALSE(frmResize->Execute(picture, 1024, width, height, true, 8));
+    EXPECT_FALSE(frmResize->Execute(picture, 1024, width, height, true, rowOfEight));
     EXPECT_EQ(said.size(), before + (before == 0 ? 2 : 1)) << "the window said nothing";
   }
   SetMemoryForPicturesReading({});
