@@ -1,6 +1,7 @@
 #include "frmHFEStitchingSelection.h"
 
 #include "core/project/FEStitchingProject.h"
+#include "SmallerSizeRoad.h"
 #include "frmOneFEMain.h"
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
@@ -10,7 +11,7 @@ using namespace ryn::stitcher;
 TfrmHFEStitchingSelection* frmHFEStitchingSelection = nullptr;
 
 namespace {
-constexpr int kTarget = 1024;
+constexpr int kTarget = kResizeTarget;
 }
 
 TfrmHFEStitchingSelection::TfrmHFEStitchingSelection(TComponent* AOwner)

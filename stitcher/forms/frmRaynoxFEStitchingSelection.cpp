@@ -1,6 +1,7 @@
 #include "frmRaynoxFEStitchingSelection.h"
 
 #include "core/project/FEStitchingProject.h"
+#include "SmallerSizeRoad.h"
 #include "frmOneFEMain.h"
 #include "frmThreeFEMain.h"
 
@@ -9,7 +10,7 @@ using namespace ryn::stitcher;
 TfrmRaynoxFEStitchingSelection* frmRaynoxFEStitchingSelection = nullptr;
 
 namespace {
-constexpr int kTarget = 2048;
+constexpr int kTarget = kConverterResizeTarget;
 }
 
 TfrmRaynoxFEStitchingSelection::TfrmRaynoxFEStitchingSelection(TComponent* AOwner)

@@ -1,5 +1,7 @@
 #include "frmStitchingProgress.h"
 
+#include <utility>
+
 #include "StitchingFinishRoute.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/StitchingProject.h"
@@ -11,6 +13,7 @@
 #include "frmLoadingImages.h"
 #include "frmPointsSelection.h"
 #include "frmResize.h"
+#include "SmallerSizeRoad.h"
 
 using namespace ryn::stitcher;
 
@@ -31,6 +34,15 @@ TfrmStitchingProgress::TfrmStitchingProgress(TComponent* AOwner)
   BuildStatus();
   BuildCancel();
   SetClientHeight(kHeightWithCancel);
+  TimerSmallerSize = new TTimer(this);
+  TimerSmallerSize->SetName("TimerSmallerSize");
+  TimerSmallerSize->SetEnabled(false);
+  TimerSmallerSize->SetInterval(1);
+  TimerSmallerSize->OnTimer = Method(this, &TfrmStitchingProgress::TimerSmallerSizeTimer);
+}
+
+TfrmStitchingProgress::~TfrmStitchingProgress() {
+  if (smaller_) DeleteStitchingProject(smaller_);
 }
 
 void TfrmStitchingProgress::BuildStatus() {
@@ -91,10 +103,11 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
   // program may have taken the memory since the pictures were loaded.
   if (project && !RunFitsInMemory()) {
     Screen->SetCursor(crDefault);
+    if (frmMessageBox) frmMessageBox->ShowMessage(this, OutOfMemoryText(project));
+    const bool left = LeaveForSmallerSize();
     StitchingProject_ = nullptr;
     hold_ = nullptr;
-    if (frmMessageBox) frmMessageBox->ShowMessage(this, OutOfMemoryText(project));
-    return false;
+    return left;
   }
   const bool started = StartThread(steps);
   Screen->SetCursor(crDefault);
@@ -113,6 +126,7 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
       case TStitchingFinishRoute::ReportError:
         if (frmMessageBox)
           frmMessageBox->ShowMessage(this, afterRunOutOfMemory_ ? OutOfMemoryText(project) : afterRunText_);
+        if (afterRunOutOfMemory_) LeaveForSmallerSize();
         break;
       case TStitchingFinishRoute::ReportNoParameters:
         if (frmMessageBox) frmMessageBox->ShowMessage(this, WithLargeSizeNote(NoParametersText()));
@@ -246,6 +260,22 @@ String TfrmStitchingProgress::OutOfMemoryText(const StitchingProject* project) {
     return LoadMessageText(50582);
   return LoadMessageText(50583, "$SIZE$", IntToStr(width) + " x " + IntToStr(height), "$LARGEST$",
                          IntToStr(largest.cx) + " x " + IntToStr(largest.cy));
+}
+
+// The caller closes on true; only then, with no window showing the pictures,
+// are they given up, so that the resize window counts their memory as free.
+bool TfrmStitchingProgress::LeaveForSmallerSize() {
+  if (!hold_ || !StitchingProject_ || smaller_ || !SourceRoadOf(*StitchingProject_).create) return false;
+  hold_(false);
+  handedOn_ = true;
+  smaller_ = StitchingProject_;
+  TimerSmallerSize->SetEnabled(true);
+  return true;
+}
+
+void TfrmStitchingProgress::TimerSmallerSizeTimer(TObject*) {
+  TimerSmallerSize->SetEnabled(false);
+  ChooseSmallerSize(std::exchange(smaller_, nullptr));
 }
 
 bool TfrmStitchingProgress::OpenCrop() {

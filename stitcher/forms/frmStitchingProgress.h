@@ -9,6 +9,7 @@
 #include "FormLook.h"
 #include "StitchingFinishRoute.h"
 #include "vcl/Bars.h"
+#include "vcl/ExtCtrls.h"
 
 namespace ryn::stitcher {
 class StitchingProject;
@@ -22,12 +23,16 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   using TThreadFactory = std::function<ryn::stitcher::StitchingThread*(ryn::stitcher::StitchingProject* project, int steps)>;
 
   explicit TfrmStitchingProgress(TComponent* AOwner);
+  ~TfrmStitchingProgress() override;
 
   // Runs the stitching of the caller's project until it ends and routes the
   // wizard on. The project moves out of project, left null, at the moment the
   // next window takes it over; true then. Otherwise (the run cancelled, or
   // leading nowhere) it stays where it was. How the window closed never
-  // decides who holds the project.
+  // decides who holds the project. A run short of memory is the one road
+  // that takes the project from its caller without a next window: true, and
+  // once the caller has closed, the resize window opens for the project's
+  // files (ChooseSmallerSize).
   template <class Project>
   bool Execute(Project*& project, bool showCancel, bool createPanorama) {
     Project* const held = project;
@@ -39,6 +44,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   void StitchingFinish(bool cancelled);
   void ButtonCancelClick(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void TimerSmallerSizeTimer(TObject* Sender);
 
   // The run going on now, null between runs.
   ryn::stitcher::StitchingThread* CurrentThread() const { return StitchingThread_; }
@@ -50,6 +56,7 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   TProgressBar* ProgressBar = nullptr;
   TImageButtonRyn* ButtonCancel = nullptr;
   TLabel* Label1 = nullptr;
+  TTimer* TimerSmallerSize = nullptr;
 
  private:
   // hold(false) empties the caller's hold on the project, hold(true) gives it back.
@@ -75,6 +82,9 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   // would hold at now.
   static String OutOfMemoryText(const ryn::stitcher::StitchingProject* project);
   String WithLargeSizeNote(const String& text) const;
+  // After the out-of-memory message: takes the project from the caller and
+  // leaves it for the resize window; false where its kind has no road there.
+  bool LeaveForSmallerSize();
 
   ryn::stitcher::StitchingProject* StitchingProject_ = nullptr;
   THold hold_;
@@ -84,6 +94,9 @@ class TfrmStitchingProgress : public TSkinnedFormRyn {
   TStitchingFinishRoute afterRun_ = TStitchingFinishRoute::Cancel;
   String afterRunText_;
   bool afterRunOutOfMemory_ = false;
+  // Taken from the caller after a run short of memory, until the resize
+  // window opens for its files.
+  ryn::stitcher::StitchingProject* smaller_ = nullptr;
 };
 
 extern TfrmStitchingProgress* frmStitchingProgress;

@@ -1,5 +1,6 @@
 #include "frmStitchingSelection.h"
 
+#include "SmallerSizeRoad.h"
 #include "closerequest/CloseRequestForm.h"
 #include "controls/FrameGeometry.h"
 #include "core/project/CubicStitchingProject.h"
@@ -27,7 +28,7 @@ constexpr int kFormWidth = 640;
 constexpr int kFormHeight = 573;
 constexpr int kContentWidth = 620;
 constexpr int kContentHeight = 523;
-constexpr int kSourceTarget = 1024;
+constexpr int kSourceTarget = kResizeTarget;
 
 TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, bool heading) {
   auto* label = MakeFixedLabel(owner, parent, "", left, top, kContentWidth - left - 4, heading ? 20 : 18);

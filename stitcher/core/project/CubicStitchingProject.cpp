@@ -23,6 +23,11 @@ SourceImage* CubicStitchingProject::Face(int face) const {
   return faces_[face].get();
 }
 
+String CubicStitchingProject::GetImageName(int index) const {
+  const SourceImage* face = index >= 0 && index < kFaceCount ? Face(index) : nullptr;
+  return face ? face->GetName() : String();
+}
+
 int CubicStitchingProject::GetImageCount() const {
   int count = 0;
   for (const auto& face : faces_) count += face != nullptr;

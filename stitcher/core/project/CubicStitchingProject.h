@@ -19,6 +19,7 @@ class CubicStitchingProject : public StitchingProject {
   ~CubicStitchingProject() override;
 
   int GetImageCount() const override;
+  String GetImageName(int index) const override;
   // Whether face 0 to 5 holds a picture.
   bool HasFace(int face) const { return Face(face) != nullptr; }
   // Face 0 to 5, replacing the face there: 2 for another number or a file

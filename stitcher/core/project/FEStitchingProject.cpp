@@ -20,6 +20,11 @@ SourceImage* FEStitchingProject::Shot(int index) const {
   return shots_[index].get();
 }
 
+String FEStitchingProject::GetImageName(int index) const {
+  const SourceImage* shot = Shot(index);
+  return shot ? shot->GetName() : String();
+}
+
 int FEStitchingProject::GetImageCount() const {
   int count = 0;
   for (int i = 0; i < shotCount_; ++i) count += shots_[i] != nullptr;

@@ -26,6 +26,7 @@ class FEStitchingProject : public StitchingProject {
   ~FEStitchingProject() override;
 
   int GetImageCount() const override;
+  String GetImageName(int index) const override;
   // Index 0 to shot count − 1; the shot there is replaced. A shot whose size
   // differs from another shot held is refused with 1: every later step puts
   // all shots into buffers of one size.

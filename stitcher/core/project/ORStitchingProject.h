@@ -76,7 +76,7 @@ class ORStitchingProject : public StitchingProject {
   int GetSubkind() const { return subkind_; }
   void SetFullPanorama(bool full);
   // Empty text, 0 or null for an index outside the row.
-  String GetImageName(int index) const;
+  String GetImageName(int index) const override;
   int GetImageId(int index) const;
   // The picture as read, owned by the picture.
   const unsigned char* GetImageOriginalRGB(int index);

@@ -30,6 +30,10 @@ unsigned char* OSStitchingProject::GetImageRGB(int, unsigned char* buffer) {
   return ApplyColorParameters(pixels, GetWidth(), GetHeight(), colors_, buffer);
 }
 
+String OSStitchingProject::GetImageName(int index) const {
+  return index == 0 && picture_ ? picture_->GetName() : String();
+}
+
 int OSStitchingProject::GetWidth() const { return picture_ ? picture_->GetWidth() : 0; }
 int OSStitchingProject::GetHeight() const { return picture_ ? picture_->GetHeight() : 0; }
 

@@ -20,6 +20,7 @@ class OSStitchingProject : public StitchingProject {
   int GetOpticType() const { return opticType_; }
 
   int GetImageCount() const override { return picture_ ? 1 : 0; }
+  String GetImageName(int index) const override;
   // Replaces the picture; the index is not used. A file that cannot be read
   // leaves the previous picture in place and gives 2. A new picture forgets
   // the ring and both mirrors.

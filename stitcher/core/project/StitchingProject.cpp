@@ -57,6 +57,8 @@ void LoadFlag(const String& name, bool* flag) {
 
 StitchingProject::StitchingProject(int kind) : kind_(kind) {}
 
+String StitchingProject::GetImageName(int) const { return String(); }
+
 StitchingProject::~StitchingProject() {
   if (fileManager_) fileManager_->DeleteTempFolder(workingFolder_);
 }

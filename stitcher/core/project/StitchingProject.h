@@ -66,6 +66,9 @@ class StitchingProject {
   // Size of the first picture as read from its file; 0 when none.
   virtual int GetSourceWidth() const = 0;
   virtual int GetSourceHeight() const = 0;
+  // The file the picture at index was chosen as; empty where there is none.
+  // In index order these are the files that load the project again.
+  virtual String GetImageName(int index) const;
 
   // These only store here; kinds whose later steps depend on them forget
   // their derived results first.

@@ -506,29 +506,37 @@ TEST_F(ORWindowTest, AnAutomaticRunThatFailsKeepsTheWindowAsItWas) {
 // A run whose memory runs out, or that finds too little before it starts
 // (another program took it after the load), says so in the program's words
 // and names the largest size the row's pictures would hold at now, counting
-// what its pictures hold; the row window stays as it was. Never the
-// allocator's own name for the failure.
-TEST_F(ORWindowTest, ARunShortOfMemorySaysSoAndNamesTheSizeThatFits) {
+// what its pictures hold. Never the allocator's own name for the failure.
+// The user is then back at the resize window with the same files, and Ok
+// there loads them at the size chosen into a new row; Cancel there ends at
+// the optics selection, as it always does.
+TEST_F(ORWindowTest, ARunShortOfMemoryGoesBackToTheResizeWindowWithTheFilesKept) {
   WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
   // A row of two 48 x 32 pictures holds 13824 bytes with its view; its whole
   // road takes 33 bytes a pixel: room for 24 x 16 is 12672 bytes.
-  const std::uint64_t room = kRoomForTheRun - 13824 + 12672;
+  const std::uint64_t held = 13824;
+  const std::uint64_t room = kRoomForTheRun - held + 12672;
   const struct {
     const char* name;
     std::uint64_t memory;
     bool runs;
     const char* said;
+    bool chooseNamedSize;  // Ok at 24 x 16 in the resize window, else Cancel
   } cases[] = {
       {"the run ran out", room, true,
        "Not enough memory to hold all the source images at 48 x 32 pixels: the largest size they fit in memory at "
-       "is 24 x 16 pixels."},
-      {"too little before the run", 1000, false, "Not enough memory to load the pictures at this size."},
+       "is 24 x 16 pixels.",
+       true},
+      {"too little before the run", 1000, false, "Not enough memory to load the pictures at this size.", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* project = Row({"a.jpg", "b.jpg"});
+    // Shots that are files of their own, as the picture dialog chose them.
+    const std::vector<String> files = {PathOf("file0.bmp"), PathOf("file1.bmp")};
+    auto* project = Row(files);
     frmORMain->Execute(project);
-    SetMemoryForPicturesReading([&c] { return c.memory; });
+    std::uint64_t memory = c.memory;
+    SetMemoryForPicturesReading([&memory] { return memory; });
     int runs = 0;
     frmStitchingProgress->ThreadFactory = [&runs](StitchingProject*, int steps) -> StitchingThread* {
       ++runs;
@@ -538,23 +546,52 @@ TEST_F(ORWindowTest, ARunShortOfMemorySaysSoAndNamesTheSizeThatFits) {
       };
       return new OutOfMemoryRun(steps);
     };
-    String said;
+    String said, resizedFile;
     ExpectModal("frmORStitchingSettings", [](TForm* form) { Click(Find<TControl>(form, "ButtonFull")); });
     ExpectModal("frmStitchingModeSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonAutomatic")); });
     if (c.runs) ExpectModal("frmStitchingProgress", [](TForm*) {});
-    ExpectModal("frmMessageBox", [&said](TForm* box) {
+    ExpectModal("frmMessageBox", [&](TForm* box) {
       said = Find<TLabel>(box, "LabelMessage")->Caption();
       Screenshot(box, "run-out-of-memory");
+      // What the row's pictures hold comes back once they are given up.
+      memory += held;
       Click(Find<TControl>(box, "ButtonOK"));
     });
+    ExpectModal("frmResize", [&](TForm* form) {
+      Screenshot(form, "run-out-of-memory-resize");
+      if (!c.chooseNamedSize) {
+        Click(Find<TControl>(form, "ButtonCancel"));
+        return;
+      }
+      auto* width = Find<TEdit>(form, "EditWidth");
+      width->SetText("24");
+      Key(width, VK_RETURN);
+      EXPECT_EQ(Find<TEdit>(form, "EditHeight")->Text(), "16");
+      Click(Find<TControl>(form, "ButtonOk"));
+    });
+    if (c.chooseNamedSize) ExpectModal("frmLoadingImages", [](TForm*) {});
     Click(frmORMain->ButtonNext);
+    EXPECT_TRUE(WaitUntil([] { return PendingScripts() == 0; }, 20000));
     SetMemoryForPicturesReading({});
     EXPECT_EQ(runs, c.runs ? 1 : 0);
     EXPECT_EQ(said, c.said);
-    EXPECT_TRUE(frmORMain->Visible());
-    EXPECT_EQ(frmORMain->Project(), project);
-    AnswerMessageBox("ButtonYes");
-    frmORMain->Close();
+    if (c.chooseNamedSize) {
+      ASSERT_TRUE(WaitUntil([] { return frmORMain->Visible(); }));
+      ASSERT_NE(Project(), nullptr);
+      EXPECT_EQ(Project()->GetImageCount(), 2);
+      EXPECT_EQ(Project()->GetImageName(0), files[0]);
+      EXPECT_EQ(Project()->GetImageName(1), files[1]);
+      EXPECT_EQ(Project()->GetSourceWidth(), 24);
+      EXPECT_EQ(Project()->GetSourceHeight(), 16);
+      Screenshot(frmORMain, "run-out-of-memory-reloaded");
+      AnswerMessageBox("ButtonYes");
+      frmORMain->Close();
+    } else {
+      EXPECT_FALSE(frmORMain->Visible());
+      EXPECT_EQ(frmORMain->Project(), nullptr);
+      EXPECT_TRUE(frmStitchingSelection->Visible());
+      frmStitchingSelection->Hide();
+    }
   }
 }
 
