@@ -18,6 +18,11 @@ class TfrmHelp : public TSkinnedFormRyn {
   void ShowPage(const String& path);
 
   TCppWebBrowser* WebBrowser = nullptr;
+
+ private:
+  // Opens beside the window the user asked from, which it would hide if it
+  // lay over it; once open it stays where the user left it.
+  void PlaceBesideAsker();
 };
 
 extern TfrmHelp* frmHelp;
@@ -27,3 +32,8 @@ extern TfrmHelp* frmHelp;
 String HelpTopicPage(int topic);
 // The folder of the program file, without a trailing separator.
 String ProgramFolder();
+// Where a help window of width x height opens beside the window it explains,
+// within the work area of that window's monitor: right of it, else left,
+// below, above, where one of them has room; where none has, the place of
+// those that hides least of the window.
+TRect HelpBoundsBeside(const TRect& window, int width, int height, const TRect& work);

@@ -513,6 +513,77 @@ TEST_F(HelpTest, TheWelcomeLinkShowsItsPageInTheHelpWindowWhenNoBrowserCan) {
 
 // Help asked for from a modal window waits above it; from a page of the
 // wizard it stays open beside it.
+// The help window opens beside the window it explains, on that window's
+// monitor: right of it, else left, below or above; with no room on any side
+// it hides as little of the window as it can, never leaving the work area.
+TEST(HelpPlace, BesideTheWindowWhereTheWorkAreaHasRoom) {
+  const TRect work{0, 0, 1600, 1200};
+  const struct {
+    const char* name;
+    TRect window;
+    TRect help;
+  } cases[] = {
+      {"room on the right", Bounds(100, 300, 640, 573), Bounds(748, 300, 688, 453)},
+      {"room on the left only", Bounds(800, 300, 640, 573), Bounds(104, 300, 688, 453)},
+      {"room below only", Bounds(400, 100, 800, 573), Bounds(400, 681, 688, 453)},
+      {"room above only", Bounds(400, 620, 800, 573), Bounds(400, 159, 688, 453)},
+      {"kept in the work area beside a low window", Bounds(100, 1000, 400, 150), Bounds(508, 747, 688, 453)},
+      // A small window centred on 1600 x 1200: below it, three rows short
+      // of room, hides least.
+      {"a small centred window", Bounds(600, 450, 400, 300), Bounds(600, 747, 688, 453)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HelpBoundsBeside(c.window, 688, 453, work), c.help);
+  }
+  // No side has room: of the places pushed into the work area, the one that
+  // hides least; on a second monitor its own work area counts.
+  EXPECT_EQ(HelpBoundsBeside(Bounds(320, 225, 640, 573), 688, 453, {0, 0, 1280, 1024}), Bounds(320, 571, 688, 453));
+  EXPECT_EQ(HelpBoundsBeside(Bounds(1700, 100, 400, 300), 688, 453, {1600, 0, 2880, 1024}),
+            Bounds(2108, 100, 688, 453));
+}
+
+// Asked from a window, the help window opens beside it rather than over it,
+// and stays where the user moved it when the next page is asked for.
+TEST_F(HelpTest, OpensBesideTheWindowItExplains) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  const TRect work = Screen->WorkAreaRect();
+  const struct {
+    const char* window;
+    int left, top;
+  } windows[] = {
+      {"frmORStitchingSettings", work.Left + 40, work.Top + 40},
+      // No room on its right: the help opens on its left.
+      {"frmResize", work.Right - 420, work.Top + 300},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    auto* form = Find<TForm>(w.window);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(ShowAndWait(form));
+    form->SetBounds(w.left, w.top, form->Width(), form->Height());
+    Click(Find<TControl>(form, "ButtonHelp"));
+    ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+    const TRect window = form->BoundsRect(), help = frmHelp->BoundsRect();
+    EXPECT_TRUE(help.Right <= window.Left || help.Left >= window.Right || help.Bottom <= window.Top ||
+                help.Top >= window.Bottom)
+        << "help at " << help.Left << "," << help.Top << " over the window at " << window.Left << "," << window.Top;
+    EXPECT_GE(help.Left, work.Left);
+    EXPECT_GE(help.Top, work.Top);
+    EXPECT_LE(help.Right, work.Right);
+    EXPECT_LE(help.Bottom, work.Bottom);
+    Screenshot(form, String("beside-") + w.window);
+    Screenshot(frmHelp, String("help-beside-") + w.window);
+
+    frmHelp->SetBounds(5, 5, frmHelp->Width(), frmHelp->Height());
+    Click(Find<TControl>(form, "ButtonHelp"));
+    EXPECT_EQ(frmHelp->Left(), 5);
+    EXPECT_EQ(frmHelp->Top(), 5);
+    frmHelp->Hide();
+    form->Hide();
+  }
+}
+
 TEST_F(HelpTest, HelpFromAModalWindowComesAboveIt) {
   TForm* modal = new TForm(Application);
   modal->SetName("frmAsking");
