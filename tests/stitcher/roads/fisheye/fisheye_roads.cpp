@@ -15,6 +15,8 @@
 #include "frmHFEStitchingSelection.h"
 #include "frmHelpTip.h"
 #include "frmORMain.h"
+#include "frmOSCircleSelection.h"
+#include "frmOSStitchingSelection.h"
 #include "frmOneFEMain.h"
 #include "frmPointsSelection.h"
 #include "frmRaynoxFEStitchingSelection.h"
@@ -306,6 +308,21 @@ RoadOutcome CubeFacesRoad(const RoadPlan& plan) {
   }
   Shot(plan, frmCubicMain);
   return RunToSaved(plan, frmCubicMain->ButtonNext, dialogs);
+}
+
+RoadOutcome AnnularRoad(const RoadPlan& plan) {
+  stitchertest::MultiFileDialogs dialogs;
+  ShowOpticsSelection(plan);
+  Click(frmStitchingSelection->ButtonOneShot);
+  if (!frmOSStitchingSelection->Visible()) return {};
+  Shot(plan, frmOSStitchingSelection);
+  dialogs.Choose(plan.shots);
+  ExpectModal("frmLoadingImages", [plan](TForm* form) { Shot(plan, form); });
+  if (plan.onLoad) plan.onLoad();
+  Click(frmOSStitchingSelection->Button0360);
+  if (!frmOSCircleSelection->Visible()) return {};
+  Shot(plan, frmOSCircleSelection);
+  return RunToSaved(plan, frmOSCircleSelection->ButtonNext, dialogs);
 }
 
 FreshProgram::FreshProgram()

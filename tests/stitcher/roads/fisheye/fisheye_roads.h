@@ -35,6 +35,9 @@ struct RoadPlan {
   int resizePreset = -1;
   // Looks at the resize window once the preset is taken, before its Ok.
   std::function<void(TForm* resize)> onResize;
+  // A road without the resize window (the annular picture): called just
+  // before the click that starts the loading.
+  std::function<void()> onLoad;
   // Hand-held shots: the source window's settings are opened and the pitch
   // of the shots is searched too.
   bool findPitch = false;
@@ -78,6 +81,8 @@ RoadOutcome FullRowRoad(const RoadPlan& plan);
 // Six cube faces, chosen one by one in the order the dialogs ask for them
 // (front, right, back, left, top, bottom).
 RoadOutcome CubeFacesRoad(const RoadPlan& plan);
+// One annular picture through the "0-360" optic, loaded at its own size.
+RoadOutcome AnnularRoad(const RoadPlan& plan);
 
 // A program of its own for one road: its own settings store and working
 // folder (TMPDIR), every window made by the start sequence, and all of them

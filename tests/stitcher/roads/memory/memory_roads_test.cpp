@@ -34,6 +34,7 @@
 #include "frmCubicMain.h"
 #include "frmMessageBox.h"
 #include "frmORMain.h"
+#include "frmOSCircleSelection.h"
 #include "frmOneFEMain.h"
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
@@ -139,6 +140,9 @@ std::vector<String> CutShots(const std::string& kind, int side, const std::funct
       g.yaw = 360.0 * i / shots;
       write(roads::Shot(moon, g));
     }
+  } else if (kind == "annular") {
+    // The ring as the "0-360" optic sees the scene, filling a square picture.
+    write(rtest::AnnularPicture(moon, side, side, side / 2.0, side / 2.0, side / 2.0 - 4, 44, 132));
   } else {
     const double yaw[6] = {0, 90, 180, 270, 0, 0};
     const double pitch[6] = {0, 0, 0, 0, 90, -90};
@@ -188,7 +192,28 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
   plan.saveAs = program.PathOf("panorama.jpg");
   plan.typedFocalLength = 18;
   plan.typedFov = 190;
-  plan.onResize = [&report, &group, &kind](TForm* form) {
+  // The load ends where the source window shows, or where it is refused.
+  TForm* source = kind == "row"        ? static_cast<TForm*>(frmORMain)
+                  : kind == "fisheyes" ? static_cast<TForm*>(frmThreeFEMain)
+                  : kind == "pair"     ? static_cast<TForm*>(frmTwoFEMain)
+                  : kind == "one"      ? static_cast<TForm*>(frmOneFEMain)
+                  : kind == "annular"  ? static_cast<TForm*>(frmOSCircleSelection)
+                                       : static_cast<TForm*>(frmCubicMain);
+  const auto measureLoad = [&report, &group, source] {
+    RestartPeakMemory();
+    report.baseMiB = StatusMiB("VmRSS");
+    report.baseMappedMiB = StatusMiB("VmSize");
+    if (!group.empty()) WriteFile(group + "/memory.max_usage_in_bytes", "0");
+    const auto ok = std::chrono::steady_clock::now();
+    LaterWhen([source, &report] { return source->Visible() || report.messages.size() > 1; },
+              [&report, ok] {
+                report.loadMiB = StatusMiB("VmHWM");
+                report.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ok).count();
+              },
+              600000);
+  };
+  plan.onLoad = measureLoad;
+  plan.onResize = [&report, &measureLoad](TForm* form) {
     auto* width = Find<TEdit>(form, "EditWidth");
     if (!Env("RYN_MEMORY_WIDTH").empty()) {
       // A size of the caller's, for the figures.
@@ -208,28 +233,13 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
     width->SetText(report.named.substr(0, report.named.find(' ')));
     ExpectModal("frmLoadingImages", [](TForm*) {});
     }
-    RestartPeakMemory();
-    report.baseMiB = StatusMiB("VmRSS");
-    report.baseMappedMiB = StatusMiB("VmSize");
-    if (!group.empty()) WriteFile(group + "/memory.max_usage_in_bytes", "0");
-    // The load ends where the source window shows, or where it is refused.
-    TForm* source = kind == "row"        ? static_cast<TForm*>(frmORMain)
-                    : kind == "fisheyes" ? static_cast<TForm*>(frmThreeFEMain)
-                    : kind == "pair"     ? static_cast<TForm*>(frmTwoFEMain)
-                    : kind == "one"      ? static_cast<TForm*>(frmOneFEMain)
-                                         : static_cast<TForm*>(frmCubicMain);
-    const auto ok = std::chrono::steady_clock::now();
-    LaterWhen([source, &report] { return source->Visible() || report.messages.size() > 1; },
-              [&report, ok] {
-                report.loadMiB = StatusMiB("VmHWM");
-                report.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - ok).count();
-              },
-              600000);
+    measureLoad();
   };
   const roads::RoadOutcome out = kind == "row"        ? roads::FullRowRoad(plan)
                                  : kind == "fisheyes" ? roads::ThreeFisheyeRoad(plan)
                                  : kind == "pair"     ? roads::TwoFisheyeRoad(plan)
                                  : kind == "one"      ? roads::OneFisheyeRoad(plan)
+                                 : kind == "annular"  ? roads::AnnularRoad(plan)
                                                       : roads::CubeFacesRoad(plan);
   report.saved = out.saved;
   report.runMiB = static_cast<std::uint64_t>(out.peakMiB);
@@ -246,7 +256,7 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
 
 }  // namespace
 
-// Walks the road RYN_MEMORY_ROAD names (row, fisheyes, pair, one, cube) under the
+// Walks the road RYN_MEMORY_ROAD names (row, fisheyes, pair, one, annular, cube) under the
 // limit RYN_MEMORY_LIMIT names ("address space", "cgroup" or "none"),
 // RYN_MEMORY_BUDGET bytes above what the program holds once started, with
 // RYN_MEMORY_HELD bytes taken by another process of the cgroup
@@ -254,10 +264,15 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
 // taken at the width RYN_MEMORY_WIDTH when it is set, at the named size
 // otherwise;
 // writes its report to RYN_MEMORY_REPORT. Without those variables there is
-// nothing to walk.
+// nothing to walk. With RYN_MEMORY_SHOTS_INTO it only writes the road's
+// shots into that folder, for a walk by hand through the program itself.
 TEST(MemoryRoadChild, WalksOneRoad) {
   const std::string kind = Env("RYN_MEMORY_ROAD");
   if (kind.empty()) GTEST_SKIP() << "walked for the memory roads' table";
+  if (const std::string into = Env("RYN_MEMORY_SHOTS_INTO"); !into.empty()) {
+    CutShots(kind, std::stoi(Env("RYN_MEMORY_SHOT", "480")), [&](int i) { return into + "/" + kind + std::to_string(i) + ".jpg"; });
+    return;
+  }
   SetModalDeadline(60000);
   const ChildReport r = WalkOneRoad(kind, Env("RYN_MEMORY_LIMIT", "none"), std::stoull(Env("RYN_MEMORY_BUDGET", "0")),
                                     Env("RYN_MEMORY_GROUP"), std::stoull(Env("RYN_MEMORY_HELD", "0")),
