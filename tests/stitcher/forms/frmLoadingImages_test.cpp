@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "SmallerSizeRoad.h"
+#include "core/project/CubicStitchingProject.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
+#include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/SourceImage.h"
 #include "frmMessageBox.h"
@@ -536,4 +540,71 @@ TEST_F(LoadingTest, StopIsAnsweredBetweenTheRowsOfAPictureAndTakesTheCopiesAlong
   EXPECT_EQ(copiesAtStop, 1);
   EXPECT_EQ(project.GetImageCount(), 1);
   EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+}
+
+// After a run short of memory each kind starts again from its own files, in
+// the places they had, with the resize window's target and search as its
+// optics window gave them, into a project of the same kind and lens.
+TEST_F(LoadingTest, EachKindStartsAgainFromItsFilesAsItWasChosen) {
+  const struct {
+    const char* name;
+    std::function<StitchingProject*()> make;
+    int pictures;
+    int target;
+    bool searched;
+    std::function<bool(const StitchingProject&)> sameKind;
+  } kinds[] = {
+      {"row", [] { return new StandardORStitchingProject(); }, 3, 1024, true,
+       [](const StitchingProject& p) { return dynamic_cast<const StandardORStitchingProject*>(&p) != nullptr; }},
+      {"full-frame fisheye row", [] { return new SigmaORStitchingProject(true); }, 2, 1024, true,
+       [](const StitchingProject& p) {
+         auto* s = dynamic_cast<const SigmaORStitchingProject*>(&p);
+         return s && s->IsFullFrame();
+       }},
+      {"one converter-lens fisheye", [] { return new OneFEStitchingProject(true); }, 1, 2048, false,
+       [](const StitchingProject& p) {
+         auto* f = dynamic_cast<const OneFEStitchingProject*>(&p);
+         return f && f->IsRaynox();
+       }},
+      {"two fisheyes", [] { return new TwoFEStitchingProject(); }, 2, 1024, true,
+       [](const StitchingProject& p) { return dynamic_cast<const TwoFEStitchingProject*>(&p) != nullptr; }},
+      {"three fisheyes", [] { return new ThreeFEStitchingProject(false); }, 3, 1024, true,
+       [](const StitchingProject& p) {
+         auto* f = dynamic_cast<const ThreeFEStitchingProject*>(&p);
+         return f && !f->IsRaynox();
+       }},
+      {"three converter-lens fisheyes", [] { return new ThreeFEStitchingProject(true); }, 3, 2048, false,
+       [](const StitchingProject& p) {
+         auto* f = dynamic_cast<const ThreeFEStitchingProject*>(&p);
+         return f && f->IsRaynox();
+       }},
+      {"cube faces", [] { return new CubicStitchingProject(); }, 6, 1024, false,
+       [](const StitchingProject& p) { return dynamic_cast<const CubicStitchingProject*>(&p) != nullptr; }},
+      {"annular", [] { return new OSStitchingProject(3); }, 1, 1024, false,
+       [](const StitchingProject& p) {
+         auto* a = dynamic_cast<const OSStitchingProject*>(&p);
+         return a && a->GetOpticType() == 3;
+       }},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<StitchingProject> project(k.make());
+    std::vector<String> files;
+    // Loaded last to first: the places count, not the order of loading.
+    for (int i = k.pictures - 1; i >= 0; --i) {
+      const String file = PathOf(String(k.name) + "-" + IntToStr(i) + ".bmp");
+      WriteBmp(file, 32, 32);
+      // A row's picture put in front of the others takes place 0.
+      ASSERT_EQ(project->SetImage(file, file, dynamic_cast<ORStitchingProject*>(project.get()) ? 0 : i), 0);
+      files.insert(files.begin(), file);
+    }
+    EXPECT_EQ(ChosenFilesOf(*project), files);
+    const TSourceRoad road = SourceRoadOf(*project);
+    EXPECT_EQ(road.target, k.target);
+    EXPECT_EQ(road.searched, k.searched);
+    ASSERT_TRUE(road.create && road.open);
+    std::unique_ptr<StitchingProject> again(road.create());
+    EXPECT_TRUE(k.sameKind(*again));
+    EXPECT_EQ(again->GetImageCount(), 0);
+  }
 }
