@@ -41,8 +41,12 @@ constexpr double kFisheyeRoad = 3.3;  // per shot
 // panorama is four faces wide and two high, held as result, face layer and
 // weights.
 constexpr double kCubeRoad = 34.0;
-// The annular shot: its unwrap, crop and save, each about one picture.
-constexpr double kAnnularRoad = 8.0;
+// An annular shot whose ring fills a square picture, the largest panorama a
+// picture of that size gives (0.7 pictures), peaked at 9.4 pictures at
+// 1600 x 1600 and 7.0 at 3200 x 3200: a resident part that does not grow
+// with the picture (about 24 MiB), and 6.2 pictures a picture beside it for
+// the unwrap, the crop window's and the save window's copies.
+constexpr double kAnnularRoad = 7.5;
 
 TLabel* AddText(TComponent* owner, TWinControl* parent, const String& text, int left, int top, int width,
                 int height = 18) {
