@@ -103,7 +103,9 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
   // program may have taken the memory since the pictures were loaded.
   if (project && !RunFitsInMemory()) {
     Screen->SetCursor(crDefault);
-    if (frmMessageBox) frmMessageBox->ShowMessage(this, OutOfMemoryText(project));
+    // Over the window the run was asked from: this one never showed.
+    TForm* asker = Screen->ActiveForm();
+    if (frmMessageBox) frmMessageBox->ShowMessage(asker && asker != this ? asker : this, OutOfMemoryText(project));
     const bool left = LeaveForSmallerSize();
     StitchingProject_ = nullptr;
     hold_ = nullptr;
