@@ -7,20 +7,33 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,14 +61,10 @@ constexpr int kCommonLamps = 3;
 // The furnished plan of the program's samples: its textures, furniture and
 // lamps are what plans are made of.
 constexpr const char* kSamplePlan = "Samples/FurnishedFlat.rsm";
-
-bool CacheSwitchedOff() {
-  const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
-  if (!off) return false;
-  std::string v(off);
-  for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return v == "1" || v == "true" || v == "yes" || v == "y";
-}
+// What one warm-up leaves in the driver's cache, with room to spare: where
+// less is free, the driver keeps next to none of it.
+constexpr std::uint64_t kWarmUpBytes = 16u << 20;
+constexpr unsigned long kWarmUpPieces = 1000;
 
 // Draws every kind of state of the 3D view's pictures once: each draw that
 // meets a new one makes the driver compile (and keep) its code.
@@ -502,17 +511,75 @@ class Drawer {
   const int floorOwner_ = 0;
 };
 
-// The one warm-up process of the program.
-pid_t gWarmUp = 0;
-int gStatus = -1;
+// The warm-up process: collected by a thread of its own the moment it ends,
+// so it never stays behind as a zombie for the rest of the session. The
+// thread waits on this one pid only, and without reaping it: the pid is
+// reaped under the lock, so a kill under the same lock never reaches a
+// process that has taken over the number.
+struct WarmUpProcess {
+  std::mutex lock;
+  std::condition_variable ended;
+  pid_t pid = 0;
+  bool reaped = false;
+  int status = -1;
+};
 
-bool Reaped(int options) {
+// The last warm-up started; the watcher holds its own share, as the editor
+// may end without ever asking.
+std::shared_ptr<WarmUpProcess> gWarmUp;
+
+void Collect(WarmUpProcess& process) {
+  siginfo_t info{};
+  int waited = 0;
+  while ((waited = waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOWAIT)) == -1 && errno == EINTR) {
+  }
+  std::lock_guard<std::mutex> hold(process.lock);
   int status = 0;
-  const pid_t got = waitpid(gWarmUp, &status, options);
-  if (got == 0) return false;
-  gStatus = got == gWarmUp ? status : -1;
-  gWarmUp = 0;
-  return true;
+  process.status = waited == 0 && waitpid(process.pid, &status, 0) == process.pid ? status : -1;
+  process.reaped = true;
+  process.ended.notify_all();
+}
+
+bool Running() {
+  if (!gWarmUp) return false;
+  std::lock_guard<std::mutex> hold(gWarmUp->lock);
+  return !gWarmUp->reaped;
+}
+
+const char* SetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// As the driver reads its switches: the newer name wins whenever it is set.
+bool CacheSwitchedOff() {
+  const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  if (!off) off = std::getenv("MESA_GLSL_CACHE_DISABLE");
+  if (!off) return false;
+  std::string v(off);
+  for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return v == "1" || v == "true" || v == "yes" || v == "y";
+}
+
+// Whether the driver could keep the warm-up's work in `folder`. It makes the
+// folder and the one above it when they are missing, so the nearest one that
+// exists decides. Write permission as the process holds it (a read-only
+// mount refuses even the superuser), and room for what one warm-up leaves:
+// without it every piece the driver compiles is thrown away again.
+bool CacheCanKeep(const std::filesystem::path& folder) {
+  std::filesystem::path at = folder;
+  struct stat info {};
+  while (::stat(at.c_str(), &info) != 0) {
+    if (errno != ENOENT || !at.has_relative_path()) return false;
+    at = at.parent_path();
+  }
+  if (!S_ISDIR(info.st_mode) || access(at.c_str(), W_OK | X_OK) != 0) return false;
+  struct statvfs room {};
+  if (statvfs(at.c_str(), &room) != 0) return true;
+  const auto freeBytes = static_cast<std::uint64_t>(room.f_bavail) * room.f_frsize;
+  // Folders that count no files (f_files 0) have no limit on them.
+  const bool filesLeft = room.f_files == 0 || room.f_favail >= kWarmUpPieces;
+  return freeBytes >= kWarmUpBytes && filesLeft;
 }
 
 // The driver a context was made with, held loaded until the process ends:
@@ -529,59 +596,220 @@ void HoldDriver() {
       nullptr);
 }
 
+// The program build the warm-up runs: the linker's build id of the program,
+// else the size and time of its file.
+std::string ProgramBuild() {
+  std::string id;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        // The program itself comes first.
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& header = info->dlpi_phdr[i];
+          if (header.p_type != PT_NOTE) continue;
+          const auto* at = reinterpret_cast<const char*>(info->dlpi_addr + header.p_vaddr);
+          const char* const end = at + header.p_memsz;
+          while (at + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+            const char* name = at + sizeof(ElfW(Nhdr));
+            const char* desc = name + ((note->n_namesz + 3) & ~3u);
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              static constexpr char kHex[] = "0123456789abcdef";
+              auto& text = *static_cast<std::string*>(out);
+              for (std::uint32_t k = 0; k < note->n_descsz; ++k) {
+                const auto byte = static_cast<unsigned char>(desc[k]);
+                text += kHex[byte >> 4];
+                text += kHex[byte & 15];
+              }
+              return 1;
+            }
+            at = desc + ((note->n_descsz + 3) & ~3u);
+          }
+        }
+        return 1;
+      },
+      &id);
+  if (!id.empty()) return id;
+  struct stat info {};
+  if (::stat("/proc/self/exe", &info) != 0) return "unknown";
+  return std::to_string(info.st_size) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+// What the driver's cache holds once a warm-up has run: the code depends on
+// the driver (its name and version, Mesa's with it), on the processors it
+// may use and on what the program draws.
+std::string MarkText() {
+  const auto text = [](GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(s ? s : "");
+  };
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  const int processors = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+  return "renderer " + text(GL_RENDERER) + "\nversion " + text(GL_VERSION) + "\nprocessors " +
+         std::to_string(processors) + "\nbuild " + ProgramBuild() + "\n";
+}
+
+std::string ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whole or not at all: a warm-up killed while writing leaves no mark.
+void WriteMark(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::path part = file;
+  part += "." + std::to_string(getpid());
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      std::error_code e;
+      std::filesystem::remove(part, e);
+      return;
+    }
+  }
+  std::error_code e;
+  std::filesystem::rename(part, file, e);
+  if (e) std::filesystem::remove(part, e);
+}
+
+// A windowless context, current while it lives.
+class WarmUpContext {
+ public:
+  WarmUpContext() {
+    eglBindAPI(EGL_OPENGL_API);
+    display_ = SurfacelessEglDisplay();
+    if (display_ == EGL_NO_DISPLAY) return;
+    context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
+    if (context_ == EGL_NO_CONTEXT) return;
+    current_ = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
+    if (current_) HoldDriver();
+  }
+  ~WarmUpContext() {
+    if (display_ == EGL_NO_DISPLAY) return;
+    if (current_) {
+      glFinish();
+      eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    // Ending the display waits for the driver's last writes to its cache.
+    eglTerminate(display_);
+    eglReleaseThread();
+  }
+  WarmUpContext(const WarmUpContext&) = delete;
+  WarmUpContext& operator=(const WarmUpContext&) = delete;
+
+  bool Current() const { return current_; }
+
+ private:
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+  bool current_ = false;
+};
+
+int Draw(const std::string& programFolder) {
+  Drawer drawer;
+  return drawer.Run(programFolder) ? drawer.Draws() : 0;
+}
+
 }  // namespace
+
+std::string DriverCacheFolder() {
+  std::string base;
+  if (const char* dir = SetEnv("MESA_SHADER_CACHE_DIR")) {
+    base = dir;
+  } else if (const char* old = SetEnv("MESA_GLSL_CACHE_DIR")) {
+    base = old;
+  } else if (const char* cache = SetEnv("XDG_CACHE_HOME")) {
+    base = cache;
+  } else {
+    const char* home = SetEnv("HOME");
+    if (!home) {
+      const passwd* user = getpwuid(getuid());
+      home = user && user->pw_dir ? user->pw_dir : nullptr;
+    }
+    if (!home) return {};
+    base = std::string(home) + "/.cache";
+  }
+  return base + "/mesa_shader_cache";
+}
 
 int DrawGLWarmUp(const std::string& programFolder) {
   int draws = 0;
-  eglBindAPI(EGL_OPENGL_API);
-  const EGLDisplay display = SurfacelessEglDisplay();
-  if (display == EGL_NO_DISPLAY) return 0;
-  const EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
-  if (context == EGL_NO_CONTEXT) return 0;
-  if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-    HoldDriver();
-    {
-      Drawer drawer;
-      if (drawer.Run(programFolder)) draws = drawer.Draws();
-    }
-    glFinish();
-    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  {
+    WarmUpContext context;
+    if (context.Current()) draws = Draw(programFolder);
   }
-  eglDestroyContext(display, context);
-  // Ending the display waits for the driver's last writes to its cache.
-  eglTerminate(display);
-  eglReleaseThread();
   return draws;
 }
 
-void StartGLWarmUp(const std::string& programFolder) {
-  if (gWarmUp > 0 && !Reaped(WNOHANG)) return;
-  gStatus = -1;
-  if (CacheSwitchedOff()) return;
-  const std::string path = programFolder + kGLWarmUpProgram;
-  if (access(path.c_str(), X_OK) != 0) return;
-  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(programFolder.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) gWarmUp = pid;
-}
-
-void StopGLWarmUp() {
-  if (gWarmUp <= 0) return;
-  // Its work is only ever worth having: cut off in the middle, the driver
-  // has written whole pieces of its cache or none.
-  kill(gWarmUp, SIGKILL);
-  Reaped(0);
-}
-
-bool AwaitGLWarmUp(std::chrono::milliseconds most) {
-  const auto end = std::chrono::steady_clock::now() + most;
-  while (gWarmUp > 0 && !Reaped(WNOHANG)) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool RunGLWarmUp(const std::string& programFolder) {
+  const std::string folder = DriverCacheFolder();
+  if (folder.empty()) return false;
+  const std::filesystem::path markFile = std::filesystem::path(folder) / kGLWarmUpMark;
+  std::string mark;
+  int draws = 0;
+  {
+    WarmUpContext context;
+    if (!context.Current()) return false;
+    mark = MarkText();
+    // Kept by an earlier start for this driver and this build: a second
+    // pass would only find every piece there again.
+    if (ReadWhole(markFile) == mark) return true;
+    draws = Draw(programFolder);
   }
+  if (draws <= 0) return false;
+  WriteMark(markFile, mark);
   return true;
 }
 
-bool GLWarmUpFinished() { return gWarmUp == 0 && gStatus >= 0 && WIFEXITED(gStatus) && WEXITSTATUS(gStatus) == 0; }
+void StartGLWarmUp(const std::string& programFolder) {
+  if (Running()) return;
+  gWarmUp.reset();
+  if (CacheSwitchedOff()) return;
+  const std::string folder = DriverCacheFolder();
+  if (folder.empty() || !CacheCanKeep(folder)) return;
+  const std::string path = programFolder + kGLWarmUpProgram;
+  if (access(path.c_str(), X_OK) != 0) return;
+  // Told who started it: it ends at once when that process is gone before
+  // it can ask to be ended with it.
+  const std::string editor = std::to_string(getpid());
+  char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(programFolder.c_str()),
+                        const_cast<char*>(editor.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return;
+  auto process = std::make_shared<WarmUpProcess>();
+  process->pid = pid;
+  try {
+    std::thread([process] { Collect(*process); }).detach();
+  } catch (const std::system_error&) {
+    // Nothing would collect it.
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return;
+  }
+  gWarmUp = std::move(process);
+}
+
+void StopGLWarmUp() {
+  if (!gWarmUp) return;
+  std::unique_lock<std::mutex> hold(gWarmUp->lock);
+  // Its work is only ever worth having: cut off in the middle, the driver
+  // has written whole pieces of its cache or none.
+  if (!gWarmUp->reaped) kill(gWarmUp->pid, SIGKILL);
+  gWarmUp->ended.wait(hold, [] { return gWarmUp->reaped; });
+}
+
+bool AwaitGLWarmUp(std::chrono::milliseconds most) {
+  if (!gWarmUp) return true;
+  std::unique_lock<std::mutex> hold(gWarmUp->lock);
+  return gWarmUp->ended.wait_for(hold, most, [] { return gWarmUp->reaped; });
+}
+
+bool GLWarmUpFinished() {
+  if (!gWarmUp) return false;
+  std::lock_guard<std::mutex> hold(gWarmUp->lock);
+  return gWarmUp->reaped && gWarmUp->status >= 0 && WIFEXITED(gWarmUp->status) && WEXITSTATUS(gWarmUp->status) == 0;
+}
 
 }  // namespace ryn::roomsmith

@@ -1,14 +1,26 @@
 // The driver's warm-up for the 3D view: what it leaves in the driver's cache
-// folder covers what the view's pictures then draw, and its program ends at
-// once whenever the editor asks.
+// folder covers what the view's pictures then draw; its program ends at
+// once whenever the editor asks, and with the editor however it ends; it is
+// collected when it ends, runs once for a driver and a build, and not at all
+// where the driver can keep nothing.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/Scene3D.h"
@@ -29,9 +41,66 @@ int KeptPieces(const fs::path& folder) {
   int n = 0;
   std::error_code e;
   for (fs::recursive_directory_iterator it(folder, e), end; it != end; it.increment(e))
-    if (it->is_regular_file() && it->path().filename() != "index") ++n;
+    if (it->is_regular_file() && it->path().filename() != "index" && it->path().filename() != rs::kGLWarmUpMark) ++n;
   return n;
 }
+
+std::string ReadWhole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A child of this process, as the kernel lists it: its pid, its state
+// letter ('Z' for a zombie) and its name (cut to 15 characters).
+struct Child {
+  pid_t pid;
+  char state;
+  std::string name;
+};
+
+std::vector<Child> Children() {
+  std::vector<Child> children;
+  std::error_code e;
+  for (fs::directory_iterator it("/proc", e), end; it != end; it.increment(e)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadWhole(it->path() / "stat");
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+    const char state = stat[close + 2];
+    const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+    if (parent == getpid())
+      children.push_back({static_cast<pid_t>(std::atol(stat.c_str())), state, stat.substr(open + 1, close - open - 1)});
+  }
+  return children;
+}
+
+// The warm-up programs among them, by the name the kernel gives them.
+std::vector<Child> WarmUps() {
+  std::vector<Child> found;
+  for (const Child& c : Children())
+    if (std::string(rs::kGLWarmUpProgram).rfind(c.name, 0) == 0 && c.name.size() >= 12) found.push_back(c);
+  return found;
+}
+
+template <typename Pred>
+bool Within(std::chrono::milliseconds most, Pred done) {
+  const auto end = std::chrono::steady_clock::now() + most;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// At the idle priority, beside builds on every processor, a whole warm-up
+// may take minutes.
+constexpr auto kWholeWarmUp = 600s;
 
 // The driver writes its cache on a thread of each display; ending the
 // display waits for what it still has to write.
@@ -107,6 +176,9 @@ TEST(GLWarmUp, LeavesTheCodeOfEveryPictureOfTheViewInTheDriversCache) {
   ASSERT_GT(rs::DrawGLWarmUp(ROOMSMITH_PROGRAM_DIR "/"), 0) << "no windowless OpenGL context";
   const int warmed = KeptPieces(fresh.folder);
   ASSERT_GT(warmed, 0) << "the driver keeps no cache here";
+  // Where the editor looks before it starts a warm-up is where the driver
+  // put it.
+  EXPECT_EQ(KeptPieces(rs::DriverCacheFolder()), warmed) << rs::DriverCacheFolder();
   DrawTheViewsPictures();
   EndWindowlessDisplay();
   // What a context drawing the pictures compiled of its own: the warm-up
@@ -144,11 +216,177 @@ TEST(GLWarmUp, NoneWithoutItsProgramOrWhereTheDriverKeepsNoCache) {
   rs::StartGLWarmUp(fresh.folder.string() + "/");
   EXPECT_TRUE(rs::AwaitGLWarmUp(0ms));
   EXPECT_FALSE(rs::GLWarmUpFinished());
-  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  // The driver's switch under its present name and under its old one.
+  for (const char* name : {"MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"}) {
+    ::setenv(name, "true", 1);
+    rs::StartGLWarmUp(ROOMSMITH_PROGRAM_DIR "/");
+    EXPECT_TRUE(rs::AwaitGLWarmUp(0ms)) << name;
+    EXPECT_FALSE(rs::GLWarmUpFinished()) << name;
+    rs::StopGLWarmUp();
+    ::unsetenv(name);
+  }
+}
+
+// The driver's own order: its variable for the folder, else the user's
+// cache folder, else the one in the home folder.
+TEST(GLWarmUp, LooksForTheDriversCacheWhereTheDriverKeepsIt) {
+  struct Case {
+    const char* shaderDir;
+    const char* cacheHome;
+    const char* home;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/s", "/x", "/h", "/s/mesa_shader_cache"},
+      {nullptr, "/x", "/h", "/x/mesa_shader_cache"},
+      {"", "/x", "/h", "/x/mesa_shader_cache"},
+      {nullptr, nullptr, "/h", "/h/.cache/mesa_shader_cache"},
+      {nullptr, "", "/h", "/h/.cache/mesa_shader_cache"},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  };
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::optional<std::string> cacheHome =
+      std::getenv("XDG_CACHE_HOME") ? std::optional<std::string>(std::getenv("XDG_CACHE_HOME")) : std::nullopt;
+  for (const Case& c : cases) {
+    set("MESA_SHADER_CACHE_DIR", c.shaderDir);
+    set("XDG_CACHE_HOME", c.cacheHome);
+    set("HOME", c.home);
+    EXPECT_EQ(rs::DriverCacheFolder(), c.folder) << (c.shaderDir ? c.shaderDir : "-") << " "
+                                                 << (c.cacheHome ? c.cacheHome : "-");
+  }
+  ::unsetenv("MESA_SHADER_CACHE_DIR");
+  set("XDG_CACHE_HOME", cacheHome ? cacheHome->c_str() : nullptr);
+  ::setenv("HOME", home.c_str(), 1);
+}
+
+// A whole warm-up, as the start runs it: nothing has to wait for it for it
+// to be collected when it ends, it marks the cache, and a start that finds
+// the cache so marked for this driver and this build draws nothing again;
+// a mark for another driver or build is drawn over.
+TEST(GLWarmUp, CollectedWhenItEndsAndRunOnceForADriverAndABuild) {
+  const std::string folder = ROOMSMITH_PROGRAM_DIR "/";
+  std::string mark;
+  {
+    FreshCache fresh;
+    const fs::path markFile = fs::path(rs::DriverCacheFolder()) / rs::kGLWarmUpMark;
+    WriteWhole(markFile, "renderer another\n");
+    rs::StartGLWarmUp(folder);
+    ASSERT_EQ(WarmUps().size(), 1u) << "nothing started";
+    ASSERT_TRUE(Within(kWholeWarmUp, [] {
+      const auto w = WarmUps();
+      return w.empty() || w.front().state == 'Z';
+    })) << "still drawing";
+    EXPECT_TRUE(Within(2s, [] { return WarmUps().empty(); })) << "left as a zombie";
+    EXPECT_TRUE(rs::AwaitGLWarmUp(0ms));
+    ASSERT_TRUE(rs::GLWarmUpFinished());
+    EXPECT_GT(KeptPieces(fresh.folder), 0);
+    mark = ReadWhole(markFile);
+    EXPECT_NE(mark.find("renderer "), std::string::npos) << mark;
+    EXPECT_NE(mark, "renderer another\n");
+  }
+  FreshCache fresh;
+  WriteWhole(fs::path(rs::DriverCacheFolder()) / rs::kGLWarmUpMark, mark);
+  rs::StartGLWarmUp(folder);
+  ASSERT_TRUE(rs::AwaitGLWarmUp(kWholeWarmUp));
+  EXPECT_TRUE(rs::GLWarmUpFinished());
+  EXPECT_EQ(KeptPieces(fresh.folder), 0) << "drawn again";
+}
+
+// The editor gone at once after starting it, before the warm-up could ask
+// to be ended with it, or later: the warm-up ends, at once drawing nothing.
+// This process takes it over as its new parent to see it end.
+TEST(GLWarmUp, EndsWhenTheEditorIsGone) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const auto after : {0ms, 300ms}) {
+    SCOPED_TRACE(after.count());
+    FreshCache fresh;
+    const pid_t editor = fork();
+    ASSERT_GE(editor, 0);
+    if (editor == 0) {
+      rs::StartGLWarmUp(ROOMSMITH_PROGRAM_DIR "/");
+      if (after.count() > 0) std::this_thread::sleep_for(after);
+      raise(SIGKILL);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(editor, &status, 0), editor);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<Child> orphans = WarmUps();
+    ASSERT_EQ(orphans.size(), 1u) << "nothing started";
+    const pid_t warmUp = orphans.front().pid;
+    const bool ended = Within(60s, [&] { return waitpid(warmUp, &status, WNOHANG) == warmUp; });
+    if (!ended) {
+      kill(warmUp, SIGKILL);
+      waitpid(warmUp, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "still running a minute after its editor";
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ran to its end";
+    if (after.count() == 0) {
+      EXPECT_EQ(KeptPieces(fresh.folder), 0);
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// Where the driver's cache folder lies on a mount of its own, in a child
+// process with mounts of its own: whether a warm-up starts. 77: no mounts
+// can be made here.
+enum class CacheMount { ReadOnly, Full, Roomy };
+
+int StartsOnMount(CacheMount kind, const fs::path& at) {
+  if (geteuid() == 0) {
+    if (unshare(CLONE_NEWNS) != 0) return 77;
+  } else {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  // Nothing mounted here may reach the rest of the system.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  const char* size = kind == CacheMount::Roomy ? "size=256m" : "size=4m";
+  if (mount("tmpfs", at.c_str(), "tmpfs", 0, size) != 0) return 77;
+  if (kind == CacheMount::ReadOnly && mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, size) != 0) return 77;
+  if (kind == CacheMount::Full) {
+    std::ofstream fill(at / "fill", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+    }
+  }
+  ::setenv("MESA_SHADER_CACHE_DIR", at.c_str(), 1);
   rs::StartGLWarmUp(ROOMSMITH_PROGRAM_DIR "/");
-  EXPECT_TRUE(rs::AwaitGLWarmUp(0ms));
-  EXPECT_FALSE(rs::GLWarmUpFinished());
-  ::unsetenv("MESA_SHADER_CACHE_DISABLE");
+  const bool started = !rs::AwaitGLWarmUp(0ms);
+  rs::StopGLWarmUp();
+  return started ? 1 : 0;
+}
+
+TEST(GLWarmUp, NoneWhereTheDriversCacheCannotBeWritten) {
+  const struct {
+    CacheMount kind;
+    const char* name;
+    bool starts;
+  } cases[] = {{CacheMount::ReadOnly, "read-only", false}, {CacheMount::Full, "full", false}, {CacheMount::Roomy, "roomy", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshCache fresh;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(StartsOnMount(c.kind, fresh.folder));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+      GTEST_SKIP() << "no mounts of a process's own here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), c.starts ? 1 : 0) << (c.starts ? "none started" : "started");
+  }
 }
 
 }  // namespace
