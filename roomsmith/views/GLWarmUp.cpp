@@ -61,10 +61,11 @@ constexpr int kCommonLamps = 3;
 // The furnished plan of the program's samples: its textures, furniture and
 // lamps are what plans are made of.
 constexpr const char* kSamplePlan = "Samples/FurnishedFlat.rsm";
-// What one warm-up leaves in the driver's cache, with room to spare: where
-// less is free, the driver keeps next to none of it.
-constexpr std::uint64_t kWarmUpBytes = 16u << 20;
-constexpr unsigned long kWarmUpPieces = 1000;
+// What one warm-up leaves in the driver's cache (under a megabyte in about
+// eighty files), ten times over: where less is free, the driver would keep
+// next to none of it.
+constexpr std::uint64_t kWarmUpBytes = 8u << 20;
+constexpr unsigned long kWarmUpPieces = 800;
 
 // Draws every kind of state of the 3D view's pictures once: each draw that
 // meets a new one makes the driver compile (and keep) its code.
