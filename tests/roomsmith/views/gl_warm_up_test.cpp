@@ -372,7 +372,11 @@ TEST(GLWarmUp, NoneWhereTheDriversCacheCannotBeWritten) {
     CacheMount kind;
     const char* name;
     bool starts;
-  } cases[] = {{CacheMount::ReadOnly, "read-only", false}, {CacheMount::Full, "full", false}, {CacheMount::Roomy, "roomy", true}};
+  } cases[] = {
+      {CacheMount::ReadOnly, "read-only", false},
+      {CacheMount::Full, "full", false},
+      {CacheMount::Roomy, "roomy", true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FreshCache fresh;
