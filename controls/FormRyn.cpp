@@ -20,7 +20,7 @@ void TFormRyn::PanelHeaderInnerMouseDown(TObject*, TMouseButton, TShiftState, in
 }
 
 void TFormRyn::PanelHeaderInnerMouseMove(TObject*, TShiftState Shift, int X, int Y) {
-  if (!ownerForm_ || !Shift.Contains(ssLeft)) return;
+  if (!ownerForm_ || !Shift.Contains(ssLeft) || MaximizedByWindowManager()) return;
   const TPoint p = KeptCaptionPlace(ownerForm_->Left() + X - pressX_, ownerForm_->Top() + Y - pressY_);
   ownerForm_->SetLeft(p.X);
   ownerForm_->SetTop(p.Y);

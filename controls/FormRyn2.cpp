@@ -41,7 +41,7 @@ void TFormRyn2::PanelHeaderInnerMouseDown(TObject*, TMouseButton Button, TShiftS
     PanelMouseDown(panelHeaderInner_, Button, Shift, X + panelHeaderInner_->Left(), Y + panelHeaderInner_->Top());
     return;
   }
-  if (windowState_ == wsMaximized || !ownerForm_) return;
+  if (windowState_ == wsMaximized || !ownerForm_ || MaximizedByWindowManager()) return;
   pressed_ = true;
   pressX_ = X;
   pressY_ = Y;

@@ -41,12 +41,39 @@ TRect EdgesOnWorkArea(const TRect& start, const TRect& moved, const TRect& deskt
 // to see the window and to take the caption with the mouse again.
 constexpr int kKeptOnScreen = 48;
 
+// The parts of a frame the user must still reach after a drag, measured
+// from the window's edges: the caption one can take lies between
+// captionLeft from the left edge and captionRight from the right edge (the
+// sizing band and the header's boxes are no caption to take), the boxes
+// take boxesWidth at the right of the captionHeight high caption bar, the
+// size grip gripSize square in the bottom-right corner. All 0: the whole
+// top of the window counts as its caption.
+struct ReachableParts {
+  int captionLeft = 0;
+  int captionRight = 0;
+  int captionHeight = 0;
+  int boxesWidth = 0;
+  int gripSize = 0;
+};
+
+// EdgesOnWorkArea on a desktop of several monitors: bounded by the box
+// that holds their work areas, and beyond that, an edge drag does not carry
+// the size grip or the header's boxes where no monitor shows them (below a
+// lower monitor beside a taller one): the dragged edges stop at the nearest
+// place where every part they move lies whole on one monitor's work area,
+// as far as that keeps the least size and an outward drag from shrinking
+// the window. Where no such place exists, the desktop's bound alone.
+TRect EdgesOnMonitors(const TRect& start, const TRect& moved, const std::vector<TRect>& workAreas,
+                      const ReachableParts& parts, int minWidth, int minHeight);
+
 // Where a window whose caption was dragged to the bounds moved (right and
 // bottom exclusive) comes to lie: where it was dragged, when its top is on
-// one monitor's work area and at least kept pixels of the window lie on it
-// across and down; otherwise the nearest place where they do. The window
-// keeps its size. No work areas leave the place as it is.
-TPoint CaptionKeptOnScreen(const TRect& moved, const std::vector<TRect>& workAreas, int kept = kKeptOnScreen);
+// one monitor's work area and at least kept pixels of the caption one can
+// take (or all of it, where it is shorter) lie on it across, and kept
+// pixels of the window down; otherwise the nearest place where they do.
+// The window keeps its size. No work areas leave the place as it is.
+TPoint CaptionKeptOnScreen(const TRect& moved, const std::vector<TRect>& workAreas, int kept = kKeptOnScreen,
+                           const ReachableParts& parts = {});
 
 // The bounds a restore gives the window back: the remembered ones, no
 // larger than the work area of the monitor they land on (nor smaller than

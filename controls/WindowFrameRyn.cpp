@@ -311,14 +311,40 @@ void TWindowFrameRyn::FollowEdge(TControl* control, int X, int Y) {
   box_ = next;
 }
 
+namespace {
+
+std::vector<TRect> MonitorWorkAreas() {
+  std::vector<TRect> areas;
+  for (int i = 0; i < Screen->MonitorCount(); ++i) areas.push_back(Screen->MonitorWorkAreaRect(i));
+  return areas;
+}
+
+}  // namespace
+
+frameryn::ReachableParts TWindowFrameRyn::ReachableParts() const {
+  frameryn::ReachableParts parts;
+  int boxesLeft = Width();
+  for (const TImageButtonRyn* button : buttons_)
+    if (button->Visible()) boxesLeft = std::min(boxesLeft, button->Left() + panelHeaderInner_->Left() + panelHeader_->Left());
+  parts.captionLeft = frameryn::kSizingBand;
+  parts.captionRight = Width() - boxesLeft;
+  parts.captionHeight = panelHeader_->Height();
+  parts.boxesWidth = Width() - boxesLeft;
+  parts.gripSize = std::max(panelBottom_->Height(), frameryn::kSizingBand);
+  return parts;
+}
+
 TRect TWindowFrameRyn::KeptEdges(const TRect& start, const TRect& moved) const {
-  return frameryn::EdgesOnWorkArea(start, moved, Screen->DesktopWorkAreaRect(), minWidth_, minHeight_);
+  return frameryn::EdgesOnMonitors(start, moved, MonitorWorkAreas(), ReachableParts(), minWidth_, minHeight_);
 }
 
 TPoint TWindowFrameRyn::KeptCaptionPlace(int left, int top) const {
-  std::vector<TRect> areas;
-  for (int i = 0; i < Screen->MonitorCount(); ++i) areas.push_back(Screen->MonitorWorkAreaRect(i));
-  return frameryn::CaptionKeptOnScreen(Bounds(left, top, Width(), Height()), areas);
+  return frameryn::CaptionKeptOnScreen(Bounds(left, top, Width(), Height()), MonitorWorkAreas(),
+                                       frameryn::kKeptOnScreen, ReachableParts());
+}
+
+bool TWindowFrameRyn::MaximizedByWindowManager() const {
+  return ownerForm_ && ownerForm_->WindowState() == wsMaximized;
 }
 
 void TWindowFrameRyn::DropEdge(TControl* control) {
@@ -346,7 +372,8 @@ void TWindowFrameRyn::Maximize() {
   rememberedHeight_ = std::max(Height(), minHeight_);
   rememberedLeft_ = ownerForm_->Left();
   rememberedTop_ = ownerForm_->Top();
-  ownerForm_->SetBoundsRect(frameryn::MaximizedBounds(Screen->WorkAreaRect(), minWidth_, minHeight_));
+  ownerForm_->SetBoundsRect(
+      frameryn::MaximizedBounds(Screen->WorkAreaRectOf(ownerForm_), minWidth_, minHeight_));
 }
 
 void TWindowFrameRyn::Restore() {

@@ -9,6 +9,7 @@
 // supply those parts and stay separate controls.
 #pragma once
 
+#include "controls/FrameGeometry.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "controls/ImageButtonRyn.h"
@@ -108,8 +109,9 @@ class TWindowFrameRyn : public TPanel {
   int MaximizeButtonTopRyn() { return GetButtonPosYRyn(2); }
   void SetMaximizeButtonTopRyn(int v) { SetButtonPosYRyn(2, v); }
 
-  // Gives the owner the work area (at least the least size) and remembers its
-  // bounds; nothing when the frame has maximized it already. The owner stays a
+  // Gives the owner the work area of the monitor that holds it (at least
+  // the least size) and remembers its bounds; nothing when the frame has
+  // maximized it already. The owner stays a
   // normal window that covers the work area.
   void Maximize();
   // Gives the owner back the remembered bounds, fitted into the work area of
@@ -184,6 +186,13 @@ class TWindowFrameRyn : public TPanel {
   // corner comes to (left, top): there, or the nearest place where the user
   // can still take its caption, as a window manager keeps a window it moves.
   TPoint KeptCaptionPlace(int left, int top) const;
+  // Where the user takes and works the frame: the caption past the sizing
+  // band and the boxes, the boxes, the size grip.
+  frameryn::ReachableParts ReachableParts() const;
+  // A window manager maximized the owner (its own maximize, not the
+  // frame's): it keeps the window filling the screen, and a caption drag
+  // leaves it where it is.
+  bool MaximizedByWindowManager() const;
   // Shows the sizing cursor of (X, Y) on control, unless the edges are locked.
   void setCursor(TControl* control, int X, int Y);
   // A move on an edge: without a press, the sizing cursor; while pressed, the

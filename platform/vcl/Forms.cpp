@@ -476,14 +476,17 @@ void TForm::SetVisible(bool value) {
   if (value == Visible()) return;
   if (value) {
     DoShow();
+    TForm* beside = (!shownBefore_ || modal_) ? PlacedBeside() : nullptr;
     if (position_ == poScreenCenter || position_ == poDesktopCenter ||
         ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && !Application->MainForm())) {
-      const TRect area = Screen->WorkAreaRect();
+      const TRect area = Screen->WorkAreaRectOf(beside);
       SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
     } else if (position_ == poMainFormCenter || position_ == poOwnerFormCenter) {
       TForm* m = Application->MainForm();
       SetBounds(m->Left() + (m->Width() - Width()) / 2, m->Top() + (m->Height() - Height()) / 2, Width(), Height());
     }
+    if (beside) MoveOntoMonitorOf(beside);
+    shownBefore_ = true;
     InitVisible(true);
     const bool activate = activateOnShow_ || modal_;
     WidgetOf(this)->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
@@ -530,6 +533,30 @@ void TForm::SetVisible(bool value) {
     }
     DoHide();
   }
+}
+
+TForm* TForm::PlacedBeside() const {
+  // The main window stands where the program puts it.
+  if (Application->MainForm() == this) return nullptr;
+  if (TForm* owner = StackingOwnerOf(this)) return owner;
+  TForm* active = Screen->ActiveForm();
+  if (active && active != this && active->Visible()) return active;
+  const std::vector<TForm*>& order = FormsByRaise();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (*it != this && (*it)->Visible()) return *it;
+  return nullptr;
+}
+
+void TForm::MoveOntoMonitorOf(const TForm* other) {
+  const int mine = Screen->MonitorIndexFor(BoundsRect());
+  const int theirs = Screen->MonitorIndexFor(other->BoundsRect());
+  if (mine == theirs) return;
+  // Where it stands on its own monitor, it stands on theirs: the program's
+  // places are made for a monitor, whichever that is.
+  const TRect from = Screen->MonitorWorkAreaRect(mine), to = Screen->MonitorWorkAreaRect(theirs);
+  const int left = std::clamp(Left() - from.Left + to.Left, to.Left, std::max(to.Left, to.Right - Width()));
+  const int top = std::clamp(Top() - from.Top + to.Top, to.Top, std::max(to.Top, to.Bottom - Height()));
+  SetBounds(left, top, Width(), Height());
 }
 
 void TForm::Show() {
@@ -1040,22 +1067,6 @@ TRect TScreen::WorkAreaRect() const {
   return WorkAreaOf(s);
 }
 
-TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
-  const QRect wanted(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  QScreen* best = nullptr;
-  long long bestArea = 0;
-  for (QScreen* s : QGuiApplication::screens()) {
-    const QRect common = s->geometry().intersected(wanted);
-    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
-    if (area > bestArea) {
-      best = s;
-      bestArea = area;
-    }
-  }
-  if (!best) return WorkAreaRect();
-  return WorkAreaOf(best);
-}
-
 namespace {
 
 // The screens, the primary one first.
@@ -1069,7 +1080,56 @@ QList<QScreen*> MonitorsInOrder() {
   return screens;
 }
 
+// How far a point of r lies at least from a point of s (squared), 0 where
+// they meet.
+long long GapBetween(const QRect& r, const QRect& s) {
+  const long long dx = std::max({0, s.left() - r.right(), r.left() - s.right()});
+  const long long dy = std::max({0, s.top() - r.bottom(), r.top() - s.bottom()});
+  return dx * dx + dy * dy;
+}
+
+// Index into MonitorsInOrder of the monitor showing most of wanted, or the
+// nearest one; -1 without monitors.
+int MonitorIndexOf(const QList<QScreen*>& screens, const QRect& wanted) {
+  int best = -1;
+  long long bestArea = 0;
+  for (int i = 0; i < screens.size(); ++i) {
+    const QRect common = screens[i]->geometry().intersected(wanted);
+    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
+    if (area > bestArea) {
+      best = i;
+      bestArea = area;
+    }
+  }
+  if (best >= 0) return best;
+  long long bestGap = -1;
+  for (int i = 0; i < screens.size(); ++i) {
+    const long long gap = GapBetween(wanted, screens[i]->geometry());
+    if (bestGap < 0 || gap < bestGap) {
+      best = i;
+      bestGap = gap;
+    }
+  }
+  return best;
+}
+
 }  // namespace
+
+int TScreen::MonitorIndexFor(const TRect& bounds) const {
+  return std::max(0, MonitorIndexOf(MonitorsInOrder(), QRect(bounds.Left, bounds.Top, std::max(1, bounds.Width()),
+                                                               std::max(1, bounds.Height()))));
+}
+
+TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
+  const QList<QScreen*> screens = MonitorsInOrder();
+  const int i = MonitorIndexOf(screens, QRect(bounds.Left, bounds.Top, std::max(1, bounds.Width()),
+                                              std::max(1, bounds.Height())));
+  return i < 0 ? TRect{} : WorkAreaOf(screens[i]);
+}
+
+TRect TScreen::WorkAreaRectOf(const TForm* form) const {
+  return form ? WorkAreaRectFor(form->BoundsRect()) : WorkAreaRect();
+}
 
 int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
 
@@ -1101,6 +1161,68 @@ void TScreen::SetCursors(int index, TBitmap* image, int hotX, int hotY) {
 TForm* TScreen::Forms(int index) const {
   if (index < 0 || index >= FormCount()) throw EListError("Form index out of bounds (" + std::to_string(index) + ")");
   return forms_[static_cast<size_t>(index)];
+}
+
+void TScreen::AddForm(TForm* form) {
+  forms_.push_back(form);
+  WatchMonitors();
+}
+
+void TScreen::WatchMonitors() {
+  if (watchingMonitors_ || !qGuiApp) return;
+  watchingMonitors_ = true;
+  // The toolkit reports a monitor's going before every window has left it:
+  // the windows are looked at once the change is through.
+  const auto later = [this](bool monitorLost) {
+    QTimer::singleShot(0, qGuiApp, [this, monitorLost] { KeepFormsOnMonitors(monitorLost); });
+  };
+  const auto watch = [later](QScreen* s) {
+    QObject::connect(s, &QScreen::geometryChanged, qGuiApp, [later] { later(true); });
+    QObject::connect(s, &QScreen::availableGeometryChanged, qGuiApp, [later] { later(false); });
+  };
+  for (QScreen* s : QGuiApplication::screens()) watch(s);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, qGuiApp, [watch, later](QScreen* s) {
+    watch(s);
+    later(false);
+  });
+  QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, qGuiApp, [later] { later(true); });
+}
+
+namespace {
+
+// Whether a monitor shows enough of the top of a window with bounds r for
+// the user to see it and take it by its caption.
+bool TopShownOnAMonitor(const TRect& r) {
+  const int across = std::min(48, r.Width()), down = std::min(48, r.Height());
+  for (QScreen* s : QGuiApplication::screens()) {
+    const TRect a = WorkAreaOf(s);
+    if (r.Top >= a.Top && r.Top + down <= a.Bottom && std::min(r.Right, a.Right) - std::max(r.Left, a.Left) >= across)
+      return true;
+  }
+  return false;
+}
+
+bool WholeOnAMonitor(const TRect& r) {
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->geometry().contains(QRect(r.Left, r.Top, r.Width(), r.Height()))) return true;
+  return false;
+}
+
+}  // namespace
+
+void TScreen::KeepFormsOnMonitors(bool monitorLost) {
+  if (QGuiApplication::screens().isEmpty()) return;
+  for (TForm* f : std::vector<TForm*>(forms_)) {
+    if (!f->Visible() || f->WindowState() == wsMinimized) continue;
+    const TRect r = f->BoundsRect();
+    // A window that lay on a monitor gone, even partly, comes wholly onto
+    // one that stays: a window manager may have pulled just its corner in.
+    if (monitorLost ? WholeOnAMonitor(r) : TopShownOnAMonitor(r)) continue;
+    // Onto the monitor that shows most of it or lies nearest, whole where it fits.
+    const TRect a = WorkAreaRectFor(r);
+    const int width = std::min(r.Width(), a.Width()), height = std::min(r.Height(), a.Height());
+    f->SetBounds(std::clamp(r.Left, a.Left, a.Right - width), std::clamp(r.Top, a.Top, a.Bottom - height), width, height);
+  }
 }
 
 void TScreen::RemoveForm(TForm* form) { forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end()); }

@@ -151,6 +151,12 @@ class TForm : public TWinControl {
   struct ModalWait;
   void ApplyWindowFlags();
   void CloseModal();
+  // The window this one opens beside: the one it belongs to, or else the
+  // active one. Its first showing, and every modal one, lands on that
+  // window's monitor, where the user works.
+  TForm* PlacedBeside() const;
+  void MoveOntoMonitorOf(const TForm* other);
+  bool shownBefore_ = false;
   // Takes the place and size the window system reports for the shown
   // window, unless the report answers a request of the form's own that a
   // later one overtook, or, where askDisplay (while the window is being
@@ -277,9 +283,15 @@ class TScreen : public TComponent {
   int Width() const;
   int Height() const;
   TRect WorkAreaRect() const;
-  // The work area of the monitor that shows most of bounds; the primary
-  // one's when no monitor shows any of it.
+  // The work area of the monitor that shows most of bounds; the nearest
+  // monitor's when none shows any of it.
   TRect WorkAreaRectFor(const TRect& bounds) const;
+  // The work area of the monitor that holds form, as WorkAreaRectFor finds
+  // it for the form's bounds; the primary one's for no form.
+  TRect WorkAreaRectOf(const TForm* form) const;
+  // Which monitor (the index MonitorWorkAreaRect takes) shows most of
+  // bounds, or lies nearest to them where none shows any.
+  int MonitorIndexFor(const TRect& bounds) const;
   // The monitors, the primary one first, each with its work area.
   int MonitorCount() const;
   TRect MonitorWorkAreaRect(int index) const;
@@ -311,12 +323,19 @@ class TScreen : public TComponent {
   // exclusive).
   void DrawFocusRect(const TRect& r);
 
-  // Internal: forms register themselves.
-  void AddForm(TForm* form) { forms_.push_back(form); }
+  // Internal: forms register themselves. The first one also starts the
+  // watch on the monitors: a window left where no monitor shows it any
+  // longer is brought onto one that stays.
+  void AddForm(TForm* form);
   void RemoveForm(TForm* form);
 
  private:
   struct FocusBoxes;
+  void WatchMonitors();
+  // Brings windows onto the monitors after a change of them: wholly onto
+  // one when a monitor went or changed, else where no monitor shows their top.
+  void KeepFormsOnMonitors(bool monitorLost);
+  bool watchingMonitors_ = false;
   TCursor cursor_ = crDefault;
   std::vector<TForm*> forms_;
   std::unique_ptr<FocusBoxes> focusBoxes_;

@@ -122,8 +122,15 @@ void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable) {
   RememberPlaceGiven(form);
 }
 
-void PlaceToolWindow(TForm& form, const TRect& bounds) {
-  const TRect area = Screen->WorkAreaRectFor(bounds);
+void PlaceToolWindow(TForm& form, const TRect& wanted) {
+  // The program opens its windows where the user works: on the main
+  // window's monitor, where they stand on their own.
+  TRect area = Screen->WorkAreaRectFor(wanted), bounds = wanted;
+  const TForm* main = Application->MainForm();
+  if (const TRect mainArea = Screen->WorkAreaRectOf(main); main && main != &form && main->Visible() && mainArea != area) {
+    bounds = Bounds(wanted.Left - area.Left + mainArea.Left, wanted.Top - area.Top + mainArea.Top, wanted.Width(), wanted.Height());
+    area = mainArea;
+  }
   const KeptClear clear = ClearOf(form);
   if (const TRect placed = FreePlace(bounds, area, clear); placed != form.BoundsRect()) form.SetBoundsRect(placed);
   if (const TRect taken = form.BoundsRect(); taken != FreePlace(taken, area, clear))

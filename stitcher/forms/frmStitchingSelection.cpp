@@ -172,7 +172,7 @@ void TfrmStitchingSelection::StoreWizardBounds(TFormRyn* frame) {
 void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
   auto* form = dynamic_cast<TForm*>(frame->Owner());
   if (!form) return;
-  if (wizard_ == Screen->WorkAreaRect()) {
+  if (wizard_ == Screen->WorkAreaRectFor(wizard_)) {
     frame->Maximize();
     return;
   }

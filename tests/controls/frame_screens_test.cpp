@@ -16,6 +16,7 @@
 
 #include "controls/FormRyn.h"
 #include "controls/FormRyn2.h"
+#include "controls/FrameGeometry.h"
 #include "controls/FrameSkins.h"
 #include "control_fixtures.h"
 
@@ -31,6 +32,19 @@ std::vector<TRect> Monitors() {
   std::vector<TRect> out;
   for (int i = 0; i < Screen->MonitorCount(); ++i) out.push_back(Screen->MonitorWorkAreaRect(i));
   return out;
+}
+
+// The screen rectangle of a control of a shown form.
+TRect OnScreen(TControl* c) {
+  const TPoint at = c->ClientOrigin();
+  return Bounds(at.X, at.Y, c->Width(), c->Height());
+}
+
+// Whether r (right and bottom exclusive) lies whole on one monitor.
+bool OnAMonitor(const TRect& r) {
+  for (const TRect& m : Monitors())
+    if (r.Left >= m.Left && r.Top >= m.Top && r.Right <= m.Right && r.Bottom <= m.Bottom) return true;
+  return false;
 }
 
 String Text(const TRect& r) {
@@ -171,15 +185,17 @@ class FramesOnTheScreen : public ::testing::Test {
   }
 
   // What a window manager keeps, after a step from the bounds before.
-  void ExpectKept(const Step& s, const TRect& before) const {
+  void ExpectKept(const Step& s, const TRect& before, const TRect& gripBefore, const TRect& boxesBefore) const {
     const TRect now = form->BoundsRect();
     const TRect desktop = Screen->DesktopWorkAreaRect();
     EXPECT_LE(now.Width(), std::max(desktop.Width(), frame->MinWidthRyn())) << Text(now);
     EXPECT_LE(now.Height(), std::max(desktop.Height(), frame->MinHeightRyn())) << Text(now);
+    // The caption one can take: past the sizing band, short of the boxes.
+    const int captionEnd = std::min(OnScreen(frame->ButtonMaximize()).Left, OnScreen(frame->ButtonMinimize()).Left);
     bool grabbable = false;
     for (const TRect& m : Monitors()) {
-      const int across = std::min(now.Right, m.Right) - std::max(now.Left, m.Left);
-      if (now.Top >= m.Top && now.Top <= m.Bottom - 48 && across >= std::min(48, now.Width())) grabbable = true;
+      const int across = std::min(captionEnd, m.Right) - std::max(now.Left + frameryn::kSizingBand, m.Left);
+      if (now.Top >= m.Top && now.Top <= m.Bottom - 48 && across >= 48) grabbable = true;
     }
     EXPECT_TRUE(grabbable) << "no monitor shows the caption of " << Text(now);
     // Which sides the drag took outwards.
@@ -197,6 +213,17 @@ class FramesOnTheScreen : public ::testing::Test {
         EXPECT_EQ(Text(Bounds(0, 0, now.Width(), now.Height())), Text(Bounds(0, 0, before.Width(), before.Height())));
         break;
       case Part::MaximizeBox: break;
+    }
+    // An edge drag does not carry the grip or the boxes off the monitors
+    // (into the part of the desktop's box below a lower monitor).
+    if (s.part != Part::Caption && s.part != Part::MaximizeBox) {
+      const TRect gripAfter = OnScreen(frame->FrameImage(6)), boxesAfter = OnScreen(frame->ButtonMaximize());
+      if (OnAMonitor(gripBefore)) {
+        EXPECT_TRUE(OnAMonitor(gripAfter)) << "the grip went to " << Text(gripAfter);
+      }
+      if (OnAMonitor(boxesBefore)) {
+        EXPECT_TRUE(OnAMonitor(boxesAfter)) << "the boxes went to " << Text(boxesAfter);
+      }
     }
     if (across) {
       EXPECT_GE(now.Width(), before.Width()) << "an outward drag shrank " << Text(before) << " to " << Text(now);
@@ -231,8 +258,9 @@ class FramesOnTheScreen : public ::testing::Test {
       for (const Step& s : r.steps) {
         SCOPED_TRACE("step " + std::to_string(++n));
         const TRect before = form->BoundsRect();
+        const TRect grip = OnScreen(frame->FrameImage(6)), boxes = OnScreen(frame->ButtonMaximize());
         Do(s);
-        ExpectKept(s, before);
+        ExpectKept(s, before, grip, boxes);
         if (this->HasFailure()) break;
       }
       SaveDesktop(std::string(who) + "-route" + std::to_string(++row));

@@ -172,6 +172,55 @@ TEST(FrameGeometry, ACaptionDraggedOffTheScreenStaysWhereTheUserCanTakeIt) {
   for (const auto& c : cases) EXPECT_EQ(frameryn::CaptionKeptOnScreen(c.moved, c.areas), c.kept) << c.what;
 }
 
+// Two monitors of different heights leave a part of the box that holds
+// them which no monitor shows (below the lower one). The caption one can
+// take (past the sizing band, short of the boxes) stays on a monitor after a
+// caption drag; an edge drag stops where the grip and the boxes it carries
+// still lie whole on a monitor.
+TEST(FrameGeometry, DragsOnMonitorsOfDifferentHeightsKeepCaptionGripAndBoxesShown) {
+  const std::vector<TRect> monitors = {Rect(0, 0, 1024, 768), Rect(1024, 0, 2624, 1200)};
+  frameryn::ReachableParts parts;
+  parts.captionLeft = 10;
+  parts.captionRight = 90;
+  parts.captionHeight = 35;
+  parts.boxesWidth = 90;
+  parts.gripSize = 15;
+  const struct {
+    const char* what;
+    TRect moved;
+    TPoint kept;
+  } captions[] = {
+      {"across both monitors", Bounds(50, 48, 1600, 1100), {50, 48}},
+      {"far to the right: the boxes alone would show", Bounds(2600, 100, 800, 580), {2566, 100}},
+      {"far to the left", Bounds(-1000, 100, 800, 580), {-662, 100}},
+      {"its caption below the lower monitor", Bounds(100, 900, 800, 580), {100, 720}},
+      {"its caption below the lower monitor, reaching onto the taller one", Bounds(600, 900, 800, 580), {600, 900}},
+  };
+  for (const auto& c : captions)
+    EXPECT_EQ(frameryn::CaptionKeptOnScreen(c.moved, monitors, frameryn::kKeptOnScreen, parts), c.kept) << c.what;
+
+  const TRect across(50, 48, 1649, 1147);
+  const struct {
+    const char* what;
+    TRect start, moved, kept;
+  } edges[] = {
+      {"the grip inwards, to below the lower monitor: it stops on the taller one", across, {50, 48, 1000, 1199},
+       {50, 48, 1113, 1199}},
+      {"the bottom edge down, the grip on the taller one", across, {50, 48, 1649, 1199}, {50, 48, 1649, 1199}},
+      {"the right edge in, its boxes below nothing: they stop on the taller one", {50, 800, 1649, 1147},
+       {50, 800, 900, 1147}, {50, 800, 1113, 1147}},
+      {"the grip within the lower monitor", Rect(100, 100, 900, 700), {100, 100, 1000, 760}, {100, 100, 1000, 760}},
+      {"the grip from the lower monitor down past it: onto the taller one, the nearer", Rect(100, 100, 900, 700),
+       {100, 100, 1000, 1100}, {100, 100, 1113, 1100}},
+      {"the grip from the lower monitor far down past it: at its bottom, the nearer", Rect(100, 100, 500, 700),
+       {100, 100, 600, 1100}, {100, 100, 600, 767}},
+      {"the top edge of a window on the taller monitor, up", Rect(1200, 300, 2000, 900), {1200, -50, 2000, 900},
+       {1200, 0, 2000, 900}},
+  };
+  for (const auto& c : edges)
+    EXPECT_EQ(frameryn::EdgesOnMonitors(c.start, c.moved, monitors, parts, 800, 550), c.kept) << c.what;
+}
+
 // A restore gives back the remembered bounds where they fit; bounds from a
 // larger screen are fitted into the one they land on.
 TEST(FrameGeometry, ARestoreFitsTheRememberedBoundsIntoTheScreen) {

@@ -996,3 +996,49 @@ TEST_F(ToolWindowsOnTheScreen, AToolWindowGrownAtTheScreensEdgeStaysWhole) {
 }
 
 }  // namespace
+
+// On two monitors (a 1024x768 primary, a 1600x1200 one to its right), the
+// main window restored and dragged onto the second: the maximize box fills
+// that monitor and restores there, and the tool windows a mode opens come up
+// on it, clear of the main window's buttons, as on one monitor.
+class ToolWindowsOnTwoMonitors : public ToolWindowsOnTheScreen {};
+
+TEST_F(ToolWindowsOnTwoMonitors, TheMainWindowsMonitorHoldsItsMaximizeAndTheToolWindowsItOpens) {
+  if (Screen->MonitorCount() < 2) GTEST_SKIP() << "one monitor";
+  const TRect second = Screen->MonitorWorkAreaRect(1);
+  TFormRyn2* mainFrame = frmMain->frmMainFormRyn;
+  mainFrame->Restore();
+  Settle();
+  TPanel* bar = mainFrame->PanelHeaderInner();
+  const TPoint from{bar->Width() / 3, 20}, by{1124 - frmMain->Left(), 100 - frmMain->Top()};
+  Hover(bar, from);
+  Press(bar, from);
+  MoveTo(bar, {from.X + by.X, from.Y + by.Y});
+  Release(bar, {from.X + by.X, from.Y + by.Y});
+  Settle();
+  const TRect onSecond = frmMain->BoundsRect();
+  ASSERT_EQ(onSecond.TopLeft(), (TPoint{1124, 100})) << Describe(onSecond);
+
+  Click(mainFrame->ButtonMaximize());
+  Settle();
+  EXPECT_EQ(frmMain->BoundsRect(), second);
+  Click(mainFrame->ButtonMaximize());
+  Settle();
+  EXPECT_EQ(frmMain->BoundsRect(), onSecond);
+
+  Click(frmMain->ImageButtonSketch);
+  Settle();
+  Click(frmMain->ImageButtonTexture);
+  Settle();
+  for (TForm* f : ToolWindows()) {
+    if (!f->Visible() || f == frmToolbarTexture) continue;
+    SCOPED_TRACE(f->Name() + " at " + Describe(f->BoundsRect()));
+    EXPECT_TRUE(rtest::Inside(f->BoundsRect(), second));
+    EXPECT_FALSE(Meet(f->BoundsRect(), MainButtons()));
+  }
+  EXPECT_TRUE(frmPropertiesTexture->Visible());
+  if (display_.Real())
+    SaveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, second.Right, second.Bottom).toImage(),
+                   std::string("two-monitors-decoration") + (display_.WindowManagerRuns() ? "-openbox" : "") +
+                       LocaleTag());
+}

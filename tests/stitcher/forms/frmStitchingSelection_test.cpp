@@ -17,6 +17,9 @@
 #include "core/project/SourceImage.h"
 #include "frmCrop.h"
 #include "frmCubicMain.h"
+#include "frmMessageBox.h"
+#include "frmORStitchingSettings.h"
+#include "frmStitchingModeSelection.h"
 #include "frmHelpTip.h"
 #include "frmORMain.h"
 #include "frmPreview.h"
@@ -499,4 +502,48 @@ TEST_F(StartTest, WelcomeTipExplainsItselfAndCutsNoOptionText) {
   });
   frmStitchingSelection->Show();
   ASSERT_TRUE(WaitUntil([] { return PendingScripts() == 0 && !frmHelpTip->Visible(); }));
+}
+
+// On two monitors as X reports them (the entry's own display: a 1024x768
+// primary, a 1600x1200 one to its right): a page moved onto the second
+// monitor maximizes there and restores there, and the windows the wizard
+// opens over it, the full-or-partial choice, the mode window and the
+// message box, open on that monitor too.
+TEST_F(StartTest, OnTwoMonitorsAPagesMonitorHoldsItsMaximizeAndTheWindowsOpenedOverIt) {
+  if (Screen->MonitorCount() < 2) GTEST_SKIP() << "one monitor";
+  const TRect second = Screen->MonitorWorkAreaRect(1);
+  const auto on = [](const TRect& r, const TRect& m) {
+    return r.Left >= m.Left && r.Top >= m.Top && r.Right <= m.Right && r.Bottom <= m.Bottom;
+  };
+  frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
+  ASSERT_TRUE(ShowAndWait(frmCrop));
+  frmCrop->Frame()->Restore();
+  const TRect page = Bounds(1100, 200, 800, 580);
+  frmCrop->SetBoundsRect(page);
+  ASSERT_TRUE(WaitUntil([&] { return frmCrop->BoundsRect() == page; }));
+  Click(frmCrop->Frame()->ButtonMaximize());
+  WaitUntil([&] { return frmCrop->BoundsRect() == second; }, 2000);
+  EXPECT_EQ(frmCrop->BoundsRect(), second);
+  Click(frmCrop->Frame()->ButtonMaximize());
+  WaitUntil([&] { return frmCrop->BoundsRect() == page; }, 2000);
+  EXPECT_EQ(frmCrop->BoundsRect(), page);
+
+  frmCrop->Show();
+  StandardORStitchingProject project;
+  for (const char* name : {"frmORStitchingSettings", "frmStitchingModeSelection", "frmMessageBox"}) {
+    SCOPED_TRACE(name);
+    TRect shownAt;
+    ExpectModal(name, [&](TForm* form) {
+      shownAt = form->BoundsRect();
+      form->Close();
+    });
+    if (String(name) == "frmORStitchingSettings")
+      frmORStitchingSettings->Execute(&project);
+    else if (String(name) == "frmStitchingModeSelection")
+      frmStitchingModeSelection->Execute(&project);
+    else
+      frmMessageBox->ShowMessage(nullptr, "On the monitor of the page");
+    EXPECT_TRUE(on(shownAt, second)) << shownAt.Left << "," << shownAt.Top << " " << shownAt.Width() << "x"
+                                     << shownAt.Height();
+  }
 }
