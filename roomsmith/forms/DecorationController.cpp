@@ -460,11 +460,12 @@ void DecorationModeController::SwitchPropertyPanel() {
       else
         p->uncollapse();
     }
-    // Another panel opens in the old one's place, where it covers neither
-    // the main window's buttons nor another tool window if the screen has
-    // room; the same panel, showing another kind, stays where it stands.
+    // Another panel opens where the user last put it, or else in the old
+    // one's place, where it covers neither the main window's buttons nor
+    // another tool window if the screen has room; the same panel, showing
+    // another kind, stays where it stands.
     if (old && old->form != f)
-      PlaceToolWindow(*f, Bounds(old->form->Left(), old->form->Top(), f->Width(), f->Height()));
+      PlaceInPlaceOf(*f, *old->form);
     else
       KeepToolWindowInside(*f);
     f->SetVisible(visible);

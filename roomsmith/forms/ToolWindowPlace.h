@@ -6,9 +6,10 @@
 // buttons, wherever the main window stands, and the other tool windows
 // uncovered where the screen has room for that. Where the user drags a
 // window, or a window manager puts it, it stays: grown, narrowed, hidden and
-// shown again, it moves only as far as keeps it whole on the work area. The
-// settings bring a window back where it was last; that place is the
-// program's again.
+// shown again, it moves only as far as keeps it whole on the work area, and
+// a panel shown in another's stead comes back there. A window the program
+// placed may give way to one it opens next. The settings bring a window
+// back where it was last; that place is the program's again.
 #pragma once
 
 #include <vector>
@@ -42,6 +43,19 @@ struct KeptClear {
 // it can of the top area first and of the other windows next.
 TRect FreePlace(const TRect& bounds, const TRect& workArea, const KeptClear& clear);
 
+// The place FreePlace finds for a tool window, when the tool windows the
+// program placed (movable) may give way to it: one of them moves aside,
+// where FreePlace finds it a place beside this window, when that leaves less
+// covered between them all (the main window's top area first, the tool
+// windows next) than this window alone would leave. So two windows the
+// program opens together share a screen with room for both.
+struct RoomMade {
+  TRect placed;
+  std::vector<TRect> movable;
+};
+RoomMade PlaceMakingRoom(const TRect& bounds, const TRect& workArea, const KeptClear& clear,
+                         const std::vector<TRect>& movable);
+
 // What form keeps clear of now: the top area of the application's main
 // window while it shows, and every other tool window showing (the forms
 // that stay on top, modal ones aside).
@@ -54,11 +68,19 @@ KeptClear ClearOf(const TForm& form);
 // is placed as one the program opens.
 void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable = false);
 
-// Gives form the place FreePlace finds for bounds on the work area of the
-// monitor that shows most of them: where the program opens a window. A
-// window that sizes itself to its contents (the texture library) is placed
-// by the size it took.
+// Gives form the place PlaceMakingRoom finds for bounds on the work area of
+// the monitor that shows most of them, among the other tool windows
+// showing, those the user placed staying where they are: where the program
+// opens a window. A window that sizes itself to its contents (the texture
+// library) is placed by the size it took.
 void PlaceToolWindow(TForm& form, const TRect& bounds);
+
+// Shows form in the place of old, the panel it takes turns with: where the
+// user last put form, when the whole of it lies on the work area there, and
+// otherwise as PlaceToolWindow places it from old's top-left corner. So a
+// panel the user placed comes back to its place however often the panels
+// take turns.
+void PlaceInPlaceOf(TForm& form, const TForm& old);
 
 // Places form again where it stands, as it is shown, or after the program
 // changed its size (a panel expanded again, or widened for what it shows): a
@@ -69,7 +91,7 @@ void PlaceToolWindow(TForm& form, const TRect& bounds);
 void KeepToolWindowInside(TForm& form);
 
 // Whether form stands where the user (or a window manager) put it: away from
-// the last place the program gave it.
+// the last place the program gave it, or back at the user's place.
 bool StandsWhereTheUserPutIt(const TForm& form);
 
 }  // namespace ryn::roomsmith

@@ -447,8 +447,47 @@ TEST(ToolWindowPlace, TakesTheNearestPlaceClearOfTheMainButtonsAndTheOtherToolWi
        Bounds(0, 0, 250, 446)},
       {"a second monitor's work area to the right", Rect(1280, 0, 2080, 600), {Rect(0, 0, 1280, 145), {}},
        Bounds(3000, 162, 112, 382), Bounds(1968, 162, 112, 382)},
+      {"half over two windows lying over each other is no worse than half over one", Rect(0, 0, 300, 100),
+       {{}, {Bounds(0, 0, 100, 100), Bounds(0, 0, 100, 100), Bounds(150, 0, 150, 100)}}, Bounds(0, 0, 100, 100),
+       Bounds(50, 0, 100, 100)},
   };
   for (const auto& c : cases) EXPECT_EQ(FreePlace(c.bounds, c.area, c.clear), c.placed) << c.what;
+}
+
+// Where a tool window goes when those the program placed may give way to
+// it: on an 800 x 600 screen with the main window restored and moved by
+// +200,+60 (its buttons from 200,60 to the screen's right edge, 145 high),
+// Tools and the room panel, opened together, both find a place clear of
+// the buttons and of each other; one that has a free place makes nothing
+// move; a window that cannot miss the buttons covers as little of them as
+// it can and moves nothing onto them.
+TEST(ToolWindowPlace, WindowsThePlacedMakeRoomWhereTheScreenHasIt) {
+  const TRect screen = Rect(0, 0, 800, 600);
+  const TRect buttons = Bounds(200, 60, 800, 145);
+  const TRect roomBelowButtons = Bounds(0, 205, 260, 360);
+  const struct {
+    const char* what;
+    KeptClear clear;
+    std::vector<TRect> movable;
+    TRect bounds;
+    RoomMade made;
+  } cases[] = {
+      {"Tools from its first place, the room panel below the buttons moving beside it", {buttons, {}},
+       {roomBelowButtons}, Bounds(688, 162, 112, 418),
+       {Bounds(88, 162, 112, 418), {Bounds(200, 205, 260, 360)}}},
+      {"the room panel where the user put it stays: Tools covers as little of it as it can", {buttons,
+       {roomBelowButtons}}, {}, Bounds(688, 162, 112, 418), {Bounds(88, 0, 112, 418), {}}},
+      {"a free place moves nothing", {buttons, {}}, {Bounds(688, 162, 112, 418)}, Bounds(200, 205, 260, 360),
+       {Bounds(200, 205, 260, 360), {Bounds(688, 162, 112, 418)}}},
+      {"the lights panel, too tall to miss the buttons, covers as little of them and then of Tools as it can",
+       {buttons, {}}, {Bounds(88, 162, 112, 418)}, Bounds(200, 205, 250, 446),
+       {Bounds(0, 154, 250, 446), {Bounds(88, 0, 112, 418)}}},
+  };
+  for (const auto& c : cases) {
+    const RoomMade made = PlaceMakingRoom(c.bounds, screen, c.clear, c.movable);
+    EXPECT_EQ(made.placed, c.made.placed) << c.what;
+    EXPECT_EQ(made.movable, c.made.movable) << c.what;
+  }
 }
 
 bool Meet(const TRect& a, const TRect& b) {
@@ -731,6 +770,9 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     Placed placed;
     // More windows the program showed with it at their own places.
     std::vector<TForm*> alsoAtTheirOwnPlaces = {};
+    // The panel it takes the place of, where that is not the one showing
+    // before the step.
+    TForm* inThePlaceOf = nullptr;
   };
   const auto user = [](TForm* moved) { return Opened{moved, Placed::byTheUser}; };
   const auto kept = [](TForm* f) { return Opened{f, Placed::whereTheUserPutIt}; };
@@ -772,9 +814,11 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     live->SetSelectionKind(kSelectRooms);
     return Opened{frmPropertiesTexture, Placed::inThePanelsPlace};
   };
-  const auto lights = [tools] {
+  // The illumination mode starts from the room panel, as every choice of
+  // what to work on does: the lights panel takes the room panel's place.
+  const auto lights = [tools, rooms] {
     Click(tools->BtnEditLightMode);
-    return Opened{frmPropertiesLights, Placed::inThePanelsPlace};
+    return Opened{frmPropertiesLights, Placed::inThePanelsPlace, {}, rooms};
   };
   const auto collapse = [kept](TForm* f, TImageButtonRyn* button) {
     Click(button);
@@ -805,14 +849,15 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     Click(mainFrame->ButtonMaximize());
     return user(frmMain);
   };
-  const auto restoredAndMovedDown = [this, mainFrame, dragBar, mainDown, user] {
+  const auto restoredAndMoved = [this, mainFrame, dragBar, user](int dx, int dy) {
     if (mainFrame->WindowStateRyn() == wsMaximized) Click(mainFrame->ButtonMaximize());
     EXPECT_NE(mainFrame->WindowStateRyn(), wsMaximized);
-    const int top = frmMain->Top();
-    dragBar(mainFrame->PanelHeaderInner(), 0, mainDown);
-    EXPECT_EQ(frmMain->Top(), top + mainDown) << "the main window's caption dragged down";
+    const TPoint at = frmMain->BoundsRect().TopLeft();
+    dragBar(mainFrame->PanelHeaderInner(), dx, dy);
+    EXPECT_EQ(frmMain->BoundsRect().TopLeft(), (TPoint{at.X + dx, at.Y + dy})) << "the main window's caption dragged";
     return user(frmMain);
   };
+  const auto restoredAndMovedDown = [restoredAndMoved, mainDown] { return restoredAndMoved(0, mainDown); };
   // Entering a mode shows its toolbar, and decoration mode the room panel.
   const auto sketchMode = [this] {
     Click(frmMain->ImageButtonSketch);
@@ -882,12 +927,38 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
       {"door panel dragged over Tools, then a window and a door: widened and narrowed where it is",
        {door, [&] { return dragOverTools(openings); }, [&] { return opening(true); },
         [&] { return opening(false); }}},
+      {"door panel dragged to the screen's bottom right, a window, the select tool and a door: the door panel "
+       "comes back where the user put it",
+       {door,
+        [&] {
+          dragTo(openings, area.Right - openings->Width(), area.Bottom - openings->Height() - 40);
+          return user(openings);
+        },
+        [&] {
+          Click(tools->BtnWindows);
+          EXPECT_EQ(live->CurrentPanelForm(), openings);
+          return kept(openings);
+        },
+        [&] {
+          Click(tools->BtnSelect);
+          EXPECT_EQ(live->CurrentPanelForm(), rooms);
+          return Opened{rooms, Placed::inThePanelsPlace};
+        },
+        [&] {
+          Click(tools->BtnDoors);
+          return Opened{openings, Placed::inThePanelsPlace};
+        }}},
+      {"main window restored and moved by +200,+60, then sketch and decoration mode again and a door",
+       {[&] { return restoredAndMoved(200, 60); }, sketchMode, decorationMode, door}},
       {"furniture library dragged over Tools, collapsed and expanded",
        {furniture, [&] { return dragOverTools(furnitures); },
         [&] { return collapse(furnitures, furnitures->ImageButtonCollapse); },
         [&] { return expand(furnitures, furnitures->ImageButtonUncollapse); }}},
   };
 
+  // Where the user last put each window, which a panel shown again in
+  // another's place comes back to.
+  std::map<TForm*, TPoint> userPlaces;
   for (const auto& sequence : sequences) {
     SCOPED_TRACE(sequence.what);
     // Each sequence starts as the program does: the main window as it
@@ -903,6 +974,8 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
     frmLibraryTextures->Hide();
     PutBackToolWindow(*tools, toolsFirst);
     PutBackToolWindow(*rooms, roomsFirst);
+    userPlaces.erase(tools);
+    userPlaces.erase(rooms);
     Settle();
     int n = 0;
     for (const auto& step : sequence.steps) {
@@ -924,9 +997,21 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
         return Bounds(left, top, f->Width(), f->Height());
       };
       TForm* f = opened.window;
+      const auto userPlace = userPlaces.find(f);
+      const TRect userRect = userPlace == userPlaces.end()
+                                 ? TRect{}
+                                 : Bounds(userPlace->second.X, userPlace->second.Y, f->Width(), f->Height());
       switch (opened.placed) {
-        case Placed::byTheUser: break;
-        case Placed::inThePanelsPlace: ExpectThereOrFree(f, asked(f, placeBefore), what); break;
+        case Placed::byTheUser: userPlaces[f] = f->BoundsRect().TopLeft(); break;
+        case Placed::inThePanelsPlace:
+          if (!userRect.IsEmpty() && rtest::Inside(userRect, area)) {
+            EXPECT_EQ(Describe(f->BoundsRect()), Describe(userRect))
+                << what << ": " << f->Name() << " comes back where the user put it";
+          } else {
+            ExpectThereOrFree(f, asked(f, opened.inThePlaceOf ? opened.inThePlaceOf->BoundsRect() : placeBefore),
+                              what);
+          }
+          break;
         case Placed::atItsOwnPlace: ExpectThereOrFree(f, asked(f, before[f]), what); break;
         case Placed::whereTheUserPutIt:
           EXPECT_EQ(Describe(f->BoundsRect()), Describe(asked(f, before[f])))
