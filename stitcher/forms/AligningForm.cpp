@@ -263,8 +263,8 @@ void TAligningForm::Open(StitchingProject* project) {
   BuildThumbnails();
   SelectImage(nullptr);
 
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
 
   chain_.SetChainPanoramaHeight(200);
   AligningImage* first = chain_.GetChainImage(0);

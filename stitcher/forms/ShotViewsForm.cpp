@@ -258,8 +258,8 @@ void TShotViewsForm::Open(StitchingProject* project) {
   project_ = project;
   handingOver_ = false;
   for (auto& view : views_) view->EndDrag();
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
   current_ = 0;
   RefreshAll(true);
   SetCurrentShot(0);

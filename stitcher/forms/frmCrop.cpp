@@ -294,8 +294,8 @@ void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov,
   PanelBottom->SetVisible(!running);
   PanelBottomProgress->SetVisible(running);
 
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
   Application->ProcessMessages();
   if (result_) Zoom(0, true);
   Screen->SetCursor(crDefault);

@@ -222,8 +222,8 @@ void TfrmCubicMain::Execute(StitchingProject* project) {
   if (!project_) DeleteStitchingProject(project);
   if (project_) EditLens->SetText(GeneralText(project_->GetFocalLength()));
   SetCurrentFace(-1);
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
   PanelFacesResize(PanelFaces);
 }
 

@@ -190,8 +190,8 @@ void TfrmFECircleSelection::Execute(FEStitchingProject* project) {
   ShowThumbnails();
   shownShot_ = -1;
   SelectShot(0);
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
 }
 
 void TfrmFECircleSelection::SelectShot(int shot) {

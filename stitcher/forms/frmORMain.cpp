@@ -296,8 +296,8 @@ void TfrmORMain::Execute(StitchingProject* project) {
   Application->ProcessMessages();
   ShowPanel(false);
   ShowSelectedPicture();
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
 }
 
 void TfrmORMain::ReleaseStrip() {

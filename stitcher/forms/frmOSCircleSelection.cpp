@@ -213,8 +213,8 @@ void TfrmOSCircleSelection::Execute(OSStitchingProject* project) {
     selector_->OnAngleChange = &TfrmOSCircleSelection::SelectorAngleChanged;
     selector_->AngleChangeUser = this;
   }
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
 }
 
 void TfrmOSCircleSelection::SelectorCircleChanged(void* user, SelectorCircle circle) {

@@ -711,9 +711,9 @@ void TfrmPointsSelection::Execute(StitchingProject* project, bool fresh) {
   if (StepCount() == 0) return;
   AttachStep(0);
 
+  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
   Show();
   UpdateStepLabel();
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
   Screen->SetCursor(crHourGlass);
   if (frmPointsSelectionProgress) frmPointsSelectionProgress->Run();
   Screen->SetCursor(crDefault);

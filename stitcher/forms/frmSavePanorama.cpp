@@ -408,8 +408,8 @@ void TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer panorama, in
   ApplyFormatControls();
 
   LabelOriginalImageSizeValue->SetCaption(SizeText(static_cast<std::int64_t>(PictureBytes(cropWidth_, cropHeight_)) + 40));
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
   panX_ = 0;
   panY_ = 0;
   AdjustStage();

@@ -107,8 +107,8 @@ void TfrmSigmaCircleSelection::Execute(SigmaORStitchingProject* project, bool ma
     strip_->SelectItem(0);
     SelectionChanged(strip_->GetSelectedItems());
   }
-  Show();
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+  Show();
 }
 
 void TfrmSigmaCircleSelection::StripSelectionChanged(void* user, const ORImageItems& selected) {

@@ -172,15 +172,23 @@ void TfrmStitchingSelection::StoreWizardBounds(TFormRyn* frame) {
 void TfrmStitchingSelection::PlaceWizardForm(TFormRyn* frame) {
   auto* form = dynamic_cast<TForm*>(frame->Owner());
   if (!form) return;
+  // The pages call this before they show: a window manager answers the
+  // requests of a window it shows in its own time, so a page sized again
+  // once shown would come back at the old size or the new one as the timing
+  // fell.
   if (wizard_ == Screen->WorkAreaRectFor(wizard_)) {
-    frame->Maximize();
+    // Restored first: a page left maximized but sized by its edges since
+    // would otherwise keep that size.
+    if (frame->WindowStateRyn() != wsMaximized || form->BoundsRect() != wizard_) {
+      frame->Restore();
+      frame->Maximize();
+    }
     return;
   }
   frame->Restore();
   // Exactly the rectangle where the screen it lands on holds it, fitted
   // into that screen where not: a window manager shrinks a window larger
-  // than the screen when it maps it, and a page shown again would then have
-  // its size or the manager's, as the timing fell.
+  // than the screen when it maps it.
   form->SetBoundsRect(frameryn::RestoredBounds(wizard_, Screen->WorkAreaRectFor(wizard_), 0, 0));
 }
 

@@ -29,9 +29,9 @@ class TfrmStitchingSelection : public TSkinnedFormRyn {
   // Remembers the screen rectangle of the form that holds frame; every wizard
   // window calls it just before it hides itself.
   void StoreWizardBounds(TFormRyn* frame);
-  // Gives the frame's form the remembered rectangle: maximized by its frame
-  // when the rectangle is the work area, otherwise restored to it, fitted
-  // into the work area of the monitor it lands on.
+  // Gives the frame's form, before it shows, the remembered rectangle:
+  // maximized by its frame when the rectangle is the work area, otherwise
+  // restored to it, fitted into the work area of the monitor it lands on.
   void PlaceWizardForm(TFormRyn* frame);
   TRect WizardBounds() const { return wizard_; }
   // Shows the optics selection again at its own fixed size, wherever the

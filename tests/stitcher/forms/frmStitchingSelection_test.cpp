@@ -448,6 +448,65 @@ TEST_F(StartTest, PagesAreHandedNoRectangleLargerThanTheScreen) {
   Screenshot(frmSavePanorama, "fitted");
 }
 
+// A page shown again has the rectangle it is handed already as it shows,
+// so a window manager, which answers a shown window's requests in its own
+// time, has no second size to give it: a page left maximized and handed a
+// restored rectangle, and one sized by its grip while maximized, then
+// closed, and handed the work area.
+TEST_F(StartTest, APageShownAgainHasItsRectangleAsItShows) {
+  const TRect area = Screen->WorkAreaRect();
+  const TRect restored = Bounds(area.Left + 50, area.Top + 40, 900, 650);
+  std::vector<TRect> shownAt;
+  frmCrop->OnShow = [&shownAt](TObject*) { shownAt.push_back(frmCrop->BoundsRect()); };
+  const auto showCrop = [] { frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false); };
+  // The save page hands over the rectangle it closes with.
+  const auto handOver = [](const TRect* bounds) {
+    frmSavePanorama->Execute(nullptr, ryn::stitcher::RgbBuffer(8, 4), 8, 4, 360, 180, 0, 0, 0, 7, 3);
+    if (bounds) {
+      frmSavePanorama->Frame()->Restore();
+      frmSavePanorama->SetBoundsRect(*bounds);
+    } else {
+      frmSavePanorama->Frame()->Maximize();
+    }
+    frmStitchingSelection->StoreWizardBounds(frmSavePanorama->Frame());
+    frmSavePanorama->Hide();
+  };
+
+  showCrop();
+  ASSERT_TRUE(ShowAndWait(frmCrop));
+  ASSERT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
+  frmCrop->Hide();
+  handOver(&restored);
+  shownAt.clear();
+  showCrop();
+  ASSERT_FALSE(shownAt.empty());
+  EXPECT_EQ(shownAt.front(), restored) << "left maximized, handed a restored rectangle";
+  EXPECT_EQ(frmCrop->BoundsRect(), restored);
+  EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsNormal);
+  frmCrop->Hide();
+
+  handOver(nullptr);
+  showCrop();
+  ASSERT_TRUE(ShowAndWait(frmCrop));
+  ASSERT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
+  TImage* grip = frmCrop->Frame()->FrameImage(6);
+  const TPoint at{grip->Width() - 3, grip->Height() - 3};
+  Hover(grip, at);
+  Press(grip, at);
+  MoveTo(grip, {at.X - 300, at.Y - 200});
+  Release(grip, {at.X - 300, at.Y - 200});
+  ASSERT_EQ(frmCrop->Width(), area.Width() - 300) << "sized by its grip while maximized";
+  frmCrop->Hide();
+  handOver(nullptr);
+  shownAt.clear();
+  showCrop();
+  ASSERT_FALSE(shownAt.empty());
+  EXPECT_EQ(shownAt.front(), area) << "sized while maximized, handed the work area";
+  EXPECT_EQ(frmCrop->BoundsRect(), area);
+  EXPECT_EQ(frmCrop->Frame()->WindowStateRyn(), wsMaximized);
+  frmCrop->OnShow = nullptr;
+}
+
 // Closing a page asks first; a confirmed cancel drops the project and
 // brings the optics selection back.
 TEST_F(StartTest, ClosingAPageAsksAndACancelBringsTheOpticsSelectionBack) {
