@@ -160,17 +160,28 @@ std::vector<TRect> Candidates(const TRect& first, const TRect& workArea, const T
   return out;
 }
 
-// What a layout costs, compared in this order: the main window's top area
-// covered, the tool windows covered, and how far windows were moved.
+// What a layout costs, compared in this order: all it covers of the main
+// window's top area and of the tool windows, then of the top area alone,
+// then how far windows were moved. All covered counts first: the lights
+// panel, too tall to miss the top area on the least screens, would
+// otherwise lie over the whole of Tools rather than over a strip of the
+// top area more.
 using Cost = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
+
+Cost CostOf(const TRect& r, const TRect& topArea, std::vector<TRect> windows, const TRect& first) {
+  if (!topArea.IsEmpty()) windows.push_back(topArea);
+  return Cost{Covered(r, windows), Overlap(r, topArea), Distance(r, first)};
+}
+
+Cost operator+(const Cost& a, const Cost& b) {
+  return Cost{std::get<0>(a) + std::get<0>(b), std::get<1>(a) + std::get<1>(b), std::get<2>(a) + std::get<2>(b)};
+}
 
 }  // namespace
 
 TRect FreePlace(const TRect& bounds, const TRect& workArea, const KeptClear& clear) {
   const TRect first = InsideWorkArea(bounds, workArea);
-  const auto cost = [&](const TRect& r) {
-    return Cost{Overlap(r, clear.topArea), Covered(r, clear.windows), Distance(r, first)};
-  };
+  const auto cost = [&](const TRect& r) { return CostOf(r, clear.topArea, clear.windows, first); };
   TRect best = first;
   Cost bestCost = cost(first);
   for (const TRect& r : Candidates(first, workArea, clear.topArea, clear.windows))
@@ -190,12 +201,10 @@ RoomMade PlaceMakingRoom(const TRect& bounds, const TRect& workArea, const KeptC
   const auto cost = [&](const TRect& at, const std::vector<TRect>& moved) {
     std::vector<TRect> under = clear.windows;
     under.insert(under.end(), moved.begin(), moved.end());
-    Cost c{Overlap(at, clear.topArea), Covered(at, under), Distance(at, first)};
+    Cost c = CostOf(at, clear.topArea, under, first);
     under = clear.windows;
     for (std::size_t j = 0; j < moved.size(); ++j) {
-      std::get<0>(c) += Overlap(moved[j], clear.topArea);
-      std::get<1>(c) += Covered(moved[j], under);
-      std::get<2>(c) += Distance(moved[j], movable[j]);
+      c = c + CostOf(moved[j], clear.topArea, under, movable[j]);
       under.push_back(moved[j]);
     }
     return c;
@@ -203,7 +212,7 @@ RoomMade PlaceMakingRoom(const TRect& bounds, const TRect& workArea, const KeptC
   std::vector<TRect> all = clear.windows;
   all.insert(all.end(), movable.begin(), movable.end());
   RoomMade best{FreePlace(bounds, workArea, {clear.topArea, all}), movable};
-  if (Covered(best.placed, all) == 0) return best;
+  if (std::get<0>(CostOf(best.placed, clear.topArea, all, first)) == 0) return best;
   Cost bestCost = cost(best.placed, best.movable);
   // One window moved out of the way at a time, to the place FreePlace
   // finds for it beside this one; the others stay.

@@ -36,18 +36,19 @@ struct KeptClear {
 };
 
 // The place for a tool window that asks for bounds: inside the work area as
-// InsideWorkArea puts it, then off the main window's top area and, after
-// that, off the other tool windows, each as far as the work area has room
-// for, at the least distance from that first place. So a place that covers
-// nothing is kept; a window that cannot miss everything covers as little as
-// it can of the top area first and of the other windows next.
+// InsideWorkArea puts it, then off the main window's top area and the other
+// tool windows as far as the work area has room for, at the least distance
+// from that first place. So a place that covers nothing is kept; a window
+// that cannot miss everything covers as little as it can of them all (what
+// lies under two of them counted once), and of that as little of the top
+// area as it can.
 TRect FreePlace(const TRect& bounds, const TRect& workArea, const KeptClear& clear);
 
 // The place FreePlace finds for a tool window, when the tool windows the
 // program placed (movable) may give way to it: one of them moves aside,
 // where FreePlace finds it a place beside this window, when that leaves less
-// covered between them all (the main window's top area first, the tool
-// windows next) than this window alone would leave. So two windows the
+// covered between them all, as FreePlace weighs it, than this window alone
+// would leave. So two windows the
 // program opens together share a screen with room for both.
 struct RoomMade {
   TRect placed;

@@ -459,8 +459,9 @@ TEST(ToolWindowPlace, TakesTheNearestPlaceClearOfTheMainButtonsAndTheOtherToolWi
 // +200,+60 (its buttons from 200,60 to the screen's right edge, 145 high),
 // Tools and the room panel, opened together, both find a place clear of
 // the buttons and of each other; one that has a free place makes nothing
-// move; a window that cannot miss the buttons covers as little of them as
-// it can and moves nothing onto them.
+// move; where nothing is free, the windows cover as little as they can of
+// the top area and of each other together, so a strip of the top area
+// below its buttons rather than most of a window.
 TEST(ToolWindowPlace, WindowsThePlacedMakeRoomWhereTheScreenHasIt) {
   const TRect screen = Rect(0, 0, 800, 600);
   const TRect buttons = Bounds(200, 60, 800, 145);
@@ -475,13 +476,15 @@ TEST(ToolWindowPlace, WindowsThePlacedMakeRoomWhereTheScreenHasIt) {
       {"Tools from its first place, the room panel below the buttons moving beside it", {buttons, {}},
        {roomBelowButtons}, Bounds(688, 162, 112, 418),
        {Bounds(88, 162, 112, 418), {Bounds(200, 205, 260, 360)}}},
-      {"the room panel where the user put it stays: Tools covers as little of it as it can", {buttons,
-       {roomBelowButtons}}, {}, Bounds(688, 162, 112, 418), {Bounds(88, 0, 112, 418), {}}},
+      {"the room panel where the user put it stays: Tools takes a strip of the top area below the buttons "
+       "rather than most of the panel",
+       {buttons, {roomBelowButtons}}, {}, Bounds(688, 162, 112, 418), {Bounds(688, 182, 112, 418), {}}},
       {"a free place moves nothing", {buttons, {}}, {Bounds(688, 162, 112, 418)}, Bounds(200, 205, 260, 360),
        {Bounds(200, 205, 260, 360), {Bounds(688, 162, 112, 418)}}},
-      {"the lights panel, too tall to miss the buttons, covers as little of them and then of Tools as it can",
+      {"the lights panel, too tall to miss the top area, and Tools beside it each over a strip of it, not "
+       "over each other",
        {buttons, {}}, {Bounds(88, 162, 112, 418)}, Bounds(200, 205, 250, 446),
-       {Bounds(0, 154, 250, 446), {Bounds(88, 0, 112, 418)}}},
+       {Bounds(0, 154, 250, 446), {Bounds(250, 182, 112, 418)}}},
   };
   for (const auto& c : cases) {
     const RoomMade made = PlaceMakingRoom(c.bounds, screen, c.clear, c.movable);
@@ -924,9 +927,6 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
           Click(frmMain->ImageButtonPropertiesUnhide);
           return kept(rooms);
         }}},
-      {"door panel dragged over Tools, then a window and a door: widened and narrowed where it is",
-       {door, [&] { return dragOverTools(openings); }, [&] { return opening(true); },
-        [&] { return opening(false); }}},
       {"door panel dragged to the screen's bottom right, a window, the select tool and a door: the door panel "
        "comes back where the user put it",
        {door,
@@ -948,6 +948,9 @@ TEST_F(ToolWindowsOnTheScreen, WindowsOpenedMovedAndOpenedAgainLieClearOfEachOth
           Click(tools->BtnDoors);
           return Opened{openings, Placed::inThePanelsPlace};
         }}},
+      {"door panel dragged over Tools, then a window and a door: widened and narrowed where it is",
+       {door, [&] { return dragOverTools(openings); }, [&] { return opening(true); },
+        [&] { return opening(false); }}},
       {"main window restored and moved by +200,+60, then sketch and decoration mode again and a door",
        {[&] { return restoredAndMoved(200, 60); }, sketchMode, decorationMode, door}},
       {"furniture library dragged over Tools, collapsed and expanded",
