@@ -123,6 +123,8 @@ void uVis3DMode::Activate(SketchController* sketch, DecorationController* decora
     renderer_->passCell = kViewPassCell;
     renderer_->pump = [this] {
       if (pumpMessages) pumpMessages();
+      // The program agreed to end meanwhile: the picture is for no one.
+      if (Application->Terminated()) AskToStop();
       // Whatever ran may have painted another view with the shared context.
       MakeCurrent();
     };
@@ -339,6 +341,8 @@ void uVis3DMode::UpdateToolButtons() {
 
 void uVis3DMode::RestartIdleTimer() {
   timer_->SetEnabled(false);
+  // A program that agreed to end renders nothing more.
+  if (Application->Terminated()) return;
   timer_->SetInterval(kIdleInterval);
   if (form_->View.autoRender && form_->GetMode() == em3D) timer_->SetEnabled(true);
 }
@@ -517,7 +521,7 @@ bool uVis3DMode::RunIdleRender() {
 
 bool uVis3DMode::RenderPilot() {
   timer_->SetEnabled(false);
-  if (!ready_) return true;
+  if (!ready_ || Application->Terminated()) return true;
   if (!renderer_ || !MakeCurrent()) return true;
   ready_ = false;
   pilotRunning_ = true;
@@ -559,7 +563,7 @@ void uVis3DMode::RequestRedraw() {
 
 void uVis3DMode::Redraw() {
   timer_->SetEnabled(false);
-  if (renderer_ && MakeCurrent()) {
+  if (renderer_ && !Application->Terminated() && MakeCurrent()) {
     redrawRunning_ = true;
     ready_ = false;
     const RenderView view = CurrentView();

@@ -69,12 +69,10 @@ TfrmCrop::TfrmCrop(TComponent* AOwner)
 }
 
 TfrmCrop::~TfrmCrop() {
-  // A run still going frees itself; it must not call back into this window.
-  if (run_) {
-    run_->OnProgress = nullptr;
-    run_->OnFinish = nullptr;
-    run_->Terminate();
-  }
+  // A run still going (the program ended under it) stops and is joined
+  // before the project it works on goes; it calls nothing of this window.
+  if (run_) run_->StopAndJoin();
+  run_ = nullptr;
   DeleteStitchingProject(project_);
 }
 

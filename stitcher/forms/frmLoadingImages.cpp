@@ -160,8 +160,12 @@ bool TfrmLoadingImages::StopAsked(bool now) {
     lastLook_ = time;
     Application->ProcessMessages();
   }
-  return ModalResult() != mrNone;
+  return Stopped();
 }
+
+// The user closed the window, or the program ended (the updater's close
+// request, heard while the bar was repainted): no picture more is read.
+bool TfrmLoadingImages::Stopped() const { return ModalResult() != mrNone || Application->Terminated(); }
 
 bool TfrmLoadingImages::MemoryHolds(std::int64_t width, std::int64_t height, std::uint64_t freed) const {
   if (width <= 0 || height <= 0) {
@@ -271,7 +275,7 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
   for (int i = 0; i < n; ++i) {
     // The window closed by its frame while the bar was repainted: the user
     // stopped the loading.
-    if (ModalResult() != mrNone) return;
+    if (Stopped()) return;
     const String& fileName = files_->Strings(i);
     String path = fileName;
     PicturePixels pixels;
@@ -300,7 +304,7 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
       return;
     }
     SetBar(LoadingBarAfter(i, n));
-    if (ModalResult() != mrNone) return;
+    if (Stopped()) return;
     if (!Accepted(result, fileName, project_->ImageLoadFailure(), this)) {
       SetModalResult(mrCancel);
       return;

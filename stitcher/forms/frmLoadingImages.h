@@ -68,6 +68,7 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // the last look lies kLookEvery back or `now`; true once it was closed,
   // which stops the load.
   bool StopAsked(bool now = false);
+  bool Stopped() const;
   // A resized copy of fileName in the working folder, its pixels into
   // `held`, or empty text: after message 50001 and the reason when the
   // picture cannot be read, resized or saved, after message 50582 when the

@@ -122,6 +122,16 @@ bool TfrmStitchingProgress::Run(StitchingProject* project, THold hold, bool show
     afterRun_ = TStitchingFinishRoute::Cancel;
     afterRunOutOfMemory_ = false;
     ShowModal();
+    if (Application->Terminated()) {
+      // The program ended under the run (the updater's close request): the
+      // run stops and is gone before the windows, and the project it works
+      // on, go; nothing it found opens a window or is said.
+      if (StitchingThread_) StitchingThread_->StopAndJoin();
+      StitchingThread_ = nullptr;
+      StitchingProject_ = nullptr;
+      hold_ = nullptr;
+      return false;
+    }
     // What the run left to say is said with the window closed, over the
     // window the run started from, not over a finished progress bar.
     switch (afterRun_) {
@@ -184,7 +194,9 @@ void TfrmStitchingProgress::StitchingFinish(bool cancelled) {
   StitchingThread* thread = StitchingThread_;
   const int steps = thread ? thread->GetSteps() : 0;
   const TStitchingFinishFacts facts = StitchingFinishFactsOf(StitchingProject_, steps);
-  TStitchingFinishRoute route = RouteStitchingFinish(cancelled, facts);
+  // A run that ends with the program leads nowhere.
+  TStitchingFinishRoute route =
+      Application->Terminated() ? TStitchingFinishRoute::Cancel : RouteStitchingFinish(cancelled, facts);
   const bool brokeOff = thread && !thread->GetErrorText().empty();
   // A run that broke off says why on every road: offering control points
   // for a picture that could not be read would hide the cause.

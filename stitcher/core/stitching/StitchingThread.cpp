@@ -42,6 +42,17 @@ void StitchingThread::Terminate() {
   TThread::Terminate();
 }
 
+void StitchingThread::StopAndJoin() {
+  OnProgress = nullptr;
+  OnFinish = nullptr;
+  // Safe to take back here: the thread decides to free itself only after its
+  // finish went through this thread, which is still to come.
+  SetFreeOnTerminate(false);
+  Terminate();
+  if (!Suspended()) WaitFor();
+  Free();
+}
+
 bool StitchingThread::Terminated() const {
   return __atomic_load_n(&cancel_, __ATOMIC_RELAXED) != 0 || TThread::Terminated();
 }

@@ -86,6 +86,13 @@ class StitchingThread : public TThread {
   // rule, and a run's thread is gone once it freed itself.
   static int LiveCount();
 
+  // Ends a run, from the window thread, whose finish has not reached the
+  // window yet (a run that frees itself would otherwise go on alone, on a
+  // project its window is about to free): its events are dropped, it is told
+  // to stop, its calls to the window thread are answered while it stops, and
+  // it is joined and deleted. Nothing of it is left once this returns.
+  void StopAndJoin();
+
   TStitchingProgressEvent OnProgress;
   TStitchingFinishEvent OnFinish;
 

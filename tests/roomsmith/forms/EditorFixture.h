@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,15 +131,19 @@ class FakeDocument : public ryn::roomsmith::DocumentStore {
   explicit FakeDocument(Calls& calls) : c_(calls) {}
   bool Changed() override { return changed; }
   bool Write(const std::string& path) override {
+    if (working) working();
     // A file written once the program agreed to end is a fault of its own.
     c_.Add((Application->Terminated() ? "write after the end " : "write ") + path);
     return true;
   }
   bool Read(const std::string& path) override {
+    if (working) working();
     c_.Add("read " + path);
     return true;
   }
   bool changed = false;
+  // Runs while a file is read or written, as the time a large plan takes.
+  std::function<void()> working;
 
  private:
   Calls& c_;

@@ -639,22 +639,29 @@ TEST_F(ExportDialog, TheThreeDPreviewsScenesLeaveNoTexturesBehind) {
 }
 
 // The updater asks the editor to close while "Export to Image" shows, from
-// the plan or from the 3D view, or while its save dialog asks where the
-// picture goes. The save dialog goes as if cancelled; the updater's question
-// comes over the export dialog; Don't Save ends the program within a second
-// of the answer: the export dialog goes, no picture is written, and the
-// mode the export left is not entered again (no 3D view, no render after
-// the end).
+// the plan or from the 3D view, while its tiles render, or while its save
+// dialog asks where the picture goes; or while the 3D view renders, on its
+// first entry or for its Render button. The save dialog goes as if
+// cancelled; the updater's question comes over the export dialog, or once
+// the render has stopped; Don't Save ends the program within a second of
+// the answer: the export dialog goes, no picture is written, and the mode
+// the export left is not entered again (no 3D view, no render after the
+// end).
 TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
   using Clock = std::chrono::steady_clock;
+  enum When { InDialog, WhileTilesRender, InSaveDialog, Entering3D, Rendering3D };
   const struct {
     const char* name;
     int mode;
-    bool inSaveDialog;
+    When when;
   } cases[] = {
-      {"from the plan, the dialog", emDecoration, false},
-      {"from the plan, its save dialog", emDecoration, true},
-      {"from the 3D view, the dialog", em3D, false},
+      {"from the plan, the dialog", emDecoration, InDialog},
+      {"from the plan, while its tiles render", emDecoration, WhileTilesRender},
+      {"from the plan, its save dialog", emDecoration, InSaveDialog},
+      {"from the 3D view, the dialog", em3D, InDialog},
+      {"from the 3D view, while its tiles render", em3D, WhileTilesRender},
+      {"the 3D view's first entry, while it renders", emDecoration, Entering3D},
+      {"the 3D view, while its Render button renders", em3D, Rendering3D},
   };
   const std::string picture = (root / "export.bmp").string();
   for (const auto& c : cases) {
@@ -666,37 +673,64 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     Click(c.mode == em3D ? frmMain->ImageButton3D : frmMain->ImageButtonTexture);
     ASSERT_EQ(frmMain->GetMode(), c.mode);
     document->changed = true;
+    const bool exporting = c.when != Entering3D && c.when != Rendering3D;
     std::thread updater;
     const auto requestClose = [&updater] {
       updater = std::thread([] { EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000), SendResult::Handled); });
     };
-    ExpectModal("frmExportDialog", [&](TForm*) {
-      if (!c.inSaveDialog) {
-        requestClose();
-        return;
-      }
-      frmExportDialog->OutputWidth->SetText("300");
-      Key(frmExportDialog->OutputWidth, VK_RETURN);
-      Click(frmExportDialog->BtnOk);
-      EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file") << "the main window's save dialog is its own again";
-    });
-    if (c.inSaveDialog) {
+    if (exporting) {
+      ExpectModal("frmExportDialog", [&](TForm*) {
+        if (c.when == InDialog) {
+          requestClose();
+          return;
+        }
+        frmExportDialog->OutputWidth->SetText("300");
+        Key(frmExportDialog->OutputWidth, VK_RETURN);
+        // Heard only once the tiles are done: the export is not cut short.
+        if (c.when == WhileTilesRender) requestClose();
+        Click(frmExportDialog->BtnOk);
+        EXPECT_EQ(frmMain->SaveDialog->Title(), "Save Roomsmith file") << "the main window's save dialog is its own again";
+      });
+    }
+    if (c.when == InSaveDialog || c.when == WhileTilesRender) {
       ExpectSaveDialog(picture, [&](TOpenDialog&) {
-        requestClose();
+        if (c.when == InSaveDialog) requestClose();
         EXPECT_TRUE(WaitUntil([] { return DialogDismissed(); }, 6000));
       });
     }
     Clock::time_point answered{};
     ExpectModal("frmAskForSaveChanges", [&](TForm*) {
-      EXPECT_TRUE(frmExportDialog->Visible()) << "the question comes over the export dialog";
+      if (exporting) EXPECT_TRUE(frmExportDialog->Visible()) << "the question comes over the export dialog";
       Click(frmAskForSaveChanges->BtnNoSave);
       answered = Clock::now();
     });
-    Click(frmMain->ImageButtonExport);
+    auto* view = static_cast<uVis3DMode*>(frmMain->View3D());
+    // A render pumps the message queue as it goes: one that pumps after the
+    // end is a render after the end.
+    int pumpsAfterTheEnd = 0;
+    view->pumpMessages = [&pumpsAfterTheEnd, pump = view->pumpMessages] {
+      if (Application->Terminated()) ++pumpsAfterTheEnd;
+      pump();
+    };
+    // As users have it: the view renders by itself once left alone.
+    if (!exporting) frmMain->View.autoRender = 1;
+    if (exporting) {
+      Click(frmMain->ImageButtonExport);
+    } else if (c.when == Entering3D) {
+      requestClose();
+      Click(frmMain->ImageButton3D);
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return !view->IsRendering(); }));
+      requestClose();
+      Click(frmMain->ImageButtonTool3DDoRender);
+    }
     EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
     if (updater.joinable()) updater.join();
     EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
-    EXPECT_EQ(frmMain->GetMode(), 0) << "the mode the export left stays left";
+    if (exporting) EXPECT_EQ(frmMain->GetMode(), 0) << "the mode the export left stays left";
+    // Nothing renders after the end, not even once the idle time has passed.
+    if (!exporting) Pump(2200);
+    EXPECT_EQ(pumpsAfterTheEnd, 0);
     EXPECT_FALSE(frmExportDialog->Visible());
     EXPECT_FALSE(frmMain->Visible());
     EXPECT_FALSE(std::filesystem::exists(picture));

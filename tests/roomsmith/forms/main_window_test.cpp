@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "EditorFixture.h"
 #include "app/StringTable.h"
@@ -563,6 +564,15 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
   // The request while a window of the command shows; it stays for the
   // updater's question to come over it.
   const auto requestInWindow = [&](TForm*) { updater->RequestClose(); };
+  // The request on its way while the command reads or writes its file, for
+  // as long as a large plan takes.
+  const auto requestWhileWorking = [&] {
+    document->working = [&, sent = false]() mutable {
+      if (std::exchange(sent, true)) return;
+      updater->RequestClose();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+  };
   // What the user's command shows before the updater's question, and the
   // button that starts it.
   const auto save = [] { return static_cast<TControl*>(frmMain->ImageButtonSave); };
@@ -574,6 +584,10 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
     std::function<void()> userDialogs;
     std::function<TControl*()> button;
     bool saveInUpdatersQuestion;
+    // The plan read or written by the user's command before the request was
+    // heard: a file taken in hand is finished before the program ends.
+    bool firstRead = false;
+    bool firstWritten = false;
   } cases[] = {
       {"Save, its file dialog; then Save", [&] { ExpectSaveDialog(first, requestInFileDialog); }, save, true},
       {"Save, its file dialog; then Don't Save", [&] { ExpectSaveDialog(first, requestInFileDialog); }, save, false},
@@ -600,6 +614,19 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
        },
        closeBox, true},
       {"Preferences", [&] { ExpectModal("frmProperties", requestInWindow); }, preferences, false},
+      {"Open, while it reads the plan",
+       [&] {
+         ExpectModal("frmAskForSaveChanges", mrNo);
+         ExpectOpenDialog(first);
+         requestWhileWorking();
+       },
+       open, false, true},
+      {"Save, while it writes the plan",
+       [&] {
+         ExpectSaveDialog(first);
+         requestWhileWorking();
+       },
+       save, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -626,11 +653,12 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
     // Every loop the dialogs ran has returned, with the click that began.
     EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
     for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_FALSE(Screen->Forms(i)->Visible()) << Screen->Forms(i)->Name();
-    EXPECT_FALSE(calls.Has("write " + first));
+    EXPECT_EQ(calls.Has("write " + first), c.firstWritten);
     EXPECT_EQ(calls.Has("write " + second), c.saveInUpdatersQuestion);
+    EXPECT_EQ(calls.Has("read " + first), c.firstRead);
     for (const std::string& line : calls.log) {
       EXPECT_EQ(line.find("write after the end"), std::string::npos) << line;
-      EXPECT_EQ(line.find("read "), std::string::npos) << line;
+      if (line != "read " + first) EXPECT_EQ(line.find("read "), std::string::npos) << line;
     }
     EXPECT_FALSE(calls.Has("sketch.Clear"));
     EXPECT_EQ(PendingScripts(), 0);

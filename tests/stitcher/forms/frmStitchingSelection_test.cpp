@@ -25,6 +25,9 @@
 #include "frmPreview.h"
 #include "frmSavePanorama.h"
 #include "frmSplash.h"
+#include "frmStitchingProgress.h"
+#include "frmLoadingImages.h"
+#include "core/stitching/StitchingThread.h"
 #include "StitcherStart.h"
 #include "stitcher_fixture.h"
 #include "updater/Updater.h"
@@ -318,12 +321,41 @@ TEST_F(StartTest, CloseRequestWithTheAgreedWordClosesTheProgram) {
   EXPECT_FALSE(frmStitchingSelection->Visible());
 }
 
+namespace {
+
+// A run that works on its project until it is told to stop, and then still
+// offers a panorama, as a run stopped at its last row would.
+class RunUntilStopped : public StitchingThread {
+ public:
+  explicit RunUntilStopped(StitchingProject* project) : StitchingThread(StitchStepCreate), project_(project) {}
+
+ protected:
+  void RunStages() override {
+    ReportProgress("Creating panorama", 10);
+    while (!Terminated()) {
+      volatile int pictures = project_->GetImageCount();
+      (void)pictures;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    AllocateResult(64, 32);
+    resultHFOV_ = 360;
+    resultVFOV_ = 180;
+  }
+
+ private:
+  StitchingProject* project_;
+};
+
+}  // namespace
+
 // The updater asks the stitcher to close while the user picks pictures,
 // answers "Cancel stitching?", or works in the save window or its save
-// dialog. The program ends at once: every window and dialog goes, and what
-// the user would have chosen in the dialog open meanwhile counts for
-// nothing: no folder remembered, no window opened, no panorama written
-// after the end.
+// dialog, or while the program works: a stitching run, pictures loading, a
+// panorama being written. The program ends at once, or once the write under
+// way is done: every window and dialog goes, a run is stopped and joined
+// before its project goes, a load reads no picture more, and what the user
+// would have chosen in a dialog open meanwhile counts for nothing: no folder
+// remembered, no window opened, no panorama written after the end.
 TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
   using Clock = std::chrono::steady_clock;
   SwitchOffWelcome();
@@ -332,11 +364,14 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
   const String pano = PathOf("pano.jpg");
   std::thread updater;
   Clock::time_point requested{};
-  const auto requestClose = [&] {
+  const auto sendClose = [&] {
     requested = Clock::now();
     updater = std::thread([] {
       EXPECT_EQ(sendCloseRequestWord("TfrmStitchingSelection", kCloseRequestWord, 4000), SendResult::Handled);
     });
+  };
+  const auto requestClose = [&] {
+    sendClose();
     EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
   };
   const auto openSaveWindow = [] {
@@ -346,6 +381,8 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
   const struct {
     const char* name;
     std::function<void()> run;
+    // The save the user started before the request came is finished first.
+    bool panoramaSaved = false;
   } cases[] = {
       {"the picture dialog",
        [&] {
@@ -370,6 +407,57 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
          ExpectSaveDialog(pano, [&](TOpenDialog&) { requestClose(); });
          Click(frmSavePanorama->ButtonNext);
        }},
+      {"the save window, while it writes",
+       [&] {
+         openSaveWindow();
+         ExpectSaveDialog(pano, [&](TOpenDialog&) {
+           // On its way while the panorama is written.
+           sendClose();
+           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         });
+         Click(frmSavePanorama->ButtonNext);
+         EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
+       },
+       true},
+      {"the stitching run",
+       [&] {
+         StitchingProject* project = new StandardORStitchingProject();
+         frmStitchingProgress->ThreadFactory = [](StitchingProject* p, int) { return new RunUntilStopped(p); };
+         ExpectModal("frmStitchingProgress", [&](TForm*) {
+           ASSERT_TRUE(WaitUntil([] { return frmStitchingProgress->Label->Caption() == "Creating panorama"; }));
+           requestClose();
+         });
+         EXPECT_FALSE(frmStitchingProgress->Execute(project, true, true));
+         // Joined before the project, still the caller's, can go.
+         EXPECT_EQ(StitchingThread::LiveCount(), 0);
+         EXPECT_EQ(frmStitchingProgress->CurrentThread(), nullptr);
+         EXPECT_FALSE(frmCrop->Visible());
+         if (StitchingThread* left = frmStitchingProgress->CurrentThread()) left->Terminate();
+         EXPECT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 0; }));
+         DeleteStitchingProject(project);
+       }},
+      {"the crop window's run",
+       [&] {
+         frmCrop->ThreadFactory = [](StitchingProject* p, int) { return new RunUntilStopped(p); };
+         frmCrop->Execute(new StandardORStitchingProject(), ryn::stitcher::RgbBuffer(), 0, 0, 0, true, false);
+         ASSERT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 1; }));
+         requestClose();
+       }},
+      {"the loading window",
+       [&] {
+         TStringList files;
+         for (int i = 0; i < 12; ++i) {
+           files.Add(PathOf("row" + std::to_string(i) + ".bmp"));
+           WriteBmp(files[i], 64, 48);
+         }
+         StandardORStitchingProject project;
+         ExpectModal("frmLoadingImages", [&](TForm*) {
+           LaterWhen([&] { return project.GetImageCount() >= 2; }, requestClose);
+         });
+         EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 64, 48));
+         EXPECT_LT(project.GetImageCount(), 4) << "pictures read after the end";
+         EXPECT_TRUE(frmLoadingImages->WorkingFolder().empty());
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,10 +473,14 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
     for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_FALSE(Screen->Forms(i)->Modal()) << Screen->Forms(i)->Name();
     EXPECT_FALSE(DialogsShowing());
     EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "StandardORInitialDir", ""), "");
-    EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", ""), "");
-    EXPECT_FALSE(std::filesystem::exists(pano));
+    EXPECT_EQ(ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", "") != "", c.panoramaSaved);
+    EXPECT_EQ(std::filesystem::exists(pano), c.panoramaSaved);
+    std::filesystem::remove(pano);
     EXPECT_EQ(PendingScripts(), 0);
     Application->Reset();
+    // A run the windows held is joined as they go, before its project goes.
+    EXPECT_EQ(StitchingThread::LiveCount(), 0) << "a run outlived the program's windows";
+    EXPECT_TRUE(WaitUntil([] { return StitchingThread::LiveCount() == 0; }));
     CreateStitcherWindows();
   }
 }
