@@ -446,16 +446,23 @@ TEST_F(StartTest, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
       {"the loading window",
        [&] {
          TStringList files;
-         for (int i = 0; i < 12; ++i) {
+         for (int i = 0; i < 16; ++i) {
            files.Add(PathOf("row" + std::to_string(i) + ".bmp"));
-           WriteBmp(files[i], 64, 48);
+           WriteBmp(files[i], 400, 300);
          }
          StandardORStitchingProject project;
+         int loadedAtTheEnd = -1;
          ExpectModal("frmLoadingImages", [&](TForm*) {
-           LaterWhen([&] { return project.GetImageCount() >= 2; }, requestClose);
+           LaterWhen([&] { return project.GetImageCount() >= 2; },
+                     [&] {
+                       requestClose();
+                       loadedAtTheEnd = project.GetImageCount();
+                     });
          });
-         EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 64, 48));
-         EXPECT_LT(project.GetImageCount(), 4) << "pictures read after the end";
+         EXPECT_FALSE(frmLoadingImages->Execute(&project, &files, 400, 300));
+         ASSERT_GE(loadedAtTheEnd, 0);
+         EXPECT_LT(loadedAtTheEnd, files.Count()) << "the request came only after the load";
+         EXPECT_EQ(project.GetImageCount(), loadedAtTheEnd) << "pictures read after the end";
          EXPECT_TRUE(frmLoadingImages->WorkingFolder().empty());
        }},
   };
