@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <QCoreApplication>
 #include <QImage>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -675,8 +676,12 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     document->changed = true;
     const bool exporting = c.when != Entering3D && c.when != Rendering3D;
     std::thread updater;
-    const auto requestClose = [&updater] {
-      updater = std::thread([] { EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000), SendResult::Handled); });
+    std::atomic<bool> sent{false};
+    const auto requestClose = [&updater, &sent] {
+      updater = std::thread([&sent] {
+        EXPECT_EQ(sendCloseRequestWord("TfrmMain", kCloseRequestWord, 4000), SendResult::Handled);
+        sent = true;
+      });
     };
     if (exporting) {
       ExpectModal("frmExportDialog", [&](TForm*) {
@@ -708,8 +713,14 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     // A render pumps the message queue as it goes: one that pumps after the
     // end is a render after the end.
     int pumpsAfterTheEnd = 0;
-    view->pumpMessages = [&pumpsAfterTheEnd, pump = view->pumpMessages] {
+    // The 3D rows' request comes while the render runs: at its first turn of
+    // the message pump, and heard there.
+    view->pumpMessages = [&, pump = view->pumpMessages] {
       if (Application->Terminated()) ++pumpsAfterTheEnd;
+      if (!exporting && !updater.joinable()) {
+        requestClose();
+        EXPECT_TRUE(WaitUntil([&] { return sent.load(); }, 6000));
+      }
       pump();
     };
     // As users have it: the view renders by itself once left alone.
@@ -717,13 +728,13 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     if (exporting) {
       Click(frmMain->ImageButtonExport);
     } else if (c.when == Entering3D) {
-      requestClose();
       Click(frmMain->ImageButton3D);
     } else {
-      ASSERT_TRUE(WaitUntil([&] { return !view->IsRendering(); }));
-      requestClose();
+      // Another light leaves the finished picture; Render draws it anew.
+      frmMain->SunSlider->SetPosition(0.5f);
       Click(frmMain->ImageButtonTool3DDoRender);
     }
+    EXPECT_TRUE(updater.joinable()) << "no render ran for the request to come in";
     EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
     if (updater.joinable()) updater.join();
     EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
