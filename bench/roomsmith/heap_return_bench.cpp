@@ -20,6 +20,7 @@
 // by a MiB (seconds after the click). OpenGL needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_heap_return_bench
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <QTimer>
@@ -217,7 +218,11 @@ void BM_Step(benchmark::State& state, Step step) {
       }
     }
     // The row's own heap goes back whole, outside what is measured, so
-    // the next row starts from the program's heap alone.
+    // the next row starts from the program's heap alone: the linked
+    // allocator purges every arena, the C library's trims.
+    using Control = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
+    if (const auto control = reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl")))
+      control("arena.4096.purge", nullptr, nullptr, nullptr, 0);
     malloc_trim(0);
     if (!benchsession::RenderSettled()) {
       state.SkipWithError("the 3D view did not settle after the step");

@@ -7,21 +7,24 @@
 // After every round the resident size is read; a session whose memory stays
 // level ends round 30 within a tenth of where round 5 left it.
 //
-// Counters: the resident size after round 5 and after the last round (MiB),
-// the growth between them (percent), the heap the allocator holds in use and
-// free after the last round, and the window thread's calls of the
-// allocator's trim through the session: how many, the median and the
-// longest (ms). The table of every round goes to
+// Counters: the resident size after round 5, after the last round and the
+// most after any round (MiB), the growth between the first two (percent),
+// the heap the allocator holds in use and free after the last round (the
+// linked allocator's figures where it is in use, else the C library's), and
+// the window thread's calls of the allocator's trim through the session:
+// how many, the median and the longest (ms). The table of every round goes to
 // standard error; --rounds=N makes the session longer or shorter. OpenGL
 // needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_session_bench
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +66,21 @@ Memory ReadMemory() {
     if (key == "VmRSS:" && status >> kib) m.resident = kib / 1024;
     else if (key == "RssAnon:" && status >> kib) m.anonymous = kib / 1024;
     status.ignore(1 << 10, '\n');
+  }
+  // The linked allocator's own figures where it is the one in use: the C
+  // library's heap then holds next to nothing.
+  using Control = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
+  if (const auto control = reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl"))) {
+    std::uint64_t epoch = 1;
+    std::size_t allocated = 0, resident = 0, size = sizeof epoch;
+    control("epoch", &epoch, &size, &epoch, sizeof epoch);
+    size = sizeof allocated;
+    if (control("stats.allocated", &allocated, &size, nullptr, 0) == 0 &&
+        control("stats.resident", &resident, &size, nullptr, 0) == 0) {
+      m.heapInUse = static_cast<double>(allocated) / (1 << 20);
+      m.heapFree = static_cast<double>(resident - std::min(resident, allocated)) / (1 << 20);
+      return m;
+    }
   }
   const struct mallinfo2 heap = mallinfo2();
   m.heapInUse = static_cast<double>(heap.uordblks + heap.hblkhd) / (1 << 20);
@@ -213,6 +231,9 @@ void BM_Session(benchmark::State& state) {
     state.counters["rss_round5_MiB"] = fifth.resident;
     state.counters["rss_last_MiB"] = last.resident;
     state.counters["growth_pct"] = 100.0 * (last.resident - fifth.resident) / fifth.resident;
+    double peak = 0;
+    for (const Memory& m : after) peak = std::max(peak, m.resident);
+    state.counters["rss_peak_MiB"] = peak;
     state.counters["heap_in_use_MiB"] = last.heapInUse;
     state.counters["heap_free_MiB"] = last.heapFree;
     state.counters["trims"] = static_cast<double>(trims.Count());

@@ -1,0 +1,118 @@
+// The allocator the editor links hands freed pages back by itself: holes
+// left between blocks still in use go back to the system while the thread
+// that freed them does nothing more, with no trim of the heap by anyone.
+#include "returning_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  double kib = 0;
+  while (status >> key) {
+    if (key == "VmRSS:" && status >> kib) return kib / 1024;
+    status.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+
+// Blocks of 0.5 to 96 KiB, every one written, as pictures' rows, meshes and
+// the driver's work leave them; bytes in all.
+std::vector<void*> WrittenBlocks(std::size_t bytes) {
+  std::mt19937 random(104);
+  std::uniform_int_distribution<std::size_t> size(512, 96 << 10);
+  std::vector<void*> blocks;
+  for (std::size_t total = 0; total < bytes;) {
+    const std::size_t n = size(random);
+    void* block = std::malloc(n);
+    if (!block) break;
+    std::memset(block, 0x5a, n);
+    blocks.push_back(block);
+    total += n;
+  }
+  return blocks;
+}
+
+// Frees every second block; the others stay in use between the holes.
+std::vector<void*> FreeEverySecond(std::vector<void*> blocks) {
+  std::vector<void*> kept;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (i % 2) kept.push_back(blocks[i]);
+    else std::free(blocks[i]);
+  }
+  return kept;
+}
+
+void FreeAll(const std::vector<void*>& blocks) {
+  for (void* b : blocks) std::free(b);
+}
+
+// The lowest resident size seen within the allowed time, read every 50 ms
+// until it is at or below goal.
+double LowestResidentWithin(std::chrono::seconds allowed, double goal) {
+  double lowest = ResidentMiB();
+  for (const Clock::time_point end = Clock::now() + allowed; lowest > goal && Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lowest = std::min(lowest, ResidentMiB());
+  }
+  return lowest;
+}
+
+#if defined(RYN_RETURNING_HEAP)
+constexpr bool kLinked = true;
+#else
+constexpr bool kLinked = false;
+#endif
+
+TEST(ReturningHeap, TheLinkedAllocatorIsInUseWithItsOwnThread) {
+  if (!kLinked) GTEST_SKIP() << "this build runs on the C library's allocator (a sanitizer build)";
+  EXPECT_TRUE(ryn::freedPagesGoBackByThemselves());
+}
+
+// Where the blocks were made: on the thread that frees them, or on a worker
+// that has ended since (the export's and the driver's threads).
+struct Maker {
+  const char* name;
+  bool onWorker;
+};
+
+class FreedHoles : public testing::TestWithParam<Maker> {};
+
+TEST_P(FreedHoles, GoBackWhileTheirThreadWaits) {
+  if (!kLinked) GTEST_SKIP() << "this build runs on the C library's allocator (a sanitizer build)";
+  constexpr std::size_t kBytes = std::size_t{256} << 20;
+  std::vector<void*> kept;
+  const double before = ResidentMiB();
+  if (GetParam().onWorker) {
+    std::thread([&] { kept = FreeEverySecond(WrittenBlocks(kBytes)); }).join();
+  } else {
+    std::vector<void*> blocks = WrittenBlocks(kBytes);
+    ASSERT_GT(ResidentMiB(), before + 200) << "the blocks were not made resident";
+    kept = FreeEverySecond(std::move(blocks));
+  }
+  // Half of 256 MiB lies in holes now; the C library's allocator keeps
+  // nearly all of them resident until someone trims its heap.
+  const double halfFreed = before + 128;
+  const double lowest = LowestResidentWithin(std::chrono::seconds(10), halfFreed + 24);
+  FreeAll(kept);
+  EXPECT_LE(lowest, halfFreed + 24) << "the holes stayed resident (" << before << " MiB before the blocks)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, FreedHoles,
+                         testing::Values(Maker{"ThisThread", false}, Maker{"AnEndedWorker", true}),
+                         [](const testing::TestParamInfo<Maker>& info) { return std::string(info.param.name); });
+
+}  // namespace
