@@ -10,14 +10,14 @@
 // one size together and returns the pages that stay free from a thread of
 // its own after a short delay, so nobody waits for it.
 //
-// Pages free for half a second go back (dirty_decay_ms), at once rather than
+// Pages free for a second go back (dirty_decay_ms), at once rather than
 // through a second, lazier stage the kernel may take its time over
-// (muzzy_decay_ms:0). Two arenas rather than four per processor: every arena
-// keeps partly used pages of its own, and the threads beside the window's
-// (the driver's renderers, an export's workers) take their memory once and
-// then mostly draw; with two a session sat about 15 MiB lower.
+// (muzzy_decay_ms:0). The arenas are the allocator's default, four per
+// processor: two, with half a second, held a session no lower (within what
+// runs vary) and would put the driver's renderers and an export's workers
+// on the same two.
 //
 // MALLOC_CONF in the environment still overrides each setting, for trials.
 extern "C" {
-const char* malloc_conf = "background_thread:true,dirty_decay_ms:500,muzzy_decay_ms:0,narenas:2";
+const char* malloc_conf = "background_thread:true,dirty_decay_ms:1000,muzzy_decay_ms:0";
 }
