@@ -705,7 +705,9 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     }
     Clock::time_point answered{};
     ExpectModal("frmAskForSaveChanges", [&](TForm*) {
-      if (exporting) EXPECT_TRUE(frmExportDialog->Visible()) << "the question comes over the export dialog";
+      if (exporting) {
+        EXPECT_TRUE(frmExportDialog->Visible()) << "the question comes over the export dialog";
+      }
       Click(frmAskForSaveChanges->BtnNoSave);
       answered = Clock::now();
     });
@@ -738,7 +740,9 @@ TEST_F(ExportDialog, ACloseRequestDuringTheExportEndsItWithTheProgram) {
     EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }, 6000));
     if (updater.joinable()) updater.join();
     EXPECT_LT(Clock::now() - answered, std::chrono::seconds(1));
-    if (exporting) EXPECT_EQ(frmMain->GetMode(), 0) << "the mode the export left stays left";
+    if (exporting) {
+      EXPECT_EQ(frmMain->GetMode(), 0) << "the mode the export left stays left";
+    }
     // Nothing renders after the end, not even once the idle time has passed.
     if (!exporting) Pump(2200);
     EXPECT_EQ(pumpsAfterTheEnd, 0);

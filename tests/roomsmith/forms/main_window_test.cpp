@@ -658,7 +658,9 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
     EXPECT_EQ(calls.Has("read " + first), c.firstRead);
     for (const std::string& line : calls.log) {
       EXPECT_EQ(line.find("write after the end"), std::string::npos) << line;
-      if (line != "read " + first) EXPECT_EQ(line.find("read "), std::string::npos) << line;
+      if (line != "read " + first) {
+        EXPECT_EQ(line.find("read "), std::string::npos) << line;
+      }
     }
     EXPECT_FALSE(calls.Has("sketch.Clear"));
     EXPECT_EQ(PendingScripts(), 0);
