@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/reader_guards.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,16 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  double kib = 0;
-  while (status >> key) {
-    if (key == "VmRSS:" && status >> kib) return kib / 1024;
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
+double ResidentMiB() { return static_cast<double>(rtest::ResidentBytes()) / (1 << 20); }
 
 // Blocks of 0.5 to 96 KiB, every one written, as pictures' rows, meshes and
 // the driver's work leave them; bytes in all.
