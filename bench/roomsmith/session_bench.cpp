@@ -4,7 +4,8 @@
 // the furniture library dropped into it), the 3D view entered with its
 // finished picture, the 3D picture exported through the export dialog and
 // saved, the plan saved, and the main window resized as its size grip does.
-// After every round the resident size is read; a session whose memory stays
+// After every round, and a second's look at its result later, the resident
+// size is read (the counters take the second); a session whose memory stays
 // level ends round 30 within a tenth of where round 5 left it.
 //
 // Counters: the resident size after round 5, after the last round and the
@@ -115,6 +116,7 @@ constexpr std::array<const char*, 3> kFurniture{"data/Furnitures/Dining/Tables/D
                                                 "data/Furnitures/Living room/Sofas/Sofa 3 seats/"};
 
 constexpr int kTapInterval = 600;
+constexpr int kLookAtTheResult = 1000;
 
 rs::DecorationModeController* Decoration() {
   return dynamic_cast<rs::DecorationModeController*>(frmMain->Decoration());
@@ -220,11 +222,17 @@ void BM_Session(benchmark::State& state) {
         state.SkipWithError(("round " + std::to_string(round) + ": " + why).c_str());
         return;
       }
+      const Memory atEnd = ReadMemory();
+      // A second's look at the result, as a user takes it: the level is what
+      // the editor holds then.
+      Pump(kLookAtTheResult);
       after.push_back(ReadMemory());
       const Memory& m = after.back();
-      std::fprintf(stderr, "round %2d  %6.1f s  resident %7.1f MiB  anonymous %7.1f  heap in use %7.1f  free %7.1f\n",
+      std::fprintf(stderr,
+                   "round %2d  %6.1f s  resident %7.1f MiB (%7.1f at the round's end)  anonymous %7.1f  heap in use "
+                   "%7.1f  free %7.1f\n",
                    round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), m.resident,
-                   m.anonymous, m.heapInUse, m.heapFree);
+                   atEnd.resident, m.anonymous, m.heapInUse, m.heapFree);
     }
     const Memory& fifth = after[std::min<std::size_t>(4, after.size() - 1)];
     const Memory& last = after.back();

@@ -31,10 +31,14 @@
 #include "forms/frmSplashScreen.h"
 #include "forms/frmToolbarTexture.h"
 #include "forms/frmWizard.h"
+#include "returning_heap.h"
 #include "vcl/Forms.h"
 #include "views/GLWarmUp.h"
 
 void CreateRoomsmithWindows(const char* document) {
+  // What a plan, a scene or an export freed goes back while the user looks
+  // at the result, not only a second after it was freed.
+  ryn::handFreePagesBackWhenQuiet();
   Application->CreateForm(frmMain);
   auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
   ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();

@@ -8,8 +8,10 @@
 #include "support/reader_guards.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -107,4 +109,55 @@ INSTANTIATE_TEST_SUITE_P(Makers, FreedHoles,
                          testing::Values(Maker{"ThisThread", false}, Maker{"AnEndedWorker", true}),
                          [](const testing::TestParamInfo<Maker>& info) { return std::string(info.param.name); });
 
+
+using Control = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
+
+// An arena of the test's own whose free pages the allocator's thread holds
+// for a minute before giving them back by itself; none where the linked
+// allocator is not in use.
+std::optional<unsigned> SlowArena(Control control) {
+  unsigned arena = 0;
+  std::size_t size = sizeof arena;
+  if (!control || control("arenas.create", &arena, &size, nullptr, 0) != 0) return std::nullopt;
+  ssize_t minute = 60'000;
+  const std::string decay = "arena." + std::to_string(arena) + ".dirty_decay_ms";
+  if (control(decay.c_str(), nullptr, nullptr, &minute, sizeof minute) != 0) return std::nullopt;
+  return arena;
+}
+
+// Holes that go back only when someone asks: the quiet hand-back asks once
+// nothing in the process runs, and not while something does.
+TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
+  if (!kLinked) GTEST_SKIP() << "this build runs on the C library's allocator (a sanitizer build)";
+  const auto control = reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl"));
+  const std::optional<unsigned> arena = SlowArena(control);
+  ASSERT_TRUE(arena);
+  ryn::QuietHandBack quiet;
+  ASSERT_TRUE(quiet.Watching());
+  // Let it see the quiet of the start and hand back what there is.
+  std::this_thread::sleep_for(ryn::QuietHandBack::kLook * 3);
+  const std::uint64_t handBacks = quiet.HandBacks();
+  const double before = ResidentMiB();
+  constexpr std::size_t kBytes = std::size_t{256} << 20;
+  std::vector<void*> kept;
+  std::thread([&] {
+    unsigned a = *arena;
+    control("thread.arena", nullptr, nullptr, &a, sizeof a);
+    kept = FreeEverySecond(WrittenBlocks(kBytes));
+  }).join();
+  // Busy for a second: no hand-back while the process works.
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) {
+  }
+  EXPECT_EQ(quiet.HandBacks(), handBacks) << "handed back while the process was busy";
+  // Quiet now: within a few looks they go.
+  const double halfFreed = before + 128;
+  const double lowest = LowestResidentWithin(std::chrono::seconds(3), halfFreed + 24);
+  EXPECT_LE(lowest, halfFreed + 24) << "the freed pages stayed while the process was quiet";
+  // The count goes up once the hand-back's call has returned.
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+       quiet.HandBacks() == handBacks && Clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(quiet.HandBacks(), handBacks);
+  FreeAll(kept);
+}
 }  // namespace
