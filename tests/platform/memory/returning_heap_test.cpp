@@ -160,4 +160,5 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   EXPECT_GT(quiet.HandBacks(), handBacks);
   FreeAll(kept);
 }
+
 }  // namespace
