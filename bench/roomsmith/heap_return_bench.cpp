@@ -27,10 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,7 +35,9 @@
 #include "TrimCalls.h"
 #include "forms/frmMain.h"
 #include "support/Harness.h"
+#include "support/reader_guards.h"
 #include "support/temp_folder.h"
+#include "support/written_blocks.h"
 
 namespace {
 
@@ -48,16 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double ResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  double kib = 0;
-  while (status >> key) {
-    if (key == "VmRSS:" && status >> kib) return kib / 1024;
-    status.ignore(1 << 10, '\n');
-  }
-  return 0;
-}
+double ResidentMiB() { return static_cast<double>(rtest::ResidentBytes()) / (1 << 20); }
 
 // Half of bytes kept in blocks of 0.5 to 96 KiB, the other half freed
 // between them: every block is written, so the holes are resident. Made on
@@ -65,23 +55,10 @@ double ResidentMiB() {
 class FragmentedHeap {
  public:
   explicit FragmentedHeap(std::size_t bytes) {
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<std::size_t> size(512, 96 << 10);
-    std::vector<void*> all;
-    for (std::size_t total = 0; total < bytes;) {
-      const std::size_t n = size(random);
-      void* block = std::malloc(n);
-      if (!block) break;
-      std::memset(block, 0x5a, n);
-      benchmark::DoNotOptimize(block);
-      all.push_back(block);
-      total += n;
-    }
+    const std::vector<void*> all = rtest::WrittenBlocks(bytes, 20261215);
+    benchmark::DoNotOptimize(all.data());
     benchmark::ClobberMemory();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (i % 2) kept_.push_back(all[i]);
-      else std::free(all[i]);
-    }
+    kept_ = rtest::FreeEverySecond(all);
   }
   ~FragmentedHeap() {
     for (void* block : kept_) std::free(block);

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "support/reader_guards.h"
+#include "support/written_blocks.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,32 +22,9 @@ using Clock = std::chrono::steady_clock;
 
 double ResidentMiB() { return static_cast<double>(rtest::ResidentBytes()) / (1 << 20); }
 
-// Blocks of 0.5 to 96 KiB, every one written, as pictures' rows, meshes and
-// the driver's work leave them; bytes in all.
-std::vector<void*> WrittenBlocks(std::size_t bytes) {
-  std::mt19937 random(104);
-  std::uniform_int_distribution<std::size_t> size(512, 96 << 10);
-  std::vector<void*> blocks;
-  for (std::size_t total = 0; total < bytes;) {
-    const std::size_t n = size(random);
-    void* block = std::malloc(n);
-    if (!block) break;
-    std::memset(block, 0x5a, n);
-    blocks.push_back(block);
-    total += n;
-  }
-  return blocks;
-}
+std::vector<void*> WrittenBlocks(std::size_t bytes) { return rtest::WrittenBlocks(bytes, 104); }
 
-// Frees every second block; the others stay in use between the holes.
-std::vector<void*> FreeEverySecond(std::vector<void*> blocks) {
-  std::vector<void*> kept;
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (i % 2) kept.push_back(blocks[i]);
-    else std::free(blocks[i]);
-  }
-  return kept;
-}
+using rtest::FreeEverySecond;
 
 void FreeAll(const std::vector<void*>& blocks) {
   for (void* b : blocks) std::free(b);
