@@ -3,6 +3,7 @@
 // once whenever the editor asks, and with the editor however it ends; it is
 // collected when it ends, runs once for a driver and a build, and not at all
 // where the driver can keep nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -63,13 +64,25 @@ struct Child {
   std::string name;
 };
 
+// A process's stat line; empty once the process is gone. One that ends while
+// the line is read fails the read itself (ESRCH), which the streams would
+// throw for.
+std::string StatLine(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char line[1024];
+  const ssize_t n = read(fd, line, sizeof line);
+  close(fd);
+  return n > 0 ? std::string(line, static_cast<std::size_t>(n)) : std::string();
+}
+
 std::vector<Child> Children() {
   std::vector<Child> children;
   std::error_code e;
   for (fs::directory_iterator it("/proc", e), end; it != end; it.increment(e)) {
     const std::string entry = it->path().filename().string();
     if (entry.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = ReadWhole(it->path() / "stat");
+    const std::string stat = StatLine(it->path() / "stat");
     const auto open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
     const char state = stat[close + 2];
