@@ -10,7 +10,10 @@
 #include <QPointer>
 #include <QRgb>
 #include <QSurfaceFormat>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "vcl/internal/ModalScope.h"
@@ -25,6 +28,9 @@ struct SharedContext {
   QPointer<QOpenGLContext> context;
   QPointer<QOffscreenSurface> surface;
   bool failed = false;
+  bool softwareRenderer = false;
+  GLuint releaseFramebuffer = 0;  // a name of the context above
+  QPointer<QTimer> releaseTimer;
 };
 
 SharedContext& Shared() {
@@ -61,7 +67,83 @@ QOpenGLContext* Context() {
   }
   s.context = context;
   s.surface = surface;
+  s.releaseFramebuffer = 0;
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  QSurface* previousSurface = previous ? previous->surface() : nullptr;
+  if (context->makeCurrent(surface)) {
+    const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+    s.softwareRenderer = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
+    if (previous && previousSurface) previous->makeCurrent(previousSurface);
+    else context->doneCurrent();
+  }
   return context;
+}
+
+// The software renderer keeps the commands of a drawing in the scene that
+// carried them until it hands that scene out again, and it hands out the
+// first idle one. A heavy 3D picture fills several scenes in a row; the ones
+// behind the first then hold its commands, 30 to 100 MiB, for the rest of
+// the session. Once the views have been quiet a moment, clears queued back to
+// back, each asking for a scene while the ones before it are still being
+// drawn, take the scenes in turn and let each drop what it held.
+constexpr int kScenesWalked = 16;
+constexpr int kWalkSide = 512;  // a clear the rasterizer takes longer over than we take to queue the next
+// Longer than a pause between a drag's frames; short enough that the
+// commands are gone before the allocator next hands its free pages back.
+constexpr int kQuietBeforeRelease = 150;  // ms
+
+void ReleaseIdleScenes() {
+  SharedContext& s = Shared();
+  if (!s.context || !s.surface) return;
+  // Somebody's GL work is under way (a render that pumps events): later.
+  if (QOpenGLContext::currentContext()) {
+    if (s.releaseTimer) s.releaseTimer->start();
+    return;
+  }
+  if (!s.context->makeCurrent(s.surface)) return;
+  QOpenGLFunctions* f = s.context->functions();
+  GLint framebuffer = 0, renderbuffer = 0;
+  f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  f->glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  if (!s.releaseFramebuffer) {
+    GLuint colour = 0;
+    f->glGenRenderbuffers(1, &colour);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    f->glRenderbufferStorage(GL_RENDERBUFFER, 0x8058, kWalkSide, kWalkSide);  // GL_RGBA8
+    f->glGenFramebuffers(1, &s.releaseFramebuffer);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, s.releaseFramebuffer);
+    f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    f->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+  }
+  f->glBindFramebuffer(GL_FRAMEBUFFER, s.releaseFramebuffer);
+  if (f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    const GLboolean scissor = f->glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean mask[4];
+    f->glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (int i = 0; i < kScenesWalked; ++i) {
+      f->glClear(GL_COLOR_BUFFER_BIT);
+      f->glFlush();
+    }
+    f->glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) f->glEnable(GL_SCISSOR_TEST);
+  }
+  f->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  s.context->doneCurrent();
+}
+
+void ReleaseIdleScenesLater() {
+  SharedContext& s = Shared();
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!s.softwareRenderer || !application || QThread::currentThread() != application->thread()) return;
+  if (!s.releaseTimer) {
+    s.releaseTimer = new QTimer(application);
+    s.releaseTimer->setSingleShot(true);
+    s.releaseTimer->setInterval(kQuietBeforeRelease);
+    QObject::connect(s.releaseTimer, &QTimer::timeout, s.releaseTimer, [] { ReleaseIdleScenes(); });
+  }
+  s.releaseTimer->start();
 }
 
 // The framebuffer as the widget paints it: read as the toolkit reads it
@@ -141,6 +223,7 @@ void TOpenGLControl::DoneCurrent() {
   if (!context || QOpenGLContext::currentContext() != context) return;
   if (state_->framebuffer) state_->framebuffer->release();
   context->doneCurrent();
+  ReleaseIdleScenesLater();
 }
 
 bool TOpenGLControl::Render() {

@@ -121,4 +121,9 @@ HeapPeak::HeapPeak() : start_(gInUse.load(std::memory_order_relaxed)) {
 
 std::int64_t HeapPeak::Bytes() const { return gPeak.load(std::memory_order_relaxed) - start_; }
 
+std::int64_t HeapInUse() {
+  (void)gHooked;
+  return gInUse.load(std::memory_order_relaxed);
+}
+
 }  // namespace rtest

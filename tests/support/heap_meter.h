@@ -20,4 +20,8 @@ class HeapPeak {
   std::int64_t start_;
 };
 
+// What the process holds from the allocator now, counted from the program's
+// start (so only the difference of two readings means anything).
+std::int64_t HeapInUse();
+
 }  // namespace rtest

@@ -125,12 +125,14 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) {
   }
   EXPECT_EQ(quiet.HandBacks(), handBacks) << "handed back while the process was busy";
-  // Quiet now: within a few looks they go.
+  // Quiet now: within a few looks they go. The hand-back's call gives back
+  // 128 MiB of small holes a range at a time, and with the whole suite
+  // running beside it three seconds were once not enough.
   const double halfFreed = before + 128;
-  const double lowest = LowestResidentWithin(std::chrono::seconds(3), halfFreed + 24);
+  const double lowest = LowestResidentWithin(std::chrono::seconds(10), halfFreed + 24);
   EXPECT_LE(lowest, halfFreed + 24) << "the freed pages stayed while the process was quiet";
   // The count goes up once the hand-back's call has returned.
-  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(2);
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
        quiet.HandBacks() == handBacks && Clock::now() < end;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_GT(quiet.HandBacks(), handBacks);

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "support/Harness.h"
+#include "support/heap_meter.h"
 #include "vcl/Vcl.h"
 
 using namespace vcltest;
@@ -205,6 +208,62 @@ TEST(OpenGLControl, AllViewsShareOneContext) {
   second->ReadPixels(&read);
   EXPECT_TRUE(Near(read.Canvas()->Pixels(16, 16), RGB(0, 0, 255)));
   Screenshot(g.form, "shared-texture");
+}
+
+// A picture of very many small triangles fills the software renderer's
+// command scenes several times over; once the views are quiet the driver
+// holds next to none of those commands, where it used to keep them for the
+// rest of the session.
+TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
+  constexpr int kSide = 256, kAcross = 128, kLayers = 32;
+  // Triangles of two pixels a side on a grid, layer over layer.
+  std::vector<GLfloat> triangles;
+  for (int layer = 0; layer < kLayers; ++layer)
+    for (int row = 0; row < kAcross; ++row)
+      for (int column = 0; column < kAcross; ++column) {
+        const GLfloat x = -1.0f + 2.0f * static_cast<GLfloat>(column) / kAcross;
+        const GLfloat y = -1.0f + 2.0f * static_cast<GLfloat>(row) / kAcross;
+        const GLfloat d = 2.0f / kAcross;
+        for (GLfloat v : {x, y, x + d, y, x, y + d}) triangles.push_back(v);
+      }
+  const auto count = static_cast<GLsizei>(triangles.size() / 2);
+  bool heavy = false;
+  int paints = 0;
+  GLForm g = ShowView(kSide, kSide, [&](TObject*) {
+    ++paints;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!heavy) return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1.0f, 0.5f, 0.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, triangles.data());
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
+  ASSERT_TRUE(g.view->MakeCurrent());
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool software = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
+  g.view->DoneCurrent();
+  if (!software) GTEST_SKIP() << "the renderer is " << (renderer ? renderer : "unknown") << ", not the software one";
+  Pump(500);
+
+  const std::int64_t before = rtest::HeapInUse();
+  heavy = true;
+  ASSERT_TRUE(g.view->Render());
+  const std::int64_t held = rtest::HeapInUse() - before;
+  ASSERT_GT(held, std::int64_t{40} << 20) << "the drawing left too little to tell";
+  const auto stillHeld = [&] { return rtest::HeapInUse() - before; };
+  EXPECT_TRUE(WaitUntil([&] { return stillHeld() < held / 5; }, 5000))
+      << stillHeld() / 1048576 << " MiB of " << held / 1048576 << " still held";
+  TBitmap read;
+  g.view->ReadPixels(&read);
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(kSide / 2 + 0, kSide / 2 - 1), RGB(255, 128, 0)));
+  Screenshot(g.form, "heavy");
 }
 
 // A modal window, a dialog or a message box shown in the middle of GL work
