@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "support/Harness.h"
@@ -246,10 +246,11 @@ TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
   });
   ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
   ASSERT_TRUE(g.view->MakeCurrent());
-  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const bool software = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "unknown";
   g.view->DoneCurrent();
-  if (!software) GTEST_SKIP() << "the renderer is " << (renderer ? renderer : "unknown") << ", not the software one";
+  if (renderer.find("llvmpipe") == std::string::npos)
+    GTEST_SKIP() << "the renderer is " << renderer << ", not the software one";
   Pump(500);
 
   const std::int64_t before = rtest::HeapInUse();
@@ -262,7 +263,7 @@ TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
       << stillHeld() / 1048576 << " MiB of " << held / 1048576 << " still held";
   TBitmap read;
   g.view->ReadPixels(&read);
-  EXPECT_TRUE(Near(read.Canvas()->Pixels(kSide / 2 + 0, kSide / 2 - 1), RGB(255, 128, 0)));
+  EXPECT_TRUE(Near(read.Canvas()->Pixels(kSide / 2, kSide / 2 - 1), RGB(255, 128, 0)));
   Screenshot(g.form, "heavy");
 }
 
