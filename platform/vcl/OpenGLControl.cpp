@@ -102,10 +102,11 @@ void ReleaseIdleScenes() {
   }
   if (!s.context->makeCurrent(s.surface)) return;
   QOpenGLFunctions* f = s.context->functions();
-  GLint framebuffer = 0, renderbuffer = 0;
+  GLint framebuffer = 0;
   f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-  f->glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
   if (!s.releaseFramebuffer) {
+    GLint renderbuffer = 0;
+    f->glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
     GLuint colour = 0;
     f->glGenRenderbuffers(1, &colour);
     f->glBindRenderbuffer(GL_RENDERBUFFER, colour);
