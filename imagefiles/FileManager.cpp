@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <utility>
 
 #include "files/OwnedFolders.h"
 #include "settings/SettingsStore.h"
@@ -25,68 +24,10 @@ std::mutex folderMutex;
 String baseFolder;
 String folderName;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  // Hands the descriptor on (to fdopendir, which closes it itself).
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 bool IsNumberName(const String& name) {
   if (name.empty()) return false;
   for (const char c : name)
     if (c < '0' || c > '9') return false;
-  return true;
-}
-
-bool IsRealFolder(const String& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const String& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// mkdir -p for the folders above the per-user folder; those it makes are
-// for this user alone.
-bool MakeFolders(const String& path) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos != path.size() && path[pos] != '/') continue;
-    const String part = path.substr(0, pos);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-// The per-user folder must be a real folder (not a link someone planted in a
-// shared temporary folder), owned by this user and closed to everyone else,
-// or files written below it could be read or redirected by another user.
-bool EnsurePrivateFolder(const String& folder) {
-  String path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.rfind('/');
-  if (slash != String::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  if ((st.st_mode & 07777) != 0700 && fchmod(fd.get(), 0700) != 0) return false;
   return true;
 }
 
@@ -123,11 +64,6 @@ int DeleteContents(int fd) {
   return result;
 }
 
-void CreateMarker(const String& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) close(fd);
-}
-
 }  // namespace
 
 String SystemTempPath() {
@@ -157,111 +93,46 @@ String FileManager::GetFolderName() {
   return folderName;
 }
 
-String FileManager::CommonFolder() {
-  String base = GetBaseFolder();
-  String name = GetFolderName();
+namespace {
+
+// The folder the per-user folder lies in, and the name it is made from.
+std::pair<String, String> BaseAndName() {
+  String base = FileManager::GetBaseFolder();
+  String name = FileManager::GetFolderName();
   if (base.empty()) base = SystemTempPath();
   if (base.back() != '/') base += '/';
-  if (name.empty()) name = kDefaultFolderName;
+  if (name.empty()) name = FileManager::kDefaultFolderName;
+  return {base, name};
+}
+
+}  // namespace
+
+String FileManager::CommonFolder() {
+  const auto [base, name] = BaseAndName();
   return base + name + "-" + std::to_string(geteuid()) + "/";
 }
 
 String FileManager::CreateTempFolder() {
-  // The per-user folder goes when another process that used it ends and
-  // leaves it empty: made again, it holds the folder we are making.
-  for (int round = 0; round < 3; ++round) {
-    const String common = CommonFolder();
-    if (!EnsurePrivateFolder(common)) return String();
-    bool commonGone = false;
-    for (int n = 0; n < INT_MAX && !commonGone; ++n) {
-      const String candidate = common + std::to_string(n);
-      const String marker = candidate + ".del";
-      if (!Exists(candidate)) {
-        // The number is ours once its lock is: a process that holds it is
-        // making this folder right now, or uses it.
-        const int lock = ryn::files::LockFolder(candidate);
-        if (lock < 0 && errno == EWOULDBLOCK) continue;
-        if (lock < 0 && !IsRealFolder(common.substr(0, common.size() - 1))) {
-          commonGone = true;
-          continue;
-        }
-        // Where no lock can be had at all the folder is still made, as it
-        // was before folders had owners; only a later start cannot tell it
-        // is abandoned.
-        if (mkdir(candidate.c_str(), 0700) == 0) {
-          unlink(marker.c_str());
-          ryn::files::KeepUntilTheEnd(candidate, lock, common.substr(0, common.size() - 1));
-          return candidate;
-        }
-        const int error = errno;
-        if (lock >= 0) close(lock);
-        // Made meanwhile by a process that takes no lock (an older build).
-        if (error == EEXIST) continue;
-        if (error != ENOENT) return String();
-        commonGone = true;
-        continue;
-      }
-      if (IsRealFolder(candidate) && Exists(marker)) {
-        const int lock = ryn::files::LockFolder(candidate);
-        if (lock < 0) continue;
-        if (DeleteFolderTree(candidate) != -1 && rmdir(candidate.c_str()) == 0) unlink(marker.c_str());
-        ryn::files::UnlockFolder(candidate, lock);
-      }
-    }
-    if (!commonGone) break;
-  }
-  return String();
+  const auto [base, name] = BaseAndName();
+  ryn::files::FolderFault fault;
+  const String folder = ryn::files::MakeOwnedFolder(base, name, &fault);
+  refusingFolder_ = folder.empty() ? fault.folder : String();
+  refusalError_ = folder.empty() ? fault.error : 0;
+  return folder;
 }
 
 void FileManager::DeleteTempFolder(const String& path) {
   String folder = path;
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
-  if (folder.empty() || !IsRealFolder(folder)) return;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const size_t slash = folder.rfind('/');
-  const String name = slash == String::npos ? folder : folder.substr(slash + 1);
   // Only numbered working folders are ever removed, whatever a caller passes.
-  if (!IsNumberName(name)) return;
-  if (DeleteFolderTree(folder) == -1 || rmdir(folder.c_str()) != 0) {
-    const String parent = slash == String::npos ? String() : folder.substr(0, slash + 1);
-    CreateMarker(parent + name + ".del");
-  }
-  // Marked or gone, the folder is no longer ours: whoever cleans up next may
-  // take it.
-  ryn::files::UnlockFolder(folder, ryn::files::ForgetAtTheEnd(folder));
+  if (slash == String::npos || !IsNumberName(folder.substr(slash + 1))) return;
+  ryn::files::RemoveOwnedFolder(folder);
 }
 
 void FileManager::RemoveAbandonedFolders() {
-  String common = CommonFolder();
-  common.pop_back();
-  struct stat st {};
-  if (lstat(common.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
-  std::set<String> numbers;
-  if (DIR* dir = opendir(common.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      String name = entry->d_name;
-      for (const char* suffix : {".lock", ".del"}) {
-        const size_t length = std::strlen(suffix);
-        if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) {
-          name.resize(name.size() - length);
-          break;
-        }
-      }
-      if (IsNumberName(name)) numbers.insert(name);
-    }
-    closedir(dir);
-  }
-  FileManager manager;
-  for (const String& number : numbers) {
-    const String folder = common + "/" + number;
-    // Held: a running process uses the folder.
-    const int lock = ryn::files::LockFolder(folder);
-    if (lock < 0) continue;
-    if (!Exists(folder) || (IsRealFolder(folder) && manager.DeleteFolderTree(folder) != -1 && rmdir(folder.c_str()) == 0))
-      unlink((folder + ".del").c_str());
-    ryn::files::UnlockFolder(folder, lock);
-  }
-  // Left empty, the per-user folder goes too; one still in use stays.
-  rmdir(common.c_str());
+  const auto [base, name] = BaseAndName();
+  ryn::files::RemoveAbandonedFolders(base, name);
 }
 
 int FileManager::DeleteFolderTree(const String& path) {

@@ -13,11 +13,15 @@ struct DownloadFolders {
   std::function<void(const std::string& path)> remove;
 };
 
-// Folders "kelvora-update-XXXXXX" (mode 0700) in $TMPDIR, else /tmp, each
-// beside the lock file its process holds while it runs (files/OwnedFolders.h),
-// so that a process that ends without removing its folder (killed, crashed)
-// leaves it to RemoveAbandonedDownloadFolders. A program may hand in its own
-// working folders instead.
+// The per-user folder the download folders lie in: "kelvora-updates-<uid>"
+// in $TMPDIR, else /tmp.
+inline constexpr const char* kDownloadFolderName = "kelvora-updates";
+
+// Numbered folders (mode 0700) in this user's folder "kelvora-updates-<uid>"
+// of $TMPDIR, else /tmp, each beside the lock file its process holds while it
+// runs (files/OwnedFolders.h), so that a process that ends without removing
+// its folder (killed, crashed) leaves it to RemoveAbandonedDownloadFolders.
+// A program may hand in its own working folders instead.
 DownloadFolders PrivateDownloadFolders();
 
 // Removes the download folders and lock files that processes that no longer

@@ -18,9 +18,9 @@
 // first notices show) and does not meet another instance. However it ends,
 // it must leave its temporary folder empty. Each --leftover PATH is a file
 // made below that folder before the start, as a process killed earlier left
-// it ("%u" stands for the user id); the program must have removed the
-// folder it lies in, the first part of PATH, by the time its --main window
-// shows. Windows are found by their title among the top-level
+// it ("%u" stands for the user id); the program must have removed it by
+// the time its --main window shows (and, as above, leave nothing of the
+// folders it lay in when it ends). Windows are found by their title among the top-level
 // windows of the program's process; the display has no window manager, so
 // they are the root window's children.
 #include <xcb/xcb.h>
@@ -240,14 +240,14 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
   setenv("TMPDIR", temporary.c_str(), 1);
-  std::vector<fs::path> leftFolders;
+  std::vector<fs::path> leftFiles;
   for (std::string path : leftovers) {
     for (size_t u = path.find("%u"); u != std::string::npos; u = path.find("%u"))
       path.replace(u, 2, std::to_string(geteuid()));
     const fs::path file = temporary / path;
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "left by a process that no longer runs";
-    leftFolders.push_back(temporary / *fs::path(path).begin());
+    leftFiles.push_back(file);
   }
   unsetenv("RYN_SETTINGS_DIR");
   setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -300,8 +300,9 @@ int main(int argc, char** argv) {
   if (failure.empty()) {
     if (std::optional<QuitWindow> w = waitFor(mainTitle)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      for (const fs::path& left : leftFolders)
-        if (failure.empty() && fs::exists(left)) failure = left.filename().string() + " was left where it lay at the start";
+      for (const fs::path& left : leftFiles)
+        if (failure.empty() && fs::exists(left))
+          failure = fs::relative(left, temporary).string() + " was left where it lay at the start";
       if (endSignal) {
         kill(pid, SIGTERM);
       } else if (endDisplay) {
