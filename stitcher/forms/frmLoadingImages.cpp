@@ -1,6 +1,7 @@
 #include "frmLoadingImages.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -69,8 +70,9 @@ StitchingProject* ResizeAndLoad(TStringList& files, int target, bool searched,
     DeleteStitchingProject(project);
     // The memory held less than the resize window counted on (other
     // programs took some meanwhile), or the disk of the working copies
-    // filled: the same pictures, at another size.
-    if (!frmLoadingImages->SmallerMayLoad()) return nullptr;
+    // filled: the same pictures, at another size. Or the temporary folder
+    // cannot be written: the same pictures, once the user has mended it.
+    if (!frmLoadingImages->SmallerMayLoad() && !frmLoadingImages->TemporaryFolderUnwritable()) return nullptr;
   }
 }
 
@@ -115,6 +117,7 @@ bool TfrmLoadingImages::Execute(StitchingProject* project, TStringList* files, i
   files_ = files;
   outOfMemory_ = false;
   diskFull_ = false;
+  folderUnwritable_ = false;
   copies_.clear();
   const int before = project->GetImageCount();
   const bool newProject = before == 0;
@@ -186,6 +189,11 @@ void TfrmLoadingImages::TellOutOfMemory(TForm* messageOwner) {
   frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50582));
 }
 
+void TfrmLoadingImages::TellFolderUnwritable(const String& folder, const String& reason, TForm* messageOwner) {
+  folderUnwritable_ = true;
+  frmMessageBox->ShowMessage(messageOwner, LoadMessageText(50595, "$FOLDER$", Quoted(folder), "$REASON$", reason));
+}
+
 void TfrmLoadingImages::SetBar(int percent) {
   ProgressBar->SetPosition(percent);
   ProgressBar->SetCaption(IntToStr(percent) + "%");
@@ -206,8 +214,19 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
   // A size typed by hand beyond what any picture may have is refused before
   // the picture is even read, never left to an allocation to fail.
   const bool allowed = PictureSizeAllowed(targetWidth_, targetHeight_);
+  // Without a working folder no copy can be made, whatever the picture: the
+  // temporary folder is named, and the picture not blamed.
+  if (folder_.empty()) folder_ = fileManager_->CreateTempFolder();
+  if (folder_.empty()) {
+    const int error = fileManager_->RefusalError();
+    const WriteFailure failure = WriteFailureFromErrno(error);
+    // What the system calls it where no words of ours fit (no descriptor left, say).
+    TellFolderUnwritable(fileManager_->RefusingFolder(),
+                         failure == WriteFailure::Unwritable ? String(std::strerror(error)) : WriteFailureText(failure),
+                         messageOwner);
+    return String();
+  }
   try {
-    if (folder_.empty()) throw EInOutError("No working folder");
     if (!allowed) {
       reason = PictureFaultText(PictureFault::TooLarge);
       throw EInvalidGraphic("Resized picture too large");
@@ -235,6 +254,12 @@ String TfrmLoadingImages::ResizedCopy(const String& fileName, TForm* messageOwne
   } catch (const PlayerException& e) {
     reason = e.Reason;
   } catch (const EWorkingCopyFailure& e) {
+    // A working folder that takes no files (any more) is said as such.
+    if (e.Failure == WriteFailure::NoPermission || e.Failure == WriteFailure::ReadOnlyDisk ||
+        e.Failure == WriteFailure::MissingFolder) {
+      TellFolderUnwritable(folder_, WriteFailureText(e.Failure), messageOwner);
+      return String();
+    }
     reason = String("its resized copy cannot be saved: ") + WriteFailureText(e.Failure);
     diskFull_ = e.Failure == WriteFailure::DiskFull;
   } catch (const std::bad_alloc&) {
@@ -316,6 +341,7 @@ void TfrmLoadingImages::TimerTimer(TObject*) {
 bool TfrmLoadingImages::LoadSingleImage(StitchingProject* project, const String& fileName, int index) {
   outOfMemory_ = false;
   diskFull_ = false;
+  folderUnwritable_ = false;
   copies_.clear();
   targetWidth_ = project->GetSourceWidth();
   targetHeight_ = project->GetSourceHeight();

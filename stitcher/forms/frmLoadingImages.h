@@ -45,6 +45,10 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // The last Execute failed for want of room, in memory or on the disk of
   // the working copies: the same pictures may still load at a smaller size.
   bool SmallerMayLoad() const { return outOfMemory_ || diskFull_; }
+  // The last Execute or LoadSingleImage failed because the temporary folder
+  // of the working copies cannot be written (message 50595): the same
+  // pictures may load once it can.
+  bool TemporaryFolderUnwritable() const { return folderUnwritable_; }
 
   // The working folder of the resized copies; empty before the first load.
   const String& WorkingFolder() const { return folder_; }
@@ -84,6 +88,9 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   // size not known yet is one as large as a reader takes.
   bool MemoryHolds(std::int64_t width, std::int64_t height, std::uint64_t freed = 0) const;
   void TellOutOfMemory(TForm* messageOwner);
+  // Message 50595: `folder`, the temporary folder or the working folder in
+  // it, cannot be written, for `reason`.
+  void TellFolderUnwritable(const String& folder, const String& reason, TForm* messageOwner);
   // Deletes the copies made that no picture holds; all of them, with the
   // working folder, after a new project's load.
   void TakeBackCopies(bool newProject);
@@ -98,6 +105,7 @@ class TfrmLoadingImages : public TSkinnedFormRyn {
   std::vector<String> copies_;  // made by the load in hand, not yet held by a picture
   bool outOfMemory_ = false;
   bool diskFull_ = false;
+  bool folderUnwritable_ = false;
   bool copiesInMemory_ = false;  // the working folder lies on a memory file system
   std::function<Clock::time_point()> clock_;
   Clock::time_point lastLook_;

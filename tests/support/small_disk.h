@@ -37,6 +37,10 @@ class SmallDisk {
     return mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
                                nullptr) == 0;
   }
+  // And writes are taken again, as after the user remounted the disk.
+  bool MakeWritable() {
+    return mounted_ && ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, nullptr) == 0;
+  }
 
  private:
   std::string folder_;

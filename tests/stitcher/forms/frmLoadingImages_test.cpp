@@ -444,6 +444,54 @@ TEST_F(LoadingTest, AFullWorkingFolderGoesBackToTheResizeWindowWithTheChosenFile
   EXPECT_TRUE(frmORMain->Visible());
 }
 
+// A temporary folder on a disk mounted read-only: the load names the folder
+// and why it cannot be written, not the picture, which is fine; the resize
+// window comes back with the files chosen, and once the disk takes writes
+// again they load.
+TEST_F(LoadingTest, AReadOnlyTemporaryFolderIsNamedAndTheChosenFilesAreKept) {
+  WriteSettingString(String(ryn::stitcher::kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  rtest::SmallDisk disk(Folder() + "/tmp", 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no right to mount";
+  ASSERT_TRUE(disk.MakeReadOnly());
+  frmStitchingSelection->Show();
+  Pump(60);
+  std::vector<String> chosen;
+  for (const char* name : {"img_00.jpg", "img_01.jpg", "img_02.jpg"}) {
+    WriteJpeg(PathOf(name), 240, 180);
+    chosen.push_back(PathOf(name));
+  }
+  MultiFileDialogs dialogs;
+  dialogs.Choose(chosen);
+  String said;
+  bool offeredAgain = false;
+  ExpectModal("frmResize", [&](TForm* form) {
+    ExpectModal("frmLoadingImages", [&](TForm*) {
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        said = Find<TLabel>(box, "LabelMessage")->Caption();
+        Screenshot(box, "read-only-temporary-folder");
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      ExpectModal("frmResize", [&](TForm* again) {
+        offeredAgain = true;
+        EXPECT_TRUE(disk.MakeWritable());
+        ExpectModal("frmLoadingImages", [](TForm*) {});
+        Click(Find<TControl>(again, "ButtonOk"));
+      });
+    });
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  Click(frmStitchingSelection->ButtonOneRow);
+
+  EXPECT_EQ(said, "The temporary folder \"" + Folder() + "/tmp\" cannot be written: the disk or folder is read-only. "
+                  "The source images need it for their working copies.");
+  EXPECT_TRUE(offeredAgain);
+  auto* project = frmORMain->Project();
+  ASSERT_NE(project, nullptr);
+  ASSERT_EQ(project->GetImageCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(project->GetImageName(i), chosen[i]);
+  EXPECT_TRUE(frmORMain->Visible());
+}
+
 // The user's road: a row chosen and a size taken, the memory runs out after
 // the first picture; the user reads so, the copies made are gone, and the
 // resize window is back for the same files, which then load at another size.
