@@ -223,7 +223,9 @@ int LockAt(int parentFd, const std::string& name, bool create) {
   // UnlockAt): a lock on a file no longer there holds nothing, so the name is
   // looked up again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = openat(parentFd, lockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    // Read only: a lock needs no more, and a file held open for writing would
+    // keep the temporary folder's disk from being remounted read-only.
+    const int fd = openat(parentFd, lockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (fd < 0) {
       // A link or a folder in the lock file's place: not ours to take.
       if (errno == ELOOP || errno == EISDIR) errno = EWOULDBLOCK;

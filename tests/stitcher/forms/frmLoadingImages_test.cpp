@@ -492,6 +492,30 @@ TEST_F(LoadingTest, AReadOnlyTemporaryFolderIsNamedAndTheChosenFilesAreKept) {
   EXPECT_TRUE(frmORMain->Visible());
 }
 
+// The working folder's disk turned read-only after the load: exchanging a
+// picture names the working folder and why, and the project keeps its pictures.
+TEST_F(LoadingTest, ExchangingAPictureWhenTheWorkingFolderTurnedReadOnlyNamesIt) {
+  rtest::SmallDisk disk(Folder() + "/tmp", 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no right to mount";
+  WriteBmp(PathOf("1.bmp"), 40, 30);
+  WriteBmp(PathOf("2.bmp"), 40, 30);
+  StandardORStitchingProject project;
+  TStringList files;
+  Fill(files, {"1.bmp"});
+  ExpectLoading();
+  ASSERT_TRUE(frmLoadingImages->Execute(&project, &files, 20, 15));
+  ASSERT_TRUE(disk.MakeReadOnly());
+  String said;
+  AnswerMessageBox("ButtonOK", &said);
+  EXPECT_FALSE(frmLoadingImages->LoadSingleImage(&project, PathOf("2.bmp"), 0));
+  EXPECT_TRUE(frmLoadingImages->TemporaryFolderUnwritable());
+  EXPECT_EQ(said, "The temporary folder \"" + frmLoadingImages->WorkingFolder() +
+                      "\" cannot be written: the disk or folder is read-only. The source images need it for their "
+                      "working copies.");
+  EXPECT_EQ(project.GetImageCount(), 1);
+  EXPECT_EQ(project.GetImageName(0), PathOf("1.bmp"));
+}
+
 // The user's road: a row chosen and a size taken, the memory runs out after
 // the first picture; the user reads so, the copies made are gone, and the
 // resize window is back for the same files, which then load at another size.
