@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   // threads inherit it.
   sched_param idle{};
   sched_setscheduler(0, SCHED_IDLE, &idle);
-  return ryn::roomsmith::RunGLWarmUp(argv[1]) ? 0 : 1;
+  return ryn::roomsmith::Succeeded(ryn::roomsmith::RunGLWarmUp(argv[1])) ? 0 : 1;
 }

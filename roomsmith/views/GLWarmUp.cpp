@@ -8,6 +8,7 @@
 #include <GL/glu.h>
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <pwd.h>
 #include <sched.h>
@@ -25,11 +26,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/Preferences.h"
 #include "decoration/DecorationContent.h"
 #include "io/FloorPlanFile.h"
 #include "scene/GeometryStore.h"
@@ -44,6 +45,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
 #include "scene/WindowlessEgl.h"
+#include "settings/SettingsStore.h"
 
 extern char** environ;
 
@@ -547,31 +549,32 @@ bool Running() {
   return !gWarmUp->reaped;
 }
 
-const char* SetEnv(const char* name) {
+std::optional<std::string> Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
+  return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// As the driver reads its switches: the newer name wins whenever it is set.
-bool CacheSwitchedOff() {
-  const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE");
-  if (!off) off = std::getenv("MESA_GLSL_CACHE_DISABLE");
-  if (!off) return false;
-  std::string v(off);
+// As the driver reads its switches: 1, true, yes or y in any case.
+bool SwitchOn(const std::optional<std::string>& value) {
+  if (!value) return false;
+  std::string v = *value;
   for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return v == "1" || v == "true" || v == "yes" || v == "y";
 }
 
-// Whether the driver could keep the warm-up's work in `folder`. It makes the
-// folder and the one above it when they are missing, so the nearest one that
-// exists decides. Write permission as the process holds it (a read-only
-// mount refuses even the superuser), and room for what one warm-up leaves:
+// Whether the driver could keep the warm-up's work in `folder`. The driver
+// makes the folder and the one above it when they are missing, never more:
+// the one above that (the variable's parent, the account's home) must be
+// there. Write permission as the process holds it (a read-only mount
+// refuses even the superuser), and room for what one warm-up leaves:
 // without it every piece the driver compiles is thrown away again.
 bool CacheCanKeep(const std::filesystem::path& folder) {
-  std::filesystem::path at = folder;
+  std::error_code e;
+  std::filesystem::path at = std::filesystem::absolute(folder, e);
+  if (e) return false;
   struct stat info {};
-  while (::stat(at.c_str(), &info) != 0) {
-    if (errno != ENOENT || !at.has_relative_path()) return false;
+  for (int made = 0; ::stat(at.c_str(), &info) != 0; ++made) {
+    if (errno != ENOENT || made == 2 || !at.has_relative_path()) return false;
     at = at.parent_path();
   }
   if (!S_ISDIR(info.st_mode) || access(at.c_str(), W_OK | X_OK) != 0) return false;
@@ -651,28 +654,67 @@ std::string MarkText() {
          std::to_string(processors) + "\nbuild " + ProgramBuild() + "\n";
 }
 
+// Empty when it cannot be read, whatever has its name.
 std::string ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) text.clear();
+    if (n <= 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
-// Whole or not at all: a warm-up killed while writing leaves no mark.
-void WriteMark(const std::filesystem::path& file, const std::string& text) {
+// Whole or not at all: a warm-up killed while writing leaves no mark. Empty
+// when written, else why not.
+std::string WriteMark(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::path part = file;
   part += "." + std::to_string(getpid());
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      std::error_code e;
-      std::filesystem::remove(part, e);
-      return;
-    }
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::strerror(errno);
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
   }
+  const int writeError = written == text.size() ? 0 : (errno ? errno : ENOSPC);
+  const bool closed = ::close(fd) == 0;
+  const int closeError = closed ? 0 : errno;
   std::error_code e;
+  if (writeError != 0 || !closed) {
+    std::filesystem::remove(part, e);
+    return std::strerror(writeError != 0 ? writeError : closeError);
+  }
   std::filesystem::rename(part, file, e);
-  if (e) std::filesystem::remove(part, e);
+  if (!e) return {};
+  const std::string why = e.message();
+  std::filesystem::remove(part, e);
+  return why;
 }
+
+// A cache folder whose mark cannot be written is remembered in the editor's
+// settings with the mark's text: the folder may belong to nobody the
+// program can write as, or to a driver that keeps its code elsewhere, and
+// only the settings go with the user from start to start.
+std::string SettingsKey() { return std::string(kProductKey) + "\\" + kGLWarmUpSection; }
+
+std::string UnmarkableNote(const std::string& folder, const std::string& mark) { return folder + "\n" + mark; }
+
+bool RememberedUnmarkable(const std::string& folder, const std::string& mark) {
+  std::string note;
+  return settings::ReadValue(SettingsKey(), kGLWarmUpUnmarkable, &note) == settings::ReadStatus::Found &&
+         note == UnmarkableNote(folder, mark);
+}
+
+void Log(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kGLWarmUpProgram, line.c_str()); }
 
 // A windowless context, current while it lives.
 class WarmUpContext {
@@ -715,25 +757,46 @@ int Draw(const std::string& programFolder) {
 
 }  // namespace
 
-std::string DriverCacheFolder() {
-  std::string base;
-  if (const char* dir = SetEnv("MESA_SHADER_CACHE_DIR")) {
-    base = dir;
-  } else if (const char* old = SetEnv("MESA_GLSL_CACHE_DIR")) {
-    base = old;
-  } else if (const char* cache = SetEnv("XDG_CACHE_HOME")) {
-    base = cache;
-  } else {
-    const char* home = SetEnv("HOME");
-    if (!home) {
-      const passwd* user = getpwuid(getuid());
-      home = user && user->pw_dir ? user->pw_dir : nullptr;
-    }
-    if (!home) return {};
-    base = std::string(home) + "/.cache";
-  }
-  return base + "/mesa_shader_cache";
+DriverCacheSettings CurrentDriverCacheSettings() {
+  DriverCacheSettings s;
+  s.shaderCacheDir = Variable("MESA_SHADER_CACHE_DIR");
+  s.glslCacheDir = Variable("MESA_GLSL_CACHE_DIR");
+  s.cacheHome = Variable("XDG_CACHE_HOME");
+  // The driver's own look-up: $HOME does not enter into it.
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+    s.accountHome = found->pw_dir;
+  // The newer name wins whenever it is set, even empty.
+  const std::optional<std::string> off = Variable("MESA_SHADER_CACHE_DISABLE");
+  s.switchedOff = SwitchOn(off ? off : Variable("MESA_GLSL_CACHE_DISABLE"));
+  s.singleFile = SwitchOn(Variable("MESA_DISK_CACHE_SINGLE_FILE"));
+  s.database = SwitchOn(Variable("MESA_DISK_CACHE_DATABASE"));
+  return s;
 }
+
+std::string DriverCacheFolder(const DriverCacheSettings& s) {
+  if (s.switchedOff) return {};
+  // The first variable set decides, even set to nothing: the driver then
+  // fails to make a folder of that name and keeps no cache.
+  std::string base;
+  if (s.shaderCacheDir) {
+    base = *s.shaderCacheDir;
+  } else if (s.glslCacheDir) {
+    base = *s.glslCacheDir;
+  } else if (s.cacheHome) {
+    base = *s.cacheHome;
+  } else {
+    if (!s.accountHome || s.accountHome->empty()) return {};
+    base = *s.accountHome + "/.cache";
+  }
+  if (base.empty()) return {};
+  const char* kind = s.singleFile ? "mesa_shader_cache_sf" : s.database ? "mesa_shader_cache_db" : "mesa_shader_cache";
+  return base + "/" + kind;
+}
+
+std::string DriverCacheFolder() { return DriverCacheFolder(CurrentDriverCacheSettings()); }
 
 int DrawGLWarmUp(const std::string& programFolder) {
   int draws = 0;
@@ -744,30 +807,49 @@ int DrawGLWarmUp(const std::string& programFolder) {
   return draws;
 }
 
-bool RunGLWarmUp(const std::string& programFolder) {
+GLWarmUpOutcome RunGLWarmUp(const std::string& programFolder) {
   const std::string folder = DriverCacheFolder();
-  if (folder.empty()) return false;
+  if (folder.empty()) return GLWarmUpOutcome::NoCache;
   const std::filesystem::path markFile = std::filesystem::path(folder) / kGLWarmUpMark;
   std::string mark;
   int draws = 0;
   {
     WarmUpContext context;
-    if (!context.Current()) return false;
+    if (!context.Current()) return GLWarmUpOutcome::NoContext;
     mark = MarkText();
     // Kept by an earlier start for this driver and this build: a second
     // pass would only find every piece there again.
-    if (ReadWhole(markFile) == mark) return true;
+    if (ReadWhole(markFile) == mark) return GLWarmUpOutcome::FoundMark;
+    // Drawn by one where nothing could say so: drawing it at every start
+    // would cost every start what only the first could gain.
+    if (RememberedUnmarkable(folder, mark)) return GLWarmUpOutcome::FoundUnmarkable;
     draws = Draw(programFolder);
   }
-  if (draws <= 0) return false;
-  WriteMark(markFile, mark);
-  return true;
+  if (draws <= 0) return GLWarmUpOutcome::NothingDrawn;
+  const std::string why = WriteMark(markFile, mark);
+  if (why.empty()) return GLWarmUpOutcome::Drawn;
+  const bool remembered = settings::WriteValue(SettingsKey(), kGLWarmUpUnmarkable, UnmarkableNote(folder, mark));
+  Log("cannot write " + markFile.string() + " (" + why + "); " +
+      (remembered ? std::string("later starts do not draw it again for this driver and build")
+                  : "nor remember that in the settings, so the next start draws it again"));
+  return GLWarmUpOutcome::DrawnUnmarked;
+}
+
+bool Succeeded(GLWarmUpOutcome outcome) {
+  switch (outcome) {
+    case GLWarmUpOutcome::FoundMark:
+    case GLWarmUpOutcome::FoundUnmarkable:
+    case GLWarmUpOutcome::Drawn:
+    case GLWarmUpOutcome::DrawnUnmarked:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void StartGLWarmUp(const std::string& programFolder) {
   if (Running()) return;
   gWarmUp.reset();
-  if (CacheSwitchedOff()) return;
   const std::string folder = DriverCacheFolder();
   if (folder.empty() || !CacheCanKeep(folder)) return;
   const std::string path = programFolder + kGLWarmUpProgram;

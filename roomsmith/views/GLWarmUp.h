@@ -20,6 +20,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace ryn::roomsmith {
@@ -32,7 +33,7 @@ inline constexpr const char* kGLWarmUpMark = "roomsmith_gl_warm_up.mark";
 
 // Starts the warm-up program of the folder (with a trailing '/') unless one
 // runs, the folder has none, or the driver could keep nothing: its cache
-// switched off (MESA_SHADER_CACHE_DISABLE), or its folder read-only or full.
+// switched off, or its folder one the driver cannot make or write, or full.
 // The program is told this process's id and ends with it. Call it on the
 // thread that lives as long as the process: the program is ended when the
 // thread that started it ends.
@@ -46,17 +47,52 @@ bool AwaitGLWarmUp(std::chrono::milliseconds most);
 // Whether the last warm-up ran to its end.
 bool GLWarmUpFinished();
 
-// The folder where the driver keeps the code it compiles, as the driver
-// finds it from the environment; empty when it has none.
+// What the driver reads to find its cache folder: its variables (unset is
+// none; set but empty counts as set) and the home folder the password
+// database gives the process's user, which the driver takes over $HOME.
+struct DriverCacheSettings {
+  std::optional<std::string> shaderCacheDir;  // MESA_SHADER_CACHE_DIR
+  std::optional<std::string> glslCacheDir;    // MESA_GLSL_CACHE_DIR, its old name
+  std::optional<std::string> cacheHome;       // XDG_CACHE_HOME
+  std::optional<std::string> accountHome;     // none: the user has no entry
+  bool switchedOff = false;                   // MESA_SHADER_CACHE_DISABLE, or its old name
+  bool singleFile = false;                    // MESA_DISK_CACHE_SINGLE_FILE
+  bool database = false;                      // MESA_DISK_CACHE_DATABASE
+};
+// This process's.
+DriverCacheSettings CurrentDriverCacheSettings();
+
+// The folder where the driver keeps the code it compiles, by the driver's
+// own rule; empty when it keeps none.
+std::string DriverCacheFolder(const DriverCacheSettings& settings);
 std::string DriverCacheFolder();
 
 // The warm-up program's work, in the calling process, with the samples of
 // the program folder (with a trailing '/'): the draws it made, 0 when no
 // windowless context could be had.
 int DrawGLWarmUp(const std::string& programFolder);
-// The same, unless the driver's cache folder is marked as holding it for
-// this driver and this program build already; marks it once drawn. True
-// when the cache holds it.
-bool RunGLWarmUp(const std::string& programFolder);
+
+enum class GLWarmUpOutcome {
+  NoCache,          // the driver keeps no cache: nothing worth drawing
+  NoContext,        // no windowless context to be had
+  FoundMark,        // the cache is marked as holding it for this driver and build
+  FoundUnmarkable,  // drawn once for them where no mark could be written
+  Drawn,            // drawn and the cache marked
+  DrawnUnmarked,    // drawn, but the mark could not be written: remembered
+  NothingDrawn,
+};
+// The warm-up program's whole run: drawn unless the driver's cache folder
+// is marked as holding it for this driver and this program build already,
+// or an earlier run drew it for them where its mark could not be written
+// (the editor's settings remember that, and the log says why); marks the
+// cache once drawn.
+GLWarmUpOutcome RunGLWarmUp(const std::string& programFolder);
+// Whether the driver's cache holds what the warm-up does, as far as it can.
+bool Succeeded(GLWarmUpOutcome outcome);
+
+// Where the editor's settings remember a cache folder whose mark cannot be
+// written: the folder and the mark's text.
+inline constexpr const char* kGLWarmUpSection = "GLWarmUp";
+inline constexpr const char* kGLWarmUpUnmarkable = "Unmarkable";
 
 }  // namespace ryn::roomsmith

@@ -5,6 +5,7 @@
 // where the driver can keep nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -26,6 +27,7 @@
 
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
+#include "support/temp_folder.h"
 #include "tests/roomsmith/decoration/egl_canvas.h"
 #include "tests/roomsmith/scene/SamplePlan.h"
 #include "views/GLWarmUp.h"
@@ -240,41 +242,78 @@ TEST(GLWarmUp, NoneWithoutItsProgramOrWhereTheDriverKeepsNoCache) {
   }
 }
 
-// The driver's own order: its variable for the folder, else the user's
-// cache folder, else the one in the home folder.
+// The driver's own order, found by trying it: its variable for the folder
+// (the present name, else the old one), else the user's cache folder, else
+// .cache in the home the password database gives the account, which the
+// driver takes whatever $HOME says. A variable set to nothing names a folder
+// the driver cannot make: it keeps no cache at all.
 TEST(GLWarmUp, LooksForTheDriversCacheWhereTheDriverKeepsIt) {
+  using Text = std::optional<std::string>;
   struct Case {
-    const char* shaderDir;
-    const char* cacheHome;
-    const char* home;
+    Text shaderDir, glslDir, cacheHome, accountHome;
+    bool off, singleFile, database;
     const char* folder;
   };
   const Case cases[] = {
-      {"/s", "/x", "/h", "/s/mesa_shader_cache"},
-      {nullptr, "/x", "/h", "/x/mesa_shader_cache"},
-      {"", "/x", "/h", "/x/mesa_shader_cache"},
-      {nullptr, nullptr, "/h", "/h/.cache/mesa_shader_cache"},
-      {nullptr, "", "/h", "/h/.cache/mesa_shader_cache"},
+      {"/s", "/g", "/x", "/a", false, false, false, "/s/mesa_shader_cache"},
+      {{}, "/g", "/x", "/a", false, false, false, "/g/mesa_shader_cache"},
+      {{}, {}, "/x", "/a", false, false, false, "/x/mesa_shader_cache"},
+      {{}, {}, {}, "/a", false, false, false, "/a/.cache/mesa_shader_cache"},
+      {"", {}, "/x", "/a", false, false, false, ""},
+      {{}, "", "/x", "/a", false, false, false, ""},
+      {{}, {}, "", "/a", false, false, false, ""},
+      {{}, {}, {}, {}, false, false, false, ""},
+      {{}, {}, {}, "", false, false, false, ""},
+      {"/s", {}, {}, "/a", true, false, false, ""},
+      {{}, {}, {}, "/a", false, true, false, "/a/.cache/mesa_shader_cache_sf"},
+      {{}, {}, "/x", "/a", false, false, true, "/x/mesa_shader_cache_db"},
+      {{}, {}, {}, "/a", false, true, true, "/a/.cache/mesa_shader_cache_sf"},
   };
-  const auto set = [](const char* name, const char* value) {
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  };
-  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  const std::optional<std::string> cacheHome =
-      std::getenv("XDG_CACHE_HOME") ? std::optional<std::string>(std::getenv("XDG_CACHE_HOME")) : std::nullopt;
   for (const Case& c : cases) {
-    set("MESA_SHADER_CACHE_DIR", c.shaderDir);
-    set("XDG_CACHE_HOME", c.cacheHome);
-    set("HOME", c.home);
-    EXPECT_EQ(rs::DriverCacheFolder(), c.folder) << (c.shaderDir ? c.shaderDir : "-") << " "
-                                                 << (c.cacheHome ? c.cacheHome : "-");
+    rs::DriverCacheSettings settings;
+    settings.shaderCacheDir = c.shaderDir;
+    settings.glslCacheDir = c.glslDir;
+    settings.cacheHome = c.cacheHome;
+    settings.accountHome = c.accountHome;
+    settings.switchedOff = c.off;
+    settings.singleFile = c.singleFile;
+    settings.database = c.database;
+    const auto shown = [](const Text& t) { return t ? "'" + *t + "'" : std::string("-"); };
+    EXPECT_EQ(rs::DriverCacheFolder(settings), c.folder)
+        << shown(c.shaderDir) << " " << shown(c.glslDir) << " " << shown(c.cacheHome) << " " << shown(c.accountHome);
   }
-  ::unsetenv("MESA_SHADER_CACHE_DIR");
-  set("XDG_CACHE_HOME", cacheHome ? cacheHome->c_str() : nullptr);
-  ::setenv("HOME", home.c_str(), 1);
+}
+
+// The same read from this process's environment and password database.
+TEST(GLWarmUp, ReadsTheDriversVariablesAndTheAccountsHomeNotHome) {
+  // A user the password database does not know (a bare uid) has none.
+  const passwd* account = getpwuid(getuid());
+  const std::string expected = account && account->pw_dir && *account->pw_dir
+                                   ? std::string(account->pw_dir) + "/.cache/mesa_shader_cache"
+                                   : std::string();
+  rtest::ScopedEnv shaderDir("MESA_SHADER_CACHE_DIR", std::nullopt), glslDir("MESA_GLSL_CACHE_DIR", std::nullopt),
+      cacheHome("XDG_CACHE_HOME", std::nullopt), home("HOME", "/elsewhere/home"),
+      singleFile("MESA_DISK_CACHE_SINGLE_FILE", std::nullopt), database("MESA_DISK_CACHE_DATABASE", std::nullopt);
+  EXPECT_EQ(rs::DriverCacheFolder(), expected);
+  {
+    rtest::ScopedEnv set("XDG_CACHE_HOME", "");
+    EXPECT_EQ(rs::DriverCacheFolder(), "");
+  }
+  // The switch: the present name wins whenever it is set, even empty; the
+  // driver's words for yes in any case.
+  using Text = std::optional<std::string>;
+  const struct {
+    Text present, old;
+    bool off;
+  } switches[] = {
+      {"1", {}, true},     {"TRUE", {}, true}, {"y", {}, true},   {"Yes", {}, true}, {"0", {}, false},
+      {"2", {}, false},    {"", "1", false},   {{}, "1", true},   {{}, "no", false}, {"false", "true", false},
+  };
+  for (const auto& c : switches) {
+    rtest::ScopedEnv present("MESA_SHADER_CACHE_DISABLE", c.present), old("MESA_GLSL_CACHE_DISABLE", c.old);
+    EXPECT_EQ(rs::CurrentDriverCacheSettings().switchedOff, c.off)
+        << (c.present ? *c.present : "-") << " " << (c.old ? *c.old : "-");
+  }
 }
 
 // A whole warm-up, as the start runs it: nothing has to wait for it for it
@@ -351,19 +390,24 @@ TEST(GLWarmUp, EndsWhenTheEditorIsGone) {
 // can be made here.
 enum class CacheMount { ReadOnly, Full, Roomy };
 
-int StartsOnMount(CacheMount kind, const fs::path& at) {
+// This process with mounts of its own, where nothing it mounts reaches the
+// rest of the system; false where none can be had.
+bool OwnMounts() {
   if (geteuid() == 0) {
-    if (unshare(CLONE_NEWNS) != 0) return 77;
+    if (unshare(CLONE_NEWNS) != 0) return false;
   } else {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
     std::ofstream("/proc/self/setgroups") << "deny";
     std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
     std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
   }
-  // Nothing mounted here may reach the rest of the system.
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+int StartsOnMount(CacheMount kind, const fs::path& at) {
+  if (!OwnMounts()) return 77;
   const char* size = kind == CacheMount::Roomy ? "size=256m" : "size=4m";
   if (mount("tmpfs", at.c_str(), "tmpfs", 0, size) != 0) return 77;
   if (kind == CacheMount::ReadOnly && mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, size) != 0) return 77;
@@ -404,6 +448,108 @@ TEST(GLWarmUp, NoneWhereTheDriversCacheCannotBeWritten) {
     }
     EXPECT_EQ(WEXITSTATUS(status), c.starts ? 1 : 0) << (c.starts ? "none started" : "started");
   }
+}
+
+// With mounts of its own, the password database names `home` as the home of
+// this process's user.
+bool AccountHomeIs(const fs::path& home, const fs::path& scratch) {
+  const fs::path passwd = scratch / "passwd";
+  std::ofstream(passwd) << "user:x:" << getuid() << ":" << getgid() << ":user:" << home.string() << ":/bin/sh\n";
+  return mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool MountReadOnly(const fs::path& folder) {
+  return mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+int FilesBelow(const fs::path& folder) {
+  int n = 0;
+  std::error_code e;
+  for (fs::recursive_directory_iterator it(folder, e), end; it != end; it.increment(e)) ++n;
+  return n;
+}
+
+// The warm-up for a user whose $HOME is not the home the password database
+// gives the account (a service account, a container run with a bare uid,
+// $HOME pointed elsewhere): the start starts it where the driver can keep
+// its cache below the account's home, whatever $HOME allows, and its work
+// leaves the driver's code and its mark there and nothing below $HOME; the
+// start does not start it where the account's home is missing or read-only.
+TEST(GLWarmUp, FollowsTheDriverToTheAccountsHomeWhateverHomeSays) {
+  enum class Account { Writable, Missing, ReadOnly };
+  const struct {
+    const char* name;
+    Account account;
+    bool homeReadOnly;
+    int outcome;  // 0 none started, 1 started, and its work drawn and marked
+  } cases[] = {
+      {"account's home writable, $HOME read-only", Account::Writable, true, 1},
+      {"account's home missing", Account::Missing, false, 0},
+      {"account's home read-only, $HOME writable", Account::ReadOnly, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtest::TempFolder root;
+    const fs::path home = root / "home", account = root / (c.account == Account::Missing ? "gone" : "account");
+    fs::create_directories(home);
+    if (c.account != Account::Missing) fs::create_directories(account);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!OwnMounts() || !AccountHomeIs(account, root.path())) _exit(77);
+      if (c.account == Account::ReadOnly && !MountReadOnly(account)) _exit(77);
+      if (c.homeReadOnly && !MountReadOnly(home)) _exit(77);
+      for (const char* name : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "XDG_CACHE_HOME",
+                               "MESA_SHADER_CACHE_DISABLE", "MESA_GLSL_CACHE_DISABLE"})
+        ::unsetenv(name);
+      ::setenv("HOME", home.c_str(), 1);
+      ::setenv("RYN_SETTINGS_DIR", (root / "settings").c_str(), 1);
+      rs::StartGLWarmUp(ROOMSMITH_PROGRAM_DIR "/");
+      const bool started = !rs::AwaitGLWarmUp(0ms);
+      rs::StopGLWarmUp();
+      if (!started) _exit(0);
+      // Its whole work here, not at the idle priority, which a busy machine
+      // may keep waiting for minutes.
+      _exit(rs::RunGLWarmUp(ROOMSMITH_PROGRAM_DIR "/") == rs::GLWarmUpOutcome::Drawn ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+      GTEST_SKIP() << "no mounts of a process's own here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), c.outcome);
+    EXPECT_EQ(FilesBelow(home), 0) << "written below $HOME";
+    if (c.account == Account::Missing) {
+      EXPECT_FALSE(fs::exists(account));
+    }
+    if (c.outcome == 1) {
+      const fs::path cache = account / ".cache/mesa_shader_cache";
+      EXPECT_GT(KeptPieces(cache), 0);
+      EXPECT_NE(ReadWhole(cache / rs::kGLWarmUpMark).find("renderer "), std::string::npos);
+    }
+  }
+}
+
+// A mark that cannot be written (here a folder has its name): the log says
+// why, the editor's settings remember it for this cache folder, driver and
+// build, and the next run draws nothing; the program counts both done.
+TEST(GLWarmUp, AMarkThatCannotBeWrittenIsRememberedAndNotDrawnAgain) {
+  FreshCache fresh;
+  rtest::TempFolder settings;
+  rtest::ScopedEnv store("RYN_SETTINGS_DIR", settings.path());
+  const fs::path markFile = fs::path(rs::DriverCacheFolder()) / rs::kGLWarmUpMark;
+  fs::create_directories(markFile / "taken");
+  testing::internal::CaptureStderr();
+  const rs::GLWarmUpOutcome first = rs::RunGLWarmUp(ROOMSMITH_PROGRAM_DIR "/");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(first, rs::GLWarmUpOutcome::DrawnUnmarked) << log;
+  EXPECT_TRUE(rs::Succeeded(first));
+  EXPECT_GT(KeptPieces(fresh.folder), 0);
+  EXPECT_NE(log.find("cannot write " + markFile.string()), std::string::npos) << log;
+  EXPECT_NE(log.find("later starts do not draw it again"), std::string::npos) << log;
+  EXPECT_EQ(rs::RunGLWarmUp(ROOMSMITH_PROGRAM_DIR "/"), rs::GLWarmUpOutcome::FoundUnmarkable);
 }
 
 }  // namespace
