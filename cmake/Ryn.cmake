@@ -109,7 +109,8 @@ if(RYN_SANITIZE)
 endif()
 
 # ryn_gui_test(NAME name SOURCES ... LIBS ... [OPENGL] [LOCALE_FILTER gtest-filter] [CASES case ...]
-#              [PARTS part=gtest-filter ...] [LOCALE_CASES case ...])
+#              [PARTS part=gtest-filter ...] [LOCALE_CASES case ...]
+#              [ENTRY_ENVIRONMENT entry:VAR=value ...])
 # Window tests run their own main (see tests/support) and are registered as one
 # CTest entry each: discovering them would run them at build time without a display.
 # CASES registers the named cases instead, an entry each (name.case), and one
@@ -122,8 +123,11 @@ endif()
 # read or write numbers, where the rest only render again at length;
 # LOCALE_CASES instead runs there only the named cases, an entry each
 # (name.case.<locale>).
+# ENTRY_ENVIRONMENT adds entries (name.entry) that run the program once more
+# with variables of their own, an item per variable: for what a process
+# reads once as it starts (which driver it loads).
 function(ryn_gui_test)
-  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES;PARTS;LOCALE_CASES" ${ARGN})
+  cmake_parse_arguments(T "OPENGL" "NAME;LOCALE_FILTER" "SOURCES;LIBS;CASES;PARTS;LOCALE_CASES;ENTRY_ENVIRONMENT" ${ARGN})
   if(NOT RYN_GUI_TESTS)
     return()
   endif()
@@ -183,6 +187,17 @@ function(ryn_gui_test)
     add_test(NAME ${T_NAME} COMMAND ${command})
     set(names ${T_NAME})
   endif()
+  foreach(item IN LISTS T_ENTRY_ENVIRONMENT)
+    string(REGEX MATCH "^([A-Za-z0-9_]+):([A-Za-z_][A-Za-z0-9_]*=.*)$" matched "${item}")
+    if(NOT matched)
+      message(FATAL_ERROR "${T_NAME}: ENTRY_ENVIRONMENT item \"${item}\" is not entry:VAR=value")
+    endif()
+    if(NOT TEST ${T_NAME}.${CMAKE_MATCH_1})
+      add_test(NAME ${T_NAME}.${CMAKE_MATCH_1} COMMAND ${command})
+      list(APPEND names ${T_NAME}.${CMAKE_MATCH_1})
+    endif()
+    set_property(TEST ${T_NAME}.${CMAKE_MATCH_1} APPEND PROPERTY ENVIRONMENT "${CMAKE_MATCH_2}")
+  endforeach()
   if(T_LOCALE_CASES)
     if(RYN_TEST_LOCALE)
       foreach(case IN LISTS T_LOCALE_CASES)

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -28,6 +30,7 @@ struct SharedContext {
   QPointer<QOpenGLContext> context;
   QPointer<QOffscreenSurface> surface;
   bool failed = false;
+  String failure;  // why, once failed
   bool softwareRenderer = false;
   GLuint releaseFramebuffer = 0;  // a name of the context above
   QPointer<QTimer> releaseTimer;
@@ -48,6 +51,65 @@ QSurfaceFormat ViewFormat() {
   return format;
 }
 
+// What the views need of a context, tried once before any view draws: a
+// driver may give a context that cannot draw at all (a framebuffer it calls
+// incomplete, pictures that read back as nothing), and every view would
+// then stay blank without a word. Empty when it draws.
+String FirstDrawFailure(QOpenGLContext& context) {
+  QOpenGLFunctions* f = context.functions();
+  // The fixed-function calls the views draw with, as the driver gives them
+  // out (the toolkit's own tables ask more of a context's version than the
+  // views need).
+  using Begin = void (*)(GLenum);
+  using End = void (*)();
+  using Vertex2f = void (*)(GLfloat, GLfloat);
+  using Color4f = void (*)(GLfloat, GLfloat, GLfloat, GLfloat);
+  const auto begin = reinterpret_cast<Begin>(context.getProcAddress("glBegin"));
+  const auto end = reinterpret_cast<End>(context.getProcAddress("glEnd"));
+  const auto vertex2f = reinterpret_cast<Vertex2f>(context.getProcAddress("glVertex2f"));
+  const auto color4f = reinterpret_cast<Color4f>(context.getProcAddress("glColor4f"));
+  if (context.isOpenGLES() || !begin || !end || !vertex2f || !color4f)
+    return "the driver's context offers none of the drawing calls the views use";
+  if (!QOpenGLFramebufferObject::hasOpenGLFramebufferObjects())
+    return "the driver's context offers no framebuffer objects";
+  // The framebuffer a view draws into, small.
+  constexpr int kSide = 4;
+  QOpenGLFramebufferObjectFormat format;
+  format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+  format.setInternalTextureFormat(0x8058);  // GL_RGBA8
+  QOpenGLFramebufferObject framebuffer(QSize(kSide, kSide), format);
+  if (!framebuffer.bind()) return "the driver's context makes no framebuffer for the views";
+  const GLenum status = f->glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (!framebuffer.isValid() || status != GL_FRAMEBUFFER_COMPLETE) {
+    framebuffer.release();
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(status));
+    return String("the driver's context makes an incomplete framebuffer (status ") + code + ")";
+  }
+  // A clear and a triangle over it in other colours, as a view's picture
+  // starts: a clear alone can work where drawing does not.
+  f->glViewport(0, 0, kSide, kSide);
+  f->glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+  f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  color4f(0.8f, 0.6f, 0.2f, 1.0f);
+  begin(GL_TRIANGLES);
+  vertex2f(-1.0f, -1.0f);
+  vertex2f(3.0f, -1.0f);
+  vertex2f(-1.0f, 3.0f);
+  end();
+  unsigned char pixel[4] = {0, 0, 0, 0};
+  f->glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  // What a new context starts with, for the views.
+  color4f(1.0f, 1.0f, 1.0f, 1.0f);
+  f->glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  framebuffer.release();
+  const unsigned char drawn[4] = {204, 153, 51, 255};
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(pixel[i] - drawn[i]) > 2)
+      return "a picture drawn with the driver's context does not read back as drawn";
+  return {};
+}
+
 QOpenGLContext* Context() {
   SharedContext& s = Shared();
   if (s.context && s.surface) return s.context;
@@ -59,23 +121,30 @@ QOpenGLContext* Context() {
   surface->create();
   auto* context = new QOpenGLContext(QCoreApplication::instance());
   context->setFormat(ViewFormat());
-  if (!surface->isValid() || !context->create()) {
+  const auto fail = [&](String why) {
     delete context;
     delete surface;
     s.failed = true;
+    s.failure = std::move(why);
     return nullptr;
+  };
+  if (!surface->isValid() || !context->create()) return fail("the driver makes no OpenGL context");
+  QOpenGLContext* previous = QOpenGLContext::currentContext();
+  QSurface* previousSurface = previous ? previous->surface() : nullptr;
+  if (!context->makeCurrent(surface)) {
+    if (previous && previousSurface) previous->makeCurrent(previousSurface);
+    return fail("the driver's OpenGL context cannot be made current");
   }
+  const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+  const bool softwareRenderer = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
+  const String failure = FirstDrawFailure(*context);
+  context->doneCurrent();
+  if (previous && previousSurface) previous->makeCurrent(previousSurface);
+  if (!failure.empty()) return fail(failure);
   s.context = context;
   s.surface = surface;
   s.releaseFramebuffer = 0;
-  QOpenGLContext* previous = QOpenGLContext::currentContext();
-  QSurface* previousSurface = previous ? previous->surface() : nullptr;
-  if (context->makeCurrent(surface)) {
-    const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
-    s.softwareRenderer = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
-    if (previous && previousSurface) previous->makeCurrent(previousSurface);
-    else context->doneCurrent();
-  }
+  s.softwareRenderer = softwareRenderer;
   return context;
 }
 
@@ -218,6 +287,8 @@ bool TOpenGLControl::MakeCurrent() {
   context->functions()->glViewport(0, 0, size.width(), size.height());
   return true;
 }
+
+String TOpenGLControl::ContextFailure() { return Shared().failure; }
 
 void TOpenGLControl::DoneCurrent() {
   QOpenGLContext* context = Shared().context;

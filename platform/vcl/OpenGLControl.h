@@ -14,7 +14,8 @@
 //
 // It renders again (OnPaint, then shows the result) when it is next painted
 // after Invalidate, Repaint or a size change, or at once on Render. Without
-// an OpenGL display the control shows its Color and Render reports false.
+// an OpenGL display, or with a driver whose context cannot draw, the control
+// shows its Color and Render reports false.
 class TOpenGLControl : public TWinControl {
  public:
   explicit TOpenGLControl(TComponent* AOwner);
@@ -34,6 +35,9 @@ class TOpenGLControl : public TWinControl {
   // true result with DoneCurrent.
   bool MakeCurrent();
   void DoneCurrent();
+  // Why the controls cannot draw, once one has tried: no context could be
+  // made, or the one made cannot draw. Empty while they can.
+  static String ContextFailure();
 
   void Invalidate() override;
   void Repaint() override;

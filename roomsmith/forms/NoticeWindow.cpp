@@ -48,14 +48,18 @@ TImageButtonRyn* TNoticeWindow::AddAnswer(const String& name, const String& capt
 }
 
 int TNoticeWindow::ShowWithReason(const String& file, const String& reason) {
+  // The name without its folder: the user chose it a moment ago, or named it
+  // on the command line.
+  return ShowWithParagraph(std::filesystem::path(file).filename().string() + ": " + reason + ".");
+}
+
+int TNoticeWindow::ShowWithParagraph(const String& paragraph) {
   if (!AwaitModalTurn()) return mrCancel;
-  // A notice asked for while one showed finds the earlier reason still in
+  // A notice asked for while one showed finds the earlier paragraph still in
   // the text, put back only when that one's caller goes on.
   if (!reasonShown_) plainText_ = LabelText->Caption();
   reasonShown_ = true;
-  // The name without its folder: the user chose it a moment ago, or named it
-  // on the command line.
-  LabelText->SetCaption(plainText_ + "\n\n" + std::filesystem::path(file).filename().string() + ": " + reason + ".");
+  LabelText->SetCaption(plainText_ + "\n\n" + paragraph);
   const int answer = ShowModal();
   LabelText->SetCaption(plainText_);
   reasonShown_ = false;

@@ -23,6 +23,9 @@ class TNoticeWindow : public TSkinnedFormRyn2 {
   // Shows the window modally with its text followed by why `file` failed;
   // the text alone again afterwards.
   int ShowWithReason(const String& file, const String& reason);
+  // Shows the window modally with its text followed by a paragraph; the
+  // text alone again afterwards.
+  int ShowWithParagraph(const String& paragraph);
 
  protected:
   // The word-wrapped text over the window's width above its buttons.

@@ -97,7 +97,7 @@ void CreateRoomsmithWindows(const char* document) {
   // on with white pictures and empty items.
   ryn::roomsmith::InstallFileNotices(frmFileNotFound);
   frmMain->SetDocumentStore(std::make_unique<ryn::roomsmith::EditorDocument>(frmMain, frmProperties));
-  frmMain->ShowDriverNotice = [] { frmForumWeb->ShowModal(); };
+  InstallDriverNotice(frmMain, frmForumWeb);
   // While the user is still on the plan, the driver learns the 3D view's
   // drawing, so that its first picture does not wait for that.
   frmMain->GLContextMade = [] { ryn::roomsmith::StartGLWarmUp(ryn::roomsmith::ProgramFolder()); };

@@ -1,5 +1,6 @@
 #include "forms/frmForumWeb.h"
 
+#include "forms/frmMain.h"
 #include "vcl/Place.h"
 
 TfrmForumWeb* frmForumWeb = nullptr;
@@ -21,4 +22,14 @@ TfrmForumWeb::TfrmForumWeb(TComponent* AOwner)
   // Closing the notice is the same as cancelling it: nothing follows from it.
   BtnOk = AddAnswer("BtnOk", "OK", 165, 132, mrCancel);
   AfterConstruction();
+}
+
+int TfrmForumWeb::ShowForDriver(const String& failure) {
+  if (failure.empty()) return ShowModal();
+  return ShowWithParagraph("OpenGL cannot draw here: " + failure +
+                           ". Sketch mode works without it; decoration mode and the 3D view stay empty.");
+}
+
+void InstallDriverNotice(TfrmMain* main, TfrmForumWeb* notice) {
+  main->ShowDriverNotice = [notice](const String& failure) { notice->ShowForDriver(failure); };
 }

@@ -955,13 +955,14 @@ void TfrmMain::FormShow(TObject*) {
   if (InitializeLibraries) InitializeLibraries();
   if (LoadSettings) LoadSettings();
   glContext_ = CreateGLContext(WorkAreaView);
+  if (!glContext_) glFailure_ = WhyNoGLContext();
   if (glContext_ && GLContextMade) GLContextMade();
 }
 
 void TfrmMain::TimerSplashTimer(TObject*) {
   TimerSplash->SetEnabled(false);
   if (frmSplashScreen) frmSplashScreen->Hide();
-  if (ShowDriverNotice) ShowDriverNotice();
+  if (ShowDriverNotice) ShowDriverNotice(glFailure_);
   if (updater_ && updater_->CheckForUpdates(updateDescription_) && AskToInstallUpdates) {
     if (AskToInstallUpdates(LoadResString(9007), true) == mrOk && !updater_->InstallUpdates(updateDescription_))
       AskToInstallUpdates(LoadResString(9008), false);

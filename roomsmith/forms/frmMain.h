@@ -73,8 +73,9 @@ class TfrmMain : public TForm {
   // The update question (text, with OK and Cancel or only Close) -> modal
   // result; the small dialogs' update window installs it.
   std::function<int(const String& text, bool question)> AskToInstallUpdates;
-  // The OpenGL driver notice shown when the splash goes; the small dialogs install it.
-  std::function<void()> ShowDriverNotice;
+  // The OpenGL driver notice shown when the splash goes, with why OpenGL
+  // cannot draw (empty while it can); the small dialogs install it.
+  std::function<void(const String& failure)> ShowDriverNotice;
   // Runs once the work area's OpenGL context is made at the first show: the
   // program's start warms the driver for the 3D view there.
   std::function<void()> GLContextMade;
@@ -194,6 +195,8 @@ class TfrmMain : public TForm {
 
   // The work area's OpenGL context, made at the first show.
   ryn::roomsmith::OpenGLContext* WorkAreaGLContext() const { return glContext_.get(); }
+  // Why the work area has none after the first show; empty while it has one.
+  const String& GLContextFailure() const { return glFailure_; }
 
  private:
   void BuildFrame();
@@ -253,6 +256,7 @@ class TfrmMain : public TForm {
   ryn::updater::UpdateDescription updateDescription_;
   std::unique_ptr<CloseRequestReceiver> closeRequest_;
   std::unique_ptr<ryn::roomsmith::OpenGLContext> glContext_;
+  String glFailure_;
 };
 
 extern TfrmMain* frmMain;

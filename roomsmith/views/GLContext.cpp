@@ -17,6 +17,11 @@ std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view) {
   return context;
 }
 
+std::string WhyNoGLContext() {
+  const String failure = TOpenGLControl::ContextFailure();
+  return failure.empty() ? "no OpenGL is to be had" : failure;
+}
+
 std::optional<GLDriverInfo> ReadGLDriverInfo(TOpenGLControl* view) {
   std::unique_ptr<OpenGLContext> context = CreateGLContext(view);
   if (!context || !MakeGLCurrent(*context)) return std::nullopt;

@@ -24,15 +24,22 @@ class OpenGLContext {
 
  private:
   friend std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view);
+// Why CreateGLContext gives none: the driver makes no context, or the one it
+// makes cannot draw.
+std::string WhyNoGLContext();
   TOpenGLControl* view_;
   int depth_ = 0;
   int stencil_ = 0;
   int alpha_ = 0;
 };
 
-// Null where no OpenGL is to be had (no driver, no display): the editor then
-// runs without its 3D pictures rather than failing to start.
+// Null where no OpenGL is to be had (no driver, no display, a context that
+// cannot draw): the editor then runs without its 3D pictures rather than
+// failing to start.
 std::unique_ptr<OpenGLContext> CreateGLContext(TOpenGLControl* view);
+// Why CreateGLContext gives none: the driver makes no context, or the one it
+// makes cannot draw.
+std::string WhyNoGLContext();
 // What the OpenGL driver says of itself.
 struct GLDriverInfo {
   std::string vendor, renderer, version;
