@@ -11,7 +11,9 @@
 // word arrives. Any other word is answered as not taken.
 //
 // The sender hears that the word was taken before the form closes: a close
-// query may ask the user, and the sender does not wait on that.
+// query may ask the user, and the sender does not wait on that. A word that
+// comes while the close it asked for is still being asked is taken and
+// answered by that close.
 class TCloseRequestListener : public TComponent {
  public:
   explicit TCloseRequestListener(TForm* AOwner);
@@ -25,5 +27,7 @@ class TCloseRequestListener : public TComponent {
 
  private:
   TForm* form_;
+  // True while the form's close, asked for by a word, runs.
+  std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
   std::unique_ptr<CloseRequestReceiver> receiver_;
 };

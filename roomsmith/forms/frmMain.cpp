@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "controls/FrameSkins.h"
 #include "app/CanvasChange.h"
@@ -980,23 +981,43 @@ void TfrmMain::ReadStartDocument() {
 }
 
 void TfrmMain::FormCloseQuery(TObject*, bool& CanClose) {
+  // Asked for again while a close asks (its question, its save dialog):
+  // that close's answer is the answer.
+  if (closeAsked_ != CloseAsked::None) {
+    CanClose = false;
+    return;
+  }
   if (HeldBackBy3D(kActionClose)) {
     // Asked again once the render has returned.
     CanClose = false;
     return;
   }
   Stop3DWork();
-  if (closingForUpdater_) frmAskForSaveChanges->AskWithoutCancel(LoadResString(9009));
-  CanClose = SettleUnsavedChanges() != UnsavedChanges::Kept;
-  if (closingForUpdater_) {
-    // A close refused (the save dialog cancelled) leaves the question as the
-    // user's own commands ask it.
-    frmAskForSaveChanges->AskAsBefore();
-    closingForUpdater_ = false;
+  {
+    closeAsked_ = closingForUpdater_ ? CloseAsked::ByUpdater : CloseAsked::ByUser;
+    // Over however the question ends, also by a fault in its save.
+    struct Asked {
+      CloseAsked& asked;
+      ~Asked() { asked = CloseAsked::None; }
+    } asked{closeAsked_};
+    if (closingForUpdater_) {
+      ++updaterQuestions_;
+      frmAskForSaveChanges->AskWithoutCancel(LoadResString(9009));
+    }
+    CanClose = SettleUnsavedChanges() != UnsavedChanges::Kept;
+    if (closingForUpdater_) {
+      // A close refused (the save dialog cancelled) leaves the question as
+      // the user's own commands ask it.
+      frmAskForSaveChanges->AskAsBefore();
+      closingForUpdater_ = false;
+    }
   }
   if (!CanClose) Resume3DWork();
   // Preferences are kept even when the close is refused.
   if (SaveSettings) SaveSettings();
+  // The user refused a close of his own while the updater asked for one:
+  // the updater's question follows.
+  if (std::exchange(updaterWaits_, false) && !CanClose) Post(this, [this] { CloseForUpdater(); });
 }
 
 void TfrmMain::FormDestroy(TObject*) {
@@ -1028,10 +1049,22 @@ bool TfrmMain::WindowProc(std::uint32_t word) {
 }
 
 void TfrmMain::CloseForUpdater() {
+  if (Application->Terminated()) return;
+  // A close already asked answers this request: the updater's own (its
+  // question shows, or the save dialog its Save opened), or the user's,
+  // which ends the program once agreed and is followed by the updater's
+  // question once refused. Asking again would take a second answer to the
+  // same question, and dismiss the file the user is choosing to save to.
+  if (closeAsked_ == CloseAsked::ByUpdater) return;
+  if (closeAsked_ == CloseAsked::ByUser) {
+    updaterWaits_ = true;
+    return;
+  }
   // Come while the user answers the same question for New or Open: that
   // question keeps its text and its Cancel until answered, and this one
-  // follows.
-  if (!frmAskForSaveChanges->AwaitModalTurn()) return;
+  // follows, unless another request asked it meanwhile.
+  const int asked = updaterQuestions_;
+  if (!frmAskForSaveChanges->AwaitModalTurn() || updaterQuestions_ != asked) return;
   // A file or colour dialog showing belongs to a command the close ends: it
   // goes as if cancelled, its command returns, and the question is asked
   // once it has. Asked over the dialog, its Save would open a second save

@@ -247,6 +247,16 @@ class TfrmMain : public TForm {
   bool firstShowDone_ = false;
   // The close under way is the updater's, until its question is answered.
   bool closingForUpdater_ = false;
+  // Whose close is being asked (its question, the save it leads to): a
+  // request of the updater's that comes meanwhile is answered by it.
+  enum class CloseAsked { None, ByUser, ByUpdater };
+  CloseAsked closeAsked_ = CloseAsked::None;
+  // The updater asked while the user's own close was being asked: its
+  // question follows if the user refuses that close.
+  bool updaterWaits_ = false;
+  // How many times the updater's question has been asked: a request that
+  // waited behind another question and finds it asked meanwhile is answered.
+  int updaterQuestions_ = 0;
   String commandLineDocument_;
   std::unique_ptr<ryn::roomsmith::SketchController> sketch_;
   std::unique_ptr<ryn::roomsmith::DecorationController> decoration_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "support/Harness.h"
 #include "run_peer.h"
 
@@ -53,4 +56,48 @@ TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
   // Gone with its form.
   Application->Reset();
   EXPECT_EQ(RunPeer(kCloseRequestWord), 2);
+}
+
+// A second word while the close query asks the user: the question on the
+// screen answers both words. Once answered, the form closes at that answer,
+// with no second question.
+TEST(CloseRequestForm, ASecondWordWhileTheCloseIsAskedIsAnsweredByThatClose) {
+  peertest::RuntimeFolder runtime;
+  TForm* f;
+  Application->CreateForm(f);
+  f->SetName("frmStitchingSelection");
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(100, 100, 640, 573);
+  ASSERT_TRUE(ShowAndWait(f));
+  auto* listener = new TCloseRequestListener(f);
+  ASSERT_TRUE(listener->Listen("TfrmStitchingSelection")) << listener->ErrorString();
+  auto* question = new TForm(Application);
+  question->SetName("frmQuestion");
+  question->SetBounds(200, 200, 300, 150);
+  int asked = 0;
+  f->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = question->ShowModal() == mrYes;
+  };
+
+  std::thread updater;
+  std::atomic<bool> sent{false};
+  ExpectModal("frmQuestion", [&](TForm* q) {
+    updater = std::thread([&] {
+      EXPECT_EQ(sendCloseRequestWord("TfrmStitchingSelection", kCloseRequestWord, 4000), SendResult::Handled);
+      sent = true;
+    });
+    // Answered once the second word has had its turn.
+    LaterWhen([&] { return sent.load(); }, [q] { Later([q] { q->SetModalResult(mrYes); }, 100); });
+  });
+  // What a second question would meet.
+  ExpectModal("frmQuestion", mrYes);
+  EXPECT_EQ(RunPeer(kCloseRequestWord), 0);
+  EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }));
+  updater.join();
+  Pump(50);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(DropScripts(), 1) << "the question came back";
+  EXPECT_FALSE(f->Visible());
+  Application->Reset();
 }

@@ -545,7 +545,10 @@ class UpdaterSide {
 
 // The updater asks the editor to close while a dialog of the user's command
 // shows. A file dialog goes as if cancelled and its command returns; the
-// updater's question follows, over a dialog window that still shows. Once
+// updater's question follows, over a dialog window that still shows, and
+// after the user's own close question once the user cancels that (a request
+// while the save dialog of the user's own close shows is answered by that
+// close: see ASecondCloseRequestIsAnsweredByTheCloseAlreadyAsked). Once
 // the program agreed to close it ends within a second of the last answer:
 // no command goes on, every window goes, nothing is written after the end,
 // and the plan the user saved through the updater's question is written
@@ -607,12 +610,6 @@ TEST_F(Editor, ACloseRequestDuringADialogEndsTheProgramWithNothingAfterIt) {
          });
        },
        closeBox, false},
-      {"the close box, its save dialog",
-       [&] {
-         ExpectModal("frmAskForSaveChanges", mrYes);
-         ExpectSaveDialog(first, requestInFileDialog);
-       },
-       closeBox, true},
       {"Preferences", [&] { ExpectModal("frmProperties", requestInWindow); }, preferences, false},
       {"Open, while it reads the plan",
        [&] {
@@ -719,6 +716,75 @@ TEST_F(Editor, ARefusedCloseLeavesTheSaveQuestionAsItWas) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(frmMain->Visible());
     EXPECT_FALSE(Application->Terminated());
+  }
+}
+
+// The updater asks again while a close is being asked: its own close (the
+// question, whose close box the user tried, or the save dialog its Save
+// opened) or the user's (the close box's question or its save dialog). The
+// close under way answers the second request: the question is asked once,
+// the file being chosen is not dismissed, and the program ends at the
+// user's first answer.
+TEST_F(Editor, ASecondCloseRequestIsAnsweredByTheCloseAlreadyAsked) {
+  const std::string saved = (root / "saved.rsm").string();
+  const auto request = [] { EXPECT_TRUE(frmMain->WindowProc(kCloseRequestWord)); };
+  const auto closeBox = [] { Click(frmMain->frmMainFormRyn->ButtonClose()); };
+  const struct {
+    const char* name;
+    std::function<void()> close;
+    bool updaters;
+    bool save;
+  } cases[] = {
+      {"the updater's question", request, true, false},
+      {"the updater's save dialog", request, true, true},
+      {"the close box's question", closeBox, false, false},
+      {"the close box's save dialog", closeBox, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeWindows();
+    ShowMain();
+    document->changed = true;
+    int asked = 0;
+    ExpectModal("frmAskForSaveChanges", [&](TForm* f) {
+      ++asked;
+      EXPECT_EQ(frmAskForSaveChanges->BtnCancel->Enabled(), !c.updaters);
+      if (c.save) {
+        Click(frmAskForSaveChanges->BtnSave);
+        return;
+      }
+      if (c.updaters) {
+        // Refused: the question offers no Cancel.
+        Click(frmAskForSaveChanges->frmAskForSaveChangesFormRyn->ButtonClose());
+        Pump(20);
+        EXPECT_TRUE(f->Visible());
+      }
+      request();
+      Later([] { Click(frmAskForSaveChanges->BtnNoSave); }, 50);
+    });
+    if (c.save) {
+      ExpectSaveDialog(saved, [&](TOpenDialog&) {
+        request();
+        Pump(50);
+        EXPECT_FALSE(DialogDismissed());
+      });
+    }
+    // What a second question would meet.
+    ExpectModal("frmAskForSaveChanges", [&](TForm*) {
+      ++asked;
+      Click(frmAskForSaveChanges->BtnNoSave);
+    });
+    c.close();
+    EXPECT_TRUE(WaitUntil([] { return Application->Terminated(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(DropScripts(), asked == 1 ? 1 : 0);
+    EXPECT_EQ(calls.Has("write " + saved), c.save);
+    EXPECT_FALSE(frmMain->Visible());
+    Application->Reset();
+    frmMain = nullptr;
+    frmMessage = nullptr;
+    frmAskForSaveChanges = nullptr;
+    calls.log.clear();
   }
 }
 
