@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "controls/KeyPanel.h"
+#include "vcl/Bars.h"
+#include "vcl/ComCtrls.h"
+
 TfrmHelp* frmHelp = nullptr;
 
 String HelpTopicPage(int topic) {
@@ -24,34 +28,84 @@ String ProgramFolder() {
 
 namespace {
 
-constexpr int kGap = 8;
-
-int Overlap(const TRect& a, const TRect& b) {
-  const int w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
-  const int h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
-  return w > 0 && h > 0 ? w * h : 0;
+TRect Clipped(const TRect& r, const TRect& to) {
+  return {std::max(r.Left, to.Left), std::max(r.Top, to.Top), std::min(r.Right, to.Right), std::min(r.Bottom, to.Bottom)};
 }
 
-// Pushed into the work area; a window larger than it keeps its top left corner there.
-TRect Inside(int left, int top, int width, int height, const TRect& work) {
-  left = std::max(work.Left, std::min(left, work.Right - width));
-  top = std::max(work.Top, std::min(top, work.Bottom - height));
-  return Bounds(left, top, width, height);
+TRect United(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// A control the user reads from or works with: a box, a bar, a link, or a
+// view of a picture (a key panel, or a picture that answers the mouse,
+// unlike the illustrations).
+bool WorkedWith(const TControl* c) {
+  if (dynamic_cast<const TEdit*>(c) || dynamic_cast<const TComboBox*>(c) || dynamic_cast<const TCheckBox*>(c) ||
+      dynamic_cast<const TTrackBar*>(c) || dynamic_cast<const TScrollBar*>(c) || dynamic_cast<const TUpDown*>(c) ||
+      dynamic_cast<const TLinkLabel*>(c) || dynamic_cast<const TKeyPanel*>(c))
+    return true;
+  if (dynamic_cast<const TImage*>(c))
+    return c->OnClick || c->OnDblClick || c->OnMouseDown || c->OnMouseMove || c->OnMouseUp;
+  return false;
+}
+
+// The rows of buttons lie this close together at most: a "?" a little
+// below Ok and Cancel is in their row.
+constexpr int kRowSpread = 40;
+
+struct Collected {
+  // The pictures of the window's own frame, which it is moved and sized by.
+  std::vector<const TControl*> frame;
+  std::vector<TRect> buttons, captions, others;
+  TRect help;
+};
+
+void CollectControls(const TWinControl* parent, const TRect& window, Collected& found) {
+  auto& [frame, buttons, captions, others, help] = found;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    const TControl* c = parent->Controls(i);
+    if (!c->Showing() || c->Width() <= 0 || c->Height() <= 0) continue;
+    if (std::find(frame.begin(), frame.end(), c) != frame.end()) continue;
+    const TPoint at = c->ClientOrigin();
+    const TRect r = Clipped(Bounds(at.X, at.Y, c->Width(), c->Height()), window);
+    if (!r.IsEmpty()) {
+      if (c->Name() == "ButtonHelp") help = r;
+      else if (dynamic_cast<const TImageButtonRyn*>(c)) buttons.push_back(r);
+      else if (WorkedWith(c)) others.push_back(r);
+      else if (dynamic_cast<const TLabel*>(c)) captions.push_back(r);
+    }
+    if (c->IsWinControl()) CollectControls(static_cast<const TWinControl*>(c), window, found);
+  }
 }
 
 }  // namespace
 
-TRect HelpBoundsBeside(const TRect& window, int width, int height, const TRect& work) {
-  const TRect sides[] = {
-      Inside(window.Right + kGap, window.Top, width, height, work),
-      Inside(window.Left - kGap - width, window.Top, width, height, work),
-      Inside(window.Left, window.Bottom + kGap, width, height, work),
-      Inside(window.Left, window.Top - kGap - height, width, height, work),
-  };
-  const TRect* best = &sides[0];
-  for (const TRect& side : sides)
-    if (Overlap(side, window) < Overlap(*best, window)) best = &side;
-  return *best;
+THelpAsker HelpAskerOf(const TForm* form) {
+  THelpAsker asker;
+  asker.window = form->BoundsRect();
+  Collected found;
+  if (const auto* skinned = dynamic_cast<const TSkinnedFormRyn*>(form))
+    for (int i = 0; i < 12; ++i) found.frame.push_back(skinned->Frame()->FrameImage(i));
+  CollectControls(form, asker.window, found);
+  std::vector<TRect>& buttons = found.buttons;
+  asker.controls = std::move(found.others);
+  asker.helpButton = found.help;
+  // In the row where it lies there.
+  if (!found.help.IsEmpty()) buttons.push_back(found.help);
+  // A button's caption lies just below it and goes with it.
+  for (TRect& b : buttons)
+    for (const TRect& l : found.captions)
+      if (l.Top >= b.Bottom - 2 && l.Top <= b.Bottom + 6 && l.Left < b.Right && l.Right > b.Left) b = United(b, l);
+  if (buttons.empty()) return asker;
+  // The row is the lowest button and those beside it.
+  const TRect lowest = *std::max_element(buttons.begin(), buttons.end(),
+                                         [](const TRect& a, const TRect& b) { return a.Bottom < b.Bottom; });
+  asker.buttonRow = lowest;
+  for (const TRect& b : buttons) {
+    if (b.Top < lowest.Bottom && b.Bottom > lowest.Top - kRowSpread) asker.buttonRow = United(asker.buttonRow, b);
+    else asker.controls.push_back(b);
+  }
+  return asker;
 }
 
 TfrmHelp::TfrmHelp(TComponent* AOwner)
@@ -87,8 +141,13 @@ void TfrmHelp::PlaceBesideAsker() {
   }
   TForm* asker = modal ? modal : active ? active : shown;
   if (!asker) return;
+  // A size other than the one the last place gave is the user's own.
+  if (TSize{Width(), Height()} != placed_) preferred_ = {Width(), Height()};
   const TRect window = asker->BoundsRect();
-  SetBoundsRect(HelpBoundsBeside(window, Width(), Height(), Screen->WorkAreaRectFor(window)));
+  const TRect place = HelpPlaceBeside(HelpAskerOf(asker), Screen->WorkAreaRectFor(window), preferred_,
+                                     {Frame()->MinWidthRyn(), Frame()->MinHeightRyn()});
+  SetBoundsRect(place);
+  placed_ = {Width(), Height()};
 }
 
 void TfrmHelp::ShowPage(const String& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FormLook.h"
+#include "HelpPlace.h"
 #include "vcl/Browser.h"
 
 class TfrmHelp : public TSkinnedFormRyn {
@@ -23,6 +24,11 @@ class TfrmHelp : public TSkinnedFormRyn {
   // Opens beside the window the user asked from, which it would hide if it
   // lay over it; once open it stays where the user left it.
   void PlaceBesideAsker();
+
+  // The size the help window opens at: its own, or the one the user gave
+  // it; a place with less room makes it smaller for that showing only.
+  TSize preferred_;
+  TSize placed_;
 };
 
 extern TfrmHelp* frmHelp;
@@ -32,8 +38,8 @@ extern TfrmHelp* frmHelp;
 String HelpTopicPage(int topic);
 // The folder of the program file, without a trailing separator.
 String ProgramFolder();
-// Where a help window of width x height opens beside the window it explains,
-// within the work area of that window's monitor: right of it, else left,
-// below, above, where one of them has room; where none has, the place of
-// those that hides least of the window.
-TRect HelpBoundsBeside(const TRect& window, int width, int height, const TRect& work);
+// What the help window keeps clear of in a window, as the window shows now
+// (see HelpPlaceBeside): its lowest row of buttons, its "?" (the button
+// named ButtonHelp), and its other buttons, boxes and picture views, each
+// button with the caption below it.
+THelpAsker HelpAskerOf(const TForm* form);

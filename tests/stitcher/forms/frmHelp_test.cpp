@@ -24,8 +24,15 @@
 #include "frmSigmaCircleSelection.h"
 #include "frmStandardORAligning.h"
 #include "frmLoadingImages.h"
+#include "controls/KeyPanel.h"
+#include "frmTwoFEMain.h"
 #include "imagefiles/FileManager.h"
 #include "stitcher_fixture.h"
+#include "vcl/Bars.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 
 using namespace ryn::imagefiles;
 using namespace ryn::stitcher;
@@ -511,36 +518,275 @@ TEST_F(HelpTest, TheWelcomeLinkShowsItsPageInTheHelpWindowWhenNoBrowserCan) {
   EXPECT_NE(text.find("Forcing the lens"), String::npos);
 }
 
-// Help asked for from a modal window waits above it; from a page of the
-// wizard it stays open beside it.
-// The help window opens beside the window it explains, on that window's
-// monitor: right of it, else left, below or above; with no room on any side
-// it hides as little of the window as it can, never leaving the work area.
-TEST(HelpPlace, BesideTheWindowWhereTheWorkAreaHasRoom) {
-  const TRect work{0, 0, 1600, 1200};
+namespace {
+
+bool Meet(const TRect& a, const TRect& b) {
+  return std::min(a.Right, b.Right) > std::max(a.Left, b.Left) && std::min(a.Bottom, b.Bottom) > std::max(a.Top, b.Top);
+}
+
+// Windows as the stitcher lays them out, relative to their top left corner:
+// their size, their button row, their "?" and their other buttons, boxes and
+// views.
+struct Layout {
+  int width, height;
+  TRect row, help;
+  std::vector<TRect> controls;
+
+  THelpAsker At(int left, int top) const {
+    const auto moved = [left, top](const TRect& r) {
+      return r.IsEmpty() ? TRect() : Bounds(r.Left + left, r.Top + top, r.Width(), r.Height());
+    };
+    THelpAsker asker{Bounds(left, top, width, height), moved(row), moved(help), {}};
+    for (const TRect& c : controls) asker.controls.push_back(moved(c));
+    return asker;
+  }
+};
+
+// The resize window: Ok, Cancel and "?" below its list and size boxes.
+const Layout kResize{397, 417, Bounds(90, 335, 289, 64), Bounds(347, 345, 32, 32),
+                     {Bounds(150, 225, 180, 24), Bounds(150, 265, 80, 24), Bounds(150, 299, 80, 24),
+                      Bounds(366, 8, 19, 19)}};
+// The optics window: a column of six optics buttons beside a picture, "?"
+// at the top right.
+const Layout kOptics{640, 573, Bounds(194, 389, 96, 160), Bounds(590, 41, 32, 32),
+                     {Bounds(194, 69, 96, 80), Bounds(194, 149, 96, 80), Bounds(194, 229, 96, 80),
+                      Bounds(194, 309, 96, 80), Bounds(587, 8, 19, 19), Bounds(609, 8, 19, 19)}};
+// A source window of two fisheye shots filling 800 x 600: two views side by
+// side over the row of buttons.
+const Layout kTwoShots{800, 600, Bounds(8, 479, 766, 62), Bounds(752, 37, 32, 32),
+                       {Bounds(17, 78, 377, 388), Bounds(406, 78, 377, 388), Bounds(725, 8, 19, 19),
+                        Bounds(747, 8, 19, 19), Bounds(769, 8, 19, 19)}};
+// A window of the given size with nothing in it.
+Layout Plain(int width, int height) { return {width, height, TRect(), TRect(), {}}; }
+
+constexpr TSize kHelpSize{688, 453};
+constexpr TSize kLeastHelp{312, 241};
+
+}  // namespace
+
+// The help window opens beside the window it explains, as large as the room
+// there allows down to its least size: right of it, else left, below or
+// above; on a second monitor within that monitor's work area. Where no side
+// has room, it lies over the window, clear of the window's buttons, boxes
+// and views and hiding as little of the window as it can; where even that is
+// not possible, it covers least of them and never the button row.
+TEST(HelpPlace, BesideTheWindowElseOverItClearOfItsButtons) {
+  const TRect screen1600{0, 0, 1600, 1200};
   const struct {
     const char* name;
-    TRect window;
+    THelpAsker asker;
+    TRect work;
     TRect help;
   } cases[] = {
-      {"room on the right", Bounds(100, 300, 640, 573), Bounds(748, 300, 688, 453)},
-      {"room on the left only", Bounds(800, 300, 640, 573), Bounds(104, 300, 688, 453)},
-      {"room below only", Bounds(400, 100, 800, 573), Bounds(400, 681, 688, 453)},
-      {"room above only", Bounds(400, 620, 800, 573), Bounds(400, 159, 688, 453)},
-      {"kept in the work area beside a low window", Bounds(100, 1000, 400, 150), Bounds(508, 747, 688, 453)},
-      // A small window centred on 1600 x 1200: below it, three rows short
-      // of room, hides least.
-      {"a small centred window", Bounds(600, 450, 400, 300), Bounds(600, 747, 688, 453)},
+      {"room on the right", Plain(640, 573).At(100, 300), screen1600, Bounds(748, 300, 688, 453)},
+      {"room on the left only", Plain(640, 573).At(800, 300), screen1600, Bounds(104, 300, 688, 453)},
+      {"room below only", Plain(800, 573).At(400, 100), screen1600, Bounds(400, 681, 688, 453)},
+      {"beside a low window, kept in the work area", Plain(400, 150).At(100, 1000), screen1600,
+       Bounds(508, 747, 688, 453)},
+      // Centred on 1600 x 1200: 594 pixels on its right, where the whole
+      // help window lay over its Ok, Cancel and "?".
+      {"the resize window on 1600 x 1200", kResize.At(601, 391), screen1600, Bounds(1006, 391, 594, 453)},
+      {"the resize window on a second monitor", kResize.At(1625, 391), {1024, 0, 2624, 1200},
+       Bounds(2030, 391, 594, 453)},
+      // 472 pixels on either side, 306 below: the room on the right holds
+      // the larger help window.
+      {"the optics window on 1600 x 1200", kOptics.At(480, 313), screen1600, Bounds(1128, 313, 472, 453)},
+      {"the optics window on 1280 x 1024", kOptics.At(320, 225), {0, 0, 1280, 1024}, Bounds(968, 225, 312, 453)},
+      // No side has room for the least help window: over the corner of the
+      // window where it hides least, clear of its boxes, its row and its
+      // close box (the optics window's picture).
+      {"the resize window on 800 x 600", kResize.At(201, 91), {0, 0, 800, 600}, Bounds(0, 0, 312, 241)},
+      {"the optics window on 1024 x 768", kOptics.At(192, 97), {0, 0, 1024, 768}, Bounds(0, 527, 312, 241)},
+      // Nothing free of the views: over the corner of the first, clear of
+      // the row.
+      {"a source window filling 800 x 600", kTwoShots.At(0, 0), {0, 0, 800, 600}, Bounds(0, 0, 312, 241)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HelpBoundsBeside(c.window, 688, 453, work), c.help);
+    const TRect help = HelpPlaceBeside(c.asker, c.work, kHelpSize, kLeastHelp);
+    EXPECT_EQ(help, c.help) << help.Left << "," << help.Top << " " << help.Width() << "x" << help.Height();
   }
-  // No side has room: of the places pushed into the work area, the one that
-  // hides least; on a second monitor its own work area counts.
-  EXPECT_EQ(HelpBoundsBeside(Bounds(320, 225, 640, 573), 688, 453, {0, 0, 1280, 1024}), Bounds(320, 571, 688, 453));
-  EXPECT_EQ(HelpBoundsBeside(Bounds(1700, 100, 400, 300), 688, 453, {1600, 0, 2880, 1024}),
-            Bounds(2108, 100, 688, 453));
+}
+
+// Over every layout, on every screen from the least one and wherever the
+// window lies on it: the help window stays within the work area at a size
+// between its least and its own, and never covers the button row.
+TEST(HelpPlace, StaysInTheWorkAreaAndOffTheButtonRow) {
+  const TRect screens[] = {{0, 0, 800, 600}, {0, 0, 1024, 768}, {0, 0, 1280, 1024}, {0, 0, 1366, 768},
+                           {0, 0, 1600, 1200}, {1024, 0, 2624, 1200}};
+  for (const Layout& layout : {kResize, kOptics, kTwoShots}) {
+    for (const TRect& work : screens) {
+      for (int step = 0; step < 5; ++step) {
+        const int left = work.Left + (work.Width() - layout.width) * step / 4;
+        const int top = work.Top + std::max(0, work.Height() - layout.height) * (4 - step) / 4;
+        const THelpAsker asker = layout.At(left, top);
+        SCOPED_TRACE(std::to_string(work.Width()) + "x" + std::to_string(work.Height()) + " at " +
+                     std::to_string(left) + "," + std::to_string(top));
+        const TRect help = HelpPlaceBeside(asker, work, kHelpSize, kLeastHelp);
+        EXPECT_TRUE(help.Left >= work.Left && help.Top >= work.Top && help.Right <= work.Right &&
+                    help.Bottom <= work.Bottom);
+        EXPECT_TRUE(help.Width() >= kLeastHelp.cx && help.Width() <= kHelpSize.cx);
+        EXPECT_TRUE(help.Height() >= kLeastHelp.cy && help.Height() <= kHelpSize.cy);
+        EXPECT_FALSE(Meet(help, asker.buttonRow));
+        EXPECT_FALSE(Meet(help, asker.helpButton));
+      }
+    }
+  }
+}
+
+namespace {
+
+TRect Grown(const TRect& r, int by) { return {r.Left - by, r.Top - by, r.Right + by, r.Bottom + by}; }
+
+String Shown(const TRect& r) {
+  return IntToStr(r.Left) + "," + IntToStr(r.Top) + " " + IntToStr(r.Width()) + "x" + IntToStr(r.Height());
+}
+
+// Where a control lies on the screen, and whether it shows.
+bool ScreenRect(TComponent* c, TRect& r) {
+  auto* control = dynamic_cast<TControl*>(c);
+  if (!control || !control->Showing() || control->Width() <= 0 || control->Height() <= 0) return false;
+  const TPoint at = control->ClientOrigin();
+  r = Bounds(at.X, at.Y, control->Width(), control->Height());
+  return true;
+}
+
+// The window's buttons, boxes and picture views, as the user sees them.
+void ButtonsAndBoxes(TComponent* root, std::vector<std::pair<String, TRect>>& found) {
+  for (int i = 0; i < root->ComponentCount(); ++i) {
+    TComponent* c = root->Components(i);
+    TRect r;
+    // Not the pictures of the window's frame, which move and size it.
+    auto* image = dynamic_cast<TImage*>(c);
+    const bool frame = image && dynamic_cast<TWindowFrameRyn*>(image->Owner());
+    const bool view = dynamic_cast<TKeyPanel*>(c) || (image && !frame && (image->OnMouseDown || image->OnClick));
+    if ((dynamic_cast<TImageButtonRyn*>(c) || dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) ||
+         dynamic_cast<TCheckBox*>(c) || dynamic_cast<TTrackBar*>(c) || view) &&
+        ScreenRect(c, r))
+      found.emplace_back(c->Name().empty() ? String("a control") : c->Name(), r);
+    ButtonsAndBoxes(c, found);
+  }
+}
+
+// Whether a help window of the least size fits in work, 8 pixels clear of
+// every rectangle of keep, at some place of an 8-pixel grid.
+bool RoomClearOf(const TRect& work, const std::vector<TRect>& keep) {
+  for (int top = work.Top; top + 241 <= work.Bottom; top += 8)
+    for (int left = work.Left; left + 312 <= work.Right; left += 8) {
+      const TRect place = Bounds(left, top, 312, 241);
+      if (std::none_of(keep.begin(), keep.end(), [&](const TRect& k) { return Meet(place, Grown(k, 8)); })) return true;
+    }
+  return false;
+}
+
+// The work area with the window and its help window as they show on it.
+void ShootWithHelp(TForm* form, const TRect& work, const String& name) {
+  QImage shot(work.Width(), work.Height(), QImage::Format_RGB32);
+  shot.fill(QColor(58, 110, 165));
+  QPainter painter(&shot);
+  for (TForm* f : {form, static_cast<TForm*>(frmHelp)})
+    painter.drawImage(f->Left() - work.Left, f->Top() - work.Top, Grab(f));
+  painter.end();
+  SaveScreenshot(shot, name);
+}
+
+}  // namespace
+
+// Every window with a page of help, on each monitor as the program shows it
+// there: the dialogs and the optics window centred, the wizard's pages
+// filling the monitor's work area, as the first page opens, the pages with
+// their pictures. Its "?" opens the help window beside it where a help
+// window of the least size has room beside it; else over it but clear of
+// its buttons, boxes and views where there is room for that; never over the
+// buttons it is answered with, and always on its monitor's work area.
+TEST_F(HelpTest, OnEveryScreenTheHelpOpensBesideEachWindowClearOfItsButtons) {
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "0", "FALSE");
+  WriteSettingString(String(kStitcherSettingsKey) + "\\SHOWTIPS", "1", "FALSE");
+  if (const char* screen = std::getenv("RYN_TEST_SCREEN")) {
+    const TRect area = Screen->MonitorWorkAreaRect(0);
+    ASSERT_EQ(IntToStr(area.Width()) + "x" + IntToStr(area.Height()), String(screen));
+  }
+  const struct {
+    const char* window;
+    bool page;
+    // Opens the page with its pictures; else it shows as it is.
+    std::function<void()> open = {};
+  } windows[] = {
+      {"frmStitchingSelection", false},
+      {"frmResize", false},
+      {"frmAdvancedStitchingSettings", false},
+      {"frmORStitchingSettings", false},
+      {"dlgCapsSelection", false},
+      {"frmORMain", true, [this] { frmORMain->Execute(PlacedMoonRow("row", 96, 72)); }},
+      {"frmPointsSelection", true},
+      {"frmCrop", true,
+       [this] { frmCrop->Execute(PlacedMoonRow("crop", 96, 72), RgbBuffer(240, 120), 360, 180, 0, false, false); }},
+      {"frmSavePanorama", true,
+       [] {
+         frmSavePanorama->Execute(new StandardORStitchingProject(), RgbBuffer(200, 100), 200, 100, 360, 180, 0, 0, 0,
+                                  199, 99);
+       }},
+      {"frmOneFEMain", true},
+      {"frmTwoFEMain", true, [this] { frmTwoFEMain->Execute(PlacedTwoFisheyes("fe")); }},
+      {"frmThreeFEMain", true},
+      {"frmFECircleSelection", true},
+      {"frmSigmaCircleSelection", true},
+      {"frmOSCircleSelection", true},
+      {"frmCubicMain", true},
+      {"frmStandardORAligning", true, [this] { frmStandardORAligning->Execute(PlacedMoonRow("aligning", 96, 72)); }},
+      {"frmFEAligning", true},
+  };
+  // The buttons a window is answered or left with.
+  const std::set<String> answers = {"ButtonOk", "ButtonOK", "ButtonCancel", "ButtonHelp", "ButtonNext", "ButtonBack"};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window);
+    auto* form = Find<TForm>(w.window);
+    ASSERT_NE(form, nullptr);
+    if (w.open) w.open();
+    for (int monitor = 0; monitor < Screen->MonitorCount(); ++monitor) {
+      const TRect work = Screen->MonitorWorkAreaRect(monitor);
+      SCOPED_TRACE("on " + Shown(work));
+      const TRect bounds = w.page ? work
+                                  : Bounds(work.Left + (work.Width() - form->Width()) / 2,
+                                           work.Top + std::max(0, work.Height() - form->Height()) / 2, form->Width(),
+                                           form->Height());
+      form->SetBoundsRect(bounds);
+      ASSERT_TRUE(ShowAndWait(form));
+      form->SetBoundsRect(bounds);
+      ASSERT_TRUE(WaitUntil([&] { return form->BoundsRect() == bounds; }));
+      Pump(30);
+      frmHelp->Hide();
+      Click(Find<TControl>(form, "ButtonHelp"));
+      ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+      const TRect help = frmHelp->BoundsRect(), window = form->BoundsRect();
+      const String at = "help at " + Shown(help) + ", window at " + Shown(window);
+      EXPECT_TRUE(help.Left >= work.Left && help.Top >= work.Top && help.Right <= work.Right &&
+                  help.Bottom <= work.Bottom)
+          << at;
+      std::vector<std::pair<String, TRect>> controls;
+      ButtonsAndBoxes(form, controls);
+      std::vector<TRect> keep;
+      for (const auto& [name, r] : controls) {
+        keep.push_back(r);
+        if (answers.count(name)) {
+          EXPECT_FALSE(Meet(help, r)) << "over " << name << "; " << at;
+        }
+      }
+      if (RoomClearOf(work, {window})) {
+        EXPECT_FALSE(Meet(help, window)) << "over the window with room beside it; " << at;
+      } else if (RoomClearOf(work, keep)) {
+        for (const auto& [name, r] : controls) {
+          EXPECT_FALSE(Meet(help, r)) << "over " << name << "; " << at;
+        }
+      }
+      Pump(50);
+      ShootWithHelp(form, work,
+                    String(w.window) + "-" + IntToStr(work.Width()) + "x" + IntToStr(work.Height()) +
+                        (monitor > 0 ? "-second-monitor" : ""));
+      frmHelp->Hide();
+    }
+    form->Hide();
+  }
 }
 
 // Asked from a window, the help window opens beside it rather than over it,
