@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "frmHelp.h"
+
 TfrmMessageBox* frmMessageBox = nullptr;
 
 namespace {
@@ -34,6 +36,21 @@ constexpr int kTextMargin = 4;
 // How much wider a box grows at a time when even the screen's height cannot
 // take its text.
 constexpr int kWidthStep = 100;
+
+// The window the user works in: the active one, else a modal one, else one
+// that shows. Never the help window, which only explains the others.
+TForm* WindowInUse(const TForm* box) {
+  const auto candidate = [box](TForm* f) { return f && f != box && f != frmHelp && f->Visible(); };
+  if (TForm* active = Screen->ActiveForm(); candidate(active)) return active;
+  TForm *modal = nullptr, *shown = nullptr;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TForm* f = Screen->Forms(i);
+    if (!candidate(f)) continue;
+    if (f->Modal()) modal = f;
+    else if (!shown) shown = f;
+  }
+  return modal ? modal : shown;
+}
 
 }  // namespace
 
@@ -129,6 +146,11 @@ int TfrmMessageBox::Execute(TForm* owner, const String& text, int kind, bool sho
     LabelMessage->SetCaption(text);
     panel->BringToFront();
   }
+  // An owner that does not show (a window that has not opened yet, or has
+  // closed) stands nowhere the user looks: the box belongs to the window
+  // the user works in, as does a box without an owner.
+  if (!owner || !owner->Visible())
+    if (TForm* inUse = WindowInUse(this)) owner = inUse;
   const TRect work = Screen->WorkAreaRectFor(owner ? owner->BoundsRect() : BoundsRect());
   const bool grown = FitText(work);
   if (owner) {

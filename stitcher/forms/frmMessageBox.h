@@ -12,7 +12,10 @@ class TfrmMessageBox : public TSkinnedFormRyn {
   explicit TfrmMessageBox(TComponent* AOwner);
 
   // Shows text modally with the buttons of kind (MB_OK, MB_OKCANCEL or
-  // MB_YESNO), centred on owner when there is one, and returns the answer.
+  // MB_YESNO), centred on owner, and returns the answer. Without an owner,
+  // or with one that does not show, the box is centred on the window the
+  // user works in; only with no window showing does it take the owner's
+  // place as it is, or, without one, stay where it was.
   // A box closed without an answer returns IDCANCEL, whatever the last box
   // returned. Asked for while it shows, it waits for the showing box's
   // answer and then shows this text. A text taller than the box's label

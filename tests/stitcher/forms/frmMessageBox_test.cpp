@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/project/MessageTexts.h"
+#include "frmORMain.h"
 #include "stitcher_fixture.h"
 
 using namespace vcltest;
@@ -104,6 +105,35 @@ TEST_F(MessageBoxTest, CentresOnItsOwnerAndKeepsItsPlaceWithoutOne) {
   frmMessageBox->ShowMessage(owner, "Error updating");
   EXPECT_EQ(frmMessageBox->Left(), -87);
   EXPECT_EQ(frmMessageBox->Top(), -49);
+}
+
+// A box whose owner does not show (a window that has not opened, as the
+// progress window when the memory is short before a run, or one that has
+// closed) or that has no owner opens over the window the user works in,
+// on that window's screen; not centred on a place where nothing shows.
+TEST_F(MessageBoxTest, WithoutAShowingOwnerTheBoxOpensOverTheWindowInUse) {
+  TForm* page = frmORMain;
+  page->SetBounds(100, 50, 800, 580);
+  ASSERT_TRUE(ShowAndWait(page));
+  page->SetBounds(100, 50, 800, 580);
+  TForm* unshown = new TForm(Application);
+  unshown->SetBounds(0, 0, 380, 255);
+  const struct {
+    const char* name;
+    TForm* owner;
+  } cases[] = {{"an owner that never showed", unshown}, {"no owner", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRect shown;
+    ExpectModal("frmMessageBox", [&shown](TForm* box) {
+      shown = box->BoundsRect();
+      Screenshot(box, "over-the-window-in-use");
+      Click(Find<TControl>(box, "ButtonOK"));
+    });
+    frmMessageBox->ShowMessage(c.owner, "Not enough memory to load the pictures at this size.");
+    EXPECT_EQ(shown, Bounds(312, 241, 375, 198)) << shown.Left << "," << shown.Top;
+  }
+  page->Hide();
 }
 
 namespace {

@@ -552,6 +552,11 @@ TEST_F(ORWindowTest, ARunShortOfMemoryGoesBackToTheResizeWindowWithTheFilesKept)
     if (c.runs) ExpectModal("frmStitchingProgress", [](TForm*) {});
     ExpectModal("frmMessageBox", [&](TForm* box) {
       said = Find<TLabel>(box, "LabelMessage")->Caption();
+      // Over the middle of the window Continue was pressed in, where the
+      // progress window stands too.
+      const TRect page = frmORMain->BoundsRect(), shown = box->BoundsRect();
+      EXPECT_NEAR(shown.Left + shown.Width() / 2, page.Left + page.Width() / 2, 1) << shown.Left << "," << shown.Top;
+      EXPECT_NEAR(shown.Top + shown.Height() / 2, page.Top + page.Height() / 2, 1) << shown.Left << "," << shown.Top;
       Screenshot(box, "run-out-of-memory");
       // What the row's pictures hold comes back once they are given up.
       memory += held;
