@@ -649,4 +649,57 @@ TEST_F(PsdSavers, SavingReplacesTheFileOnlyWhenTheWholeDocumentIsWritten) {
   EXPECT_EQ(broken->GetLayer(0).GetColorRGB(), nullptr);
 }
 
+
+// The documents and composites of every saver kind, byte for byte as they
+// were when every layer was rendered at once and kept: rendering the layers
+// one at a time, in bands of rows, and letting each go once written must
+// not change a byte. Each case is saved plain and after colour settings.
+std::uint64_t Fnv(const unsigned char* p, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(PsdSavers, DocumentsKeepTheirBytes) {
+  const std::vector<rtest::Image> levels = {Levels(kShot, 1, 140, 240), Levels(kShot, 2, 20, 120),
+                                            Levels(kShot, 3, 60, 200)};
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<StitchingProject>()> make;
+    std::uint64_t composite, plain, adjusted;
+  } cases[] = {
+      {"ordinary full row", [&] { return std::unique_ptr<StitchingProject>(OrdinaryRow(8, true, 5)); }, 0xd8badfc0b67ffed5ull, 0x4657cdd33ad679dull, 0xc3f969d6b1362153ull},
+      {"fisheye partial row", [&] { return std::unique_ptr<StitchingProject>(FisheyeRow(5, false)); }, 0xe3cc0eed2c9f61f3ull, 0x59ec39c292066f17ull, 0x1bd1984b5831b938ull},
+      {"three fisheyes matched", [&] { return std::unique_ptr<StitchingProject>(Fisheye(levels, {0, 120, 240}, 185, 4)); },
+       0x535a8bb53179908cull, 0xf9774021d7f541abull, 0xb32bf4674040c5efull},
+      {"three converter-lens shots",
+       [&] {
+         auto project = Fisheye(levels, {0, 118, 242}, 180, 0, true);
+         dynamic_cast<ThreeFEStitchingProject&>(*project).SetLoopClosingYaw(356);
+         return std::unique_ptr<StitchingProject>(std::move(project));
+       },
+       0x9c4807e3ceb1c75full, 0x319591424144845dull, 0x1127d861e93b7814ull},
+      {"two fisheyes", [&] { return std::unique_ptr<StitchingProject>(Fisheye(NoiseShots(2), {0, 175})); }, 0x9fe679a6aa402312ull, 0x9f069c3e58bf809eull, 0x8d228f133a97b5feull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto project = c.make();
+    auto saver = CreatePSDSaver(project.get());
+    ASSERT_NE(saver, nullptr);
+    std::unique_ptr<unsigned char[]> composite(saver->GetCompositeRGB());
+    ASSERT_NE(composite, nullptr);
+    const std::uint64_t compositeHash =
+        Fnv(composite.get(), static_cast<std::size_t>(saver->GetWidth()) * saver->GetHeight() * 3);
+    const std::string path = temp / "kept.psd";
+    ASSERT_TRUE(saver->Save(path));
+    const Bytes plain = imgtest::readFile(path);
+    saver->AdjustColors(0.6, 0.7, 0.4, 0.3, 0.5, 0.55, 0.45);
+    ASSERT_TRUE(saver->Save(path));
+    const Bytes adjusted = imgtest::readFile(path);
+    EXPECT_EQ(compositeHash, c.composite);
+    EXPECT_EQ(Fnv(plain.data(), plain.size()), c.plain);
+    EXPECT_EQ(Fnv(adjusted.data(), adjusted.size()), c.adjusted);
+  }
+}
+
 }  // namespace
