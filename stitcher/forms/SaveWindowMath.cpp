@@ -65,6 +65,77 @@ RgbBuffer JoinAtCrop(const unsigned char* crop, const PanoramaRest& rest, int wi
   return whole;
 }
 
+std::size_t RestBytes(int width, int height, const SaveCrop& c) {
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  return static_cast<std::size_t>(c.top) * row +
+         static_cast<std::size_t>(width - c.Width()) * 3 * static_cast<std::size_t>(c.Height()) +
+         static_cast<std::size_t>(height - c.bottom - 1) * row;
+}
+
+RgbBuffer CutAtCrop(RgbBuffer panorama, const SaveCrop& c, PanoramaRest& rest) {
+  const int width = panorama.Width();
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  const std::size_t cropRow = static_cast<std::size_t>(c.Width()) * 3;
+  rest.topBytes = static_cast<std::size_t>(c.top) * row;
+  rest.leftBytes = static_cast<std::size_t>(c.left) * 3;
+  rest.rightBytes = static_cast<std::size_t>(width - c.right - 1) * 3;
+  rest.bottomBytes = static_cast<std::size_t>(panorama.Height() - c.bottom - 1) * row;
+  unsigned char* p = panorama.Data();
+  unsigned char* r = rest.pixels.get();
+  std::memcpy(r, p, rest.topBytes);
+  r += rest.topBytes;
+  for (int y = 0; y < c.Height(); ++y) {
+    const unsigned char* source = p + static_cast<std::size_t>(c.top + y) * row;
+    std::memcpy(r, source, rest.leftBytes);
+    r += rest.leftBytes;
+    std::memcpy(r, source + rest.leftBytes + cropRow, rest.rightBytes);
+    r += rest.rightBytes;
+  }
+  std::memcpy(r, p + static_cast<std::size_t>(c.bottom + 1) * row, rest.bottomBytes);
+  // Row y of the crop moves down to y crop rows from the start, never past
+  // a row not yet moved: each later row starts at least a panorama row on.
+  for (int y = 0; y < c.Height(); ++y)
+    std::memmove(p + static_cast<std::size_t>(y) * cropRow,
+                 p + static_cast<std::size_t>(c.top + y) * row + rest.leftBytes, cropRow);
+  panorama.ShrinkTo(c.Width(), c.Height());
+  return panorama;
+}
+
+RgbBuffer GrowAtCrop(RgbBuffer crop, const PanoramaRest& rest, int width, int height, const SaveCrop& c) {
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  const std::size_t cropRow = static_cast<std::size_t>(c.Width()) * 3;
+  crop.GrowTo(width, height);
+  unsigned char* p = crop.Data();
+  // From the last row up: a crop row's place in the panorama lies at or
+  // beyond where it is now, and beyond every row above it.
+  const unsigned char* r = rest.pixels.get() + rest.topBytes +
+                           (rest.leftBytes + rest.rightBytes) * static_cast<std::size_t>(c.Height());
+  std::memcpy(p + static_cast<std::size_t>(c.bottom + 1) * row, r, rest.bottomBytes);
+  for (int y = c.Height() - 1; y >= 0; --y) {
+    unsigned char* target = p + static_cast<std::size_t>(c.top + y) * row;
+    std::memmove(target + rest.leftBytes, p + static_cast<std::size_t>(y) * cropRow, cropRow);
+    r -= rest.leftBytes + rest.rightBytes;
+    std::memcpy(target, r, rest.leftBytes);
+    std::memcpy(target + rest.leftBytes + cropRow, r + rest.leftBytes, rest.rightBytes);
+  }
+  std::memcpy(p, rest.pixels.get(), rest.topBytes);
+  return crop;
+}
+
+std::uint64_t PictureBytesOf(int width, int height) {
+  return width > 0 && height > 0 ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3 : 0;
+}
+
+std::uint64_t JpegBytes(int width, int height) {
+  const std::uint64_t picture = PictureBytesOf(width, height);
+  return picture + picture / 2;
+}
+
+std::uint64_t SaveWindowBytes(int width, int height, const SaveCrop& crop) {
+  return RestBytes(width, height, crop) + 2 * PictureBytesOf(crop.Width(), crop.Height()) +
+         JpegBytes(crop.Width(), crop.Height());
+}
+
 CropAngles AnglesOfCrop(int width, int height, double hfov, double vfov, double pitch, const SaveCrop& c) {
   CropAngles a;
   a.hfov = c.Width() * hfov / width;

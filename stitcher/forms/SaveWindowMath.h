@@ -45,6 +45,28 @@ SplitPanorama SplitAtCrop(const unsigned char* panorama, int width, int height, 
 RgbBuffer JoinAtCrop(const unsigned char* crop, const PanoramaRest& rest, int width, int height,
                      const SaveCrop& c);
 
+// The same two, the picture cut and joined in its own buffer: the crop
+// becomes the panorama's first rows, and the panorama grows back out of the
+// crop, so neither holds two pictures at once. `rest` must have been
+// allocated (RestBytes) before the panorama is cut: nothing else is. The
+// join throws std::bad_alloc with the crop unchanged when the panorama
+// cannot grow back.
+std::size_t RestBytes(int width, int height, const SaveCrop& crop);
+RgbBuffer CutAtCrop(RgbBuffer panorama, const SaveCrop& crop, PanoramaRest& rest);
+RgbBuffer GrowAtCrop(RgbBuffer crop, const PanoramaRest& rest, int width, int height, const SaveCrop& c);
+
+// What the save window's steps take beside the pictures it holds, in bytes.
+// A width x height picture.
+std::uint64_t PictureBytesOf(int width, int height);
+// Compressing a JPEG, to show its artefacts or to save it: the encoder's
+// copy of the picture and the compressed bytes (at the highest quality a
+// photograph compresses to well under half of its pixels' bytes).
+std::uint64_t JpegBytes(int width, int height);
+// Opening the window on a panorama of width x height cut at `crop`: the
+// rest of the panorama, the adjusted and the after picture, and the first
+// trial compression.
+std::uint64_t SaveWindowBytes(int width, int height, const SaveCrop& crop);
+
 struct CropAngles {
   double hfov = 0, vfov = 0, pitch = 0;
 };

@@ -786,12 +786,14 @@ void TfrmCrop::ButtonBackClick(TObject*) {
 void TfrmCrop::ButtonNextClick(TObject*) {
   if (!result_ || !project_ || !frmSavePanorama || run_) return;
   StoreWizardBounds();
+  // The save window looks at the memory it takes before it takes the
+  // panorama: when other programs have taken what it needs since the run,
+  // the user is told so here, and the panorama and its view stay.
+  if (!frmSavePanorama->Execute(project_, std::move(result_), width_, height_, hfov_, vfov_, pitch_, crop_.left,
+                                crop_.top, crop_.right, crop_.bottom))
+    return;
   display_ = RgbBuffer();
   shade_ = RgbBuffer();
-  StitchingProject* project = project_;
-  RgbBuffer result = std::move(result_);
-  frmSavePanorama->Execute(project, std::move(result), width_, height_, hfov_, vfov_, pitch_, crop_.left, crop_.top,
-                           crop_.right, crop_.bottom);
   LetGoAndClose();
 }
 

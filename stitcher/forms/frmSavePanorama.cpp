@@ -9,6 +9,7 @@
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
 #include "core/psd/PsdSavers.h"
+#include "core/stitching/MemoryWatch.h"
 #include "frmCrop.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
@@ -355,11 +356,32 @@ void TfrmSavePanorama::FreePictures() {
 
 // ---- Execute -------------------------------------------------------------------
 
-void TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer panorama, int fullWidth, int fullHeight,
+namespace {
+
+// Whole megabytes: what a step takes rounded up, what is left rounded down,
+// so that a step refused never reads as fitting.
+String Megabytes(std::uint64_t bytes, bool up) {
+  return IntToStr(static_cast<std::int64_t>((bytes + (up ? (1 << 20) - 1 : 0)) >> 20));
+}
+
+// A message of the table with its amounts: what a step takes beyond what is
+// held, and what the program can take now beside the margin it keeps.
+String MemoryText(int message, const String& format, std::uint64_t needed) {
+  const std::uint64_t room = RoomForAStep();
+  String text = LoadMessageText(message, "$FORMAT$", format, "$NEEDED$", Megabytes(needed, true));
+  const String left = Megabytes(room > kRunMemoryMargin ? room - kRunMemoryMargin : 0, false);
+  for (std::size_t at = text.find("$LEFT$"); at != String::npos; at = text.find("$LEFT$", at + left.size()))
+    text.replace(at, 6, left);
+  return text;
+}
+
+}  // namespace
+
+unsigned char* TfrmSavePanorama::After() const { return after_ ? after_.get() : adjusted_.get(); }
+
+bool TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer&& panorama, int fullWidth, int fullHeight,
                                double hfov, double vfov, double pitch, int left, int top, int right, int bottom) {
   TBusyCursor hourglass;
-  if (project_ != project) DeleteStitchingProject(project_);
-  project_ = project;
   FreePictures();
   busy_ = false;
   // The buffer knows its own size; a caller's figures that disagree with it
@@ -368,31 +390,49 @@ void TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer panorama, in
     fullWidth = panorama.Width();
     fullHeight = panorama.Height();
   }
-  if (!panorama || fullWidth <= 0 || fullHeight <= 0) {
-    panorama = RgbBuffer(std::max(fullWidth, 1), std::max(fullHeight, 1));
-    fullWidth = panorama.Width();
-    fullHeight = panorama.Height();
+  const SaveCrop crop = ClampSaveCrop({left, top, right, bottom}, std::max(fullWidth, 1), std::max(fullHeight, 1));
+
+  // Everything the window adds to the panorama is taken before the
+  // panorama is touched: when memory is short, the caller keeps its
+  // panorama and the user hears what the window would take.
+  const std::uint64_t needed = SaveWindowBytes(std::max(fullWidth, 1), std::max(fullHeight, 1), crop);
+  PanoramaRest rest;
+  std::unique_ptr<unsigned char[]> adjusted;
+  try {
+    if (!StepFits(needed)) throw std::bad_alloc();
+    rest.pixels.reset(new unsigned char[std::max<std::size_t>(RestBytes(std::max(fullWidth, 1), std::max(fullHeight, 1), crop), 1)]);
+    adjusted = NewPicture(crop.Width(), crop.Height());
+    after_ = NewPicture(crop.Width(), crop.Height());
+    if (!panorama || fullWidth <= 0 || fullHeight <= 0) {
+      panorama = RgbBuffer(std::max(fullWidth, 1), std::max(fullHeight, 1));
+      fullWidth = panorama.Width();
+      fullHeight = panorama.Height();
+    }
+  } catch (const std::bad_alloc&) {
+    after_.reset();
+    TForm* owner = frmCrop && frmCrop->Visible() ? static_cast<TForm*>(frmCrop) : nullptr;
+    frmMessageBox->ShowMessage(owner, MemoryText(50586, String(), needed));
+    return false;
   }
+
+  if (project_ != project) DeleteStitchingProject(project_);
+  project_ = project;
   fullWidth_ = fullWidth;
   fullHeight_ = fullHeight;
   hfov_ = hfov;
   vfov_ = vfov;
   pitch_ = pitch;
-  crop_ = ClampSaveCrop({left, top, right, bottom}, fullWidth, fullHeight);
+  crop_ = crop;
   cropWidth_ = crop_.Width();
   cropHeight_ = crop_.Height();
-
-  SplitPanorama split = SplitAtCrop(panorama.Data(), fullWidth, fullHeight, crop_);
-  panorama = RgbBuffer();
-  cropPicture_ = std::move(split.crop);
-  rest_ = std::move(split.rest);
+  cropPicture_ = CutAtCrop(std::move(panorama), crop_, rest);
+  rest_ = std::move(rest);
   cropAngles_ = AnglesOfCrop(fullWidth, fullHeight, hfov, vfov, pitch, crop_);
 
   zoomLevel_ = 0;
   currentWidth_ = cropWidth_;
   currentHeight_ = cropHeight_;
-  adjusted_ = NewPicture(currentWidth_, currentHeight_);
-  after_ = NewPicture(currentWidth_, currentHeight_);
+  adjusted_ = std::move(adjusted);
   viewWidth_ = currentWidth_;
   viewHeight_ = currentHeight_;
 
@@ -415,6 +455,7 @@ void TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer panorama, in
   AdjustStage();
   // Centred: the pan starts from the middle of the picture.
   Draw((PanelImageOriginal->Width() - cropWidth_) / 2, (PanelImageOriginal->Height() - cropHeight_) / 2);
+  return true;
 }
 
 // ---- format --------------------------------------------------------------------
@@ -442,9 +483,18 @@ void TfrmSavePanorama::ComboBoxFormatChange(TObject*) {
     ComboBoxFormat->SetItemIndex(format_);
     return;
   }
+  const int previous = format_;
   format_ = std::clamp(ComboBoxFormat->ItemIndex(), 0, 3);
+  if (!FormatStage()) {
+    // Memory is short for the format: the window goes on showing the one it
+    // showed.
+    format_ = previous;
+    ComboBoxFormat->SetItemIndex(format_);
+    RestoreFormatPictures();
+    return;
+  }
   ApplyFormatControls();
-  FormatStage();
+  AdjustStage();
 }
 
 bool TfrmSavePanorama::MakePSDSaver() {
@@ -454,38 +504,98 @@ bool TfrmSavePanorama::MakePSDSaver() {
   return psdSaver_ != nullptr;
 }
 
-void TfrmSavePanorama::FormatStage() {
+String TfrmSavePanorama::FormatName(int format) const {
+  return format >= 0 && format < ComboBoxFormat->Items()->Count() ? ComboBoxFormat->Items()->Strings(format) : String();
+}
+
+bool TfrmSavePanorama::FormatStage() {
   busy_ = true;
+  // The pictures of the format left go before those of the format taken are
+  // made, and what the new ones take is counted against what the program may
+  // take now, with what was let go.
   FreeViews();
-  if (format_ == sfPSD && !psdComposite_) {
-    // The document takes seconds: the old format's figure goes, and the
-    // window is painted once more where the closed format list lay.
-    TBusyCursor hourglass;
-    LabelCompressedImageSizeValue->SetCaption("");
-    ShowStatus(50533);
-    Application->ProcessMessages();
-    Repaint();
-    if (MakePSDSaver()) {
-      psdComposite_.reset(psdSaver_->GetCompositeRGB());
-      psdWidth_ = psdSaver_->GetWidth();
-      psdHeight_ = psdSaver_->GetHeight();
+  adjusted_.reset();
+  after_.reset();
+  bool made = true;
+  std::uint64_t needed = 0;
+  try {
+    if (format_ == sfPSD && !psdComposite_) {
+      // The document takes seconds: the old format's figure goes, and the
+      // window is painted once more where the closed format list lay.
+      TBusyCursor hourglass;
+      LabelCompressedImageSizeValue->SetCaption("");
+      ShowStatus(50533);
+      Application->ProcessMessages();
+      Repaint();
+      if (!psdSaver_) MakePSDSaver();
+      if (psdSaver_) {
+        const std::uint64_t composite = PictureBytesOf(psdSaver_->GetWidth(), psdSaver_->GetHeight());
+        // The composite, made a layer at a time, then its adjusted picture.
+        needed = composite + std::max(psdSaver_->StreamBytes(), composite);
+        if (!StepFits(needed)) {
+          MemoryRefusal(50585, FormatName(sfPSD), needed);
+          made = false;
+        } else {
+          psdComposite_.reset(psdSaver_->GetCompositeRGB());
+          psdWidth_ = psdSaver_->GetWidth();
+          psdHeight_ = psdSaver_->GetHeight();
+        }
+      }
     }
+    if (made) {
+      const bool psd = format_ == sfPSD && psdComposite_;
+      const int width = psd ? psdWidth_ : cropWidth_;
+      const int height = psd ? psdHeight_ : cropHeight_;
+      needed = PictureBytesOf(width, height);
+      if (format_ == sfJPEG) needed += PictureBytesOf(width, height) + JpegBytes(width, height);
+      if (format_ == sfCubeFaces) needed += PictureBytesOf(width, height) / 2;
+      // The composite waits for a return to PSD only where it leaves room.
+      const std::uint64_t composite = psdComposite_ ? PictureBytesOf(psdWidth_, psdHeight_) : 0;
+      if (format_ != sfPSD && composite && !StepFits(needed) && StepFits(needed > composite ? needed - composite : 0))
+        psdComposite_.reset();
+      if (!StepFits(needed)) {
+        MemoryRefusal(50585, FormatName(format_), needed);
+        made = false;
+      } else {
+        currentWidth_ = width;
+        currentHeight_ = height;
+        adjusted_ = NewPicture(currentWidth_, currentHeight_);
+        // Only the JPEG compression's artefacts make the after picture
+        // differ from the adjusted one: the other formats show that one.
+        if (format_ == sfJPEG) after_ = NewPicture(currentWidth_, currentHeight_);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    adjusted_.reset();
+    after_.reset();
+    MemoryRefusal(50585, FormatName(format_), needed);
+    made = false;
   }
-  if (format_ == sfPSD && psdComposite_) {
-    currentWidth_ = psdWidth_;
-    currentHeight_ = psdHeight_;
-  } else {
-    currentWidth_ = cropWidth_;
-    currentHeight_ = cropHeight_;
-  }
-  adjusted_ = NewPicture(currentWidth_, currentHeight_);
-  after_ = NewPicture(currentWidth_, currentHeight_);
+  busy_ = false;
+  if (!made) return false;
   viewWidth_ = currentWidth_;
   viewHeight_ = currentHeight_;
   LabelOriginalImageSizeValue->SetCaption(
       SizeText(static_cast<std::int64_t>(PictureBytes(currentWidth_, currentHeight_)) + 40));
-  busy_ = false;
+  return true;
+}
+
+void TfrmSavePanorama::RestoreFormatPictures() {
+  // The format shown before fitted with its pictures, which were let go only
+  // for the one refused.
+  try {
+    adjusted_ = NewPicture(currentWidth_, currentHeight_);
+    if (format_ == sfJPEG) after_ = NewPicture(currentWidth_, currentHeight_);
+  } catch (const std::bad_alloc&) {
+    adjusted_.reset();
+    after_.reset();
+  }
   AdjustStage();
+}
+
+void TfrmSavePanorama::MemoryRefusal(int message, const String& format, std::uint64_t needed) {
+  ShowStatus(50539);
+  frmMessageBox->ShowMessage(this, MemoryText(message, format, needed));
 }
 
 // ---- the stages ----------------------------------------------------------------
@@ -515,24 +625,24 @@ void TfrmSavePanorama::AdjustStage() {
 }
 
 void TfrmSavePanorama::CompressStage() {
-  if (!adjusted_ || !after_) return;
+  if (!adjusted_ || !After()) return;
   busy_ = true;
   {
     TBusyCursor hourglass;
-    std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
+    if (after_) std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
     std::int64_t bytes = static_cast<std::int64_t>(PictureBytes(currentWidth_, currentHeight_)) + 40;
     switch (format_) {
       case sfJPEG: {
         ShowStatus(50537);
         TSmartJPG_SIRyn jpeg;
         jpeg.Quality = TrackBarJPEGQuality->Position();
-        FillRows(jpeg, after_.get(), currentWidth_, currentHeight_);
+        FillRows(jpeg, After(), currentWidth_, currentHeight_);
         try {
           jpeg.CompressToMemory();
           bytes = jpeg.CompressedSize();
           if (jpeg.DecompressFromMemory() && jpeg.Width() == currentWidth_ && jpeg.Height() == currentHeight_) {
             const std::size_t row = PictureBytes(currentWidth_, 1);
-            for (int y = 0; y < currentHeight_; ++y) std::memcpy(after_.get() + row * y, jpeg.ScanLine(y), row);
+            for (int y = 0; y < currentHeight_; ++y) std::memcpy(After() + row * y, jpeg.ScanLine(y), row);
           }
         } catch (const std::exception&) {
           // Too large for the encoder: the view shows the picture uncompressed
@@ -545,7 +655,7 @@ void TfrmSavePanorama::CompressStage() {
         break;
       case sfCubeFaces: {
         int side = 0;
-        getCubicFace_STCRyn(after_.get(), currentWidth_, currentHeight_, cropAngles_.hfov, cropAngles_.vfov,
+        getCubicFace_STCRyn(After(), currentWidth_, currentHeight_, cropAngles_.hfov, cropAngles_.vfov,
                             cropAngles_.pitch, 0, nullptr, &side, 0, 0, 0);
         bytes = 18 * static_cast<std::int64_t>(side) * side + 240;
         break;
@@ -561,7 +671,7 @@ void TfrmSavePanorama::CompressStage() {
 }
 
 void TfrmSavePanorama::ZoomStage() {
-  if (!after_) return;
+  if (!After()) return;
   busy_ = true;
   {
     ShowStatus(50538);
@@ -572,7 +682,7 @@ void TfrmSavePanorama::ZoomStage() {
     const bool zoomed = zoomLevel_ < 0;
     if (zoomed && viewWidth_ > 0 && viewHeight_ > 0) {
       beforeCopy_.reset(ResizeRGBNearest(CurrentPixels(), currentWidth_, currentHeight_, viewWidth_, viewHeight_));
-      afterCopy_.reset(ResizeRGBNearest(after_.get(), currentWidth_, currentHeight_, viewWidth_, viewHeight_));
+      afterCopy_.reset(ResizeRGBNearest(After(), currentWidth_, currentHeight_, viewWidth_, viewHeight_));
     }
     SetButton(ButtonRealSize, zoomed);
     SetButton(ButtonZoomIn, zoomed);
@@ -613,7 +723,7 @@ void TfrmSavePanorama::Draw(int dx, int dy) {
   panX_ = PannedOffset(panX_, dx, w, viewWidth_);
   panY_ = PannedOffset(panY_, dy, h, viewHeight_);
   const unsigned char* beforeView = zoomLevel_ < 0 ? beforeCopy_.get() : CurrentPixels();
-  const unsigned char* afterView = zoomLevel_ < 0 ? afterCopy_.get() : after_.get();
+  const unsigned char* afterView = zoomLevel_ < 0 ? afterCopy_.get() : After();
   if (beforeView && afterView && w > 0 && h > 0 && w <= viewWidth_ && h <= viewHeight_) {
     const std::size_t viewRow = PictureBytes(viewWidth_, 1);
     const std::size_t offset = PictureBytes(-panX_, 1);
@@ -726,27 +836,37 @@ void TfrmSavePanorama::PanelImagesResize(TObject*) {
   PanelCenter->SetBounds(centre, 0, kCentreWidth, h);
   PanelLeft->SetBounds(0, 0, centre, h);
   PanelRight->SetBounds(centre + kCentreWidth, 0, std::max(0, w - centre - kCentreWidth), h);
-  if (after_) SizeStage();
+  if (After()) SizeStage();
 }
 
 // ---- preview -------------------------------------------------------------------
 
 void TfrmSavePanorama::ButtonPreviewClick(TObject*) {
-  if (busy_ || !after_ || (format_ != sfJPEG && format_ != sfBMP)) return;
-  // The viewer keeps a copy of its own: the adjusted buffer may go meanwhile.
+  if (busy_ || !After() || (format_ != sfJPEG && format_ != sfBMP)) return;
+  // The viewer keeps a copy of its own: the adjusted buffer may go meanwhile,
+  // unless it is the picture shown.
   FreeViews();
-  adjusted_.reset();
+  if (after_) adjusted_.reset();
   if (frmPreview)
-    frmPreview->Execute(after_.get(), currentWidth_, currentHeight_, static_cast<float>(cropAngles_.hfov),
+    frmPreview->Execute(After(), currentWidth_, currentHeight_, static_cast<float>(cropAngles_.hfov),
                         static_cast<float>(cropAngles_.vfov), static_cast<float>(cropAngles_.pitch),
                         !(project_ && project_->IsFull360()));
-  adjusted_ = NewPicture(currentWidth_, currentHeight_);
+  try {
+    if (!adjusted_) adjusted_ = NewPicture(currentWidth_, currentHeight_);
+  } catch (const std::bad_alloc&) {
+    // What the viewer took is not yet given back: the views come back at
+    // the next look at the pictures.
+    MemoryRefusal(50585, FormatName(format_), PictureBytesOf(currentWidth_, currentHeight_));
+    return;
+  }
   AdjustStage();
 }
 
 // ---- saving --------------------------------------------------------------------
 
 WriteFailure TfrmSavePanorama::SavePSD(const String& fileName) {
+  // A document that took colour settings would take them twice: a fresh one
+  // costs nothing until its layers are made.
   if (psdAdjusted_ || !psdSaver_) MakePSDSaver();
   if (!psdSaver_) return WriteFailure::Unwritable;
   ShowStatus(50545);
@@ -766,7 +886,7 @@ WriteFailure TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
   try {
     if (jpeg) image = std::make_unique<TSmartJPG_SIRyn>();
     else image = std::make_unique<TSmartBMP_SIRyn>();
-    FillRows(*image, after_.get(), cropWidth_, cropHeight_);
+    FillRows(*image, After(), cropWidth_, cropHeight_);
     image->HorizontalFOV = static_cast<float>(cropAngles_.hfov);
     image->VerticalFOV = static_cast<float>(cropAngles_.vfov);
     image->Pitch = static_cast<float>(cropAngles_.pitch);
@@ -807,7 +927,7 @@ bool TfrmSavePanorama::ReplaceCubeFaces(const String& fileName) {
 
 WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName, String& failedFile) {
   int side = 0;
-  getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
+  getCubicFace_STCRyn(After(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                       0, nullptr, &side, 0, 0, 0);
   if (side <= 0) return WriteFailure::PictureTooLarge;
   // Without angles the smart bitmap writes a plain BMP.
@@ -821,7 +941,7 @@ WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName, String& fai
   for (int index = 0; index < 6; ++index) {
     const String name = CubeFaceName(index);
     int faceSide = side;
-    getCubicFace_STCRyn(after_.get(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
+    getCubicFace_STCRyn(After(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch,
                         index, face.get(), &faceSide, 0, 0, 0);
     const std::size_t row = PictureBytes(side, 1);
     for (int y = 0; y < side; ++y) std::memcpy(bitmap.ScanLine(y), face.get() + row * y, row);
@@ -838,6 +958,21 @@ WriteFailure TfrmSavePanorama::SaveCubeFaces(const String& fileName, String& fai
   return faces.Failure();
 }
 
+std::uint64_t TfrmSavePanorama::SaveBytes() const {
+  switch (format_) {
+    case sfJPEG: return JpegBytes(cropWidth_, cropHeight_);
+    case sfBMP: return PictureBytesOf(cropWidth_, cropHeight_);
+    case sfCubeFaces: {
+      int side = 0;
+      getCubicFace_STCRyn(After(), cropWidth_, cropHeight_, cropAngles_.hfov, cropAngles_.vfov, cropAngles_.pitch, 0,
+                          nullptr, &side, 0, 0, 0);
+      return 2 * PictureBytesOf(side, side);
+    }
+    case sfPSD: return psdSaver_ ? psdSaver_->StreamBytes() : 0;
+  }
+  return 0;
+}
+
 std::vector<String> TfrmSavePanorama::SavedFiles(const String& fileName) const {
   if (format_ != sfCubeFaces) return {fileName};
   std::vector<String> faces;
@@ -849,11 +984,11 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   // A click while the pictures are prepared is kept, not dropped: the save
   // starts as soon as the stages are done.
   if (busy_) {
-    saveWaiting_ = after_ != nullptr;
+    saveWaiting_ = After() != nullptr;
     return;
   }
   saveWaiting_ = false;
-  if (!after_) return;
+  if (!After()) return;
   StoreBounds();
   const String folder = ReadSettingString(kStitcherSettingsKey, "PanoInitialDir", "");
   if (!folder.empty()) SavePanoramaDialog->SetInitialDir(folder);
@@ -879,21 +1014,42 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   WriteFailure failure = WriteFailure::None;
   // The file the message names: the one chosen, or the face that failed.
   String failedFile = fileName;
+  // What the save takes beside the window's pictures, looked at just before
+  // it starts: other programs may have taken memory since the window opened.
+  const std::uint64_t needed = SaveBytes();
+  if (!StepFits(needed)) {
+    MemoryRefusal(50584, FormatName(format_), needed);
+    return;
+  }
+  bool memoryRanOut = false;
   {
     TBusyCursor hourglass;
     busy_ = true;
-    std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
-    switch (format_) {
-      case sfPSD: failure = SavePSD(fileName); break;
-      case sfBMP: failure = SaveSmart(fileName, false); break;
-      case sfJPEG: failure = SaveSmart(fileName, true); break;
-      case sfCubeFaces: failure = SaveCubeFaces(fileName, failedFile); break;
+    try {
+      if (after_) std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
+      switch (format_) {
+        case sfPSD: failure = SavePSD(fileName); break;
+        case sfBMP: failure = SaveSmart(fileName, false); break;
+        case sfJPEG: failure = SaveSmart(fileName, true); break;
+        case sfCubeFaces: failure = SaveCubeFaces(fileName, failedFile); break;
+      }
+    } catch (const std::bad_alloc&) {
+      // Each writer replaces its file only once all of it is written: the
+      // file chosen stays as it was, and so do the window's pictures.
+      memoryRanOut = true;
     }
     busy_ = false;
     // A click on Save during this save is this save.
     saveWaiting_ = false;
   }
   ShowStatus(50539);
+  if (memoryRanOut) {
+    // The after picture took the JPEG save's uncompressed copy: the views
+    // show the trial again.
+    CompressStage();
+    MemoryRefusal(50584, FormatName(format_), needed);
+    return;
+  }
   if (failure != WriteFailure::None) {
     frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + failedFile + "\"") + "\n" +
                                          LoadMessageText(50561, "$REASON$", WriteFailureText(failure)));
@@ -909,7 +1065,15 @@ void TfrmSavePanorama::ButtonBackClick(TObject*) {
   cropWidth_ = crop_.Width();
   cropHeight_ = crop_.Height();
   StoreBounds();
-  RgbBuffer whole = JoinAtCrop(cropPicture_.Data(), rest_, fullWidth_, fullHeight_, crop_);
+  // Only the crop and the rest make the panorama again: the other pictures
+  // go first, and the panorama grows back out of the crop.
+  FreeViews();
+  psdComposite_.reset();
+  psdSaver_.reset();
+  adjusted_.reset();
+  after_.reset();
+  RgbBuffer whole = GrowAtCrop(std::move(cropPicture_), rest_, fullWidth_, fullHeight_, crop_);
+  rest_ = PanoramaRest();
   StitchingProject* project = project_;
   project_ = nullptr;
   if (BackRoute) BackRoute(project, std::move(whole), hfov_, vfov_, pitch_);

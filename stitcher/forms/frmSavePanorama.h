@@ -4,6 +4,7 @@
 // faces or as a layered Photoshop document.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,8 +36,10 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   // Takes over the project and the whole fullWidth x fullHeight panorama
   // (angles in degrees), keeps the inclusive crop rectangle left..right,
   // top..bottom of it for saving and the rest for going back, and shows the
-  // window; returns at once.
-  void Execute(ryn::stitcher::StitchingProject* project, ryn::stitcher::RgbBuffer panorama, int fullWidth,
+  // window; returns at once. False, with the memory message shown and the
+  // project and the panorama left with the caller, when the window's
+  // pictures do not fit in the memory the program may take now.
+  bool Execute(ryn::stitcher::StitchingProject* project, ryn::stitcher::RgbBuffer&& panorama, int fullWidth,
                int fullHeight, double hfov, double vfov, double pitch, int left, int top, int right, int bottom);
 
   ryn::stitcher::StitchingProject* Project() const { return project_; }
@@ -46,7 +49,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   bool Busy() const { return busy_; }
   bool SaveWaiting() const { return saveWaiting_; }
   // What the window would save now, and the picture it shows before.
-  const unsigned char* AfterPixels() const { return after_.get(); }
+  const unsigned char* AfterPixels() const { return After(); }
   const unsigned char* CurrentPixels() const;
   int CurrentWidth() const { return currentWidth_; }
   int CurrentHeight() const { return currentHeight_; }
@@ -149,9 +152,20 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   void FreeViews();
   void FreePictures();
   bool MakePSDSaver();
+  // The after picture: its own buffer for JPEG, the adjusted one otherwise.
+  unsigned char* After() const;
+  String FormatName(int format) const;
+  // What a save in the current format takes beside the window's pictures.
+  std::uint64_t SaveBytes() const;
+  // Says that memory is short for a step: one of the memory messages,
+  // naming the format and what the step takes.
+  void MemoryRefusal(int message, const String& format, std::uint64_t needed);
+  // The pictures of the format shown again after another was refused.
+  void RestoreFormatPictures();
 
-  // The chain every change runs, each stage starting the next.
-  void FormatStage();
+  // The chain every change runs, each stage starting the next. The format
+  // stage makes the format's pictures, false when memory is short for them.
+  bool FormatStage();
   void AdjustStage();
   void CompressStage();
   void ZoomStage();
@@ -187,7 +201,7 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   int psdSaversMade_ = 0;
   int currentWidth_ = 0, currentHeight_ = 0;
   std::unique_ptr<unsigned char[]> adjusted_;
-  std::unique_ptr<unsigned char[]> after_;
+  std::unique_ptr<unsigned char[]> after_;  // JPEG only, where it differs from adjusted_
   std::unique_ptr<unsigned char[]> beforeCopy_;
   std::unique_ptr<unsigned char[]> afterCopy_;
   int viewWidth_ = 0, viewHeight_ = 0;

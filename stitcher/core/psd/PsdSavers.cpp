@@ -1,6 +1,7 @@
 #include "core/psd/PsdSavers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,23 @@ RynRect PSDSaverImage::LayerRect(int panoWidth, int panoHeight, double yaw, doub
   return rect;
 }
 
+namespace {
+
+// The panorama rows of one band: enough for the library's per-call work to
+// vanish beside the rows, little beside any layer worth a document.
+constexpr std::size_t kRenderBandBytes = std::size_t{16} << 20;
+std::atomic<std::size_t> gRenderBandBytes{kRenderBandBytes};
+
+int BandRows(int panoWidth, int rows) {
+  const std::size_t rowBytes = std::max<std::size_t>(Pixels(panoWidth, 1) * 4, 1);
+  const std::size_t band = std::max<std::size_t>(gRenderBandBytes.load() / rowBytes, 1);
+  return static_cast<int>(std::min<std::size_t>(band, static_cast<std::size_t>(std::max(rows, 1))));
+}
+
+}  // namespace
+
+void SetPSDRenderBandBytes(std::size_t bytes) { gRenderBandBytes = bytes == 0 ? kRenderBandBytes : bytes; }
+
 void PSDSaverImage::RenderRows() {
   if (colour_ || coverage_) return;
   const int count = project_.GetImageCount();
@@ -95,20 +113,27 @@ void PSDSaverImage::RenderRows() {
   const int from = std::max(x0, 0);
   const int to = std::min({x1, W, x0 + width});
   if (layerPixels > 0 && from < to) {
+    // The library warps whole panorama rows; every row comes out the same
+    // whichever band it is warped in, so a band at a time holds a few rows
+    // of the panorama's width rather than all of them.
     const std::size_t rowPixels = Pixels(W, 1);
-    std::unique_ptr<unsigned char[]> out(new unsigned char[rowPixels * static_cast<std::size_t>(rows) * 3]);
-    std::unique_ptr<unsigned char[]> mask(new unsigned char[rowPixels * static_cast<std::size_t>(rows)]);
+    const int band = BandRows(W, rows);
+    std::unique_ptr<unsigned char[]> out(new unsigned char[rowPixels * static_cast<std::size_t>(band) * 3]);
+    std::unique_ptr<unsigned char[]> mask(new unsigned char[rowPixels * static_cast<std::size_t>(band)]);
     Orientation centred = orientation_;
     centred.yaw = 0.0;
-    Unwrap(picture.get(), centred, out.get(), mask.get(), from, to, rect_.top, rect_.bottom);
     const std::size_t skip = static_cast<std::size_t>(from - x0);
     const std::size_t span = static_cast<std::size_t>(to - from);
-    for (int y = 0; y < rows; ++y) {
-      const std::size_t layerRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      const std::size_t panoRow = static_cast<std::size_t>(y) * rowPixels;
-      std::memcpy(colour.get() + (layerRow + skip) * 3, out.get() + (panoRow + static_cast<std::size_t>(from)) * 3,
-                  span * 3);
-      std::memcpy(coverage.get() + layerRow + skip, mask.get() + panoRow + static_cast<std::size_t>(from), span);
+    for (int first = 0; first < rows; first += band) {
+      const int n = std::min(band, rows - first);
+      Unwrap(picture.get(), centred, out.get(), mask.get(), from, to, rect_.top + first, rect_.top + first + n);
+      for (int y = 0; y < n; ++y) {
+        const std::size_t layerRow = static_cast<std::size_t>(first + y) * static_cast<std::size_t>(width);
+        const std::size_t panoRow = static_cast<std::size_t>(y) * rowPixels;
+        std::memcpy(colour.get() + (layerRow + skip) * 3, out.get() + (panoRow + static_cast<std::size_t>(from)) * 3,
+                    span * 3);
+        std::memcpy(coverage.get() + layerRow + skip, mask.get() + panoRow + static_cast<std::size_t>(from), span);
+      }
     }
   }
   colour_ = std::move(colour);
@@ -116,18 +141,41 @@ void PSDSaverImage::RenderRows() {
 }
 
 unsigned char* PSDSaverImage::GetColorRGB() {
-  RenderRows();
+  if (saver_ != nullptr) saver_->Make(*this);
+  else RenderRows();
   return colour_.get();
 }
 
 unsigned char* PSDSaverImage::GetCoverage() {
-  RenderRows();
+  if (saver_ != nullptr) saver_->Make(*this);
+  else RenderRows();
   return coverage_.get();
+}
+
+unsigned char* PSDSaverImage::GetMask() {
+  if (saver_ != nullptr) saver_->Make(*this);
+  return mask_.get();
+}
+
+void PSDSaverImage::Release() {
+  made_ = false;
+  colour_.reset();
+  coverage_.reset();
+  mask_.reset();
+  next_ = Strip();
+}
+
+std::uint64_t PSDSaverImage::MakingBytes() const {
+  const std::uint64_t layer = Pixels(Width(), Height());
+  const std::uint64_t picture = Pixels(project_.GetWidth(), project_.GetHeight());
+  const std::uint64_t band = Pixels(panoWidth_, BandRows(panoWidth_, Height()));
+  return layer * 5 + picture * 3 + band * 4;
 }
 
 void PSDSaverImage::ApplyColorMatch(const unsigned char* tables) {
   if (!project_.GetAutoColorCorrection() || tables == nullptr) return;
-  unsigned char* colour = GetColorRGB();
+  RenderRows();
+  unsigned char* colour = colour_.get();
   if (colour == nullptr) return;
   const int width = Width();
   const int fade = static_cast<int>(width * 0.5);
@@ -231,17 +279,36 @@ PSDSaver::PSDSaver(int panoWidth, int panoHeight)
 
 PSDSaver::~PSDSaver() = default;
 
+// A save or a composite: the layers are made in order as the document asks
+// for them, and each one made for the walk goes again once the next is made
+// or the walk ends. Layers held before the walk stay held.
+class PSDSaver::Walk {
+ public:
+  explicit Walk(PSDSaver& saver) : saver_(saver), made_(saver.layers_.size(), false) {
+    saver_.walkMade_ = &made_;
+    saver_.mostHeldInWalk_ = saver_.LayersHeld();
+  }
+  ~Walk() {
+    saver_.walkMade_ = nullptr;
+    for (std::size_t i = 0; i < made_.size(); ++i)
+      if (made_[i]) saver_.layers_[i]->Release();
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+ private:
+  PSDSaver& saver_;
+  std::vector<bool> made_;
+};
+
 void PSDSaver::Build(std::vector<std::unique_ptr<PSDSaverImage>> layers, bool matchColours, bool loopCanvas,
                      bool fullHeight) {
   layers_ = std::move(layers);
+  matchColours_ = matchColours;
   for (std::size_t i = 0; i < layers_.size(); ++i) {
     PSDSaverImage& layer = *layers_[i];
+    layer.saver_ = this;
     canvas_ = i == 0 ? layer.GetRect() : Union(canvas_, layer.GetRect());
-    const std::size_t pixels = Pixels(layer.Width(), layer.Height());
-    auto* mask = new unsigned char[pixels];
-    std::memset(mask, 255, pixels);
-    layer.SetMask(mask);
-    if (i > 0) MaskAndMatch(*layers_[i - 1], layer, matchColours);
   }
   if (layers_.empty()) return;
 
@@ -267,24 +334,94 @@ void PSDSaver::Build(std::vector<std::unique_ptr<PSDSaverImage>> layers, bool ma
   document_.SetHeight(GetHeight());
 }
 
+void PSDSaver::Make(PSDSaverImage& layer) {
+  if (layer.made_) return;
+  const auto at = std::find_if(layers_.begin(), layers_.end(), [&](const auto& l) { return l.get() == &layer; });
+  if (at == layers_.end()) return;
+  const int index = static_cast<int>(at - layers_.begin());
+  // Back to the last layer held, whose strip the next one reads, or to the
+  // first.
+  int first = index;
+  while (first > 0 && !layers_[static_cast<std::size_t>(first - 1)]->made_) --first;
+  for (int i = first; i <= index; ++i) {
+    MakeOne(i);
+    if (walkMade_ == nullptr) continue;
+    mostHeldInWalk_ = std::max(mostHeldInWalk_, LayersHeld());
+    if (i == 0) continue;
+    // A walk lets a layer it made go as soon as the next is made from it.
+    const auto previous = static_cast<std::size_t>(i - 1);
+    if ((*walkMade_)[previous]) {
+      layers_[previous]->Release();
+      (*walkMade_)[previous] = false;
+    }
+  }
+}
+
+// What one layer holds in the document: its picture warped, a mask that is
+// clear everywhere but where it fades in over the previous layer, the colour
+// match to that layer, the colour settings. The previous layer's strip is
+// read before this layer's own is cut, and both before any colour setting,
+// as when every layer was matched before any was adjusted.
+void PSDSaver::MakeOne(int index) {
+  PSDSaverImage& layer = *layers_[static_cast<std::size_t>(index)];
+  if (layer.made_) return;
+  layer.Release();
+  layer.RenderRows();
+  const std::size_t pixels = Pixels(layer.Width(), layer.Height());
+  auto mask = std::make_unique<unsigned char[]>(std::max<std::size_t>(pixels, 1));
+  std::memset(mask.get(), 255, pixels);
+  layer.mask_ = std::move(mask);
+  if (index > 0) MaskAndMatch(layers_[static_cast<std::size_t>(index - 1)]->next_, layer);
+
+  if (static_cast<std::size_t>(index) + 1 < layers_.size()) {
+    PSDSaverImage::Strip strip;
+    const RynRect r = layer.GetRect();
+    if (Overlap(r, layers_[static_cast<std::size_t>(index) + 1]->GetRect(), &strip.rect)) {
+      const int w = strip.rect.right - strip.rect.left;
+      const std::size_t stripPixels = Pixels(w, strip.rect.bottom - strip.rect.top);
+      if (layer.colour_) strip.colour = std::make_unique<unsigned char[]>(stripPixels * 3);
+      if (layer.coverage_) strip.coverage = std::make_unique<unsigned char[]>(stripPixels);
+      for (int y = strip.rect.top; y < strip.rect.bottom; ++y) {
+        const std::size_t from = static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(layer.Width()) +
+                                 static_cast<std::size_t>(strip.rect.left - r.left);
+        const std::size_t to = static_cast<std::size_t>(y - strip.rect.top) * static_cast<std::size_t>(w);
+        if (strip.colour) std::memcpy(strip.colour.get() + to * 3, layer.colour_.get() + from * 3, Pixels(w, 1) * 3);
+        if (strip.coverage) std::memcpy(strip.coverage.get() + to, layer.coverage_.get() + from, Pixels(w, 1));
+      }
+    } else {
+      strip.rect = {0, 0, 0, 0};
+    }
+    layer.next_ = std::move(strip);
+  }
+
+  if (layer.colour_ && pixels > 0) {
+    for (const Adjustment& a : adjustments_) {
+      AdjustColorsRGB(layer.colour_.get(), layer.Width(), layer.Height(), a.contrast, a.brightness, a.gamma,
+                      a.saturation, a.red, a.green, a.blue, layer.colour_.get());
+    }
+  }
+  // A picture that cannot be read is tried again when the layer is asked
+  // for again, as a layer that was never made.
+  layer.made_ = layer.colour_ != nullptr;
+  if (walkMade_ != nullptr && layer.made_) (*walkMade_)[static_cast<std::size_t>(index)] = true;
+}
+
 // Over the left half of the overlap the layer fades in where the previous
 // picture shows, so the seam can be moved in the editor by painting the mask;
 // where the previous picture has nothing the layer shows fully.
-void PSDSaver::MaskAndMatch(PSDSaverImage& previous, PSDSaverImage& layer, bool matchColours) {
-  RynRect o;
-  if (!Overlap(previous.GetRect(), layer.GetRect(), &o)) return;
+void PSDSaver::MaskAndMatch(const PSDSaverImage::Strip& previous, PSDSaverImage& layer) {
+  const RynRect o = previous.rect;
+  if (o.left >= o.right || o.top >= o.bottom) return;
   const int w = o.right - o.left;
   const int ramp = static_cast<int>(w * 0.5);
   const int start = static_cast<int>((w - ramp) * 0.5);
 
-  const RynRect pr = previous.GetRect();
   const RynRect lr = layer.GetRect();
-  const unsigned char* prevCoverage = previous.GetCoverage();
-  const unsigned char* coverage = layer.GetCoverage();
-  unsigned char* mask = layer.GetMask();
+  const unsigned char* prevCoverage = previous.coverage.get();
+  const unsigned char* coverage = layer.coverage_.get();
+  unsigned char* mask = layer.mask_.get();
   auto prevIndex = [&](int x, int y) {
-    return static_cast<std::size_t>(y - pr.top) * static_cast<std::size_t>(previous.Width()) +
-           static_cast<std::size_t>(x - pr.left);
+    return static_cast<std::size_t>(y - o.top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x - o.left);
   };
   auto index = [&](int x, int y) {
     return static_cast<std::size_t>(y - lr.top) * static_cast<std::size_t>(layer.Width()) +
@@ -300,9 +437,9 @@ void PSDSaver::MaskAndMatch(PSDSaverImage& previous, PSDSaverImage& layer, bool 
     }
   }
 
-  if (!matchColours || !layer.GetProject().GetAutoColorCorrection()) return;
-  const unsigned char* prevColour = previous.GetColorRGB();
-  const unsigned char* colour = layer.GetColorRGB();
+  if (!matchColours_ || !layer.GetProject().GetAutoColorCorrection()) return;
+  const unsigned char* prevColour = previous.colour.get();
+  const unsigned char* colour = layer.colour_.get();
   if (prevColour == nullptr || colour == nullptr || coverage == nullptr || prevCoverage == nullptr) return;
   std::vector<unsigned char> theirs, ours;
   for (int y = o.top; y < o.bottom; ++y) {
@@ -353,15 +490,48 @@ void PSDSaver::FillLayersFromPanorama(const unsigned char* panorama, int width, 
 
 void PSDSaver::AdjustColors(double contrast, double brightness, double gamma, double saturation, double red,
                             double green, double blue) {
+  adjustments_.push_back({contrast, brightness, gamma, saturation, red, green, blue});
   for (const auto& layer : layers_) {
-    unsigned char* colour = layer->GetColorRGB();
-    if (colour == nullptr || Pixels(layer->Width(), layer->Height()) == 0) continue;
+    if (!layer->made_ || !layer->colour_ || Pixels(layer->Width(), layer->Height()) == 0) continue;
+    unsigned char* colour = layer->colour_.get();
     AdjustColorsRGB(colour, layer->Width(), layer->Height(), contrast, brightness, gamma, saturation, red, green, blue,
                     colour);
   }
 }
 
-bool PSDSaver::Save(const String& path, ryn::imagefiles::WriteFailure* why) { return document_.Save(path, why); }
+unsigned char* PSDSaver::GetCompositeRGB() {
+  Walk walk(*this);
+  return document_.GetCompositeRGB();
+}
+
+bool PSDSaver::Save(const String& path, ryn::imagefiles::WriteFailure* why) {
+  Walk walk(*this);
+  return document_.Save(path, why);
+}
+
+std::uint64_t PSDSaver::StreamBytes() const {
+  std::uint64_t most = 0;
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    std::uint64_t bytes = layers_[i]->MakingBytes();
+    if (i > 0) {
+      // The strip the previous layer keeps for this one, and the pixels
+      // both show that the colour match gathers.
+      RynRect o;
+      if (Overlap(layers_[i - 1]->GetRect(), layers_[i]->GetRect(), &o))
+        bytes += Pixels(o.right - o.left, o.bottom - o.top) * (4 + 6);
+    }
+    // The layer before is let go only once this one is made.
+    if (i > 0) bytes += Pixels(layers_[i - 1]->Width(), layers_[i - 1]->Height()) * 5;
+    most = std::max(most, bytes);
+  }
+  return most;
+}
+
+int PSDSaver::LayersHeld() const {
+  int held = 0;
+  for (const auto& layer : layers_) held += layer->colour_ || layer->coverage_ || layer->mask_ ? 1 : 0;
+  return held;
+}
 
 // ---- construction per project kind ------------------------------------------------
 

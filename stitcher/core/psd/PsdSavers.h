@@ -6,8 +6,11 @@
 //
 // Rectangles are in pixels of the project's panorama (the size the library
 // suggests for one picture), right and bottom excluded. A layer's pixels are
-// rendered once, when they are first needed, and kept until the saver goes;
-// the document fetches them through its pixel sources while it writes.
+// made when they are first asked for, from the project's picture, in bands of
+// rows. Saving and the composite walk the layers in order and let each go
+// once the next is made, so a document of any number of layers holds one
+// layer at a time (and the strip it shares with the next); a layer asked for
+// by itself is made and kept until the saver goes.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,11 @@ namespace ryn::stitcher {
 class StitchingProject;
 class ORStitchingProject;
 class FEStitchingProject;
+class PSDSaver;
+
+// The bytes of the panorama rows each layer is warped into at once; tests
+// make it small to cut the layers into many bands. 0 puts the usual back.
+void SetPSDRenderBandBytes(std::size_t bytes);
 
 // Where a fisheye picture's image circle lies and how wide its lens sees.
 struct PSDFisheyeLens {
@@ -48,13 +56,16 @@ class PSDSaverImage {
   static RynRect LayerRect(int panoWidth, int panoHeight, double yaw, double pitch, double hfov, double vfov);
 
   // Projects the picture into the layer's colour and coverage buffers unless
-  // one of them exists. Without the picture both stay missing.
+  // one of them exists, a band of rows at a time. Without the picture both
+  // stay missing.
   void RenderRows();
-  // Render first when needed; the buffers stay the layer's. Null when the
-  // picture cannot be read.
+  // The layer as the document holds it (its saver's mask, colour match and
+  // colour settings applied), made when needed; the buffers stay the
+  // layer's until its saver lets them go. Null when the picture cannot be
+  // read.
   unsigned char* GetColorRGB();
   unsigned char* GetCoverage();
-  unsigned char* GetMask() const { return mask_.get(); }
+  unsigned char* GetMask();
   // Takes the mask (Width() × Height() bytes, allocated with new[]).
   void SetMask(unsigned char* mask) { mask_.reset(mask); }
   // Fades three 256-byte tables (one per byte of a pixel) in over the left
@@ -62,6 +73,11 @@ class PSDSaverImage {
   // middle on. Nothing happens unless the project corrects colours
   // automatically.
   void ApplyColorMatch(const unsigned char* tables);
+  // Lets the layer's pixels go; they are made again when asked for.
+  void Release();
+  // The most memory making the layer takes at once: its colour, coverage
+  // and mask, the picture it is warped from and one band of rows.
+  std::uint64_t MakingBytes() const;
 
   RynRect GetRect() const { return rect_; }
   int Width() const { return rect_.right - rect_.left; }
@@ -100,6 +116,20 @@ class PSDSaverImage {
                      int y0, int y1);
 
  private:
+  friend class PSDSaver;
+
+  // Where the layer lies over the next one: this layer's colour (as matched,
+  // before colour settings) and coverage there, all the next layer's mask and
+  // colour match read of it.
+  struct Strip {
+    RynRect rect{0, 0, 0, 0};
+    std::unique_ptr<unsigned char[]> colour;
+    std::unique_ptr<unsigned char[]> coverage;
+  };
+
+  PSDSaver* saver_ = nullptr;  // the saver that makes the layer in its order; none for a layer on its own
+  bool made_ = false;          // colour, coverage and mask hold what the document shows
+  Strip next_;                 // kept while the layer is made
   int kind_;
   RynRect rect_;
   int pictureNumber_;
@@ -189,19 +219,33 @@ class PSDSaver {
   int GetHeight() const { return canvas_.bottom - canvas_.top; }
   // The layers composed over white, GetWidth() × GetHeight() pixels of blue,
   // green, red, freed by the caller with delete[]; null for an empty canvas.
-  unsigned char* GetCompositeRGB() const { return document_.GetCompositeRGB(); }
+  // The layers are made one after the other and let go again.
+  unsigned char* GetCompositeRGB();
   // Bytes Save writes.
   std::int64_t GetFileSize() const { return document_.GetFileSize(); }
   // Lays the finished panorama (width × height, centred on the canvas) over
   // every layer; panorama pixels of (126, 126, 126) leave the layer as it is.
+  // Every layer is made and kept for it.
   void FillLayersFromPanorama(const unsigned char* panorama, int width, int height);
-  // Colour correction of every layer in place, parameters 0 to 1 in the
-  // order AdjustColorsRGB takes them.
+  // Colour correction of every layer, parameters 0 to 1 in the order
+  // AdjustColorsRGB takes them: of the layers held now in place, of the
+  // others as they are made. Settings given twice apply one after the other.
   void AdjustColors(double contrast, double brightness, double gamma, double saturation, double red, double green,
                     double blue);
-  // Writes the document; the file at path is replaced only when every byte
-  // was written. False with the reason in `why`.
+  // Writes the document, making the layers one after the other and letting
+  // each go once written; the file at path is replaced only when every byte
+  // was written. False with the reason in `why`. Memory that runs out while
+  // a layer is made throws std::bad_alloc, the file left as it was.
   bool Save(const String& path, ryn::imagefiles::WriteFailure* why = nullptr);
+  // The most memory writing the document or its composite takes beside what
+  // the caller holds: the largest layer being made, with the strip the
+  // previous one shares with it (the composite adds its own picture,
+  // GetWidth() × GetHeight() × 3 bytes).
+  std::uint64_t StreamBytes() const;
+  // Layers whose pixels are held now, and the most held at once while the
+  // last save or composite walked them.
+  int LayersHeld() const;
+  int MostLayersHeldInAWalk() const { return mostHeldInWalk_; }
 
   int GetLayerCount() const { return static_cast<int>(layers_.size()); }
   PSDSaverImage& GetLayer(int index) const { return *layers_[static_cast<std::size_t>(index)]; }
@@ -221,9 +265,25 @@ class PSDSaver {
   void Build(std::vector<std::unique_ptr<PSDSaverImage>> layers, bool matchColours, bool loopCanvas, bool fullHeight);
 
  private:
-  void MaskAndMatch(PSDSaverImage& previous, PSDSaverImage& layer, bool matchColours);
+  friend class PSDSaverImage;
+  class Walk;
+  struct Adjustment {
+    double contrast, brightness, gamma, saturation, red, green, blue;
+  };
+
+  // Makes the layer, and before it every layer it depends on that is not
+  // held: a layer's mask and colour match read the strip of the one before.
+  void Make(PSDSaverImage& layer);
+  void MakeOne(int index);
+  void MaskAndMatch(const PSDSaverImage::Strip& previous, PSDSaverImage& layer);
 
   const StitchingLibraries lib_;
+  bool matchColours_ = false;
+  std::vector<Adjustment> adjustments_;
+  // While a save or the composite walks the layers: which layers it made,
+  // to be let go again once the walk has moved past them.
+  std::vector<bool>* walkMade_ = nullptr;
+  int mostHeldInWalk_ = 0;
   std::vector<std::unique_ptr<PSDSaverImage>> layers_;
   PSDImage document_;
   RynRect canvas_{0, 0, 0, 0};

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/resource.h>
+
 #include "memory_budget.h"
 
 namespace ryn::stitcher {
@@ -37,6 +39,23 @@ void SetRoomBeforeAKillReading(std::function<std::uint64_t()> reading) {
 
 bool RoomFor(std::uint64_t bytes) {
   const std::uint64_t room = RoomBeforeAKill();
+  return room >= kRunMemoryMargin && room - kRunMemoryMargin >= bytes;
+}
+
+std::uint64_t RoomForAStep() {
+  std::uint64_t room = RoomBeforeAKill();
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
+    ryn::MemoryLimits limits;
+    limits.addressSpace = ryn::AddressSpaceLimitBytes(addressSpace.rlim_cur);
+    limits.mapped = ryn::KilobyteField(ryn::memory_detail::FileText("/proc/self/status"), "VmSize").value_or(0);
+    room = std::min(room, ryn::MemoryLeft(limits));
+  }
+  return room;
+}
+
+bool StepFits(std::uint64_t bytes) {
+  const std::uint64_t room = RoomForAStep();
   return room >= kRunMemoryMargin && room - kRunMemoryMargin >= bytes;
 }
 

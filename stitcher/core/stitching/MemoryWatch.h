@@ -24,4 +24,12 @@ void SetRoomBeforeAKillReading(std::function<std::uint64_t()> reading);
 // Whether `bytes` more leave the margin free.
 bool RoomFor(std::uint64_t bytes);
 
+// The memory a step of the windows (a save, a window that opens) may take
+// now: RoomBeforeAKill, and under an address-space limit no more than the
+// limit leaves. Read again before every such step, since other programs and
+// the cgroup's other processes may have taken memory since the last look.
+std::uint64_t RoomForAStep();
+// Whether a step taking `bytes` more leaves the run's margin free.
+bool StepFits(std::uint64_t bytes);
+
 }  // namespace ryn::stitcher

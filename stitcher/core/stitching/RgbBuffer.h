@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -75,6 +76,32 @@ class RgbBuffer {
       pixels_.release();
       pixels_.reset(static_cast<unsigned char*>(p));
     }
+  }
+
+  // Becomes a width x height picture at least as large, its present bytes
+  // kept at the start and the rest left for the caller to fill: the buffer's
+  // own allocations grow where they lie or are moved by the system without
+  // a second copy beside them; pixels taken over from new[] are copied into
+  // a new allocation. Throws std::bad_alloc, the picture unchanged, when no
+  // memory is left for it.
+  void GrowTo(int width, int height) {
+    if (width < 0 || height < 0 || ByteCount(width, height) < Bytes())
+      throw std::length_error("RgbBuffer::GrowTo: smaller than the picture");
+    const std::size_t bytes = ByteCount(width, height) ? ByteCount(width, height) : 1;
+    if (pixels_ && pixels_.get_deleter().fromMalloc) {
+      void* p = std::realloc(pixels_.get(), bytes);
+      if (!p) throw std::bad_alloc();
+      pixels_.release();
+      pixels_.reset(static_cast<unsigned char*>(p));
+    } else {
+      void* p = std::malloc(bytes);
+      if (!p) throw std::bad_alloc();
+      Pixels grown(static_cast<unsigned char*>(p), detail::RgbRelease{true});
+      if (pixels_) std::memcpy(grown.get(), pixels_.get(), Bytes());
+      pixels_ = std::move(grown);
+    }
+    width_ = width;
+    height_ = height;
   }
 
  private:

@@ -19,6 +19,8 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
+#include "core/stitching/MemoryWatch.h"
+#include "frmCrop.h"
 #include "frmSavePanorama.h"
 #include "frmStitchingSelection.h"
 #include "imagefiles/BitmapUtils.h"
@@ -941,4 +943,111 @@ TEST_F(SavePanoramaTest, AButtonLosesItsHoverFrameWhenThePointerMovesOnAfterItsH
     EXPECT_EQ(button->GetState(), BSNormal);
     Screenshot(form, "left_" + button->Name());
   }
+}
+
+namespace {
+
+// What the memory watch reads as the room left, for as long as it lives:
+// another program that took the memory since the run, or gave it back.
+class RoomLeft {
+ public:
+  explicit RoomLeft(std::uint64_t bytes) { Set(bytes); }
+  ~RoomLeft() { SetRoomBeforeAKillReading({}); }
+  void Set(std::uint64_t bytes) {
+    SetRoomBeforeAKillReading([bytes] { return bytes; });
+  }
+};
+
+constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+// The margin the steps keep and a few bytes: nothing of a picture fits.
+constexpr std::uint64_t kNoRoom = kRunMemoryMargin + 1000;
+
+}  // namespace
+
+// Memory that other programs took during the run: Continue in the crop window
+// says so and leaves the panorama there, where the user can try again once
+// memory is back.
+TEST_F(SavePanoramaTest, MemoryTakenSinceTheRunKeepsThePanoramaInTheCropWindow) {
+  RoomLeft room(kNoRoom);
+  frmCrop->Execute(new StandardORStitchingProject(), Panorama(320, 160), 360, 180, 0, false, false);
+  ASSERT_TRUE(ShowAndWait(frmCrop));
+  const Bytes shown = BytesOf(frmCrop->Result());
+  String message;
+  AnswerMessageBox("ButtonOK", &message);
+  Click(frmCrop->ButtonNext);
+  EXPECT_EQ(message.substr(0, 51), "Not enough memory to open the save window: it takes");
+  EXPECT_NE(message.find(" MB more, and the program can take 0 MB now."), String::npos) << message;
+  EXPECT_TRUE(frmCrop->Visible());
+  EXPECT_FALSE(form->Visible());
+  EXPECT_NE(frmCrop->Project(), nullptr);
+  EXPECT_EQ(BytesOf(frmCrop->Result()), shown);
+  Screenshot(frmCrop, "memory-short-for-save-window");
+
+  room.Set(kPlenty);
+  Click(frmCrop->ButtonNext);
+  ASSERT_TRUE(ShowAndWait(form));
+  EXPECT_FALSE(frmCrop->Visible());
+  EXPECT_EQ(Before(), CropOf(shown, 320, {0, 0, 319, 159}));
+}
+
+// A save or a format that would take more memory than is left says which
+// step and format it was and what it would take; the window, its pictures
+// and the file chosen stay as they were, and the same save goes through once
+// memory is back.
+TEST_F(SavePanoramaTest, MemoryShortForASaveOrAFormatKeepsTheWindowAndItsPictures) {
+  auto row = PlacedRow(Folder(), 3);
+  Open(row.release(), 160, 48, {4, 2, 151, 45});
+  RoomLeft room(kPlenty);
+  std::filesystem::create_directories(PathOf("out"));
+  const struct {
+    int format;
+    const char* name;
+    const char* file;
+  } formats[] = {{TfrmSavePanorama::sfJPEG, "JPG", "pano.jpg"},
+                 {TfrmSavePanorama::sfBMP, "BMP", "pano.bmp"},
+                 {TfrmSavePanorama::sfCubeFaces, "6 cube faces (BMP)", "hall.bmp"},
+                 {TfrmSavePanorama::sfPSD, "PSD", "pano.psd"}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    room.Set(kPlenty);
+    ChooseFormat(f.format);
+    ASSERT_EQ(form->Format(), f.format);
+    const Bytes before = Before(), after = After();
+    room.Set(kNoRoom);
+    String message;
+    ExpectSaveDialog(PathOf(String("out/") + f.file));
+    AnswerMessageBox("ButtonOK", &message);
+    Click(form->ButtonNext);
+    EXPECT_EQ(message.substr(0, 53 + std::strlen(f.name)),
+              String("Not enough memory to save the panorama as ") + f.name + ": saving it") << message;
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(back.count, 0);
+    EXPECT_EQ(form->Format(), f.format);
+    EXPECT_EQ(Before(), before);
+    EXPECT_EQ(After(), after);
+    EXPECT_EQ(form->LabelStatus->Caption(), "Done.");
+    // No file, face or temporary file was written.
+    EXPECT_TRUE(std::filesystem::is_empty(PathOf("out")));
+  }
+
+  // Choosing a format whose pictures do not fit keeps the one shown.
+  room.Set(kPlenty);
+  ChooseFormat(TfrmSavePanorama::sfBMP);
+  const Bytes before = Before();
+  room.Set(kNoRoom);
+  String message;
+  AnswerMessageBox("ButtonOK", &message);
+  ChooseFormat(TfrmSavePanorama::sfJPEG);
+  EXPECT_EQ(message.substr(0, 45), "Not enough memory to show the panorama as JPG");
+  EXPECT_EQ(form->Format(), TfrmSavePanorama::sfBMP);
+  EXPECT_EQ(form->ComboBoxFormat->ItemIndex(), TfrmSavePanorama::sfBMP);
+  EXPECT_FALSE(form->TrackBarJPEGQuality->Visible());
+  EXPECT_EQ(Before(), before);
+  EXPECT_EQ(After(), before) << "BMP shows the picture as it is saved";
+  Screenshot(form, "memory-short-for-a-format");
+
+  room.Set(kPlenty);
+  Save(PathOf("out/pano.bmp"));
+  EXPECT_EQ(back.count, 1);
+  EXPECT_TRUE(std::filesystem::exists(PathOf("out/pano.bmp")));
 }

@@ -682,11 +682,17 @@ TEST_F(PsdSavers, DocumentsKeepTheirBytes) {
       {"two fisheyes", [&] { return std::unique_ptr<StitchingProject>(Fisheye(NoiseShots(2), {0, 175})); }, 0x9fe679a6aa402312ull, 0x9f069c3e58bf809eull, 0x8d228f133a97b5feull},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+   // Bands of one row, of a few rows and of the whole layer.
+   for (const std::size_t band : {std::size_t{1}, std::size_t{5000}, std::size_t{0}}) {
+    SCOPED_TRACE(std::string(c.what) + ", band of " + std::to_string(band) + " bytes");
+    SetPSDRenderBandBytes(band);
     auto project = c.make();
     auto saver = CreatePSDSaver(project.get());
     ASSERT_NE(saver, nullptr);
+    EXPECT_EQ(saver->LayersHeld(), 0) << "the document is made, no layer yet";
     std::unique_ptr<unsigned char[]> composite(saver->GetCompositeRGB());
+    EXPECT_LE(saver->MostLayersHeldInAWalk(), 2) << "a layer goes once the next is made";
+    EXPECT_EQ(saver->LayersHeld(), 0);
     ASSERT_NE(composite, nullptr);
     const std::uint64_t compositeHash =
         Fnv(composite.get(), static_cast<std::size_t>(saver->GetWidth()) * saver->GetHeight() * 3);
@@ -699,7 +705,11 @@ TEST_F(PsdSavers, DocumentsKeepTheirBytes) {
     EXPECT_EQ(compositeHash, c.composite);
     EXPECT_EQ(Fnv(plain.data(), plain.size()), c.plain);
     EXPECT_EQ(Fnv(adjusted.data(), adjusted.size()), c.adjusted);
+    EXPECT_LE(saver->MostLayersHeldInAWalk(), 2);
+    EXPECT_EQ(saver->LayersHeld(), 0);
+   }
   }
+  SetPSDRenderBandBytes(0);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ void ContinueToCircle(const RoadPlan& plan, TShotViewsForm* source, bool askMode
 // The progress window as the run goes: shown once it reports a stage.
 void ExpectProgress(const RoadPlan& plan) {
   ExpectModal("frmStitchingProgress", [plan](TForm* form) {
+    if (plan.duringRun) plan.duringRun();
     if (!plan.screenshots) return;
     WaitUntil([form] { return !Find<TLabel>(form, "Label")->Caption().empty(); }, 60000);
     Shot(plan, form);
@@ -189,6 +190,24 @@ RoadOutcome RunToSaved(const RoadPlan& plan, TControl* lastContinue, stitchertes
   out.saved = !frmSavePanorama->Visible() && frmCrop->Visible();
   out.project = frmCrop->Project();
   Shot(plan, frmCrop, "after-save");
+
+  for (const auto& [format, file] : plan.thenSave) {
+    if (!out.saved || !frmCrop->Visible()) break;
+    RestartPeakMemory();
+    Click(frmCrop->ButtonNext);
+    if (!frmSavePanorama->Visible()) break;
+    if (format != TfrmSavePanorama::sfJPEG) {
+      frmSavePanorama->ComboBoxFormat->SetItemIndex(format);
+      frmSavePanorama->ComboBoxFormat->OnChange(frmSavePanorama->ComboBoxFormat);
+      WaitUntil([] { return !frmSavePanorama->Busy(); }, 600000);
+      if (frmSavePanorama->Format() != format) break;
+    }
+    dialogs.Choose({file});
+    Click(frmSavePanorama->ButtonNext);
+    out.thenPeakMiB.push_back(PeakMiB());
+    if (frmSavePanorama->Visible() || !frmCrop->Visible()) break;
+    ++out.thenSaved;
+  }
   return out;
 }
 

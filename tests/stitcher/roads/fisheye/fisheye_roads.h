@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct RoadPlan {
   double typedFocalLength = 0;
   // Manual roads: places the pairs of one step of the control points window.
   std::function<void(int step)> placePoints;
+  // Runs once the progress window shows, while the run works.
+  std::function<void()> duringRun;
+  // Saves after the first one, each from the crop window's Continue again:
+  // the format's index in the save window's list and the file chosen.
+  std::vector<std::pair<int, String>> thenSave;
 };
 
 struct RoadOutcome {
@@ -66,6 +72,10 @@ struct RoadOutcome {
   TCropRect crop;
   // The project, held by the crop window again after the save.
   ryn::stitcher::StitchingProject* project = nullptr;
+  // Of the plan's further saves, how many ended back in the crop window, and
+  // each one's peak resident memory (MiB) from its Continue.
+  int thenSaved = 0;
+  std::vector<double> thenPeakMiB;
 };
 
 // Hemispherical fisheye, automatic: two shots back to back.

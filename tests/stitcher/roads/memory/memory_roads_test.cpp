@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,7 +36,9 @@
 #include "frmMessageBox.h"
 #include "frmORMain.h"
 #include "frmOSCircleSelection.h"
+#include "frmLoadingImages.h"
 #include "frmOneFEMain.h"
+#include "frmSavePanorama.h"
 #include "frmThreeFEMain.h"
 #include "frmTwoFEMain.h"
 #include "memory_budget.h"
@@ -110,6 +113,10 @@ struct ChildReport {
   // Resident before the load, at the load's height and at the height from
   // the run's Continue to the saved file; the address space at its height.
   std::uint64_t baseMiB = 0, loadMiB = 0, runMiB = 0, baseMappedMiB = 0, peakMappedMiB = 0, groupPeakMiB = 0;
+  // The further saves asked for, those that ended back in the crop window,
+  // and each one's peak resident memory from its Continue.
+  int thenAsked = 0, thenSaved = 0;
+  std::vector<double> thenPeakMiB;
   int panoramaWidth = 0, panoramaHeight = 0;
   double loadSeconds = 0;  // from the resize window's Ok to the source window shown
 };
@@ -167,7 +174,7 @@ std::string NamedSize(String refusal) {
 ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::uint64_t budget,
                         const std::string& group, std::uint64_t held, int shotSide) {
   ChildReport report;
-  pid_t holder = 0;
+  pid_t holder = 0, taker = 0;
   if (!group.empty()) {
     WriteFile(group + "/cgroup.procs", std::to_string(::getpid()));
     // The group's limit lies `budget` above what the stitcher holds now,
@@ -182,8 +189,15 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
       CutShots(kind, shotSide, [&](int i) { return program.PathOf(kind + std::to_string(i) + ".jpg"); });
   frmMessageBox->OnShow = [&report](TObject*) { report.messages.push_back(frmMessageBox->LabelMessage->Caption()); };
   if (limit == "address space") {
-    const rlimit as{StatusMiB("VmSize") * kMiB + budget, RLIM_INFINITY};
+    // A budget above what the program holds once started, or a limit of the
+    // whole process as `ulimit -v` sets it.
+    const std::uint64_t total = std::stoull(Env("RYN_MEMORY_TOTAL", "0"));
+    const rlimit as{total ? total : StatusMiB("VmSize") * kMiB + budget, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &as);
+  }
+  if (Env("RYN_MEMORY_UNCHECKED") == "1") {
+    // Every size is taken, to see where the memory itself gives out.
+    SetMemoryForPicturesReading([] { return std::numeric_limits<std::uint64_t>::max() / 2; });
   }
 
   roads::RoadPlan plan;
@@ -192,6 +206,21 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
   plan.saveAs = program.PathOf("panorama.jpg");
   plan.typedFocalLength = 18;
   plan.typedFov = 190;
+  // The formats saved after the first: the layered document where the
+  // project has one, and the six cube faces.
+  for (const std::string& format : {std::string("psd"), std::string("faces")}) {
+    if (Env("RYN_MEMORY_THEN").find(format) == std::string::npos) continue;
+    if (format == "psd" && (kind == "cube" || kind == "annular" || kind == "one")) continue;
+    plan.thenSave.push_back({format == "psd" ? TfrmSavePanorama::sfPSD : TfrmSavePanorama::sfCubeFaces,
+                             program.PathOf(format == "psd" ? "panorama.psd" : "faces.bmp")});
+  }
+  report.thenAsked = static_cast<int>(plan.thenSave.size());
+  // Another process of the group that takes memory while the run works.
+  if (const std::uint64_t take = std::stoull(Env("RYN_MEMORY_TAKE", "0")); take && !group.empty()) {
+    plan.duringRun = [&taker, &group, take] {
+      if (!taker) taker = StartMemoryHolder(group, take);
+    };
+  }
   // The load ends where the source window shows, or where it is refused.
   TForm* source = kind == "row"        ? static_cast<TForm*>(frmORMain)
                   : kind == "fisheyes" ? static_cast<TForm*>(frmThreeFEMain)
@@ -245,11 +274,14 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
   report.runMiB = static_cast<std::uint64_t>(out.peakMiB);
   report.panoramaWidth = out.width;
   report.panoramaHeight = out.height;
+  report.thenSaved = out.thenSaved;
+  report.thenPeakMiB = out.thenPeakMiB;
   report.peakMappedMiB = StatusMiB("VmPeak");
   if (!group.empty()) report.groupPeakMiB = std::stoull(ReadFile(group + "/memory.max_usage_in_bytes")) / kMiB;
-  if (holder) {
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+  for (const pid_t other : {holder, taker}) {
+    if (!other) continue;
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
   }
   return report;
 }
@@ -262,7 +294,12 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
 // RYN_MEMORY_HELD bytes taken by another process of the cgroup
 // RYN_MEMORY_GROUP, shots of RYN_MEMORY_SHOT pixels on their longer side,
 // taken at the width RYN_MEMORY_WIDTH when it is set, at the named size
-// otherwise;
+// otherwise (RYN_MEMORY_UNCHECKED=1 lets the windows take any size, to see
+// where the memory itself gives out); RYN_MEMORY_TOTAL bytes of address
+// space in all in place of the budget, as `ulimit -v` sets it;
+// RYN_MEMORY_TAKE bytes taken by another process of the group while the
+// run works; RYN_MEMORY_THEN naming the formats ("psd", "faces") saved after
+// the JPEG, each from the crop window again;
 // writes its report to RYN_MEMORY_REPORT. Without those variables there is
 // nothing to walk. With RYN_MEMORY_SHOTS_INTO it only writes the road's
 // shots into that folder, for a walk by hand through the program itself.
@@ -280,7 +317,10 @@ TEST(MemoryRoadChild, WalksOneRoad) {
   std::ofstream out(Env("RYN_MEMORY_REPORT", "/dev/stdout"));
   out << "named " << r.named << "\nsaved " << r.saved << "\nbase_MiB " << r.baseMiB << "\nload_peak_MiB " << r.loadMiB << "\nrun_peak_MiB "
       << r.runMiB << "\nload_seconds " << r.loadSeconds << "\npanorama " << r.panoramaWidth << " x " << r.panoramaHeight << "\nbase_mapped_MiB "
-      << r.baseMappedMiB << "\nmapped_peak_MiB " << r.peakMappedMiB << "\ngroup_peak_MiB " << r.groupPeakMiB << "\n";
+      << r.baseMappedMiB << "\nmapped_peak_MiB " << r.peakMappedMiB << "\ngroup_peak_MiB " << r.groupPeakMiB
+      << "\nthen_saved " << r.thenSaved << " of " << r.thenAsked << "\nthen_peak_MiB";
+  for (const double peak : r.thenPeakMiB) out << " " << peak;
+  out << "\n";
   for (const std::string& m : r.messages) out << "message " << m << "\n";
 }
 
@@ -313,6 +353,16 @@ Walked WalkInChild(const std::vector<std::string>& env) {
 }
 
 
+// The report's "then_saved N of M": all the further saves ended back in the
+// crop window.
+bool SavedEveryFormat(const std::string& report) {
+  const std::size_t at = report.find("then_saved ");
+  if (at == std::string::npos) return false;
+  int saved = -1, asked = -2;
+  std::sscanf(report.c_str() + at, "then_saved %d of %d", &saved, &asked);
+  return saved == asked;
+}
+
 // Walks one kind's road under every limit: an address-space limit, a cgroup
 // of its own, one shared with another process that holds part of it, and
 // one whose working copies lie on a memory file system.
@@ -320,17 +370,20 @@ void WalkUnderEveryLimit(const std::string& kind) {
   const std::string parent = OwnMemoryGroup();
   const struct {
     const char* limit;
-    std::uint64_t held;    // taken by another process of the group
+    std::uint64_t held;    // taken by another process of the group from the start
     bool copiesInMemory;   // the working copies on a memory file system
+    std::uint64_t taken;   // taken by another process of the group while the run works
   } limits[] = {
-      {"address space", 0, false},
-      {"cgroup", 0, false},
-      {"cgroup", 300 * kMiB, false},
-      {"cgroup", 0, true},
+      {"address space", 0, false, 0},
+      {"cgroup", 0, false, 0},
+      {"cgroup", 300 * kMiB, false, 0},
+      {"cgroup", 0, true, 0},
+      {"cgroup", 0, false, 450 * kMiB},
   };
   for (const auto& l : limits) {
     const std::string name = kind + " under " + l.limit + (l.held ? " shared" : "") +
-                             (l.copiesInMemory ? " with copies in memory" : "");
+                             (l.copiesInMemory ? " with copies in memory" : "") +
+                             (l.taken ? " taken during the run" : "");
     SCOPED_TRACE(name);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer reserves terabytes of address space for itself.
@@ -338,7 +391,8 @@ void WalkUnderEveryLimit(const std::string& kind) {
 #endif
     std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + kind, "RYN_MEMORY_LIMIT=" + std::string(l.limit),
                                     "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
-                                    "RYN_MEMORY_HELD=" + std::to_string(l.held)};
+                                    "RYN_MEMORY_HELD=" + std::to_string(l.held),
+                                    "RYN_MEMORY_TAKE=" + std::to_string(l.taken), "RYN_MEMORY_THEN=psd,faces"};
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory the sanitizer holds back would count against the group.
     env.push_back("ASAN_OPTIONS=" + Env("ASAN_OPTIONS") + ":quarantine_size_mb=16");
@@ -365,9 +419,17 @@ void WalkUnderEveryLimit(const std::string& kind) {
     std::printf("%s:\n%s", name.c_str(), walked.report.c_str());
     EXPECT_TRUE(walked.exited) << "the kernel ended the stitcher\n" << walked.output;
     EXPECT_NE(walked.report.find("named "), std::string::npos) << walked.output;
-    const bool saved = walked.report.find("saved 1") != std::string::npos;
+    const bool saved = walked.report.find("\nsaved 1\n") != std::string::npos;
     const bool toldOutOfMemory = walked.report.find("message Not enough memory") != std::string::npos;
     EXPECT_TRUE(saved || toldOutOfMemory) << walked.report << walked.output;
+    // At the size named every format saves, unless memory was taken after
+    // the size was named; then the road ends in a message.
+    const bool everyFormat = saved && SavedEveryFormat(walked.report);
+    if (l.taken) {
+      EXPECT_TRUE(everyFormat || toldOutOfMemory) << walked.report << walked.output;
+    } else {
+      EXPECT_TRUE(everyFormat) << walked.report << walked.output;
+    }
     EXPECT_EQ(walked.output.find("bad_alloc"), std::string::npos) << walked.output;
     EXPECT_EQ(walked.report.find("bad_alloc"), std::string::npos) << walked.report;
   }
@@ -378,3 +440,36 @@ void WalkUnderEveryLimit(const std::string& kind) {
 TEST(MemoryRoads, RowOfEight) { WalkUnderEveryLimit("row"); }
 TEST(MemoryRoads, ThreeFisheyes) { WalkUnderEveryLimit("fisheyes"); }
 TEST(MemoryRoads, CubeFaces) { WalkUnderEveryLimit("cube"); }
+
+// Under an address-space limit of 1.5 GB (`ulimit -v 1500000`), the row's
+// named size holds with every format, and a size a ninth larger, taken past
+// the windows' own look at the memory, does not: the size named is within a
+// tenth of the largest that holds.
+TEST(MemoryRoads, RowIsNamedWithinATenthOfWhatHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves terabytes of address space for itself";
+#endif
+  const std::vector<std::string> common = {"RYN_MEMORY_ROAD=row", "RYN_MEMORY_LIMIT=address space",
+                                           "RYN_MEMORY_TOTAL=" + std::to_string(std::uint64_t{1500000} * 1024),
+                                           "RYN_MEMORY_THEN=psd,faces", "RYN_MEMORY_SHOT=2400"};
+  const Walked named = WalkInChild(common);
+  std::printf("named:\n%s", named.report.c_str());
+  ASSERT_TRUE(named.exited) << named.output;
+  ASSERT_NE(named.report.find("\nsaved 1\n"), std::string::npos) << named.report << named.output;
+  EXPECT_TRUE(SavedEveryFormat(named.report)) << named.report;
+  const std::size_t at = named.report.find("named ");
+  ASSERT_NE(at, std::string::npos);
+  const int width = std::atoi(named.report.c_str() + at + 6);
+  ASSERT_GT(width, 0);
+
+  std::vector<std::string> larger = common;
+  larger.push_back("RYN_MEMORY_UNCHECKED=1");
+  larger.push_back("RYN_MEMORY_WIDTH=" + std::to_string(width * 10 / 9 + 1));
+  const Walked over = WalkInChild(larger);
+  std::printf("a ninth larger:\n%s", over.report.c_str());
+  EXPECT_TRUE(over.exited) << over.output;
+  const bool held = over.report.find("\nsaved 1\n") != std::string::npos && SavedEveryFormat(over.report);
+  EXPECT_FALSE(held) << "a size a ninth above the one named still holds: the window names too small a size\n"
+                     << over.report;
+  EXPECT_NE(over.report.find("message Not enough memory"), std::string::npos) << over.report << over.output;
+}
