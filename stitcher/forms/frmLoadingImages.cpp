@@ -1,7 +1,9 @@
 #include "frmLoadingImages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "core/project/StitchingProject.h"
 #include "frmMessageBox.h"
 #include "frmResize.h"
+#include "core/stitching/MemoryWatch.h"
 #include "memory_budget.h"
 
 using namespace ryn::stitcher;
@@ -50,7 +53,14 @@ std::function<std::uint64_t()>& MemoryReading() {
 
 std::uint64_t MemoryForPictures() {
   if (MemoryReading()) return MemoryReading()();
-  return ryn::MemoryLeft(ryn::ReadMemoryLimits());
+  ryn::MemoryLimits limits = ryn::ReadMemoryLimits();
+  // Held to few arenas, the run's threads leave the address space their own
+  // arenas would reserve to the pictures: the room the road counts on for
+  // the run (kRoomForTheRun) then holds that much less under the limit.
+  if (limits.addressSpace && KeepArenasFewUnderALimit())
+    *limits.addressSpace = std::min(*limits.addressSpace, std::numeric_limits<std::uint64_t>::max() - kArenaSpaceSpared) +
+                           kArenaSpaceSpared;
+  return ryn::MemoryLeft(limits);
 }
 
 void SetMemoryForPicturesReading(std::function<std::uint64_t()> reading) { MemoryReading() = std::move(reading); }

@@ -369,7 +369,7 @@ String Megabytes(std::uint64_t bytes, bool up) {
 String MemoryText(int message, const String& format, std::uint64_t needed) {
   const std::uint64_t room = RoomForAStep();
   String text = LoadMessageText(message, "$FORMAT$", format, "$NEEDED$", Megabytes(needed, true));
-  const String left = Megabytes(room > kRunMemoryMargin ? room - kRunMemoryMargin : 0, false);
+  const String left = Megabytes(room, false);
   for (std::size_t at = text.find("$LEFT$"); at != String::npos; at = text.find("$LEFT$", at + left.size()))
     text.replace(at, 6, left);
   return text;

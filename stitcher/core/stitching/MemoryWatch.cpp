@@ -4,7 +4,10 @@
 #include <mutex>
 #include <utility>
 
+#include <malloc.h>
 #include <sys/resource.h>
+
+#include <atomic>
 
 #include "memory_budget.h"
 
@@ -43,20 +46,29 @@ bool RoomFor(std::uint64_t bytes) {
 }
 
 std::uint64_t RoomForAStep() {
-  std::uint64_t room = RoomBeforeAKill();
+  const std::uint64_t beforeAKill = RoomBeforeAKill();
+  std::uint64_t room = beforeAKill > kRunMemoryMargin ? beforeAKill - kRunMemoryMargin : 0;
   rlimit addressSpace{};
   if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY) {
     ryn::MemoryLimits limits;
     limits.addressSpace = ryn::AddressSpaceLimitBytes(addressSpace.rlim_cur);
     limits.mapped = ryn::KilobyteField(ryn::memory_detail::FileText("/proc/self/status"), "VmSize").value_or(0);
-    room = std::min(room, ryn::MemoryLeft(limits));
+    const std::uint64_t left = ryn::MemoryLeft(limits);
+    room = std::min(room, left > kAddressSpaceMargin ? left - kAddressSpaceMargin : 0);
   }
   return room;
 }
 
-bool StepFits(std::uint64_t bytes) {
-  const std::uint64_t room = RoomForAStep();
-  return room >= kRunMemoryMargin && room - kRunMemoryMargin >= bytes;
+bool StepFits(std::uint64_t bytes) { return RoomForAStep() >= bytes; }
+
+bool KeepArenasFewUnderALimit() {
+  static std::atomic<bool> held{false};
+  if (held) return true;
+  rlimit addressSpace{};
+  if (getrlimit(RLIMIT_AS, &addressSpace) != 0 || addressSpace.rlim_cur == RLIM_INFINITY) return false;
+  if (mallopt(M_ARENA_MAX, kArenasUnderALimit) != 1) return false;
+  held = true;
+  return true;
 }
 
 }  // namespace ryn::stitcher

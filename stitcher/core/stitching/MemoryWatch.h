@@ -24,12 +24,31 @@ void SetRoomBeforeAKillReading(std::function<std::uint64_t()> reading);
 // Whether `bytes` more leave the margin free.
 bool RoomFor(std::uint64_t bytes);
 
+// What a step of the windows keeps free under an address-space limit, where
+// a failed allocation is an error the step reports rather than a kill: the
+// toolkit's and the libraries' small allocations meanwhile.
+inline constexpr std::uint64_t kAddressSpaceMargin = std::uint64_t{16} << 20;
+
 // The memory a step of the windows (a save, a window that opens) may take
-// now: RoomBeforeAKill, and under an address-space limit no more than the
-// limit leaves. Read again before every such step, since other programs and
-// the cgroup's other processes may have taken memory since the last look.
+// now: RoomBeforeAKill less the run's margin, and under an address-space
+// limit no more than the limit leaves beside the address space held, less
+// its own margin. Read again before every such step, since other programs
+// and the cgroup's other processes may have taken memory since the last
+// look.
 std::uint64_t RoomForAStep();
-// Whether a step taking `bytes` more leaves the run's margin free.
+// Whether a step taking `bytes` more fits in RoomForAStep.
 bool StepFits(std::uint64_t bytes);
+
+// Under an address-space limit every thread's own allocator arena reserves
+// 64 MiB of address space it never gives back, half a gigabyte for a run on
+// eight processors, which pictures can then not have. There the allocator
+// is held to kArenasUnderALimit arenas, the run's threads sharing them, as
+// soon as the program looks at its memory for pictures; whether it now is.
+// Arenas made before stay: the first look comes before any run.
+inline constexpr int kArenasUnderALimit = 2;
+bool KeepArenasFewUnderALimit();
+// The address space those arenas no longer take, which the room for
+// pictures counts on under an address-space limit.
+inline constexpr std::uint64_t kArenaSpaceSpared = std::uint64_t{448} << 20;
 
 }  // namespace ryn::stitcher

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace ryn::stitcher;
@@ -46,6 +48,46 @@ TEST(SaveWindowSplit, CropAndRestJoinToTheSamePanorama) {
     RgbBuffer whole = JoinAtCrop(split.crop.Data(), split.rest, w, h, c);
     ASSERT_EQ(whole.Bytes(), pano.size());
     EXPECT_EQ(std::vector<unsigned char>(whole.Data(), whole.Data() + whole.Bytes()), pano);
+  }
+}
+
+// Cut and grown back in the panorama's own buffer, whether the buffer came
+// from the allocator the buffers use or from new[]: the same crop and rest as
+// the copying split, and the same panorama again.
+TEST(SaveWindowSplit, CuttingInPlaceGivesTheSameCropAndPanorama) {
+  const int w = 11, h = 7;
+  const std::vector<unsigned char> pano = Numbered(w, h);
+  const SaveCrop cases[] = {{0, 0, 10, 6}, {2, 1, 8, 4}, {0, 3, 10, 3}, {5, 0, 5, 6},
+                            {10, 6, 10, 6}, {0, 0, 0, 0}, {1, 0, 10, 5}, {0, 2, 9, 6}};
+  for (const bool ownAllocation : {true, false}) {
+    for (const SaveCrop& c : cases) {
+      SCOPED_TRACE(testing::Message() << (ownAllocation ? "own" : "new[]") << " " << c.left << "," << c.top << " - "
+                                      << c.right << "," << c.bottom);
+      RgbBuffer whole;
+      if (ownAllocation) {
+        whole = RgbBuffer(w, h);
+      } else {
+        whole = RgbBuffer(std::unique_ptr<unsigned char[]>(new unsigned char[pano.size()]), w, h);
+      }
+      std::copy(pano.begin(), pano.end(), whole.Data());
+      const SplitPanorama copied = SplitAtCrop(pano.data(), w, h, c);
+      PanoramaRest rest;
+      rest.pixels.reset(new unsigned char[std::max<size_t>(RestBytes(w, h, c), 1)]);
+      RgbBuffer crop = CutAtCrop(std::move(whole), c, rest);
+      ASSERT_EQ(crop.Width(), c.Width());
+      ASSERT_EQ(crop.Height(), c.Height());
+      EXPECT_EQ(std::vector<unsigned char>(crop.Data(), crop.Data() + crop.Bytes()),
+                std::vector<unsigned char>(copied.crop.Data(), copied.crop.Data() + copied.crop.Bytes()));
+      const size_t restBytes = RestBytes(w, h, c);
+      EXPECT_EQ(restBytes, copied.rest.topBytes + copied.rest.bottomBytes +
+                               (copied.rest.leftBytes + copied.rest.rightBytes) * static_cast<size_t>(c.Height()));
+      EXPECT_EQ(std::vector<unsigned char>(rest.pixels.get(), rest.pixels.get() + restBytes),
+                std::vector<unsigned char>(copied.rest.pixels.get(), copied.rest.pixels.get() + restBytes));
+      const RgbBuffer back = GrowAtCrop(std::move(crop), rest, w, h, c);
+      ASSERT_EQ(back.Width(), w);
+      ASSERT_EQ(back.Height(), h);
+      EXPECT_EQ(std::vector<unsigned char>(back.Data(), back.Data() + back.Bytes()), pano);
+    }
   }
 }
 
