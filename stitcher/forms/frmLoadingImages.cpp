@@ -55,9 +55,10 @@ std::uint64_t MemoryForPictures() {
   if (MemoryReading()) return MemoryReading()();
   ryn::MemoryLimits limits = ryn::ReadMemoryLimits();
   // Held to few arenas, the run's threads leave the address space their own
-  // arenas would reserve to the pictures: the room the road counts on for
-  // the run (kRoomForTheRun) then holds that much less under the limit.
-  if (limits.addressSpace && KeepArenasFewUnderALimit())
+  // arenas would reserve to the pictures, and no page cache counts against
+  // the limit: the room the road counts on beside its pictures
+  // (kRoomForTheRun) is that much smaller there.
+  if (limits.addressSpace && KeepTheAllocatorLeanUnderALimit())
     *limits.addressSpace = std::min(*limits.addressSpace, std::numeric_limits<std::uint64_t>::max() - kArenaSpaceSpared) +
                            kArenaSpaceSpared;
   return ryn::MemoryLeft(limits);

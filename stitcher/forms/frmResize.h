@@ -111,10 +111,13 @@ bool ResizeLoadable(std::int64_t width, std::int64_t height);
 // height, and the working copies where they live in memory.
 std::uint64_t RoadBytes(const TLoadRoad& road, std::int64_t width, std::int64_t height);
 // What every road needs beside what grows with its pictures: the windows'
-// own pictures, the stitching's reduced copies, and the thread stacks and
-// allocator arenas a run starts, which an address-space limit counts whole
-// (450 to 530 MiB of address space on eight processors).
-inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{640} << 20;
+// own pictures, the stitching's reduced copies, the thread stacks a run
+// starts, and the page cache of the working copies and the saved files that
+// a memory cgroup counts until it reclaims it. Under an address-space limit
+// the allocator keeps two arenas (KeepTheAllocatorLeanUnderALimit), whose address
+// space this room holds too, less than what it would take for the run's
+// threads if the allocator gave each one its own.
+inline constexpr std::uint64_t kRoomForTheRun = std::uint64_t{440} << 20;
 // ResizeLoadable, and the road holds at width x height in a program that
 // may still take memoryLeft bytes.
 bool ResizeLoadable(std::int64_t width, std::int64_t height, const TLoadRoad& road, std::uint64_t memoryLeft);

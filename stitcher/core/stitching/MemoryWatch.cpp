@@ -61,12 +61,13 @@ std::uint64_t RoomForAStep() {
 
 bool StepFits(std::uint64_t bytes) { return RoomForAStep() >= bytes; }
 
-bool KeepArenasFewUnderALimit() {
+bool KeepTheAllocatorLeanUnderALimit() {
   static std::atomic<bool> held{false};
   if (held) return true;
   rlimit addressSpace{};
   if (getrlimit(RLIMIT_AS, &addressSpace) != 0 || addressSpace.rlim_cur == RLIM_INFINITY) return false;
-  if (mallopt(M_ARENA_MAX, kArenasUnderALimit) != 1) return false;
+  if (mallopt(M_ARENA_MAX, kArenasUnderALimit) != 1 || mallopt(M_MMAP_THRESHOLD, kOwnMappingUnderALimit) != 1)
+    return false;
   held = true;
   return true;
 }

@@ -41,14 +41,20 @@ bool StepFits(std::uint64_t bytes);
 
 // Under an address-space limit every thread's own allocator arena reserves
 // 64 MiB of address space it never gives back, half a gigabyte for a run on
-// eight processors, which pictures can then not have. There the allocator
-// is held to kArenasUnderALimit arenas, the run's threads sharing them, as
-// soon as the program looks at its memory for pictures; whether it now is.
-// Arenas made before stay: the first look comes before any run.
+// eight processors, which pictures can then not have; and once a large
+// block went back to the system, the allocator would keep blocks up to its
+// size in its heap, where their address space stays after they are freed.
+// There the allocator is held to kArenasUnderALimit arenas, the run's
+// threads sharing them, and every block from kOwnMappingUnderALimit on gets
+// a mapping of its own that goes when it is freed, as soon as the program
+// looks at its memory for pictures; whether it now is. Arenas made before
+// stay: the first look comes before any run.
 inline constexpr int kArenasUnderALimit = 2;
-bool KeepArenasFewUnderALimit();
-// The address space those arenas no longer take, which the room for
-// pictures counts on under an address-space limit.
-inline constexpr std::uint64_t kArenaSpaceSpared = std::uint64_t{448} << 20;
+inline constexpr int kOwnMappingUnderALimit = 1 << 20;
+bool KeepTheAllocatorLeanUnderALimit();
+// What the roads need beside their pictures under an address-space limit,
+// with the arenas held few, is this much less than elsewhere, where the page
+// cache a cgroup counts needs room; the room for pictures counts on it.
+inline constexpr std::uint64_t kArenaSpaceSpared = std::uint64_t{248} << 20;
 
 }  // namespace ryn::stitcher

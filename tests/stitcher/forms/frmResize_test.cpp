@@ -337,7 +337,7 @@ TEST(ResizePresets, TheLargestLoadableSizeKeepsTheShape) {
 // memory. The largest size that fits is named. The picture cap still binds
 // where the memory would allow more.
 TEST(ResizePresets, SizesTheRoadCannotHoldAreRefusedWithTheLargestSizeThatFits) {
-  constexpr std::uint64_t kRoom = std::uint64_t{640} << 20;
+  constexpr std::uint64_t kRoom = kRoomForTheRun;
   // 132 bytes a pixel for a row of eight: room for 12000 x 9000.
   constexpr std::uint64_t kTwelveThousand = kRoom + std::uint64_t{132} * 12000 * 9000;
   constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
@@ -566,11 +566,11 @@ TEST_F(ResizeTest, SizesTheRowCannotBeHeldAtAreRefusedWithTheLargestThatFits) {
     const char* said;
     int width, height;
   } cases[] = {
-      {"typed", (std::uint64_t{640} << 20) + std::uint64_t{132} * 12000 * 9000,
+      {"typed", kRoomForTheRun + std::uint64_t{132} * 12000 * 9000,
        "Not enough memory to hold all the source images at 18918 x 14189 pixels: the largest size they fit in "
        "memory at is 12000 x 9000 pixels.",
        12000, 9000},
-      {"preset", (std::uint64_t{640} << 20) + std::uint64_t{132} * 1200 * 900,
+      {"preset", kRoomForTheRun + std::uint64_t{132} * 1200 * 900,
        "Not enough memory to hold all the source images at 2400 x 1800 pixels: the largest size they fit in memory "
        "at is 1200 x 900 pixels.",
        1200, 900},
