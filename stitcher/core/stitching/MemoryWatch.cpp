@@ -61,7 +61,9 @@ std::uint64_t RoomForAStep() {
 
 bool StepFits(std::uint64_t bytes) { return RoomForAStep() >= bytes; }
 
-bool KeepTheAllocatorLeanUnderALimit() {
+namespace {
+
+bool LeanNow() {
   static std::atomic<bool> held{false};
   if (held) return true;
   rlimit addressSpace{};
@@ -71,5 +73,14 @@ bool KeepTheAllocatorLeanUnderALimit() {
   held = true;
   return true;
 }
+
+// A limit set before the program starts (`ulimit -v`) is met before any
+// thread of the toolkit's makes an arena of its own: once the allocator has
+// made nine arenas it fixes their most for good.
+[[maybe_unused]] const bool gLeanFromTheStart = LeanNow();
+
+}  // namespace
+
+bool KeepTheAllocatorLeanUnderALimit() { return LeanNow(); }
 
 }  // namespace ryn::stitcher

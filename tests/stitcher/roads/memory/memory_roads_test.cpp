@@ -203,7 +203,11 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
   roads::RoadPlan plan;
   plan.screenshots = false;
   plan.shots = shots;
-  plan.saveAs = program.PathOf("panorama.jpg");
+  // Saved where a user keeps panoramas, which need not be the temporary
+  // folder the working copies go to.
+  const std::string saveInto = Env("RYN_MEMORY_SAVE_INTO");
+  const auto saved = [&](const std::string& name) { return saveInto.empty() ? program.PathOf(name) : saveInto + "/" + name; };
+  plan.saveAs = saved("panorama.jpg");
   plan.typedFocalLength = 18;
   plan.typedFov = 190;
   // The formats saved after the first: the layered document where the
@@ -212,7 +216,7 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
     if (Env("RYN_MEMORY_THEN").find(format) == std::string::npos) continue;
     if (format == "psd" && (kind == "cube" || kind == "annular" || kind == "one")) continue;
     plan.thenSave.push_back({format == "psd" ? TfrmSavePanorama::sfPSD : TfrmSavePanorama::sfCubeFaces,
-                             program.PathOf(format == "psd" ? "panorama.psd" : "faces.bmp")});
+                             saved(format == "psd" ? "panorama.psd" : "faces.bmp")});
   }
   report.thenAsked = static_cast<int>(plan.thenSave.size());
   // Another process of the group that takes memory while the run works.
@@ -298,7 +302,8 @@ ChildReport WalkOneRoad(const std::string& kind, const std::string& limit, std::
 // where the memory itself gives out); RYN_MEMORY_TOTAL bytes of address
 // space in all in place of the budget, as `ulimit -v` sets it;
 // RYN_MEMORY_TAKE bytes taken by another process of the group while the
-// run works; RYN_MEMORY_THEN naming the formats ("psd", "faces") saved after
+// run works; RYN_MEMORY_SAVE_INTO the folder the panoramas are saved
+// into; RYN_MEMORY_THEN naming the formats ("psd", "faces") saved after
 // the JPEG, each from the crop window again;
 // writes its report to RYN_MEMORY_REPORT. Without those variables there is
 // nothing to walk. With RYN_MEMORY_SHOTS_INTO it only writes the road's
@@ -407,7 +412,8 @@ void WalkUnderEveryLimit(const std::string& kind) {
       ::mkdir(group.c_str(), 0755);
       env.push_back("RYN_MEMORY_GROUP=" + group);
     }
-    rtest::TempFolder memoryFolder;
+    rtest::TempFolder memoryFolder, saveFolder;
+    env.push_back("RYN_MEMORY_SAVE_INTO=" + saveFolder.path());
     std::unique_ptr<rtest::SmallDisk> disk;
     if (l.copiesInMemory) {
       disk = std::make_unique<rtest::SmallDisk>(memoryFolder.path() + "/tmpfs", std::size_t{2048} * kMiB);
