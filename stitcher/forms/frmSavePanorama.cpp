@@ -1014,11 +1014,20 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   WriteFailure failure = WriteFailure::None;
   // The file the message names: the one chosen, or the face that failed.
   String failedFile = fileName;
+  // The layered document is written from its layers, not from the picture
+  // the views show: that one goes while the layers are made, and comes back
+  // if the window stays.
+  const bool viewsLetGo = format_ == sfPSD;
+  if (viewsLetGo) {
+    FreeViews();
+    adjusted_.reset();
+  }
   // What the save takes beside the window's pictures, looked at just before
   // it starts: other programs may have taken memory since the window opened.
   const std::uint64_t needed = SaveBytes();
   if (!StepFits(needed)) {
     MemoryRefusal(50584, FormatName(format_), needed);
+    if (viewsLetGo) RestoreFormatPictures();
     return;
   }
   bool memoryRanOut = false;
@@ -1026,7 +1035,7 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
     TBusyCursor hourglass;
     busy_ = true;
     try {
-      if (after_) std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
+      if (after_ && adjusted_) std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
       switch (format_) {
         case sfPSD: failure = SavePSD(fileName); break;
         case sfBMP: failure = SaveSmart(fileName, false); break;
@@ -1044,12 +1053,14 @@ void TfrmSavePanorama::ButtonNextClick(TObject*) {
   }
   ShowStatus(50539);
   if (memoryRanOut) {
+    MemoryRefusal(50584, FormatName(format_), needed);
     // The after picture took the JPEG save's uncompressed copy: the views
     // show the trial again.
-    CompressStage();
-    MemoryRefusal(50584, FormatName(format_), needed);
+    if (viewsLetGo) RestoreFormatPictures();
+    else CompressStage();
     return;
   }
+  if (failure != WriteFailure::None && viewsLetGo) RestoreFormatPictures();
   if (failure != WriteFailure::None) {
     frmMessageBox->ShowMessage(this, LoadMessageText(50002, "$FILE$", "\"" + failedFile + "\"") + "\n" +
                                          LoadMessageText(50561, "$REASON$", WriteFailureText(failure)));

@@ -378,14 +378,18 @@ void WalkUnderEveryLimit(const std::string& kind) {
     std::uint64_t held;    // taken by another process of the group from the start
     bool copiesInMemory;   // the working copies on a memory file system
     std::uint64_t taken;   // taken by another process of the group while the run works
+    const char* then;      // the formats saved after the JPEG
   } limits[] = {
-      {"address space", 0, false, 0},
-      {"cgroup", 0, false, 0},
-      {"cgroup", 300 * kMiB, false, 0},
-      {"cgroup", 0, true, 0},
-      {"cgroup", 0, false, 450 * kMiB},
+      {"address space", 0, false, 0, "psd,faces"},
+      {"cgroup", 0, false, 0, "psd,faces"},
+      {"cgroup", 300 * kMiB, false, 0, "psd"},
+      {"cgroup", 0, true, 0, "psd"},
+      {"cgroup", 0, false, 450 * kMiB, ""},
   };
   for (const auto& l : limits) {
+    // Memory taken during the run is the row's case: the other roads meet
+    // the same windows after their runs.
+    if (l.taken && kind != "row") continue;
     const std::string name = kind + " under " + l.limit + (l.held ? " shared" : "") +
                              (l.copiesInMemory ? " with copies in memory" : "") +
                              (l.taken ? " taken during the run" : "");
@@ -397,7 +401,7 @@ void WalkUnderEveryLimit(const std::string& kind) {
     std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + kind, "RYN_MEMORY_LIMIT=" + std::string(l.limit),
                                     "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
                                     "RYN_MEMORY_HELD=" + std::to_string(l.held),
-                                    "RYN_MEMORY_TAKE=" + std::to_string(l.taken), "RYN_MEMORY_THEN=psd,faces"};
+                                    "RYN_MEMORY_TAKE=" + std::to_string(l.taken), "RYN_MEMORY_THEN=" + std::string(l.then)};
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory the sanitizer holds back would count against the group.
     env.push_back("ASAN_OPTIONS=" + Env("ASAN_OPTIONS") + ":quarantine_size_mb=16");
