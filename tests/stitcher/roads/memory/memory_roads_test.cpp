@@ -398,10 +398,16 @@ void WalkUnderEveryLimit(const std::string& kind) {
     // The sanitizer reserves terabytes of address space for itself.
     if (std::string(l.limit) == "address space") continue;
 #endif
+    std::string then = l.then;
+#if defined(__SANITIZE_ADDRESS__)
+    // Within the sanitizer build's time: the layered document where another
+    // process or the working copies share the group, the faces alone.
+    if (!l.held && !l.copiesInMemory && then == "psd,faces") then = "faces";
+#endif
     std::vector<std::string> env = {"RYN_MEMORY_ROAD=" + kind, "RYN_MEMORY_LIMIT=" + std::string(l.limit),
                                     "RYN_MEMORY_BUDGET=" + std::to_string(900 * kMiB),
                                     "RYN_MEMORY_HELD=" + std::to_string(l.held),
-                                    "RYN_MEMORY_TAKE=" + std::to_string(l.taken), "RYN_MEMORY_THEN=" + std::string(l.then)};
+                                    "RYN_MEMORY_TAKE=" + std::to_string(l.taken), "RYN_MEMORY_THEN=" + then};
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory the sanitizer holds back would count against the group.
     env.push_back("ASAN_OPTIONS=" + Env("ASAN_OPTIONS") + ":quarantine_size_mb=16");
