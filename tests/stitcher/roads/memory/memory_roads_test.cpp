@@ -371,7 +371,11 @@ bool SavedEveryFormat(const std::string& report) {
 // Walks one kind's road under every limit: an address-space limit, a cgroup
 // of its own, one shared with another process that holds part of it, and
 // one whose working copies lie on a memory file system.
-void WalkUnderEveryLimit(const std::string& kind) {
+// Split in two halves for the time one test entry may take in the sanitizer
+// build: the limits of the group alone (address space, cgroup, shared) and
+// those where what the group holds grows beside the program (working copies
+// in memory, memory taken during the run).
+void WalkUnderEveryLimit(const std::string& kind, int half) {
   const std::string parent = OwnMemoryGroup();
   const struct {
     const char* limit;
@@ -387,6 +391,7 @@ void WalkUnderEveryLimit(const std::string& kind) {
       {"cgroup", 0, false, 450 * kMiB, ""},
   };
   for (const auto& l : limits) {
+    if ((l.copiesInMemory || l.taken) != (half == 1)) continue;
     // Memory taken during the run is the row's case: the other roads meet
     // the same windows after their runs.
     if (l.taken && kind != "row") continue;
@@ -453,9 +458,14 @@ void WalkUnderEveryLimit(const std::string& kind) {
 
 }  // namespace
 
-TEST(MemoryRoads, RowOfEight) { WalkUnderEveryLimit("row"); }
-TEST(MemoryRoads, ThreeFisheyes) { WalkUnderEveryLimit("fisheyes"); }
-TEST(MemoryRoads, CubeFaces) { WalkUnderEveryLimit("cube"); }
+TEST(MemoryRoads, RowOfEight) { WalkUnderEveryLimit("row", 0); }
+TEST(MemoryRoads, RowOfEightWithTheGroupGrowing) { WalkUnderEveryLimit("row", 1); }
+TEST(MemoryRoads, ThreeFisheyes) { WalkUnderEveryLimit("fisheyes", 0); }
+TEST(MemoryRoads, ThreeFisheyesWithTheGroupGrowing) { WalkUnderEveryLimit("fisheyes", 1); }
+TEST(MemoryRoads, CubeFaces) {
+  WalkUnderEveryLimit("cube", 0);
+  WalkUnderEveryLimit("cube", 1);
+}
 
 // Under an address-space limit of 1.5 GB (`ulimit -v 1500000`), the row's
 // named size holds with every format, and a size a ninth larger, taken past
