@@ -65,7 +65,7 @@ int MulDiv(long long a, long long b, long long c) { return static_cast<int>(a * 
 
 TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<Slider>()) {
   QSlider* s = SliderOf(this);
-  QObject::connect(s, &QSlider::valueChanged, s, [this](int value) { SliderMoved(value); });
+  QObject::connect(s, &QSlider::valueChanged, s, GuardedSlot([this](int value) { SliderMoved(value); }));
   SetTabStop(true);
   SetBounds(0, 0, 150, 45);
   ApplyRange();
@@ -174,14 +174,10 @@ struct TScrollBar::Layout {
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
   repeat_ = new TNativeTimer(WidgetOf(this));
-  QObject::connect(repeat_, &QTimer::timeout, repeat_, [this] {
+  QObject::connect(repeat_, &QTimer::timeout, repeat_, GuardedSlot([this] {
     repeat_->setInterval(50);
-    try {
-      Step();
-    } catch (...) {
-      HandleEventException();
-    }
-  });
+    Step();
+  }));
   SetBounds(0, 0, 121, 17);
 }
 

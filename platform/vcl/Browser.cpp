@@ -43,18 +43,13 @@ class PageView : public QTextBrowser {
     // Links are ours to route: local pages here, the rest outside.
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    connect(this, &QTextBrowser::anchorClicked, this, GuardedSlot([this](const QUrl& link) {
       const QUrl target = source().resolved(link);
-      if (ShownInside(target)) {
+      if (ShownInside(target))
         setSource(target);
-      } else {
-        try {
-          OpenOutside(target.toString().toStdString());
-        } catch (...) {
-          HandleEventException();
-        }
-      }
-    });
+      else
+        OpenOutside(target.toString().toStdString());
+    }));
   }
 
  protected:

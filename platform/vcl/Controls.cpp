@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdio>
 
 #include "vcl/internal/QtControls.h"
 
@@ -800,17 +801,19 @@ std::function<void()>& ExceptionHandler() {
 
 void SetEventExceptionHandler(std::function<void()> handler) { ExceptionHandler() = std::move(handler); }
 
-void HandleEventException() {
-  if (ExceptionHandler()) {
-    ExceptionHandler()();
-    return;
-  }
+void HandleEventException() noexcept {
+  // Called from the toolkit's side, which unwinds no exception safely: what
+  // showing this one throws (the box needs memory too) is told and dropped.
   try {
+    if (ExceptionHandler()) {
+      ExceptionHandler()();
+      return;
+    }
     throw;
   } catch (const std::exception& e) {
-    qWarning("Unhandled exception in an event handler: %s", e.what());
+    std::fprintf(stderr, "Unhandled exception in an event handler: %s\n", e.what());
   } catch (...) {
-    qWarning("Unhandled exception in an event handler");
+    std::fputs("Unhandled exception in an event handler\n", stderr);
   }
 }
 

@@ -347,8 +347,9 @@ class TGraphicControl : public TControl {
 };
 
 // An exception escaped an event handler: it goes to the application (shown, or
-// its OnException), never through Qt's event loop.
-void HandleEventException();
+// its OnException), never through Qt's event loop. Called inside a catch
+// block; throws nothing itself, not even when showing the first one fails.
+void HandleEventException() noexcept;
 void SetEventExceptionHandler(std::function<void()> handler);
 
 // The form, frame or other top-level control that holds control, or null.

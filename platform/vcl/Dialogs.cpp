@@ -169,7 +169,28 @@ class FileDialog : public QFileDialog {
         defaultExt_(d.DefaultExt()),
         askReplace_(d.IsSaveDialog() && (d.Options() & ofOverwritePrompt)) {}
 
+  // Called from inside the toolkit's dialog: what the name's rules throw is
+  // shown there, and the dialog stays open.
   void accept() override {
+    try {
+      AcceptChosen();
+    } catch (...) {
+      HandleEventException();
+    }
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    try {
+      FitOnFirstShow();
+    } catch (...) {
+      HandleEventException();
+    }
+    QFileDialog::showEvent(event);
+  }
+
+ private:
+  void AcceptChosen() {
     QLineEdit* edit = findChild<QLineEdit*>("fileNameEdit");
     const QStringList files = selectedFiles();
     if (acceptMode() == AcceptSave && edit && files.size() == 1 && !QFileInfo(files[0]).isDir()) {
@@ -195,22 +216,18 @@ class FileDialog : public QFileDialog {
     QFileDialog::accept();
   }
 
- protected:
-  void showEvent(QShowEvent* event) override {
-    if (!fitted_) {
-      fitted_ = true;
-      FitPlaces();
-      FitColumns();
-      // The folder is read in the background: its own names, kinds and
-      // sizes may need more room once they are listed.
-      if (auto* files = findChild<QFileSystemModel*>())
-        connect(files, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
-      adjustPosition(parentWidget());
-    }
-    QFileDialog::showEvent(event);
+  void FitOnFirstShow() {
+    if (fitted_) return;
+    fitted_ = true;
+    FitPlaces();
+    FitColumns();
+    // The folder is read in the background: its own names, kinds and
+    // sizes may need more room once they are listed.
+    if (auto* files = findChild<QFileSystemModel*>())
+      connect(files, &QFileSystemModel::directoryLoaded, this, GuardedSlot([this] { FitColumns(); }));
+    adjustPosition(parentWidget());
   }
 
- private:
   // Widens the size, kind and date columns to their texts, and the dialog
   // to show every column whole beside the name column.
   void FitColumns() {

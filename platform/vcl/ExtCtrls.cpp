@@ -193,14 +193,9 @@ void TShape::Paint() {
 // ---------------------------------------------------------------------------
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new TNativeTimer) {
-  QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
-    if (!OnTimer) return;
-    try {
-      OnTimer(this);
-    } catch (...) {
-      HandleEventException();
-    }
-  });
+  QObject::connect(timer_, &QTimer::timeout, timer_, GuardedSlot([this] {
+    if (OnTimer) OnTimer(this);
+  }));
   Update();
 }
 

@@ -42,6 +42,25 @@ TScreen gScreen;
 // tests make their own and keep it.
 QApplication* gLibraryToolkit = nullptr;
 
+// Exceptions that no place nearer to their handler caught.
+int gExceptionsAtDelivery = 0;
+
+}  // namespace
+
+bool TToolkitApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ++gExceptionsAtDelivery;
+    HandleEventException();
+    return true;
+  }
+}
+
+int ExceptionsCaughtAtDelivery() { return gExceptionsAtDelivery; }
+
+namespace {
+
 // Forms hold widgets: they must go while the toolkit's application object is
 // still whole, whoever deletes it and whenever.
 void DestroyApplicationFormsFirst() { Application->DestroyComponents(); }
@@ -222,7 +241,7 @@ class WhenExposed : public QObject {
     if (e->type() == QEvent::Expose && window->isExposed()) {
       window->removeEventFilter(this);
       // After the toolkit has taken the exposure in, from the event loop.
-      QTimer::singleShot(0, window, std::move(action_));
+      QTimer::singleShot(0, window, GuardedSlot(std::move(action_)));
       deleteLater();
     }
     return false;
@@ -746,9 +765,9 @@ void TForm::SetModalResult(TModalResult value) {
 
 void TForm::Release() {
   QPointer<QWidget> guard(WidgetOf(this));
-  QTimer::singleShot(0, qApp, [this, guard] {
+  QTimer::singleShot(0, qApp, GuardedSlot([this, guard] {
     if (guard) delete this;
-  });
+  }));
 }
 
 bool TForm::Active() const { return WidgetOf(this)->isActiveWindow(); }
@@ -899,7 +918,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize(int& argc, char** argv) {
   if (!QCoreApplication::instance()) {
-    gLibraryToolkit = new QApplication(argc, argv);
+    gLibraryToolkit = new TToolkitApplication(argc, argv);
     std::atexit(FinalizeApplicationAtExit);
   }
   static const bool postRoutine = [] {
@@ -1174,7 +1193,7 @@ void TScreen::WatchMonitors() {
   // The toolkit reports a monitor's going before every window has left it:
   // the windows are looked at once the change is through.
   const auto later = [this](bool monitorLost) {
-    QTimer::singleShot(0, qGuiApp, [this, monitorLost] { KeepFormsOnMonitors(monitorLost); });
+    QTimer::singleShot(0, qGuiApp, GuardedSlot([this, monitorLost] { KeepFormsOnMonitors(monitorLost); }));
   };
   const auto watch = [later](QScreen* s) {
     QObject::connect(s, &QScreen::geometryChanged, qGuiApp, [later] { later(true); });

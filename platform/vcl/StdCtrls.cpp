@@ -166,10 +166,10 @@ int TLabel::WrappedTextHeight(int width) const {
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QLineEdit>()) {
   auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [this](const QString& t) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, GuardedSlot([this](const QString& t) {
     SetTextSilently(t.toStdString());
     if (OnChange) OnChange(this);
-  });
+  }));
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
@@ -203,7 +203,7 @@ void TEdit::SelectAll() { static_cast<QLineEdit*>(WidgetOf(this))->selectAll(); 
 
 TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<WholeCheckBox>()) {
   auto* box = static_cast<QCheckBox*>(WidgetOf(this));
-  QObject::connect(box, &QCheckBox::toggled, box, [this](bool on) { StateChanged(on); });
+  QObject::connect(box, &QCheckBox::toggled, box, GuardedSlot([this](bool on) { StateChanged(on); }));
   SetTabStop(true);
   SetBounds(0, 0, 97, 17);
 }
@@ -247,16 +247,19 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, MakeWidget<QCombo
   auto* box = static_cast<QComboBox*>(WidgetOf(this));
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(box, &QComboBox::activated, box, [this](int) {
+  // Emitted from inside the list's popup too, which is the toolkit's own
+  // window: each slot catches what the handlers throw.
+  QObject::connect(box, &QComboBox::activated, box, GuardedSlot([this](int) {
     if (reloading_) return;
     if (OnSelect) OnSelect(this);
     if (OnChange) OnChange(this);
-  });
-  QObject::connect(box, &QComboBox::currentTextChanged, box, [this](const QString& t) { SetTextSilently(t.toStdString()); });
-  QObject::connect(box, &QComboBox::editTextChanged, box, [this, box](const QString& t) {
+  }));
+  QObject::connect(box, &QComboBox::currentTextChanged, box,
+                   GuardedSlot([this](const QString& t) { SetTextSilently(t.toStdString()); }));
+  QObject::connect(box, &QComboBox::editTextChanged, box, GuardedSlot([this, box](const QString& t) {
     SetTextSilently(t.toStdString());
     if (!reloading_ && box->lineEdit() && box->lineEdit()->hasFocus() && OnChange) OnChange(this);
-  });
+  }));
   SetTabStop(true);
   SetColor(clWindow);
   SetBounds(0, 0, 145, 21);

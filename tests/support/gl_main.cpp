@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     return kSkipped;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  QApplication app(argc, argv);
+  TToolkitApplication app(argc, argv);
   Application->Initialize(argc, argv);
   vcltest::Install();
   return RUN_ALL_TESTS();

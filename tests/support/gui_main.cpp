@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   vcltest::UseOffscreenScreen();
-  QApplication app(argc, argv);
+  TToolkitApplication app(argc, argv);
   Application->Initialize(argc, argv);
   vcltest::Install();
   return RUN_ALL_TESTS();

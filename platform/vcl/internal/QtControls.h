@@ -3,6 +3,7 @@
 // cursors and filters. Used inside the class library and by the test harness.
 #pragma once
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
@@ -12,9 +13,45 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 #include "vcl/Controls.h"
 #include "vcl/internal/QtGraphics.h"
+
+// The toolkit's application object of every program on the class library
+// (and of its window tests). The toolkit's widget code is built without
+// exception handling: an exception that passed through it would skip its
+// clean-up (painters, grabs, nested loops left registered on the stack) and
+// leave its state to corrupt the heap later. So each place where the
+// toolkit calls our code catches there (the widgets' events and painting,
+// GuardedSlot, timers); what still reaches an event's delivery is caught
+// here, the last place before the event loop, and shown as an escaped
+// exception.
+class TToolkitApplication : public QApplication {
+ public:
+  TToolkitApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// How many exceptions the application object caught so far: each passed
+// through toolkit code on its way, which no place of ours should let happen.
+int ExceptionsCaughtAtDelivery();
+
+// A slot for a toolkit signal: whatever f throws is shown as an escaped
+// exception before control goes back into the toolkit that emitted it.
+template <class F>
+auto GuardedSlot(F f) {
+  // Callable with as many of the signal's arguments as f takes, so that the
+  // toolkit's connect finds that count.
+  return [f = std::move(f)](auto&&... args) mutable
+         -> decltype(std::declval<F&>()(std::forward<decltype(args)>(args)...), void()) {
+    try {
+      f(std::forward<decltype(args)>(args)...);
+    } catch (...) {
+      HandleEventException();
+    }
+  };
+}
 
 // What a control's constructor receives from a subclass that wraps a native control.
 struct TNativeWidget {
