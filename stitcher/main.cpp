@@ -18,10 +18,13 @@ int main(int argc, char** argv) {
   try {
     Application->Initialize(argc, argv);
     CreateStitcherWindows();
-    Application->Run();
-  } catch (const std::exception& e) {
-    Application->ShowException(e);
+  } catch (...) {
+    // The windows are not all there to go on with: said as every escaped
+    // exception is (in the program's box once that exists), then the end.
+    Application->HandleException(nullptr);
     return 1;
   }
+  // The message loop shows what escapes a handler and goes on.
+  Application->Run();
   return 0;
 }

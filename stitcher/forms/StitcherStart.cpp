@@ -41,9 +41,14 @@
 
 void ShowEscapedException(TObject*, const std::exception& e) {
   // Memory that ran out in a window's work is said in the program's words
-  // and box, not as the allocator's name for the failure.
-  if (dynamic_cast<const std::bad_alloc*>(&e) && frmMessageBox) {
-    frmMessageBox->ShowMessage(nullptr, ryn::stitcher::LoadMessageText(50582));
+  // and box, not as the allocator's name for the failure. The step that ran
+  // out is not known here: the load and the run say so in words of their own.
+  if (dynamic_cast<const std::bad_alloc*>(&e)) {
+    const String text = ryn::stitcher::LoadMessageText(50590);
+    if (frmMessageBox)
+      frmMessageBox->ShowMessage(nullptr, text);
+    else
+      Application->MessageBox(text, "Kelvora Stitcher", MB_OK | MB_ICONERROR);
     return;
   }
   Application->ShowException(e);

@@ -217,7 +217,9 @@ TEST_F(StartTest, MemoryRunningOutInAWindowIsSaidInTheProgramsWords) {
     Click(Find<TControl>(box, "ButtonOK"));
   });
   Click(button);
-  EXPECT_EQ(said, "Not enough memory to load the pictures at this size.");
+  EXPECT_EQ(said,
+            "Not enough memory to finish this step. Close other programs and try again, or stitch the pictures at a "
+            "smaller size.");
 
   button->OnClick = [](TObject*) { throw std::runtime_error("The settings folder cannot be written"); };
   String shown;
