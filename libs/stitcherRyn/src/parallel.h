@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -23,24 +24,42 @@ inline int laneCount(int count) { return std::clamp(count, 1, ryn::usableProcess
 namespace detail {
 
 // One call's pieces: whoever joins takes a lane and then pieces until none
-// is left; the caller is lane 0.
+// is left; the caller is lane 0. A piece that throws (memory refused) ends
+// the call: the pieces not yet begun are skipped, and the caller rethrows
+// the first failure once every piece begun has ended. Nothing throws on a
+// helper thread, where it would end the process, and the caller never
+// leaves while a helper still works on its pieces.
 struct Job {
   void (*run)(const void* body, int piece, int lane) = nullptr;
   const void* body = nullptr;
   int count = 0, lanes = 0;
   std::atomic<int> next{0}, done{0}, lane{1};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;  // the first, under mutex
   std::mutex mutex;
   std::condition_variable finished;
 
   // Returns once no piece is left to take (not once all are done).
   void work(int ownLane) {
     for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-      run(body, i, ownLane);
+      if (!failed.load()) {
+        try {
+          run(body, i, ownLane);
+        } catch (...) {
+          std::lock_guard<std::mutex> lock(mutex);
+          if (!failure) failure = std::current_exception();
+          failed.store(true);
+        }
+      }
       if (done.fetch_add(1) + 1 == count) {
         std::lock_guard<std::mutex> lock(mutex);
         finished.notify_all();
       }
     }
+  }
+
+  void rethrowFailure() {
+    if (failure) std::rethrow_exception(failure);
   }
 };
 
@@ -131,7 +150,8 @@ class HelperPool {
 
 // body(i, lane) for every i in [0, count), in no particular order, lane
 // (below lanes) naming the processor's share so that a piece may use working
-// memory of its lane; returns once all have run. body must not throw.
+// memory of its lane; returns once all have run. What body throws reaches
+// the caller once the pieces begun have ended; the rest are not run.
 template <class Body>
 void parallelForLanes(int count, int lanes, const Body& body) {
   if (count <= 0) return;
@@ -145,7 +165,10 @@ void parallelForLanes(int count, int lanes, const Body& body) {
   job->body = &body;
   job->count = count;
   job->lanes = lanes;
-  if (detail::HelperPool::instance().tryRun(job)) return;
+  if (detail::HelperPool::instance().tryRun(job)) {
+    job->rethrowFailure();
+    return;
+  }
 
   std::vector<std::thread> helpers;
   for (int lane = 1; lane < lanes; ++lane) {
@@ -157,6 +180,7 @@ void parallelForLanes(int count, int lanes, const Body& body) {
   }
   job->work(0);
   for (std::thread& h : helpers) h.join();
+  job->rethrowFailure();
 }
 
 // body(i) for every i in [0, count), in no particular order.

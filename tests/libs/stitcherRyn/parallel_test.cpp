@@ -1,10 +1,13 @@
 // Pieces spread over the kept helpers: every piece runs once, on a lane of
-// its own call, also when calls nest or come from several threads at once.
+// its own call, also when calls nest or come from several threads at once;
+// a piece refused its memory ends the call with that failure.
 #include "parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -50,6 +53,51 @@ TEST(Parallel, NestedCallsAndCallsFromSeveralThreadsAllFinish) {
       for (int k = 0; k < 50; ++k) CheckCall(64, stitcherRyn::laneCount(64));
     });
   for (std::thread& c : callers) c.join();
+}
+
+// Memory refused to one piece, on whichever lane (the caller's own or a
+// helper's), reaches the caller as that failure once the pieces begun have
+// ended, instead of ending the process from a helper or leaving a helper
+// at work on a caller gone; the helpers take the next call as before.
+TEST(Parallel, APieceThatThrowsEndsTheCallWithItsFailure) {
+  const int count = 64;
+  for (const int failing : {0, 1, 17, count - 1}) {
+    for (const bool ownHelpers : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "piece " << failing << (ownHelpers ? ", helpers of the call's own" : ""));
+      std::atomic<int> running{0}, ended{0};
+      const auto call = [&] {
+        stitcherRyn::parallelFor(count, [&](int i) {
+          running.fetch_add(1);
+          // Long enough that the failure comes while other lanes still work.
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          if (i == failing) {
+            running.fetch_sub(1);
+            throw std::bad_alloc();
+          }
+          running.fetch_sub(1);
+          ended.fetch_add(1);
+        });
+      };
+      if (ownHelpers) {
+        // A call nested in a piece finds the kept helpers busy.
+        std::atomic<bool> caught{false};
+        stitcherRyn::parallelFor(2, [&](int i) {
+          if (i != 0) return;
+          try {
+            call();
+          } catch (const std::bad_alloc&) {
+            caught = true;
+          }
+        });
+        EXPECT_TRUE(caught.load());
+      } else {
+        EXPECT_THROW(call(), std::bad_alloc);
+      }
+      EXPECT_EQ(running.load(), 0) << "a piece still ran after the call had ended";
+      EXPECT_LT(ended.load(), count);
+      CheckCall(100, stitcherRyn::laneCount(100));
+    }
+  }
 }
 
 // A process held to fewer processors than the machine has (taskset, a
