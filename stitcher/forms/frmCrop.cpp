@@ -293,9 +293,18 @@ void TfrmCrop::Execute(StitchingProject* project, RgbBuffer result, double hfov,
   PanelBottomProgress->SetVisible(running);
 
   if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
-  Application->ProcessMessages();
-  if (result_) Zoom(0, true);
+  // The window holds the project and the panorama now, and its caller has
+  // let go of them: what showing them throws (a view refused its memory) is
+  // said here, and the window stays with them; Fit makes the view again.
+  try {
+    Show();
+    Application->ProcessMessages();
+    if (result_) Zoom(0, true);
+  } catch (...) {
+    Screen->SetCursor(crDefault);
+    Application->HandleException(this);
+    if (!Visible()) Show();
+  }
   Screen->SetCursor(crDefault);
 }
 
@@ -404,14 +413,18 @@ void TfrmCrop::Zoom(double requested, bool fit) {
   }
 
   Screen->SetCursor(crHourGlass);
+  // The old views go before the new ones are made; the new ones come as a
+  // pair or not at all, so that no band is ever swapped with a view missing.
   display_ = RgbBuffer();
   shade_ = RgbBuffer();
+  RgbBuffer display(std::unique_ptr<unsigned char[]>(
+                        ResizeRGBNearest(result_.Data(), width_, height_, displayWidth, displayHeight)),
+                    displayWidth, displayHeight);
+  RgbBuffer shade(displayWidth, displayHeight);
   displayWidth_ = displayWidth;
   displayHeight_ = displayHeight;
-  display_ = RgbBuffer(std::unique_ptr<unsigned char[]>(
-                           ResizeRGBNearest(result_.Data(), width_, height_, displayWidth, displayHeight)),
-                       displayWidth, displayHeight);
-  shade_ = RgbBuffer(displayWidth, displayHeight);
+  display_ = std::move(display);
+  shade_ = std::move(shade);
   ShadeView(display_.Data(), shade_.Data(), display_.Bytes());
 
   // Both buffers now hold the whole picture bright and dark; each edge set

@@ -63,6 +63,19 @@ TPanel* PlainPanel(TComponent* owner, TWinControl* parent, const String& name, T
   return panel;
 }
 
+// Set while a stage runs and cleared however it ends: a stage that throws
+// must not leave the window refusing every click from then on.
+class BusyWhile {
+ public:
+  explicit BusyWhile(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyWhile() { busy_ = false; }
+  BusyWhile(const BusyWhile&) = delete;
+  BusyWhile& operator=(const BusyWhile&) = delete;
+
+ private:
+  bool& busy_;
+};
+
 // Copies the after buffer's rows into a writer's bitmap, which pads them.
 void FillRows(TBitmap& bitmap, const unsigned char* pixels, int width, int height) {
   bitmap.SetPixelFormat(pf24bit);
@@ -436,6 +449,20 @@ bool TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer&& panorama, 
   viewWidth_ = currentWidth_;
   viewHeight_ = currentHeight_;
 
+  // The window holds the project and the pictures now, and the crop window
+  // lets go of them once this returns: what showing them throws is said
+  // here, and the window stays with them.
+  try {
+    ShowTaken();
+  } catch (...) {
+    busy_ = false;
+    Application->HandleException(this);
+    if (!Visible()) Show();
+  }
+  return true;
+}
+
+void TfrmSavePanorama::ShowTaken() {
   ComboBoxFormat->Items()->Clear();
   ComboBoxFormat->Items()->Add("JPG");
   ComboBoxFormat->Items()->Add("BMP");
@@ -455,7 +482,6 @@ bool TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer&& panorama, 
   AdjustStage();
   // Centred: the pan starts from the middle of the picture.
   Draw((PanelImageOriginal->Width() - cropWidth_) / 2, (PanelImageOriginal->Height() - cropHeight_) / 2);
-  return true;
 }
 
 // ---- format --------------------------------------------------------------------
@@ -509,7 +535,7 @@ String TfrmSavePanorama::FormatName(int format) const {
 }
 
 bool TfrmSavePanorama::FormatStage() {
-  busy_ = true;
+  const BusyWhile busy(busy_);
   // The pictures of the format left go before those of the format taken are
   // made, and what the new ones take is counted against what the program may
   // take now, with what was let go.
@@ -571,7 +597,6 @@ bool TfrmSavePanorama::FormatStage() {
     MemoryRefusal(50585, FormatName(format_), needed);
     made = false;
   }
-  busy_ = false;
   if (!made) return false;
   viewWidth_ = currentWidth_;
   viewHeight_ = currentHeight_;
@@ -602,8 +627,8 @@ void TfrmSavePanorama::MemoryRefusal(int message, const String& format, std::uin
 
 void TfrmSavePanorama::AdjustStage() {
   if (!adjusted_ || !CurrentPixels()) return;
-  busy_ = true;
   {
+    const BusyWhile busy(busy_);
     ShowStatus(50534);
     TBusyCursor hourglass;
     const AdjustmentValues v = ValuesOf(Sliders());
@@ -611,23 +636,19 @@ void TfrmSavePanorama::AdjustStage() {
                     v.red, v.green, v.blue, adjusted_.get());
     ShowStatus(50535);
     SharpenRGB(adjusted_.get(), currentWidth_, currentHeight_, v.amount, v.threshold, adjusted_.get());
-  }
-  const bool neutral = IsNeutral(Sliders());
-  ButtonReset->SetState(neutral ? BSDisabled : BSNormal);
-  resetLabel_->Font()->SetColor(neutral ? kDisabledCaption : clWhite);
-  {
+    const bool neutral = IsNeutral(Sliders());
+    ButtonReset->SetState(neutral ? BSDisabled : BSNormal);
+    resetLabel_->Font()->SetColor(neutral ? kDisabledCaption : clWhite);
     // Clicks let through here find the window busy: the hourglass says so.
-    TBusyCursor hourglass;
     Application->ProcessMessages();
   }
-  busy_ = false;
   CompressStage();
 }
 
 void TfrmSavePanorama::CompressStage() {
   if (!adjusted_ || !After()) return;
-  busy_ = true;
   {
+    const BusyWhile busy(busy_);
     TBusyCursor hourglass;
     if (after_) std::memcpy(after_.get(), adjusted_.get(), PictureBytes(currentWidth_, currentHeight_));
     std::int64_t bytes = static_cast<std::int64_t>(PictureBytes(currentWidth_, currentHeight_)) + 40;
@@ -644,6 +665,9 @@ void TfrmSavePanorama::CompressStage() {
             const std::size_t row = PictureBytes(currentWidth_, 1);
             for (int y = 0; y < currentHeight_; ++y) std::memcpy(After() + row * y, jpeg.ScanLine(y), row);
           }
+        } catch (const std::bad_alloc&) {
+          // Memory, not the encoder's limits: said as such.
+          throw;
         } catch (const std::exception&) {
           // Too large for the encoder: the view shows the picture uncompressed
           // and the save reports the failure.
@@ -666,14 +690,13 @@ void TfrmSavePanorama::CompressStage() {
     }
     if (bytes >= 0) LabelCompressedImageSizeValue->SetCaption(SizeText(bytes));
   }
-  busy_ = false;
   ZoomStage();
 }
 
 void TfrmSavePanorama::ZoomStage() {
   if (!After()) return;
-  busy_ = true;
   {
+    const BusyWhile busy(busy_);
     ShowStatus(50538);
     TBusyCursor hourglass;
     FreeViews();
@@ -692,7 +715,6 @@ void TfrmSavePanorama::ZoomStage() {
     Application->ProcessMessages();
     ShowStatus(50539);
   }
-  busy_ = false;
   SizeStage();
   if (saveWaiting_) SaveTimer->SetEnabled(true);
 }
@@ -890,6 +912,8 @@ WriteFailure TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
     image->HorizontalFOV = static_cast<float>(cropAngles_.hfov);
     image->VerticalFOV = static_cast<float>(cropAngles_.vfov);
     image->Pitch = static_cast<float>(cropAngles_.pitch);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception&) {
     return WriteFailure::PictureTooLarge;
   }
@@ -899,6 +923,8 @@ WriteFailure TfrmSavePanorama::SaveSmart(const String& fileName, bool jpeg) {
     j->Quality = TrackBarJPEGQuality->Position();
     try {
       j->CompressToMemory();
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception&) {
       // The encoder refuses only what JPEG cannot hold.
       return WriteFailure::PictureTooLarge;

@@ -151,6 +151,8 @@ class TfrmSavePanorama : public TSkinnedFormRyn {
   void StoreBounds();
   void FreeViews();
   void FreePictures();
+  // The rest of Execute once the window holds the project and the pictures.
+  void ShowTaken();
   bool MakePSDSaver();
   // The after picture: its own buffer for JPEG, the adjusted one otherwise.
   unsigned char* After() const;
