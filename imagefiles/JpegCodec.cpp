@@ -433,15 +433,12 @@ bool EncodeJpeg(int width, int height, int quality, JpegRowSource& rows, JpegStr
     return false;
   }
   if (!RunEncode(job, err)) {
+    if (job.refusal == nullptr && err.pub.msg_code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
     Fail(error, job.refusal != nullptr ? job.refusal : err.message);
     return false;
   }
   const std::size_t total = (chunks.chunks.size() - 1) * kChunkSize + destination.lastUsed;
-  std::unique_ptr<std::uint8_t[]> joined(new (std::nothrow) std::uint8_t[total]);
-  if (!joined) {
-    Fail(error, "no memory for the JPEG stream");
-    return false;
-  }
+  std::unique_ptr<std::uint8_t[]> joined(new std::uint8_t[total]);
   std::uint8_t* p = joined.get();
   for (std::size_t i = 0; i < chunks.chunks.size(); ++i) {
     const std::size_t n = i + 1 < chunks.chunks.size() ? kChunkSize : destination.lastUsed;

@@ -39,6 +39,8 @@ struct JpegStream {
 };
 
 // Baseline tables at the given quality (0 to 100), default settings otherwise.
+// Memory refused to the encoder or its stream throws std::bad_alloc: that is
+// no fault of the picture.
 bool EncodeJpeg(int width, int height, int quality, JpegRowSource& rows, JpegStream& out, String* error = nullptr);
 
 }  // namespace ryn::imagefiles

@@ -306,6 +306,9 @@ void TSmartJPG_SIRyn::CompressToMemory() {
   try {
     BitmapSource rows(*As24Bit(this, spare));
     ok = EncodeJpeg(Width(), Height(), Quality, rows, stream);
+  } catch (const std::bad_alloc&) {
+    // Memory, not the picture: the caller says so in its own words.
+    throw;
   } catch (const std::exception&) {
     ok = false;
   }

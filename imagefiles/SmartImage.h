@@ -84,7 +84,8 @@ class TSmartJPG_SIRyn : public TSmartImage_SIRyn {
   // Encodes the bitmap at Quality and keeps the stream, whose size is then
   // known before anything reaches the disk. A picture the encoder refuses
   // (larger than 65500 pixels a side) raises EInvalidGraphic "Error saving
-  // Smart JPG Image" and leaves no stream.
+  // Smart JPG Image" and leaves no stream; memory refused to the encoder
+  // raises std::bad_alloc.
   void CompressToMemory();
   // Decodes the kept stream back into the bitmap; false when there is none or
   // it does not decode (the bitmap may then be partly written).

@@ -22,10 +22,12 @@ std::atomic<int> nextPictureId{1};
 
 // A buffer of width × height pixels, or null when memory is short, so that a
 // huge picture makes a request fail instead of ending the program.
+// Memory refused throws: a picture held without its pixels would pass for
+// one that cannot be read, and whoever asked for it would go on without it.
 std::unique_ptr<unsigned char[]> NewPixels(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   return std::unique_ptr<unsigned char[]>(
-      new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3]);
+      new unsigned char[static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3]);
 }
 
 void CopyPoints(MatchPointList& list, const MatchPoint* points, int count) {
@@ -93,7 +95,8 @@ bool SourceImage::Load() {
   } catch (const PlayerException& e) {
     loadFailure_ = e.Reason.empty() ? e.Message : e.Reason;
   } catch (const std::bad_alloc&) {
-    loadFailure_ = PictureFaultText(PictureFault::TooLarge);
+    // No fault of the picture's: the caller says that memory ran out.
+    throw;
   } catch (const std::exception&) {
     // A file kind without a player.
     loadFailure_ = PictureFaultText(PictureFault::Unsupported);

@@ -68,7 +68,8 @@ class SourceImage {
   SourceImage& operator=(const SourceImage&) = delete;
 
   // Reads the file unless pixels are held already; false when it cannot be
-  // read, with the reason in LoadFailure.
+  // read, with the reason in LoadFailure. Memory refused for the pixels
+  // throws std::bad_alloc here and in every request for pixels below.
   bool Load();
   // Holds `pixels` as if Load had read them from the file, which they must
   // match; the file is still what ReleasePixels falls back on. Pixels
