@@ -276,28 +276,42 @@ void TfrmORMain::Execute(StitchingProject* project) {
   ascending_ = true;
   selectionColors_.clear();
   cancelColors_.clear();
-  if (project_) {
-    strip_ = std::make_unique<ORImageList>(project_, kThumbnailSize, true, true, PanelThumbnails, false);
-    strip_->OnSelectionChanged = [](void* user, const ORImageItems& selected) {
-      static_cast<TfrmORMain*>(user)->OnThumbnailSelection(selected);
-    };
-    strip_->SelectionChangedUser = this;
-    strip_->LoadImages = [](ORStitchingProject* p, TStringList* files) {
-      return frmLoadingImages->Execute(p, files, 0, 0);
-    };
-    viewWidth_ = project_->GetSourceWidth();
-    viewHeight_ = project_->GetSourceHeight();
-    view_.assign(static_cast<size_t>(std::max(0, viewWidth_)) * std::max(0, viewHeight_) * 3, 0);
+  // The window holds the project now and its caller has let go of it: a
+  // strip or view refused its memory is said here, and the window shows
+  // without them; Continue still stitches the project's pictures.
+  try {
+    MakeStripAndView();
+    const bool selected = strip_ && !strip_->GetSelectedItems().empty();
+    SetButton(ButtonRemoveImage, selected);
+    SetButton(ButtonReset, selected);
+    SetSlidersIdle();
+    Application->ProcessMessages();
+    ShowPanel(false);
+    ShowSelectedPicture();
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+  } catch (...) {
+    Application->HandleException(this);
+    if (!Visible()) Show();
   }
-  const bool selected = strip_ && !strip_->GetSelectedItems().empty();
-  SetButton(ButtonRemoveImage, selected);
-  SetButton(ButtonReset, selected);
-  SetSlidersIdle();
-  Application->ProcessMessages();
-  ShowPanel(false);
-  ShowSelectedPicture();
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
+}
+
+void TfrmORMain::MakeStripAndView() {
+  if (!project_) return;
+  const int width = project_->GetSourceWidth(), height = project_->GetSourceHeight();
+  std::vector<unsigned char> view(static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 3, 0);
+  auto strip = std::make_unique<ORImageList>(project_, kThumbnailSize, true, true, PanelThumbnails, false);
+  strip->OnSelectionChanged = [](void* user, const ORImageItems& selected) {
+    static_cast<TfrmORMain*>(user)->OnThumbnailSelection(selected);
+  };
+  strip->SelectionChangedUser = this;
+  strip->LoadImages = [](ORStitchingProject* p, TStringList* files) {
+    return frmLoadingImages->Execute(p, files, 0, 0);
+  };
+  strip_ = std::move(strip);
+  view_ = std::move(view);
+  viewWidth_ = width;
+  viewHeight_ = height;
 }
 
 void TfrmORMain::ReleaseStrip() {

@@ -128,6 +128,8 @@ class TfrmORMain : public TSkinnedFormRyn {
   void RedrawPictures(const std::vector<int>& ids);
   std::map<int, ColorSet> TakeColors() const;
   int PositionOf(int imageId) const;
+  // The thumbnail strip and the view's buffer of the project held.
+  void MakeStripAndView();
   void ReleaseStrip();
   void StoreBounds();
 

@@ -201,25 +201,32 @@ ORImageList::ORImageList(ORStitchingProject* project, int size, bool selectionEn
                          TWinControl* parent, bool repeatFirst)
     : project_(project), selectionEnabled_(selectionEnabled), dragEnabled_(dragEnabled), parent_(parent) {
   Build(parent);
-  FitThumbnail(size, project_->GetWidth(), project_->GetHeight(), thumbWidth_, thumbHeight_);
-  const int count = project_->GetImageCount();
-  const int w = project_->GetWidth(), h = project_->GetHeight();
-  std::unique_ptr<unsigned char[]> first;
-  for (int i = 0; i < count; ++i) {
-    std::unique_ptr<unsigned char[]> rgb(project_->GetImageRGB(i, nullptr));
-    auto* item = new ORImageItem(this, strip_, project_->GetImageName(i), project_->GetImageId(i), rgb.get(), w, h,
-                                 thumbWidth_, thumbHeight_);
-    item->SetDragEnabled(dragEnabled_);
-    items_.push_back(item);
-    if (i == 0) first = std::move(rgb);
+  try {
+    FitThumbnail(size, project_->GetWidth(), project_->GetHeight(), thumbWidth_, thumbHeight_);
+    const int count = project_->GetImageCount();
+    const int w = project_->GetWidth(), h = project_->GetHeight();
+    std::unique_ptr<unsigned char[]> first;
+    for (int i = 0; i < count; ++i) {
+      std::unique_ptr<unsigned char[]> rgb(project_->GetImageRGB(i, nullptr));
+      items_.reserve(items_.size() + 1);
+      auto* item = new ORImageItem(this, strip_, project_->GetImageName(i), project_->GetImageId(i), rgb.get(), w, h,
+                                   thumbWidth_, thumbHeight_);
+      items_.push_back(item);
+      item->SetDragEnabled(dragEnabled_);
+      if (i == 0) first = std::move(rgb);
+    }
+    if (repeatFirst && count > 0) {
+      items_.reserve(items_.size() + 1);
+      auto* item = new ORImageItem(this, strip_, project_->GetImageName(0), project_->GetImageId(0), first.get(), w,
+                                   h, thumbWidth_, thumbHeight_);
+      items_.push_back(item);
+      item->SetDragEnabled(dragEnabled_);
+    }
+    ArrangeItems();
+  } catch (...) {
+    TearDown();
+    throw;
   }
-  if (repeatFirst && count > 0) {
-    auto* item = new ORImageItem(this, strip_, project_->GetImageName(0), project_->GetImageId(0), first.get(), w, h,
-                                 thumbWidth_, thumbHeight_);
-    item->SetDragEnabled(dragEnabled_);
-    items_.push_back(item);
-  }
-  ArrangeItems();
 }
 
 void ORImageList::Build(TWinControl* parent) {
@@ -264,14 +271,18 @@ void ORImageList::Build(TWinControl* parent) {
   outer_->OnResize = [this](TObject*) { UpdateScrollRange(); };
 }
 
-ORImageList::~ORImageList() {
+ORImageList::~ORImageList() { TearDown(); }
+
+void ORImageList::TearDown() {
   timer_->SetEnabled(false);
   for (ORImageItem* item : items_) delete item;
   items_.clear();
   delete timer_;
+  timer_ = nullptr;
   // The outer panel deletes the view, the strip and the scroll bar it holds.
   outer_->OnResize = nullptr;
   delete outer_;
+  outer_ = nullptr;
 }
 
 void ORImageList::ArrangeItems() {

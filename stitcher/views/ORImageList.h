@@ -144,6 +144,10 @@ class ORImageList {
 
  private:
   void Build(TWinControl* parent);
+  // Deletes what Build made and the items: the destructor's work, and the
+  // constructor's when a thumbnail is refused its memory, since the panels
+  // it left on the parent call back into the strip.
+  void TearDown();
   void ArrangeItems();
   void UpdateScrollRange();
   void ScrollBarChange();
