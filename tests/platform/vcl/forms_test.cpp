@@ -1,10 +1,14 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QToolTip>
 #include <QWidget>
 #include <atomic>
+#include <new>
 #include <thread>
 
 #include "shown_form.h"
@@ -469,6 +473,96 @@ TEST(Dialogs, AnExceptionFromAHandlerIsShownAsAMessage) {
   Click(f);
   EXPECT_TRUE(routed);
   Application->OnException = nullptr;
+}
+
+// Every way the toolkit calls window code: what the handler throws is
+// caught where the toolkit called it and shown by the application, once,
+// without passing through the toolkit's own code on its way (which is built
+// without exception handling and would be left half-done); the control
+// answers the next event as before. A list entry chosen in the toolkit's
+// popup window, the place the program once lost its heap through, among
+// them.
+TEST(Dialogs, WhatAHandlerThrowsIsShownWhereverTheToolkitCalledIt) {
+  TForm* f = ShownForm(400, 300, "frmThrows");
+  auto* combo = Place<TComboBox>(f, "ComboBoxThrows", Bounds(10, 10, 120, 22));
+  combo->SetStyle(csDropDownList);
+  for (const char* item : {"JPG", "BMP", "PSD"}) combo->Items()->Add(item);
+  combo->SetItemIndex(0);
+  auto* edit = Place<TEdit>(f, "EditThrows", Bounds(10, 40, 120, 22));
+  auto* check = Place<TCheckBox>(f, "CheckBoxThrows", Bounds(10, 70, 120, 22));
+  auto* bar = Place<TTrackBar>(f, "TrackBarThrows", Bounds(10, 100, 150, 28));
+  bar->SetMax(10);
+  auto* timer = new TTimer(f);
+  timer->SetEnabled(false);
+  timer->SetInterval(1);
+
+  int shown = 0;
+  Application->OnException = [&](TObject*, const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) ++shown;
+  };
+  int calls = 0;
+  const auto throwing = [&](TObject*) {
+    ++calls;
+    throw std::bad_alloc();
+  };
+  const auto chooseInPopup = [combo](int index) {
+    auto* box = static_cast<QComboBox*>(WidgetOf(combo));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    WaitUntil([list] { return list->isVisible(); }, 2000);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(index, 0)).center());
+  };
+  const struct {
+    const char* entry;
+    std::function<void()> arm;
+    std::function<void()> act;
+  } entries[] = {
+      {"a list entry chosen in the toolkit's popup", [&] { combo->OnChange = throwing; },
+       [&] { chooseInPopup(combo->ItemIndex() == 2 ? 1 : 2); }},
+      {"a key typed into an edit", [&] { edit->OnChange = throwing; }, [&] { Type(edit, "a"); }},
+      {"a check box toggled by a key", [&] { check->OnClick = throwing; }, [&] { Key(check, VK_SPACE); }},
+      {"a track bar moved by a key", [&] { bar->OnChange = throwing; }, [&] { Key(bar, VK_RIGHT); }},
+      {"a timer", [&] { timer->OnTimer = [&](TObject* s) { timer->SetEnabled(false); throwing(s); }; },
+       [&] {
+         timer->SetEnabled(true);
+         WaitUntil([&] { return !timer->Enabled(); }, 2000);
+       }},
+  };
+  const int reachedDelivery = ExceptionsCaughtAtDelivery();
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.entry);
+    e.arm();
+    for (int time = 1; time <= 2; ++time) {
+      const int callsBefore = calls, shownBefore = shown;
+      EXPECT_NO_THROW(e.act());
+      Pump(20);
+      EXPECT_EQ(calls - callsBefore, 1) << "event " << time;
+      EXPECT_EQ(shown - shownBefore, 1) << "event " << time;
+    }
+  }
+  EXPECT_EQ(ExceptionsCaughtAtDelivery(), reachedDelivery) << "an exception passed through the toolkit's code";
+  Screenshot(f, "after-every-entry-threw");
+  Application->OnException = nullptr;
+}
+
+// An exception that even the showing of the first one throws ends nowhere
+// in the toolkit either: it is told on the error stream and dropped.
+TEST(Dialogs, AFailureToShowAnExceptionIsDroppedNotThrownIntoTheToolkit) {
+  TForm* f = ShownForm(200, 100, "frmShowFails");
+  f->OnClick = [](TObject*) { throw std::bad_alloc(); };
+  int tried = 0;
+  Application->OnException = [&](TObject*, const std::exception&) {
+    ++tried;
+    throw std::runtime_error("the message box too");
+  };
+  const int reachedDelivery = ExceptionsCaughtAtDelivery();
+  EXPECT_NO_THROW(Click(f));
+  EXPECT_EQ(tried, 1);
+  EXPECT_EQ(ExceptionsCaughtAtDelivery(), reachedDelivery);
+  Application->OnException = nullptr;
+  f->OnClick = nullptr;
+  EXPECT_NO_THROW(Click(f));
 }
 
 namespace {
