@@ -1,5 +1,6 @@
 #include "ShotViewsForm.h"
 
+#include "HoldingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
@@ -257,12 +258,14 @@ void TShotViewsForm::Open(StitchingProject* project) {
   if (project_ != project) DeleteStitchingProject(project_);
   project_ = project;
   handingOver_ = false;
-  for (auto& view : views_) view->EndDrag();
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
-  current_ = 0;
-  RefreshAll(true);
-  SetCurrentShot(0);
+  ShowHoldingProject(this, [this] {
+    for (auto& view : views_) view->EndDrag();
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+    current_ = 0;
+    RefreshAll(true);
+    SetCurrentShot(0);
+  });
 }
 
 void TShotViewsForm::RefreshView(int shot, bool reset) {

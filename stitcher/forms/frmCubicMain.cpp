@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "HoldingProject.h"
 #include "ShotViewsForm.h"
 #include "TypedNumbers.h"
 #include "core/project/CubicStitchingProject.h"
@@ -220,11 +221,13 @@ void TfrmCubicMain::Execute(StitchingProject* project) {
   if (project_ != project) DeleteStitchingProject(project_);
   project_ = dynamic_cast<CubicStitchingProject*>(project);
   if (!project_) DeleteStitchingProject(project);
-  if (project_) EditLens->SetText(GeneralText(project_->GetFocalLength()));
-  SetCurrentFace(-1);
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
-  PanelFacesResize(PanelFaces);
+  ShowHoldingProject(this, [this] {
+    if (project_) EditLens->SetText(GeneralText(project_->GetFocalLength()));
+    SetCurrentFace(-1);
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+    PanelFacesResize(PanelFaces);
+  });
 }
 
 void TfrmCubicMain::FaceClick(TObject* Sender) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "HoldingProject.h"
 #include "ShotViewsForm.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
@@ -181,17 +182,19 @@ void TfrmFECircleSelection::Execute(FEStitchingProject* project) {
   project_ = project;
   raynoxNote_ = false;
   if (!project_) return;
-  const int shots = project_->GetShotCount();
-  if (shots == 3) {
-    auto* three = dynamic_cast<ThreeFEStitchingProject*>(project_);
-    raynoxNote_ = three && three->IsRaynox();
-  }
-  LayOut(shots);
-  ShowThumbnails();
-  shownShot_ = -1;
-  SelectShot(0);
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
+  ShowHoldingProject(this, [this] {
+    const int shots = project_->GetShotCount();
+    if (shots == 3) {
+      auto* three = dynamic_cast<ThreeFEStitchingProject*>(project_);
+      raynoxNote_ = three && three->IsRaynox();
+    }
+    LayOut(shots);
+    ShowThumbnails();
+    shownShot_ = -1;
+    SelectShot(0);
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+  });
 }
 
 void TfrmFECircleSelection::SelectShot(int shot) {
