@@ -1109,6 +1109,16 @@ void TfrmSavePanorama::ButtonBackClick(TObject*) {
   psdSaver_.reset();
   adjusted_.reset();
   after_.reset();
+  // Grown where it lies before it is handed on: refused, the crop stays the
+  // window's, and the window can go back or save again.
+  try {
+    cropPicture_.GrowTo(fullWidth_, fullHeight_);
+  } catch (...) {
+    // The pictures let go for the panorama are made again for the format
+    // shown, so that Save works as before.
+    if (FormatStage()) AdjustStage();
+    throw;
+  }
   RgbBuffer whole = GrowAtCrop(std::move(cropPicture_), rest_, fullWidth_, fullHeight_, crop_);
   rest_ = PanoramaRest();
   StitchingProject* project = project_;

@@ -368,8 +368,10 @@ unsigned char* PSDImage::GetCompositeRGB() const {
   const int height = GetHeight();
   if (width <= 0 || height <= 0) return nullptr;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  auto* result = new unsigned char[rowBytes * static_cast<std::size_t>(height)];
-  std::memset(result, 255, rowBytes * static_cast<std::size_t>(height));
+  // Held until it is handed out: a layer refused its memory while it is
+  // fetched must not leave the picture behind.
+  std::unique_ptr<unsigned char[]> result(new unsigned char[rowBytes * static_cast<std::size_t>(height)]);
+  std::memset(result.get(), 255, rowBytes * static_cast<std::size_t>(height));
 
   const PSDLayerInfo& layers = layerMask_.LayerInfo;
   std::vector<std::uint8_t> opacity;
@@ -400,7 +402,7 @@ unsigned char* PSDImage::GetCompositeRGB() const {
     for (int y = y0; y < y1; ++y) {
       const std::size_t layerRow = static_cast<std::size_t>(y) * static_cast<std::size_t>(layerWidth);
       const unsigned char* src = colour + layerRow * 3;
-      unsigned char* dst = result + static_cast<std::size_t>(record.Top() + y) * rowBytes;
+      unsigned char* dst = result.get() + static_cast<std::size_t>(record.Top() + y) * rowBytes;
       for (int x = x0; x < x1; ++x) {
         const int a = opacity[layerRow + static_cast<std::size_t>(x)];
         const unsigned char* s = src + static_cast<std::size_t>(x) * 3;
@@ -409,7 +411,7 @@ unsigned char* PSDImage::GetCompositeRGB() const {
       }
     }
   }
-  return result;
+  return result.release();
 }
 
 }  // namespace ryn::stitcher

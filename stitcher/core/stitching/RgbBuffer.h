@@ -88,6 +88,12 @@ class RgbBuffer {
     if (width < 0 || height < 0 || ByteCount(width, height) < Bytes())
       throw std::length_error("RgbBuffer::GrowTo: smaller than the picture");
     const std::size_t bytes = ByteCount(width, height) ? ByteCount(width, height) : 1;
+    if (pixels_ && bytes == Bytes()) {
+      // Already that large: nothing to take, nothing to refuse.
+      width_ = width;
+      height_ = height;
+      return;
+    }
     if (pixels_ && pixels_.get_deleter().fromMalloc) {
       void* p = std::realloc(pixels_.get(), bytes);
       if (!p) throw std::bad_alloc();
