@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cerrno>
@@ -162,7 +163,10 @@ void* calloc(std::size_t count, std::size_t size) {
 }
 
 void* realloc(void* p, std::size_t bytes) {
-  if (bytes != 0 && Refuse(bytes, __builtin_return_address(0), true)) {
+  // A block made smaller, or no larger, is never refused by a real
+  // allocator: only growth counts.
+  const bool grows = p == nullptr || bytes > malloc_usable_size(p);
+  if (bytes != 0 && grows && Refuse(bytes, __builtin_return_address(0), true)) {
     errno = ENOMEM;
     return nullptr;
   }
