@@ -12,6 +12,9 @@
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +138,7 @@ QOpenGLContext* Context() {
     if (previous && previousSurface) previous->makeCurrent(previousSurface);
     return fail("the driver's OpenGL context cannot be made current");
   }
+  TOpenGLControl::HoldDriver();
   const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
   const bool softwareRenderer = renderer && std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
   const String failure = FirstDrawFailure(*context);
@@ -289,6 +293,16 @@ bool TOpenGLControl::MakeCurrent() {
 }
 
 String TOpenGLControl::ContextFailure() { return Shared().failure; }
+
+void TOpenGLControl::HoldDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) (void)dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+        return 0;
+      },
+      nullptr);
+}
 
 void TOpenGLControl::DoneCurrent() {
   QOpenGLContext* context = Shared().context;

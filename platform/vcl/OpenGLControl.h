@@ -38,6 +38,11 @@ class TOpenGLControl : public TWinControl {
   // Why the controls cannot draw, once one has tried: no context could be
   // made, or the one made cannot draw. Empty while they can.
   static String ContextFailure();
+  // Keeps the OpenGL driver a context was made with loaded until the process
+  // ends: ending the display would unload it, and what the driver keeps for
+  // itself until exit (its compiled shaders) would then belong to no module
+  // when the leak check at exit looks for whose it is.
+  static void HoldDriver();
 
   void Invalidate() override;
   void Repaint() override;

@@ -6,7 +6,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
-#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -46,6 +45,7 @@
 #include "scene/SceneRenderer.h"
 #include "scene/WindowlessEgl.h"
 #include "settings/SettingsStore.h"
+#include "vcl/OpenGLControl.h"
 
 extern char** environ;
 
@@ -586,20 +586,6 @@ bool CacheCanKeep(const std::filesystem::path& folder) {
   return freeBytes >= kWarmUpBytes && filesLeft;
 }
 
-// The driver a context was made with, held loaded until the process ends:
-// ending the display would unload it, and what it keeps for itself would
-// then belong to no module at exit.
-void HoldDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
-          (void)dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
-
 // The program build the warm-up runs: the linker's build id of the program,
 // else the size and time of its file.
 std::string ProgramBuild() {
@@ -726,7 +712,7 @@ class WarmUpContext {
     context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, nullptr);
     if (context_ == EGL_NO_CONTEXT) return;
     current_ = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
-    if (current_) HoldDriver();
+    if (current_) TOpenGLControl::HoldDriver();
   }
   ~WarmUpContext() {
     if (display_ == EGL_NO_DISPLAY) return;
