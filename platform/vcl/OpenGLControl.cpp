@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_2_1>
@@ -18,11 +19,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "vcl/internal/ModalScope.h"
 #include "vcl/internal/QtControls.h"
+#include "vcl/internal/SceneRelease.h"
 
 namespace {
 
@@ -35,7 +39,9 @@ struct SharedContext {
   bool failed = false;
   String failure;  // why, once failed
   bool softwareRenderer = false;
-  GLuint releaseFramebuffer = 0;  // a name of the context above
+  GLuint releaseFramebuffer = 0;  // names of the context above
+  GLuint releaseProgram = 0;
+  int releaseHold = 0;  // what the last walk's first scene needed
   QPointer<QTimer> releaseTimer;
 };
 
@@ -148,6 +154,7 @@ QOpenGLContext* Context() {
   s.context = context;
   s.surface = surface;
   s.releaseFramebuffer = 0;
+  s.releaseProgram = 0;
   s.softwareRenderer = softwareRenderer;
   return context;
 }
@@ -157,13 +164,106 @@ QOpenGLContext* Context() {
 // first idle one. A heavy 3D picture fills several scenes in a row; the ones
 // behind the first then hold its commands, 30 to 100 MiB, for the rest of
 // the session. Once the views have been quiet a moment, clears queued back to
-// back, each asking for a scene while the ones before it are still being
-// drawn, take the scenes in turn and let each drop what it held.
+// back take the scenes in turn and let each drop what it held: the n-th
+// clear gets the n-th scene only while every scene before it is still being
+// drawn. Scenes are drawn in the order queued, so that holds exactly as long
+// as the first one is being drawn. Left to chance (clears that each take
+// longer to draw than to queue) the walk failed on a busy machine: the
+// window's thread was put aside mid-walk, the first scenes finished
+// meanwhile, and the ones behind were never reached. So the first scene
+// carries one pixel whose shading keeps a single rasterizer thread busy
+// while the clears are queued, a fence behind it tells whether it outlasted
+// them, and when it did not the walk goes again with a pixel that takes
+// twice as long.
 constexpr int kScenesWalked = 16;
-constexpr int kWalkSide = 512;  // a clear the rasterizer takes longer over than we take to queue the next
+constexpr int kWalkSide = 64;  // one of the rasterizer's tiles: a clear is next to nothing to draw
+// The pixel's shading, in rounds of kHoldStepsPerRound dependent steps: some
+// 0.5 ms on the first try. The rasterizer ends any loop after 65535 rounds,
+// some 70 ms: the last try, well past the time slices a loaded machine
+// hands round.
+constexpr int kHoldStepsPerRound = 256;
+constexpr int kFirstHold = 512;
+constexpr int kLongestHold = 65535;
 // Longer than a pause between a drag's frames; short enough that the
 // commands are gone before the allocator next hands its free pages back.
 constexpr int kQuietBeforeRelease = 150;  // ms
+
+std::function<void(int)>& ReleasePause() {
+  static std::function<void(int)> pause;
+  return pause;
+}
+
+// Shades its pixel in as many rounds as its uniform asks; 0 when the
+// driver will not have it.
+GLuint HoldProgram(QOpenGLFunctions& f) {
+  std::string round;
+  for (int i = 0; i < kHoldStepsPerRound; ++i) round += "v = fract(v * 1.618 + 0.1);";
+  const std::string fragment = "#version 120\nuniform int rounds;\nvoid main() {\n  float v = 0.0;\n"
+                               "  for (int i = 0; i < rounds; ++i) { " +
+                               round + " }\n  gl_FragColor = vec4(v);\n}\n";
+  const std::string vertex = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
+  const auto compile = [&f](GLenum type, const std::string& source) {
+    const GLuint shader = f.glCreateShader(type);
+    const char* text = source.c_str();
+    f.glShaderSource(shader, 1, &text, nullptr);
+    f.glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    f.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled) return shader;
+    f.glDeleteShader(shader);
+    return GLuint{0};
+  };
+  const GLuint v = compile(GL_VERTEX_SHADER, vertex), fr = compile(GL_FRAGMENT_SHADER, fragment);
+  GLuint program = 0;
+  if (v && fr) {
+    program = f.glCreateProgram();
+    f.glAttachShader(program, v);
+    f.glAttachShader(program, fr);
+    f.glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    f.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      f.glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (v) f.glDeleteShader(v);
+  if (fr) f.glDeleteShader(fr);
+  return program;
+}
+
+// One walk over the scenes, the first held for `rounds`; true when every
+// clear was queued while the first scene was still being drawn, so that
+// each got a scene of its own.
+bool WalkScenes(QOpenGLContext& context, QOpenGLFunctions_2_1& legacy, GLuint program, int rounds) {
+  QOpenGLFunctions* f = context.functions();
+  QOpenGLExtraFunctions* x = context.extraFunctions();
+  // Every scene idle, so that the first clear gets the first scene.
+  f->glFinish();
+  f->glClear(GL_COLOR_BUFFER_BIT);
+  legacy.glUseProgram(program);
+  legacy.glUniform1i(legacy.glGetUniformLocation(program, "rounds"), rounds);
+  // A triangle over the first pixel's centre and no other.
+  constexpr GLfloat kPixel = 2.0f / kWalkSide;
+  legacy.glBegin(GL_TRIANGLES);
+  legacy.glVertex2f(-1.0f, -1.0f);
+  legacy.glVertex2f(-1.0f + 1.5f * kPixel, -1.0f);
+  legacy.glVertex2f(-1.0f, -1.0f + 1.5f * kPixel);
+  legacy.glEnd();
+  legacy.glUseProgram(0);
+  GLsync first = x->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!first) return true;
+  if (ReleasePause()) ReleasePause()(1);
+  for (int i = 1; i < kScenesWalked; ++i) {
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    f->glFlush();
+    if (ReleasePause()) ReleasePause()(i + 1);
+  }
+  GLint status = GL_SIGNALED;
+  x->glGetSynciv(first, GL_SYNC_STATUS, 1, nullptr, &status);
+  x->glDeleteSync(first);
+  return status != GL_SIGNALED;
+}
 
 void ReleaseIdleScenes() {
   SharedContext& s = Shared();
@@ -175,6 +275,8 @@ void ReleaseIdleScenes() {
   }
   if (!s.context->makeCurrent(s.surface)) return;
   QOpenGLFunctions* f = s.context->functions();
+  QOpenGLFunctions_2_1* legacy =
+      s.context->isOpenGLES() ? nullptr : QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(s.context);
   GLint framebuffer = 0;
   f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   if (!s.releaseFramebuffer) {
@@ -188,20 +290,34 @@ void ReleaseIdleScenes() {
     f->glBindFramebuffer(GL_FRAMEBUFFER, s.releaseFramebuffer);
     f->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     f->glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    s.releaseProgram = HoldProgram(*f);
   }
   f->glBindFramebuffer(GL_FRAMEBUFFER, s.releaseFramebuffer);
-  if (f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-    const GLboolean scissor = f->glIsEnabled(GL_SCISSOR_TEST);
-    GLboolean mask[4];
-    f->glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    f->glDisable(GL_SCISSOR_TEST);
+  GLint depth = 0, most = 0;
+  if (legacy) {
+    legacy->glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    legacy->glGetIntegerv(GL_MAX_ATTRIB_STACK_DEPTH, &most);
+  }
+  if (legacy && s.releaseProgram && depth < most &&
+      f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    // The views' state goes back as they left it: all of it rides on the
+    // attribute stack but the program in use.
+    GLint program = 0;
+    f->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    legacy->glPushAttrib(GL_ALL_ATTRIB_BITS);
+    f->glViewport(0, 0, kWalkSide, kWalkSide);
+    for (GLenum capability : {GL_SCISSOR_TEST, GL_CULL_FACE, GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                              GL_ALPHA_TEST, GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_MULTISAMPLE})
+      f->glDisable(capability);
+    legacy->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    for (int i = 0; i < kScenesWalked; ++i) {
-      f->glClear(GL_COLOR_BUFFER_BIT);
-      f->glFlush();
-    }
-    f->glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor) f->glEnable(GL_SCISSOR_TEST);
+    // A machine that stays busy needs the longer hold again next time.
+    int rounds = std::max(kFirstHold, s.releaseHold / 2);
+    while (!WalkScenes(*s.context, *legacy, s.releaseProgram, rounds) && rounds < kLongestHold)
+      rounds = std::min(kLongestHold, rounds * 2);
+    s.releaseHold = rounds;
+    legacy->glPopAttrib();
+    legacy->glUseProgram(static_cast<GLuint>(program));
   }
   f->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
   s.context->doneCurrent();
@@ -250,6 +366,8 @@ void ReadUpright(QOpenGLFramebufferObject& framebuffer, QImage& picture) {
 }
 
 }  // namespace
+
+void vcl::internal::SetSceneReleasePause(std::function<void(int)> pause) { ReleasePause() = std::move(pause); }
 
 struct TOpenGLControl::State {
   std::unique_ptr<QOpenGLFramebufferObject> framebuffer;

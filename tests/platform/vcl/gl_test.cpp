@@ -4,16 +4,23 @@
 
 #include <GL/gl.h>
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Harness.h"
 #include "support/heap_meter.h"
 #include "vcl/Vcl.h"
+#include "vcl/internal/SceneRelease.h"
 
 using namespace vcltest;
 
@@ -64,6 +71,33 @@ GLForm ShowView(int width, int height, TNotifyEvent paint) {
   EXPECT_TRUE(ShowAndWait(g.form));
   return g;
 }
+
+// A machine busy with other work: a spinning thread for every processor the
+// process may run on, so that the window's thread and the software
+// renderer's threads wait their turns.
+class BusyProcessors {
+ public:
+  BusyProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    for (int i = 0; i < processors; ++i)
+      spinners_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+  }
+  ~BusyProcessors() {
+    stop_ = true;
+    for (std::thread& t : spinners_) t.join();
+  }
+  BusyProcessors(const BusyProcessors&) = delete;
+  BusyProcessors& operator=(const BusyProcessors&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
 
 }  // namespace
 
@@ -213,7 +247,10 @@ TEST(OpenGLControl, AllViewsShareOneContext) {
 // A picture of very many small triangles fills the software renderer's
 // command scenes several times over; once the views are quiet the driver
 // holds next to none of those commands, where it used to keep them for the
-// rest of the session.
+// rest of the session. That must hold on a busy machine too, where the
+// window's thread is put aside in the middle of the hand-back and the
+// renderer catches up with it meanwhile; and the view's picture and the GL
+// state it left behind are as they were.
 TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
   constexpr int kSide = 256, kAcross = 128, kLayers = 32;
   // Triangles of two pixels a side on a grid, layer over layer.
@@ -231,6 +268,10 @@ TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
   int paints = 0;
   GLForm g = ShowView(kSide, kSide, [&](TObject*) {
     ++paints;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     if (!heavy) return;
@@ -243,6 +284,13 @@ TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
     glVertexPointer(2, GL_FLOAT, 0, triangles.data());
     glDrawArrays(GL_TRIANGLES, 0, count);
     glDisableClientState(GL_VERTEX_ARRAY);
+    // State a view leaves for its next picture, which the hand-back must
+    // not touch.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 30, 40);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   });
   ASSERT_TRUE(WaitUntil([&] { return paints > 0; })) << "no OpenGL context";
   ASSERT_TRUE(g.view->MakeCurrent());
@@ -251,19 +299,60 @@ TEST(OpenGLControl, AHeavyPicturesDrawingCommandsGoOnceTheViewsAreQuiet) {
   g.view->DoneCurrent();
   if (renderer.find("llvmpipe") == std::string::npos)
     GTEST_SKIP() << "the renderer is " << renderer << ", not the software one";
-  Pump(500);
 
-  const std::int64_t before = rtest::HeapInUse();
-  heavy = true;
-  ASSERT_TRUE(g.view->Render());
-  const std::int64_t held = rtest::HeapInUse() - before;
-  ASSERT_GT(held, std::int64_t{40} << 20) << "the drawing left too little to tell";
-  const auto stillHeld = [&] { return rtest::HeapInUse() - before; };
-  EXPECT_TRUE(WaitUntil([&] { return stillHeld() < held / 5; }, 5000))
-      << stillHeld() / 1048576 << " MiB of " << held / 1048576 << " still held";
-  TBitmap read;
-  g.view->ReadPixels(&read);
-  EXPECT_TRUE(Near(read.Canvas()->Pixels(kSide / 2, kSide / 2 - 1), RGB(255, 128, 0)));
+  const auto putAside = [](std::chrono::milliseconds pause) {
+    return [pause](int) { std::this_thread::sleep_for(pause); };
+  };
+  const struct {
+    const char* machine;
+    std::function<void(int queued)> pause;
+    bool busy;
+  } machines[] = {
+      {"quiet", {}, false},
+      // Long enough each time for the renderer to finish what was queued.
+      {"the window's thread put aside after each piece", putAside(std::chrono::milliseconds(2)), false},
+      {"the window's thread put aside once, long",
+       [](int queued) {
+         if (queued == 2) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+       },
+       false},
+      {"every processor busy", {}, true},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.machine);
+    heavy = false;
+    ASSERT_TRUE(g.view->Render());
+    Pump(500);
+    const std::int64_t before = rtest::HeapInUse();
+    heavy = true;
+    ASSERT_TRUE(g.view->Render());
+    const std::int64_t held = rtest::HeapInUse() - before;
+    ASSERT_GT(held, std::int64_t{40} << 20) << "the drawing left too little to tell";
+    vcl::internal::SetSceneReleasePause(machine.pause);
+    std::optional<BusyProcessors> busy;
+    if (machine.busy) busy.emplace();
+    const auto stillHeld = [&] { return rtest::HeapInUse() - before; };
+    EXPECT_TRUE(WaitUntil([&] { return stillHeld() < held / 5; }, 5000))
+        << stillHeld() / 1048576 << " MiB of " << held / 1048576 << " still held";
+    busy.reset();
+    vcl::internal::SetSceneReleasePause({});
+
+    TBitmap read;
+    g.view->ReadPixels(&read);
+    EXPECT_TRUE(Near(read.Canvas()->Pixels(kSide / 2, kSide / 2 - 1), RGB(255, 128, 0)));
+    ASSERT_TRUE(g.view->MakeCurrent());
+    GLint scissor[4] = {}, polygonMode[2] = {};
+    GLboolean mask[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 2, 30, 40}));
+    EXPECT_EQ(std::vector<int>(mask, mask + 4), (std::vector<int>{GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE}));
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(polygonMode[0], GL_LINE);
+    g.view->DoneCurrent();
+  }
   Screenshot(g.form, "heavy");
 }
 
