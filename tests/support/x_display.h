@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "support/x_atoms.h"
+#include "support/x_dock.h"
 #include "vcl/Forms.h"
 #include "vcl/internal/QtControls.h"
 
@@ -104,6 +106,62 @@ class XDisplayProbe {
     e.data.data32[2] = static_cast<std::uint32_t>(to.Y);
     xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
+    xcb_flush(connection_);
+  }
+
+  // Asks the window manager to change the window's state as its own means
+  // (a key, a pager, a title bar's button) do: states "maximized" (both
+  // ways) or "fullscreen", added or taken away.
+  void SetStateByManager(TForm* form, const char* state, bool add) {
+    if (!connection_) return;
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = Window(form);
+    e.type = Atom("_NET_WM_STATE");
+    e.data.data32[0] = add ? 1u : 0u;
+    if (std::string(state) == "maximized") {
+      e.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+      e.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    } else {
+      e.data.data32[1] = Atom("_NET_WM_STATE_FULLSCREEN");
+    }
+    e.data.data32[3] = 2;  // asked for by the user, not by the program
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(connection_);
+  }
+
+  // Whether the window manager says the form's window is in that state
+  // ("maximized": both ways; "fullscreen").
+  bool InStateByManager(TForm* form, const char* state) {
+    if (!connection_) return false;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, Window(form), Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr);
+    int found = 0;
+    if (r && r->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i) {
+        if (std::string(state) == "maximized")
+          found += atoms[i] == Atom("_NET_WM_STATE_MAXIMIZED_VERT") || atoms[i] == Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        else
+          found += atoms[i] == Atom("_NET_WM_STATE_FULLSCREEN") ? 2 : 0;
+      }
+    }
+    std::free(r);
+    return found == 2;
+  }
+
+  // Shows a desktop panel depth pixels deep along an edge of the monitor
+  // at bounds; it stays until RemoveDock or the probe goes.
+  xcb_window_t ShowDock(DockEdge edge, int depth, const TRect& monitor) {
+    if (!connection_) return XCB_WINDOW_NONE;
+    return MapDockAlong(connection_, edge, depth, monitor.Left, monitor.Top, monitor.Width(), monitor.Height());
+  }
+  void RemoveDock(xcb_window_t dock) {
+    if (!connection_ || dock == XCB_WINDOW_NONE) return;
+    xcb_destroy_window(connection_, dock);
     xcb_flush(connection_);
   }
 
