@@ -22,13 +22,12 @@
 #include "vcl/internal/DialogTurn.h"
 #include "vcl/internal/DisplayPlace.h"
 #include "vcl/internal/ModalScope.h"
+#include "vcl/MonitorAreas.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
 
 TRect RectOf(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
-
-TRect WorkAreaOf(const QScreen* s) { return RectOf(s->availableGeometry()); }
 
 TModalHook& ModalHook() {
   static TModalHook hook;
@@ -466,6 +465,50 @@ void TForm::NoteAskedBounds(const TRect& before, const TRect& bounds) {
   // bound only keeps a window that is never answered from growing the list.
   constexpr size_t kKept = 4096;
   if (askedBounds_.size() > kKept) askedBounds_.erase(askedBounds_.begin());
+  checksLeft_ = kAnswerChecks;
+  if (checkingAnswers_) return;
+  checkingAnswers_ = true;
+  QTimer::singleShot(kAnswerCheckMs, WidgetOf(this), GuardedSlot([this] { CheckAnswers(); }));
+}
+
+void TForm::CheckAnswers() {
+  checkingAnswers_ = false;
+  const QWindow* window = WidgetOf(this)->windowHandle();
+  if (!window || !Visible() || windowState_ == wsMinimized || askedBounds_.empty() || givingBounds_) {
+    toldBefore_.reset();
+    return;
+  }
+  // The toolkit records the form's requests and the window system's
+  // reports alike, and passes a report on only where it differs from the
+  // last report: a window manager that answers a request with the place
+  // it last reported (it keeps the window on the screen, or back from a
+  // panel) is heard by no one. Its record then names the answer, not the
+  // last request; once it has held still, that answer is where the window is.
+  // While a window manager maps the window its reports may name a frame
+  // not yet placed; FollowWindowSystemPlace asks the display then.
+  const TRect told = RectOf(window->geometry());
+  if (window->isExposed() && told != askedBounds_.back() && toldBefore_ && *toldBefore_ == told) {
+    askedBounds_.clear();
+    reachedBounds_ = told;
+    toldBefore_.reset();
+    if (told != BoundsRect()) {
+      takingReport_ = true;
+      SetBounds(told.Left, told.Top, told.Width(), told.Height());
+      takingReport_ = false;
+    }
+    return;
+  }
+  toldBefore_ = told;
+  if (--checksLeft_ <= 0) {
+    toldBefore_.reset();
+    // Requests still waiting for reports by now had them, each dropped
+    // as the same as the one before: left waiting, they would make the
+    // window manager's own next change look like an answer to them.
+    if (told == BoundsRect()) askedBounds_.clear();
+    return;
+  }
+  checkingAnswers_ = true;
+  QTimer::singleShot(kAnswerCheckMs, WidgetOf(this), GuardedSlot([this] { CheckAnswers(); }));
 }
 
 TForm::ReportAnswers TForm::AnswerOfReport(const TRect& report) {
@@ -494,8 +537,16 @@ void TForm::TextChanged() { WidgetOf(this)->setWindowTitle(QString::fromStdStrin
 void TForm::SetVisible(bool value) {
   if (value == Visible()) return;
   if (value) {
-    DoShow();
+    // The window opens on the monitor of the window it opens beside, and
+    // the main window on the primary monitor, from whose corner a
+    // program's places count; before OnShow, which may maximize it on the
+    // monitor it stands on.
     TForm* beside = (!shownBefore_ || modal_) ? PlacedBeside() : nullptr;
+    if (beside)
+      MoveOntoMonitorOf(beside);
+    else if (!shownBefore_ && Application->MainForm() == this)
+      MoveOntoMonitor(0);
+    DoShow();
     if (position_ == poScreenCenter || position_ == poDesktopCenter ||
         ((position_ == poMainFormCenter || position_ == poOwnerFormCenter) && !Application->MainForm())) {
       const TRect area = Screen->WorkAreaRectOf(beside);
@@ -566,16 +617,17 @@ TForm* TForm::PlacedBeside() const {
   return nullptr;
 }
 
-void TForm::MoveOntoMonitorOf(const TForm* other) {
+void TForm::MoveOntoMonitorOf(const TForm* other) { MoveOntoMonitor(Screen->MonitorIndexFor(other->BoundsRect())); }
+
+void TForm::MoveOntoMonitor(int index) {
+  if (index < 0 || index >= Screen->MonitorCount()) return;
   const int mine = Screen->MonitorIndexFor(BoundsRect());
-  const int theirs = Screen->MonitorIndexFor(other->BoundsRect());
-  if (mine == theirs) return;
-  // Where it stands on its own monitor, it stands on theirs: the program's
-  // places are made for a monitor, whichever that is.
-  const TRect from = Screen->MonitorWorkAreaRect(mine), to = Screen->MonitorWorkAreaRect(theirs);
-  const int left = std::clamp(Left() - from.Left + to.Left, to.Left, std::max(to.Left, to.Right - Width()));
-  const int top = std::clamp(Top() - from.Top + to.Top, to.Top, std::max(to.Top, to.Bottom - Height()));
-  SetBounds(left, top, Width(), Height());
+  if (mine == index) return;
+  // Where it stands on its own monitor, it stands on the other, no larger
+  // than that one: the program's places are made for a monitor, whichever
+  // that is, and a window that fills one fills the other.
+  SetBoundsRect(monitorareas::MovedOntoWorkArea(BoundsRect(), Screen->MonitorWorkAreaRect(mine),
+                                                Screen->MonitorWorkAreaRect(index)));
 }
 
 void TForm::Show() {
@@ -823,8 +875,16 @@ bool TForm::HandleWidgetEvent(TWidgetEvent& we) {
       return TWinControl::HandleWidgetEvent(we);
     case QEvent::WindowStateChange: {
       base(e);
+      // A window manager that maximizes, fills the screen with or restores
+      // the window has answered every request before, and sizes the
+      // window itself now: its reports are its own.
+      askedBounds_.clear();
       const Qt::WindowStates s = WidgetOf(this)->windowState();
-      windowState_ = (s & Qt::WindowMinimized) ? wsMinimized : (s & Qt::WindowMaximized) ? wsMaximized : wsNormal;
+      // A window a window manager made fill the screen is maximized as the
+      // VCL knows it: it fills the screen, and restoring gives it back.
+      windowState_ = (s & Qt::WindowMinimized)                              ? wsMinimized
+                     : (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? wsMaximized
+                                                                          : wsNormal;
       return true;
     }
     case QEvent::ZOrderChange:
@@ -854,7 +914,9 @@ void TForm::FollowWindowSystemPlace(bool askDisplay) {
   const TRect report = RectOf(g);
   const TRect mine = BoundsRect();
   // The window system answers the form's requests in the order they were
-  // made, each with the bounds it asked for.
+  // made, each with the bounds it asked for; a window the window manager
+  // keeps maximized has the bounds the manager gives it.
+  if (windowState_ == wsMaximized) askedBounds_.clear();
   const ReportAnswers answers = AnswerOfReport(report);
   if (answers == ReportAnswers::Last && report == mine) return;
   if (answers == ReportAnswers::Overtaken) {
@@ -1080,12 +1142,6 @@ int TScreen::Height() const {
   return s ? s->geometry().height() : 0;
 }
 
-TRect TScreen::WorkAreaRect() const {
-  QScreen* s = QGuiApplication::primaryScreen();
-  if (!s) return {};
-  return WorkAreaOf(s);
-}
-
 namespace {
 
 // The screens, the primary one first.
@@ -1099,51 +1155,70 @@ QList<QScreen*> MonitorsInOrder() {
   return screens;
 }
 
-// How far a point of r lies at least from a point of s (squared), 0 where
-// they meet.
-long long GapBetween(const QRect& r, const QRect& s) {
-  const long long dx = std::max({0, s.left() - r.right(), r.left() - s.right()});
-  const long long dy = std::max({0, s.top() - r.bottom(), r.top() - s.bottom()});
-  return dx * dx + dy * dy;
+std::vector<TRect> GeometriesOf(const QList<QScreen*>& screens) {
+  std::vector<TRect> out;
+  for (const QScreen* s : screens) out.push_back(RectOf(s->geometry()));
+  return out;
 }
 
-// Index into MonitorsInOrder of the monitor showing most of wanted, or the
-// nearest one; -1 without monitors.
-int MonitorIndexOf(const QList<QScreen*>& screens, const QRect& wanted) {
-  int best = -1;
-  long long bestArea = 0;
-  for (int i = 0; i < screens.size(); ++i) {
-    const QRect common = screens[i]->geometry().intersected(wanted);
-    const long long area = common.isEmpty() ? 0 : static_cast<long long>(common.width()) * common.height();
-    if (area > bestArea) {
-      best = i;
-      bestArea = area;
-    }
+// The work areas last read from the display, for the monitors they were
+// read for: the display is asked again only when it tells of a change.
+struct AreasRead {
+  std::vector<TRect> monitors;
+  std::vector<TRect> areas;
+  bool valid = false;
+  bool watching = false;
+};
+
+AreasRead& LastAreasRead() {
+  static AreasRead read;
+  return read;
+}
+
+// Each monitor's work area, in the order of MonitorsInOrder. One monitor
+// has the work area the toolkit tells, the desktop's one work area; of
+// several, the toolkit tells each whole, so the room each keeps beside the
+// panels on it is worked out from what the display tells of them.
+std::vector<TRect> WorkAreasOf(const QList<QScreen*>& screens) {
+  std::vector<TRect> told;
+  for (const QScreen* s : screens) told.push_back(RectOf(s->availableGeometry()));
+  if (screens.size() < 2) return told;
+  const std::vector<TRect> monitors = GeometriesOf(screens);
+  AreasRead& read = LastAreasRead();
+  if (read.valid && read.monitors == monitors) return read.areas;
+  monitorareas::TDesktopReport report;
+  if (!ReadDesktopReport(report)) return told;
+  if (!read.watching) {
+    read.watching = true;
+    // The display tells of every window that maps; the windows move only
+    // for a change of the room they have.
+    WatchDesktopReport([] {
+      const std::vector<TRect> before = LastAreasRead().areas;
+      LastAreasRead().valid = false;
+      if (WorkAreasOf(MonitorsInOrder()) != before) Screen->WorkAreasTold();
+    });
   }
-  if (best >= 0) return best;
-  long long bestGap = -1;
-  for (int i = 0; i < screens.size(); ++i) {
-    const long long gap = GapBetween(wanted, screens[i]->geometry());
-    if (bestGap < 0 || gap < bestGap) {
-      best = i;
-      bestGap = gap;
-    }
-  }
-  return best;
+  read.monitors = monitors;
+  read.areas = monitorareas::MonitorWorkAreas(monitors, report);
+  read.valid = true;
+  return read.areas;
 }
 
 }  // namespace
 
+TRect TScreen::WorkAreaRect() const {
+  const std::vector<TRect> areas = WorkAreasOf(MonitorsInOrder());
+  return areas.empty() ? TRect{} : areas.front();
+}
+
 int TScreen::MonitorIndexFor(const TRect& bounds) const {
-  return std::max(0, MonitorIndexOf(MonitorsInOrder(), QRect(bounds.Left, bounds.Top, std::max(1, bounds.Width()),
-                                                               std::max(1, bounds.Height()))));
+  return std::max(0, monitorareas::MonitorIndexFor(GeometriesOf(MonitorsInOrder()), bounds));
 }
 
 TRect TScreen::WorkAreaRectFor(const TRect& bounds) const {
   const QList<QScreen*> screens = MonitorsInOrder();
-  const int i = MonitorIndexOf(screens, QRect(bounds.Left, bounds.Top, std::max(1, bounds.Width()),
-                                              std::max(1, bounds.Height())));
-  return i < 0 ? TRect{} : WorkAreaOf(screens[i]);
+  const int i = monitorareas::MonitorIndexFor(GeometriesOf(screens), bounds);
+  return i < 0 ? TRect{} : WorkAreasOf(screens)[static_cast<size_t>(i)];
 }
 
 TRect TScreen::WorkAreaRectOf(const TForm* form) const {
@@ -1153,16 +1228,26 @@ TRect TScreen::WorkAreaRectOf(const TForm* form) const {
 int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
 
 TRect TScreen::MonitorWorkAreaRect(int index) const {
-  const QList<QScreen*> screens = MonitorsInOrder();
-  if (index < 0 || index >= screens.size())
+  const std::vector<TRect> areas = WorkAreasOf(MonitorsInOrder());
+  if (index < 0 || index >= static_cast<int>(areas.size()))
     throw EListError("Monitor index out of bounds (" + std::to_string(index) + ")");
-  return WorkAreaOf(screens[index]);
+  return areas[static_cast<size_t>(index)];
+}
+
+TRect TScreen::MonitorRect(int index) const {
+  const std::vector<TRect> monitors = GeometriesOf(MonitorsInOrder());
+  if (index < 0 || index >= static_cast<int>(monitors.size()))
+    throw EListError("Monitor index out of bounds (" + std::to_string(index) + ")");
+  return monitors[static_cast<size_t>(index)];
 }
 
 TRect TScreen::DesktopWorkAreaRect() const {
-  QRect all;
-  for (const QScreen* s : QGuiApplication::screens()) all = all.united(s->availableGeometry());
-  return RectOf(all);
+  TRect all;
+  for (const TRect& a : WorkAreasOf(MonitorsInOrder()))
+    all = all.IsEmpty() ? a
+                        : TRect(std::min(all.Left, a.Left), std::min(all.Top, a.Top), std::max(all.Right, a.Right),
+                                std::max(all.Bottom, a.Bottom));
+  return all;
 }
 
 void TScreen::SetCursor(TCursor value) {
@@ -1187,13 +1272,23 @@ void TScreen::AddForm(TForm* form) {
   WatchMonitors();
 }
 
+void TScreen::AddWorkAreaWatch(TObject* watcher, TNotifyEvent changed) {
+  RemoveWorkAreaWatch(watcher);
+  workAreaWatches_.emplace_back(watcher, std::move(changed));
+}
+
+void TScreen::RemoveWorkAreaWatch(TObject* watcher) {
+  auto& w = workAreaWatches_;
+  w.erase(std::remove_if(w.begin(), w.end(), [watcher](const auto& p) { return p.first == watcher; }), w.end());
+}
+
 void TScreen::WatchMonitors() {
   if (watchingMonitors_ || !qGuiApp) return;
   watchingMonitors_ = true;
   // The toolkit reports a monitor's going before every window has left it:
   // the windows are looked at once the change is through.
   const auto later = [this](bool monitorLost) {
-    QTimer::singleShot(0, qGuiApp, GuardedSlot([this, monitorLost] { KeepFormsOnMonitors(monitorLost); }));
+    QTimer::singleShot(0, qGuiApp, GuardedSlot([this, monitorLost] { MonitorsChanged(monitorLost); }));
   };
   const auto watch = [later](QScreen* s) {
     QObject::connect(s, &QScreen::geometryChanged, qGuiApp, [later] { later(true); });
@@ -1207,14 +1302,27 @@ void TScreen::WatchMonitors() {
   QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, qGuiApp, [later] { later(true); });
 }
 
+void TScreen::WorkAreasTold() { MonitorsChanged(false); }
+
+void TScreen::MonitorsChanged(bool monitorLost) {
+  if (QGuiApplication::screens().isEmpty()) return;
+  // Each watcher is asked whether it still watches: one may take another's
+  // watch away (a window it places going with it).
+  const auto watches = workAreaWatches_;
+  for (const auto& [watcher, changed] : watches) {
+    const auto& now = workAreaWatches_;
+    if (std::any_of(now.begin(), now.end(), [w = watcher](const auto& p) { return p.first == w; })) changed(watcher);
+  }
+  KeepFormsOnMonitors(monitorLost);
+}
+
 namespace {
 
 // Whether a monitor shows enough of the top of a window with bounds r for
 // the user to see it and take it by its caption.
 bool TopShownOnAMonitor(const TRect& r) {
   const int across = std::min(48, r.Width()), down = std::min(48, r.Height());
-  for (QScreen* s : QGuiApplication::screens()) {
-    const TRect a = WorkAreaOf(s);
+  for (const TRect& a : WorkAreasOf(MonitorsInOrder())) {
     if (r.Top >= a.Top && r.Top + down <= a.Bottom && std::min(r.Right, a.Right) - std::max(r.Left, a.Left) >= across)
       return true;
   }
@@ -1238,9 +1346,8 @@ void TScreen::KeepFormsOnMonitors(bool monitorLost) {
     // one that stays: a window manager may have pulled just its corner in.
     if (monitorLost ? WholeOnAMonitor(r) : TopShownOnAMonitor(r)) continue;
     // Onto the monitor that shows most of it or lies nearest, whole where it fits.
-    const TRect a = WorkAreaRectFor(r);
-    const int width = std::min(r.Width(), a.Width()), height = std::min(r.Height(), a.Height());
-    f->SetBounds(std::clamp(r.Left, a.Left, a.Right - width), std::clamp(r.Top, a.Top, a.Bottom - height), width, height);
+    const TRect placed = monitorareas::WhollyOn(r, WorkAreaRectFor(r));
+    if (placed != r) f->SetBoundsRect(placed);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -70,6 +71,8 @@ class TForm : public TWinControl {
   void SetBorderStyle(TFormBorderStyle value);
   TFormStyle FormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle value);
+  // wsMaximized also while a window manager makes the window fill the
+  // screen (its full screen): the window fills it, and wsNormal gives it back.
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState value);
   TPosition Position() const { return position_; }
@@ -156,6 +159,8 @@ class TForm : public TWinControl {
   // window's monitor, where the user works.
   TForm* PlacedBeside() const;
   void MoveOntoMonitorOf(const TForm* other);
+  // Onto the monitor of that index (TScreen's), where it is not there yet.
+  void MoveOntoMonitor(int index);
   bool shownBefore_ = false;
   // Takes the place and size the window system reports for the shown
   // window, unless the report answers a request of the form's own that a
@@ -174,6 +179,14 @@ class TForm : public TWinControl {
   // oldest first, and the bounds the window had before the oldest.
   std::vector<TRect> askedBounds_;
   TRect reachedBounds_;
+  // Looks a few times, while requests wait for their reports, for an
+  // answer the toolkit took in without passing it on.
+  void CheckAnswers();
+  static constexpr int kAnswerCheckMs = 50;
+  static constexpr int kAnswerChecks = 40;
+  bool checkingAnswers_ = false;
+  int checksLeft_ = 0;
+  std::optional<TRect> toldBefore_;
   // While the form gives its window bounds, or takes reported ones: what
   // the toolkit tells meanwhile is no report of the window system's.
   bool givingBounds_ = false;
@@ -292,9 +305,13 @@ class TScreen : public TComponent {
   // Which monitor (the index MonitorWorkAreaRect takes) shows most of
   // bounds, or lies nearest to them where none shows any.
   int MonitorIndexFor(const TRect& bounds) const;
-  // The monitors, the primary one first, each with its work area.
+  // The monitors, the primary one first, each with its work area: the
+  // monitor less the panels on it (a desktop of several monitors tells
+  // those of each apart).
   int MonitorCount() const;
   TRect MonitorWorkAreaRect(int index) const;
+  // The whole of a monitor, its panels too.
+  TRect MonitorRect(int index) const;
   // The work area of the whole desktop, every monitor's: the rectangle that
   // holds them all.
   TRect DesktopWorkAreaRect() const;
@@ -323,19 +340,33 @@ class TScreen : public TComponent {
   // exclusive).
   void DrawFocusRect(const TRect& r);
 
+  // Runs changed, with watcher as its sender, once the monitors or the room
+  // the desktop's panels leave on them changed (a panel came, went or
+  // moved; a monitor was added, removed or resized), before windows left
+  // where no monitor shows them are brought back: a window that fills its
+  // monitor fills it again. One watch per watcher, until it is removed.
+  void AddWorkAreaWatch(TObject* watcher, TNotifyEvent changed);
+  void RemoveWorkAreaWatch(TObject* watcher);
+
   // Internal: forms register themselves. The first one also starts the
   // watch on the monitors: a window left where no monitor shows it any
   // longer is brought onto one that stays.
   void AddForm(TForm* form);
   void RemoveForm(TForm* form);
+  // Internal: the display told of a change of the monitors' work areas.
+  void WorkAreasTold();
 
  private:
   struct FocusBoxes;
   void WatchMonitors();
+  // After a change of the monitors or their work areas: the watches, then
+  // the windows kept on the monitors.
+  void MonitorsChanged(bool monitorLost);
   // Brings windows onto the monitors after a change of them: wholly onto
   // one when a monitor went or changed, else where no monitor shows their top.
   void KeepFormsOnMonitors(bool monitorLost);
   bool watchingMonitors_ = false;
+  std::vector<std::pair<TObject*, TNotifyEvent>> workAreaWatches_;
   TCursor cursor_ = crDefault;
   std::vector<TForm*> forms_;
   std::unique_ptr<FocusBoxes> focusBoxes_;

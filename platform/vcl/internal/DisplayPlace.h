@@ -1,3 +1,6 @@
+// What only the X display can tell: where it shows a top-level window, and
+// the room the desktop's panels leave on each monitor.
+//
 // Where the display itself shows a top-level window. The toolkit's record
 // of a window's place comes from the window system's reports, and under a
 // window manager a report can name a place the window never had: one made
@@ -6,6 +9,9 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
+
+#include "vcl/MonitorAreas.h"
 
 class QWindow;
 
@@ -25,3 +31,15 @@ TDisplayPlace DisplayPlaceOf(const QWindow* window);
 // How many times DisplayPlaceOf asked a display, for tests that count the
 // round trips.
 int DisplayPlaceQueries();
+
+// What the display tells of the room on its monitors (vcl/MonitorAreas.h):
+// the struts of the panels it shows, the work areas a desktop publishes
+// monitor by monitor, the screen's one work area. False where the platform
+// has no X display to ask. Round trips on a connection of the class
+// library's own, made on the first call.
+bool ReadDesktopReport(monitorareas::TDesktopReport& report);
+// Calls changed on the window thread soon after anything the report tells
+// may have changed: a panel shown, hidden or given another strut, the
+// desktop's work areas told anew. Watching starts with the first call; a
+// later call replaces the action.
+void WatchDesktopReport(std::function<void()> changed);

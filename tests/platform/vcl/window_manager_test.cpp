@@ -198,3 +198,28 @@ TEST(UnderAWindowManager, AFormGivenBoundsInQuickSuccessionKeepsTheLast) {
     ExpectShownAt(display, form, r.last);
   }
 }
+
+// A form moved on past where the window manager lets it go (it keeps a
+// strip of every window on the screen, and answers each such move with the
+// same place): the toolkit hears of that place once and drops the answers
+// that repeat it, yet the form knows where its window shows, as a window
+// placed beside it asks.
+TEST(UnderAWindowManager, AFormMovedPastWhereTheManagerLetsItGoKnowsWhereItShows) {
+  XDisplayProbe display;
+  if (!WindowManagerRuns(display)) GTEST_SKIP() << "no window manager on this display";
+  TForm* form = ManagedForm("frmManagedHeld", Bounds(300, 300, 400, 300), fsNormal);
+  ASSERT_TRUE(ShowAndWait(form));
+  SettleOn(display, form);
+  const int bottom = Screen->WorkAreaRect().Bottom;
+  for (const int top : {bottom - 100, bottom - 10, bottom - 5, bottom + 20}) {
+    form->SetTop(top);
+    Pump(200);
+  }
+  SettleOn(display, form);
+  const std::optional<TPoint> shown = display.Shown(form);
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_LT(shown->Y, bottom - 5) << "the window manager let the window go where it was asked";
+  EXPECT_TRUE(WaitUntil([&] { return form->Top() == shown->Y; }, 3000))
+      << "the form says " << Where(form->BoundsRect().TopLeft()) << ", the display shows " << Where(*shown);
+  ExpectShownAt(display, form, Bounds(300, shown->Y, 400, 300));
+}
