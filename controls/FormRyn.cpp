@@ -17,13 +17,15 @@ void TFormRyn::SetCaptionMarginRyn(int m) {
 void TFormRyn::PanelHeaderInnerMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
   pressX_ = X;
   pressY_ = Y;
+  NoteMonitorsAtPress();
 }
 
 void TFormRyn::PanelHeaderInnerMouseMove(TObject*, TShiftState Shift, int X, int Y) {
   if (!ownerForm_ || !Shift.Contains(ssLeft) || MaximizedByWindowManager()) return;
   const TPoint p = KeptCaptionPlace(ownerForm_->Left() + X - pressX_, ownerForm_->Top() + Y - pressY_);
-  ownerForm_->SetLeft(p.X);
-  ownerForm_->SetTop(p.Y);
+  const TRect r = KeptOnMonitorsOfNow(Bounds(p.X, p.Y, ownerForm_->Width(), ownerForm_->Height()));
+  ownerForm_->SetLeft(r.Left);
+  ownerForm_->SetTop(r.Top);
 }
 
 // --- edges ---------------------------------------------------------------------

@@ -45,6 +45,7 @@ void TFormRyn2::PanelHeaderInnerMouseDown(TObject*, TMouseButton Button, TShiftS
   pressed_ = true;
   pressX_ = X;
   pressY_ = Y;
+  NoteMonitorsAtPress();
   const TRect next(ownerForm_->Left(), ownerForm_->Top(), ownerForm_->Left() + Width(), ownerForm_->Top() + Height());
   // A box left over from a press that never saw its release goes first.
   frameryn::DrawVirtualBox(box_, next);
@@ -78,8 +79,11 @@ void TFormRyn2::PanelHeaderInnerMouseUp(TObject*, TMouseButton Button, TShiftSta
   frameryn::DrawVirtualBox(box_, TRect(frameryn::kNoBox, 0, 0, 0));
   box_.Left = frameryn::kNoBox;
   if (ownerForm_ && box.Left != frameryn::kNoBox) {
-    ownerForm_->SetLeft(box.Left);
-    ownerForm_->SetTop(box.Top);
+    const TRect r = KeptOnMonitorsOfNow(Bounds(box.Left, box.Top, ownerForm_->Width(), ownerForm_->Height()));
+    ownerForm_->SetLeft(r.Left);
+    ownerForm_->SetTop(r.Top);
+    if (r.Width() != ownerForm_->Width() || r.Height() != ownerForm_->Height())
+      ownerForm_->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/FrameGeometry.h"
+#include "vcl/MonitorAreas.h"
 
 namespace {
 
@@ -10,6 +11,12 @@ constexpr TColor kFrameColour = 9269842;    // red 82, green 114, blue 141
 constexpr TColor kCaptionColour = 14540253;  // light grey 221
 
 TControl* Pressed(TObject* Sender) { return static_cast<TControl*>(Sender); }
+
+std::vector<TRect> MonitorWorkAreas() {
+  std::vector<TRect> areas;
+  for (int i = 0; i < Screen->MonitorCount(); ++i) areas.push_back(Screen->MonitorWorkAreaRect(i));
+  return areas;
+}
 
 }  // namespace
 
@@ -113,7 +120,10 @@ TWindowFrameRyn::TWindowFrameRyn(TComponent* AOwner) : TPanel(AOwner), ownerForm
     button->Hide();
     buttons_[i] = button;
   }
+  Screen->AddWorkAreaWatch(this, [this](TObject*) { WorkAreasChanged(); });
 }
+
+TWindowFrameRyn::~TWindowFrameRyn() { Screen->RemoveWorkAreaWatch(this); }
 
 void TWindowFrameRyn::CheckIndex(int index, int count, const char* what) {
   if (index < 0 || index >= count) throw EListError(String(what) + " index out of range (" + std::to_string(index) + ")");
@@ -289,6 +299,14 @@ void TWindowFrameRyn::PanelMouseDown(TControl*, TMouseButton, TShiftState, int X
   pressX_ = X;
   pressY_ = Y;
   pressed_ = true;
+  NoteMonitorsAtPress();
+}
+
+void TWindowFrameRyn::NoteMonitorsAtPress() { monitorsAtPress_ = MonitorWorkAreas(); }
+
+TRect TWindowFrameRyn::KeptOnMonitorsOfNow(const TRect& bounds) const {
+  if (MonitorWorkAreas() == monitorsAtPress_ || Screen->MonitorCount() == 0) return bounds;
+  return monitorareas::WhollyOn(bounds, Screen->WorkAreaRectFor(bounds));
 }
 
 void TWindowFrameRyn::FollowEdge(TControl* control, int X, int Y) {
@@ -310,16 +328,6 @@ void TWindowFrameRyn::FollowEdge(TControl* control, int X, int Y) {
   frameryn::DrawVirtualBox(box_, next);
   box_ = next;
 }
-
-namespace {
-
-std::vector<TRect> MonitorWorkAreas() {
-  std::vector<TRect> areas;
-  for (int i = 0; i < Screen->MonitorCount(); ++i) areas.push_back(Screen->MonitorWorkAreaRect(i));
-  return areas;
-}
-
-}  // namespace
 
 frameryn::ReachableParts TWindowFrameRyn::ReachableParts() const {
   frameryn::ReachableParts parts;
@@ -355,10 +363,11 @@ void TWindowFrameRyn::DropEdge(TControl* control) {
     frameryn::DrawVirtualBox(box_, TRect(frameryn::kNoBox, 0, 0, 0));
     box_.Left = frameryn::kNoBox;
     if (ownerForm_) {
-      ownerForm_->SetTop(box.Top);
-      ownerForm_->SetLeft(box.Left);
-      ownerForm_->SetWidth(box.Right - box.Left + 1);
-      ownerForm_->SetHeight(box.Bottom - box.Top + 1);
+      const TRect r = KeptOnMonitorsOfNow(TRect(box.Left, box.Top, box.Right + 1, box.Bottom + 1));
+      ownerForm_->SetTop(r.Top);
+      ownerForm_->SetLeft(r.Left);
+      ownerForm_->SetWidth(r.Width());
+      ownerForm_->SetHeight(r.Height());
     }
   }
 }
@@ -366,7 +375,7 @@ void TWindowFrameRyn::DropEdge(TControl* control) {
 // --- maximize, restore, minimize and the header buttons ----------------------
 
 void TWindowFrameRyn::Maximize() {
-  if (windowState_ == wsMaximized || !ownerForm_) return;
+  if (windowState_ == wsMaximized || !ownerForm_ || MaximizedByWindowManager()) return;
   windowState_ = wsMaximized;
   rememberedWidth_ = std::max(Width(), minWidth_);
   rememberedHeight_ = std::max(Height(), minHeight_);
@@ -377,15 +386,34 @@ void TWindowFrameRyn::Maximize() {
 }
 
 void TWindowFrameRyn::Restore() {
-  if (windowState_ != wsMaximized || !ownerForm_) return;
+  if (!ownerForm_) return;
+  // The window manager gives back the bounds it took the window from.
+  if (MaximizedByWindowManager()) ownerForm_->SetWindowState(wsNormal);
+  if (windowState_ != wsMaximized) return;
   windowState_ = wsNormal;
   rememberedWidth_ = std::max(rememberedWidth_, minWidth_);
   rememberedHeight_ = std::max(rememberedHeight_, minHeight_);
+  TRect remembered = Bounds(rememberedLeft_, rememberedTop_, rememberedWidth_, rememberedHeight_);
+  // A window dragged onto another monitor while maximized is restored
+  // there, where it stood on the first one.
+  if (Screen->MonitorCount() > 1) {
+    const int from = Screen->MonitorIndexFor(remembered), to = Screen->MonitorIndexFor(ownerForm_->BoundsRect());
+    if (from != to)
+      remembered = monitorareas::MovedOntoWorkArea(remembered, Screen->MonitorWorkAreaRect(from),
+                                                   Screen->MonitorWorkAreaRect(to));
+  }
   // Bounds remembered from a larger screen, or from before the screen
   // changed, would give a window larger than the screen it comes back on.
-  const TRect remembered = Bounds(rememberedLeft_, rememberedTop_, rememberedWidth_, rememberedHeight_);
   ownerForm_->SetBoundsRect(
       frameryn::RestoredBounds(remembered, Screen->WorkAreaRectFor(remembered), minWidth_, minHeight_));
+}
+
+void TWindowFrameRyn::WorkAreasChanged() {
+  if (windowState_ != wsMaximized || !ownerForm_ || !ownerForm_->Visible() || MaximizedByWindowManager() ||
+      ownerForm_->WindowState() == wsMinimized)
+    return;
+  const TRect filled = frameryn::MaximizedBounds(Screen->WorkAreaRectOf(ownerForm_), minWidth_, minHeight_);
+  if (filled != ownerForm_->BoundsRect()) ownerForm_->SetBoundsRect(filled);
 }
 
 void TWindowFrameRyn::Minimize() {
@@ -402,7 +430,7 @@ void TWindowFrameRyn::OnClickClose(TObject*) {
 void TWindowFrameRyn::OnClickMinimize(TObject*) { Minimize(); }
 
 void TWindowFrameRyn::OnClickMaximize(TObject*) {
-  if (windowState_ == wsMaximized)
+  if (windowState_ == wsMaximized || MaximizedByWindowManager())
     Restore();
   else
     Maximize();

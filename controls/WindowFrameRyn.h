@@ -111,15 +111,19 @@ class TWindowFrameRyn : public TPanel {
 
   // Gives the owner the work area of the monitor that holds it (at least
   // the least size) and remembers its bounds; nothing when the frame has
-  // maximized it already. The owner stays a
-  // normal window that covers the work area.
+  // maximized it already, or a window manager has. The owner stays a
+  // normal window that covers the work area, and covers it again when the
+  // work area changes (a panel comes or goes, the monitor is resized).
   void Maximize();
-  // Gives the owner back the remembered bounds, fitted into the work area of
-  // the monitor they land on; nothing unless maximized.
+  // Gives the owner back the remembered bounds, on the monitor it stands on
+  // now and fitted into its work area; nothing unless maximized. A window
+  // that a window manager maximized or made fill the screen is handed back
+  // to the window manager, which restores it.
   void Restore();
   // The owner form, or the application with MinimizeAppRyn.
   void Minimize();
-  // wsNormal, or wsMaximized between Maximize and Restore.
+  // wsNormal, or wsMaximized between Maximize and Restore (the frame's
+  // own; a window manager's maximize shows in the owner's WindowState).
   TWindowState WindowStateRyn() const { return windowState_; }
   // The box on the desktop, Left -1 when there is none. While an edge is
   // dragged: screen coordinates, right and bottom inclusive.
@@ -169,13 +173,16 @@ class TWindowFrameRyn : public TPanel {
  protected:
   // Builds the panel and its parts; the frame lays out its caption after.
   explicit TWindowFrameRyn(TComponent* AOwner);
+  ~TWindowFrameRyn() override;
 
   // Places the caption panel and label in the header for the current
   // margins. The header may resize while the base is still being built,
   // before a frame can lay anything out, hence the empty default.
   virtual void LayoutCaption() {}
-  // While true a press on an edge is ignored and no sizing cursor shows.
-  virtual bool EdgesLocked() const { return !resizeable_; }
+  // While true a press on an edge is ignored and no sizing cursor shows:
+  // not resizable, or maximized by a window manager, which keeps the
+  // window filling the screen.
+  virtual bool EdgesLocked() const { return !resizeable_ || MaximizedByWindowManager(); }
 
   // The box an edge drag gives for the moved edges (right and bottom
   // inclusive). The frame sizes its window itself, so no window manager
@@ -189,10 +196,17 @@ class TWindowFrameRyn : public TPanel {
   // Where the user takes and works the frame: the caption past the sizing
   // band and the boxes, the boxes, the size grip.
   frameryn::ReachableParts ReachableParts() const;
-  // A window manager maximized the owner (its own maximize, not the
-  // frame's): it keeps the window filling the screen, and a caption drag
-  // leaves it where it is.
+  // A window manager maximized the owner or made it fill the screen (its
+  // own means, not the frame's): it keeps the window filling the screen, and
+  // a caption drag leaves it where it is.
   bool MaximizedByWindowManager() const;
+  // Notes the monitors' work areas as a drag starts.
+  void NoteMonitorsAtPress();
+  // Where a window dragged to bounds (right and bottom exclusive) comes to
+  // lie: there, unless the monitors changed since the drag started (one
+  // went, or a panel came); then, like every window on a monitor that
+  // changed, wholly on the monitor that shows most of it or lies nearest.
+  TRect KeptOnMonitorsOfNow(const TRect& bounds) const;
   // Shows the sizing cursor of (X, Y) on control, unless the edges are locked.
   void setCursor(TControl* control, int X, int Y);
   // A move on an edge: without a press, the sizing cursor; while pressed, the
@@ -225,8 +239,12 @@ class TWindowFrameRyn : public TPanel {
   TImageButtonRyn* buttons_[3] = {};
   bool resizeable_ = true;
   bool minimizeApp_ = false;
+  std::vector<TRect> monitorsAtPress_;
 
  private:
+  // After the monitors or their work areas changed: a window the frame
+  // maximized covers the work area it stands on again.
+  void WorkAreasChanged();
   TPanel* EdgePanelOf(int index) const;
   void SizeEdgeFrom(int index, const TBitmap* picture);
   void AnchorButtons();
