@@ -82,7 +82,16 @@ std::vector<int> Starts(int start, int size, int low, int high, const std::vecto
 class TPlaceGiven : public TComponent {
  public:
   static constexpr const char* kName = "ToolWindowPlaceGiven";
-  explicit TPlaceGiven(TForm& form) : TComponent(&form) { SetName(kName); }
+  // When the room on the monitors changes (a panel comes, the main window
+  // that fills its monitor moves with it), the window is kept inside again,
+  // and clear of the main window's top area where the program placed it.
+  explicit TPlaceGiven(TForm& form) : TComponent(&form) {
+    SetName(kName);
+    Screen->AddWorkAreaWatch(this, [&form](TObject*) {
+      if (form.Visible()) KeepToolWindowInside(form);
+    });
+  }
+  ~TPlaceGiven() override { Screen->RemoveWorkAreaWatch(this); }
   // The last place the program gave it.
   TPoint at;
   // Where the program last moved a window the user placed, to keep it
@@ -262,8 +271,30 @@ KeptClear ClearOf(const TForm& form) {
   return clear;
 }
 
-void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable) {
-  const TRect area = Screen->WorkAreaRectFor(bounds);
+namespace {
+
+// The program's places count from the monitor the main window stands on
+// (where it opens: the primary one), whichever that is: bounds that lie on
+// another are taken to the same place on the main window's. area becomes
+// the work area the bounds lie on then. Also for the windows it opens as
+// the main window first shows, on the monitor it shows on.
+TRect OnMainWindowsMonitor(const TForm& form, const TRect& bounds, TRect& area) {
+  area = Screen->WorkAreaRectFor(bounds);
+  const TForm* main = Application->MainForm();
+  if (!main || main == &form) return bounds;
+  const TRect mainArea = Screen->WorkAreaRectOf(main);
+  if (mainArea == area) return bounds;
+  const TRect from = area;
+  area = mainArea;
+  return Bounds(bounds.Left - from.Left + mainArea.Left, bounds.Top - from.Top + mainArea.Top, bounds.Width(),
+                bounds.Height());
+}
+
+}  // namespace
+
+void PutBackToolWindow(TForm& form, const TRect& kept, bool resizable) {
+  TRect area;
+  const TRect bounds = OnMainWindowsMonitor(form, kept, area);
   form.SetBoundsRect(InsideWorkArea(bounds, area, resizable));
   // The libraries snap a size to whole rows and columns of pictures.
   if (const TRect taken = form.BoundsRect(); taken != InsideWorkArea(taken, area))
@@ -275,12 +306,9 @@ void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable) {
 void PlaceToolWindow(TForm& form, const TRect& wanted) {
   // The program opens its windows where the user works: on the main
   // window's monitor, where they stand on their own.
-  TRect area = Screen->WorkAreaRectFor(wanted), bounds = wanted;
+  TRect area;
+  const TRect bounds = OnMainWindowsMonitor(form, wanted, area);
   const TForm* main = Application->MainForm();
-  if (const TRect mainArea = Screen->WorkAreaRectOf(main); main && main != &form && main->Visible() && mainArea != area) {
-    bounds = Bounds(wanted.Left - area.Left + mainArea.Left, wanted.Top - area.Top + mainArea.Top, wanted.Width(), wanted.Height());
-    area = mainArea;
-  }
   // The other tool windows showing where the program put them may give way
   // to this one; one the user placed stays where it is.
   KeptClear clear{TopAreaOf(form, main), {}};

@@ -9,7 +9,10 @@
 // shown again, it moves only as far as keeps it whole on the work area, and
 // a panel shown in another's stead comes back there. A window the program
 // placed may give way to one it opens next. The settings bring a window
-// back where it was last; that place is the program's again.
+// back where it was last; that place is the program's again. When the room
+// on the monitors changes (a desktop panel comes or goes, and the main
+// window that fills its monitor with it), every window is kept inside
+// again, those the program placed clear of the main window's buttons.
 #pragma once
 
 #include <vector>
@@ -63,14 +66,17 @@ RoomMade PlaceMakingRoom(const TRect& bounds, const TRect& workArea, const KeptC
 KeptClear ClearOf(const TForm& form);
 
 // Gives form bounds kept in the settings, moved inside the work area of the
-// monitor that shows most of them, a resizable one no larger than it. The
+// monitor that shows most of them, a resizable one no larger than it; where
+// the main window stands on another monitor (it opens on the primary one),
+// at the same place on the main window's. The
 // windows come back where the user left them, also where they share a
 // place: the two toolbars, shown one in each mode. When the window shows, it
 // is placed as one the program opens.
 void PutBackToolWindow(TForm& form, const TRect& bounds, bool resizable = false);
 
 // Gives form the place PlaceMakingRoom finds for bounds on the work area of
-// the monitor that shows most of them, among the other tool windows
+// the monitor that shows most of them (the main window's, as for
+// PutBackToolWindow), among the other tool windows
 // showing, those the user placed staying where they are: where the program
 // opens a window. A window that sizes itself to its contents (the texture
 // library) is placed by the size it took.

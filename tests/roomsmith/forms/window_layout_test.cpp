@@ -1130,3 +1130,73 @@ TEST_F(ToolWindowsOnTwoMonitors, TheMainWindowsMonitorHoldsItsMaximizeAndTheTool
                    std::string("two-monitors-decoration") + (display_.WindowManagerRuns() ? "-openbox" : "") +
                        LocaleTag());
 }
+
+// Wherever the primary monitor lies (on the right of a larger one here,
+// where the screen's corner belongs to the other), the editor opens
+// maximized on it, its tool windows there with it, clear of its buttons.
+TEST_F(ToolWindowsOnTwoMonitors, TheMainWindowOpensMaximizedOnThePrimaryWithItsToolWindows) {
+  if (Screen->MonitorCount() < 2) GTEST_SKIP() << "one monitor";
+  const TRect primary = Screen->MonitorWorkAreaRect(0);
+  EXPECT_EQ(Describe(frmMain->BoundsRect()), Describe(primary));
+  EXPECT_EQ(frmMain->frmMainFormRyn->WindowStateRyn(), wsMaximized);
+  for (TForm* f : ToolWindows()) {
+    if (!f->Visible()) continue;
+    SCOPED_TRACE(f->Name() + " at " + Describe(f->BoundsRect()));
+    EXPECT_TRUE(rtest::Inside(f->BoundsRect(), primary));
+    if (f != frmToolbarTexture) {
+      EXPECT_FALSE(Meet(f->BoundsRect(), MainButtons()));
+    }
+  }
+  if (display_.Real())
+    SaveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                   "primary-monitor-at-" + std::to_string(primary.Left) + "-decoration" +
+                       (display_.WindowManagerRuns() ? "-openbox" : "") + LocaleTag());
+}
+
+// A desktop panel that comes while the editor is maximized, along the top
+// and then along the left edge of the main window's monitor: the main
+// window gives it room, and the tool windows the program placed go with
+// the main window, clear of its buttons, all of them within the room left.
+// Where the panel goes again, the main window takes the room back.
+class ToolWindowsBesideAPanel : public ToolWindowsOnTheScreen {};
+
+TEST_F(ToolWindowsBesideAPanel, APanelThatComesTakesItsRoomFromTheMainWindowAndItsToolWindows) {
+  // One monitor's work area is the toolkit's to tell, and only a window
+  // manager tells it.
+  if (!display_.Real() || (Screen->MonitorCount() < 2 && !display_.WindowManagerRuns()))
+    GTEST_SKIP() << "no one tells this display's work area";
+  const TRect monitor = Screen->MonitorRect(0);
+  ASSERT_EQ(Describe(frmMain->BoundsRect()), Describe(monitor));
+  const struct {
+    const char* what;
+    DockEdge edge;
+    int depth;
+    TRect room;
+  } panels[] = {
+      {"top", DockEdge::Top, 30, Rect(monitor.Left, monitor.Top + 30, monitor.Right, monitor.Bottom)},
+      {"left", DockEdge::Left, 40, Rect(monitor.Left + 40, monitor.Top + 30, monitor.Right, monitor.Bottom)},
+  };
+  std::vector<xcb_window_t> docks;
+  for (const auto& p : panels) {
+    SCOPED_TRACE(std::string("a panel along the ") + p.what);
+    docks.push_back(display_.ShowDock(p.edge, p.depth, monitor));
+    EXPECT_TRUE(WaitUntil([&] { return Screen->MonitorWorkAreaRect(0) == p.room; }))
+        << Describe(Screen->MonitorWorkAreaRect(0));
+    area = p.room;
+    WaitUntil([&] { return frmMain->BoundsRect() == p.room; }, 3000);
+    Settle();
+    EXPECT_EQ(Describe(frmMain->BoundsRect()), Describe(p.room));
+    for (TForm* f : ToolWindows()) {
+      if (!f->Visible()) continue;
+      SCOPED_TRACE(f->Name() + " at " + Describe(f->BoundsRect()));
+      EXPECT_TRUE(rtest::Inside(f->BoundsRect(), p.room));
+      if (f != frmToolbarTexture) {
+        EXPECT_FALSE(Meet(f->BoundsRect(), MainButtons()));
+      }
+    }
+    ExpectShownOnTheScreen(std::string("beside-a-panel-") + p.what);
+  }
+  for (xcb_window_t dock : docks) display_.RemoveDock(dock);
+  area = Screen->MonitorRect(0);
+  EXPECT_TRUE(WaitUntil([&] { return frmMain->BoundsRect() == monitor; }, 3000)) << Describe(frmMain->BoundsRect());
+}
