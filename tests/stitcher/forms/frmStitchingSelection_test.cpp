@@ -678,7 +678,7 @@ TEST_F(StartTest, OnTwoMonitorsAPagesMonitorHoldsItsMaximizeAndTheWindowsOpenedO
   frmCrop->Execute(nullptr, ryn::stitcher::RgbBuffer(64, 32), 360, 180, 0, false, false);
   ASSERT_TRUE(ShowAndWait(frmCrop));
   frmCrop->Frame()->Restore();
-  const TRect page = Bounds(1100, 200, 800, 580);
+  const TRect page = Bounds(second.Left + 76, second.Top + 200, 800, 580);
   frmCrop->SetBoundsRect(page);
   ASSERT_TRUE(WaitUntil([&] { return frmCrop->BoundsRect() == page; }));
   Click(frmCrop->Frame()->ButtonMaximize());
@@ -706,4 +706,41 @@ TEST_F(StartTest, OnTwoMonitorsAPagesMonitorHoldsItsMaximizeAndTheWindowsOpenedO
     EXPECT_TRUE(on(shownAt, second)) << shownAt.Left << "," << shownAt.Top << " " << shownAt.Width() << "x"
                                      << shownAt.Height();
   }
+}
+
+// Wherever the primary monitor lies and whatever its size (on the right of
+// a larger monitor that holds the screen's corner), the wizard's first page
+// opens maximized on the optics window's monitor, every part of it there,
+// and restores there.
+TEST_F(StartTest, OnTwoMonitorsTheFirstPageOpensWholeOnTheOpticsWindowsMonitor) {
+  if (Screen->MonitorCount() < 2) GTEST_SKIP() << "one monitor";
+  SwitchOffWelcome();
+  ShowMainWindow();
+  const TRect monitor = Screen->WorkAreaRectOf(frmStitchingSelection);
+  const auto on = [&monitor](const TRect& r) {
+    return r.Left >= monitor.Left && r.Top >= monitor.Top && r.Right <= monitor.Right && r.Bottom <= monitor.Bottom;
+  };
+  const auto described = [](const TRect& r) {
+    return std::to_string(r.Left) + "," + std::to_string(r.Top) + " " + std::to_string(r.Width()) + "x" +
+           std::to_string(r.Height());
+  };
+  for (const char* name : {"a.jpg", "b.jpg"}) WriteJpeg(PathOf(name), 64, 48);
+  MultiFileDialogs dialogs;
+  dialogs.Choose({PathOf("a.jpg"), PathOf("b.jpg")});
+  TRect resizeAt;
+  ExpectModal("frmResize", [&resizeAt](TForm* form) {
+    resizeAt = form->BoundsRect();
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  ExpectModal("frmLoadingImages", [](TForm*) {});
+  Click(frmStitchingSelection->ButtonOneRow);
+  EXPECT_TRUE(on(resizeAt)) << described(resizeAt);
+  ASSERT_TRUE(frmORMain->Visible());
+  WaitUntil([&] { return frmORMain->BoundsRect() == monitor; }, 2000);
+  EXPECT_EQ(described(frmORMain->BoundsRect()), described(monitor));
+  EXPECT_EQ(frmORMain->Frame()->WindowStateRyn(), wsMaximized);
+  Screenshot(frmORMain, "first-page-on-the-optics-monitor");
+  Click(frmORMain->Frame()->ButtonMaximize());
+  WaitUntil([&] { return frmORMain->Frame()->WindowStateRyn() == wsNormal && on(frmORMain->BoundsRect()); }, 2000);
+  EXPECT_TRUE(on(frmORMain->BoundsRect())) << described(frmORMain->BoundsRect());
 }
