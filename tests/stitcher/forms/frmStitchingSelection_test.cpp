@@ -3,11 +3,15 @@
 // page, the close request and the wizard's placement of its pages.
 #include "frmStitchingSelection.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -20,6 +24,7 @@
 #include "frmMessageBox.h"
 #include "frmORStitchingSettings.h"
 #include "frmStitchingModeSelection.h"
+#include "frmHelp.h"
 #include "frmHelpTip.h"
 #include "frmORMain.h"
 #include "frmPreview.h"
@@ -30,6 +35,7 @@
 #include "core/stitching/StitchingThread.h"
 #include "StitcherStart.h"
 #include "stitcher_fixture.h"
+#include "support/x_display.h"
 #include "updater/Updater.h"
 
 using namespace ryn::stitcher;
@@ -743,4 +749,56 @@ TEST_F(StartTest, OnTwoMonitorsTheFirstPageOpensWholeOnTheOpticsWindowsMonitor) 
   Click(frmORMain->Frame()->ButtonMaximize());
   WaitUntil([&] { return frmORMain->Frame()->WindowStateRyn() == wsNormal && on(frmORMain->BoundsRect()); }, 2000);
   EXPECT_TRUE(on(frmORMain->BoundsRect())) << described(frmORMain->BoundsRect());
+}
+
+// Under a window manager, which keeps a strip of every window on the
+// screen: the optics window dragged by its caption on past the screen's
+// foot stays where the manager keeps it, which is where the program knows
+// it to be, and its help opens beside it there, over none of it.
+TEST_F(StartTest, UnderAWindowManagerHelpOpensBesideTheWindowWhereTheManagerKeepsIt) {
+  XDisplayProbe display;
+  if (!std::getenv("RYN_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "no window manager";
+  ASSERT_TRUE(WaitUntil([&] { return display.WindowManagerRuns(); }, 10000));
+  SwitchOffWelcome();
+  ShowMainWindow();
+  TForm* optics = frmStitchingSelection;
+  WaitUntil([&] { return display.Shown(optics).has_value(); });
+  TControl* caption = frmStitchingSelection->Frame()->PanelHeaderInner();
+  const TPoint from{caption->Width() / 3, 12};
+  const TPoint origin = caption->ClientOrigin();
+  const TPoint pressed{origin.X + from.X, origin.Y + from.Y};
+  Hover(caption, from);
+  Press(caption, from);
+  // The pointer goes down the screen to its foot, in steps, as a hand
+  // drags; each step is where the caption is then.
+  for (int y = pressed.Y + 100; y < Screen->Height() + 100; y += 100) {
+    const TPoint at = caption->ClientOrigin();
+    MoveTo(caption, {pressed.X - at.X, y - at.Y});
+    Pump(40);
+  }
+  const TPoint at = caption->ClientOrigin();
+  Release(caption, {pressed.X - at.X, Screen->Height() - 4 - at.Y});
+  std::optional<TPoint> shown;
+  TPoint last{-1, -1};
+  // Until the display shows the window still for a while.
+  for (int i = 0; i < 20; ++i) {
+    Pump(100);
+    shown = display.Shown(optics);
+    if (shown && *shown == last) break;
+    if (shown) last = *shown;
+  }
+  ASSERT_TRUE(shown.has_value());
+  const TRect window = Bounds(shown->X, shown->Y, optics->Width(), optics->Height());
+  EXPECT_TRUE(WaitUntil([&] { return optics->BoundsRect() == window; }, 3000))
+      << "the program knows the window at " << optics->Left() << "," << optics->Top() << ", the display shows it at "
+      << shown->X << "," << shown->Y;
+  Click(frmStitchingSelection->ButtonHelp);
+  ASSERT_TRUE(WaitUntil([] { return frmHelp->Visible(); }));
+  Pump(200);
+  const TRect help = frmHelp->BoundsRect();
+  const bool over = help.Left < window.Right && window.Left < help.Right && help.Top < window.Bottom &&
+                    window.Top < help.Bottom;
+  EXPECT_FALSE(over) << "the help at " << help.Left << "," << help.Top << " " << help.Width() << "x" << help.Height()
+                     << " over the window the display shows at " << window.Left << "," << window.Top;
+  SaveScreenshot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "help-beside-a-window-the-manager-kept");
 }
