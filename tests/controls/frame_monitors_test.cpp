@@ -214,16 +214,22 @@ void FramesOnTwoMonitors<Frame>::LoseTheMonitorDuringADrag(bool grip) {
   ASSERT_TRUE(Xrandr({"--delmonitor", "M1"}));
   const bool gone = WaitUntil([] { return Screen->MonitorCount() == 1; });
   if (gone) WaitUntil([&] { return WholeOnAMonitor(form->BoundsRect()); }, 2000);
-  // The pointer has stayed where it was on the screen, now over no monitor.
-  MoveTo(held, Under(held, {pressedAt.X + 60, pressedAt.Y + 45}));
-  Release(held, Under(held, {pressedAt.X + 60, pressedAt.Y + 45}));
+  // The pointer has stayed where it was on the screen, now over no monitor;
+  // a caption is moved on from there, a grip let go there at once.
+  TPoint letGo{pressedAt.X + 40, pressedAt.Y + 30};
+  if (!grip) {
+    letGo = {pressedAt.X + 60, pressedAt.Y + 45};
+    MoveTo(held, Under(held, letGo));
+  }
+  Release(held, Under(held, letGo));
   Pump(100);
   const TRect after = Settled(form->BoundsRect());
+  const bool whole = WholeOnAMonitor(after);
   Screenshot(form, grip ? "monitor-lost-under-grip" : "monitor-lost-under-caption");
   ASSERT_TRUE(Xrandr({"--setmonitor", "M1", "1600/423x1200/317+1024+0", "none"}));
   ASSERT_TRUE(WaitUntil([] { return Screen->MonitorCount() == 2; }));
   ASSERT_TRUE(gone);
-  EXPECT_TRUE(WholeOnAMonitor(after)) << Described(after);
+  EXPECT_TRUE(whole) << Described(after);
 }
 
 // A panel on one monitor takes its room there only, as soon as it shows: a
