@@ -273,21 +273,24 @@ KeptClear ClearOf(const TForm& form) {
 
 namespace {
 
-// The program's places count from the monitor the main window stands on
-// (where it opens: the primary one), whichever that is: bounds that lie on
-// another are taken to the same place on the main window's. area becomes
-// the work area the bounds lie on then. Also for the windows it opens as
-// the main window first shows, on the monitor it shows on.
+// The program's places count from the corner of the monitor the main
+// window stands on (where it opens: the primary one), whichever that is:
+// bounds that lie on another are taken to the same place on the main
+// window's. area becomes the work area of the monitor the bounds lie on
+// then. Also for the windows it opens as the main window first shows, on
+// the monitor it shows on.
 TRect OnMainWindowsMonitor(const TForm& form, const TRect& bounds, TRect& area) {
   area = Screen->WorkAreaRectFor(bounds);
+  if (Screen->MonitorCount() == 0) return bounds;
+  const int from = Screen->MonitorIndexFor(bounds);
+  area = Screen->MonitorWorkAreaRect(from);
   const TForm* main = Application->MainForm();
   if (!main || main == &form) return bounds;
-  const TRect mainArea = Screen->WorkAreaRectOf(main);
-  if (mainArea == area) return bounds;
-  const TRect from = area;
-  area = mainArea;
-  return Bounds(bounds.Left - from.Left + mainArea.Left, bounds.Top - from.Top + mainArea.Top, bounds.Width(),
-                bounds.Height());
+  const int to = Screen->MonitorIndexFor(main->BoundsRect());
+  if (to == from) return bounds;
+  area = Screen->MonitorWorkAreaRect(to);
+  const TRect a = Screen->MonitorRect(from), b = Screen->MonitorRect(to);
+  return Bounds(bounds.Left - a.Left + b.Left, bounds.Top - a.Top + b.Top, bounds.Width(), bounds.Height());
 }
 
 }  // namespace
