@@ -19,10 +19,10 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/EventLoop.h"
+#include "vcl/MonitorAreas.h"
 #include "vcl/internal/DialogTurn.h"
 #include "vcl/internal/DisplayPlace.h"
 #include "vcl/internal/ModalScope.h"
-#include "vcl/MonitorAreas.h"
 #include "vcl/internal/QtControls.h"
 
 namespace {
@@ -481,11 +481,11 @@ void TForm::CheckAnswers() {
   // The toolkit records the form's requests and the window system's
   // reports alike, and passes a report on only where it differs from the
   // last report: a window manager that answers a request with the place
-  // it last reported (it keeps the window on the screen, or back from a
-  // panel) is heard by no one. Its record then names the answer, not the
-  // last request; once it has held still, that answer is where the window is.
-  // While a window manager maps the window its reports may name a frame
-  // not yet placed; FollowWindowSystemPlace asks the display then.
+  // it last reported (it keeps the window on the screen) is heard by no
+  // one. Its record then names that answer, not the last request, and once
+  // it has held still, the answer is where the window is. (While the window
+  // is being mapped a report may name a frame not yet placed, which
+  // FollowWindowSystemPlace asks the display about.)
   const TRect told = RectOf(window->geometry());
   if (window->isExposed() && told != askedBounds_.back() && toldBefore_ && *toldBefore_ == told) {
     askedBounds_.clear();
