@@ -465,6 +465,10 @@ void TForm::NoteAskedBounds(const TRect& before, const TRect& bounds) {
   // bound only keeps a window that is never answered from growing the list.
   constexpr size_t kKept = 4096;
   if (askedBounds_.size() > kKept) askedBounds_.erase(askedBounds_.begin());
+  WatchForAnswers();
+}
+
+void TForm::WatchForAnswers() {
   checksLeft_ = kAnswerChecks;
   if (checkingAnswers_) return;
   checkingAnswers_ = true;
@@ -473,34 +477,38 @@ void TForm::NoteAskedBounds(const TRect& before, const TRect& bounds) {
 
 void TForm::CheckAnswers() {
   checkingAnswers_ = false;
-  const QWindow* window = WidgetOf(this)->windowHandle();
-  if (!window || !Visible() || windowState_ == wsMinimized || askedBounds_.empty() || givingBounds_) {
-    toldBefore_.reset();
+  QWindow* window = WidgetOf(this)->windowHandle();
+  if (!window || !Visible() || windowState_ == wsMinimized || askedBounds_.empty() || givingBounds_) return;
+  // While a window manager maps the window its reports may name a frame
+  // not yet placed (FollowWindowSystemPlace asks the display about those):
+  // the looking starts once the display shows the window.
+  if (!window->isExposed()) {
+    WhenExposed::Watch(window, [this] { WatchForAnswers(); });
     return;
   }
   // The toolkit records the form's requests and the window system's
   // reports alike, and passes a report on only where it differs from the
   // last report: a window manager that answers a request with the place
   // it last reported (it keeps the window on the screen) is heard by no
-  // one. Its record then names that answer, not the last request, and once
-  // it has held still, the answer is where the window is. (While the window
-  // is being mapped a report may name a frame not yet placed, which
-  // FollowWindowSystemPlace asks the display about.)
+  // one. Its record then names that answer, not the last request: where
+  // the display shows the window there, that is where the window is. A
+  // record that names anything else (a move whose report is yet to come)
+  // is looked at again.
   const TRect told = RectOf(window->geometry());
-  if (window->isExposed() && told != askedBounds_.back() && toldBefore_ && *toldBefore_ == told) {
-    askedBounds_.clear();
-    reachedBounds_ = told;
-    toldBefore_.reset();
-    if (told != BoundsRect()) {
-      takingReport_ = true;
-      SetBounds(told.Left, told.Top, told.Width(), told.Height());
-      takingReport_ = false;
+  if (told != askedBounds_.back()) {
+    const TDisplayPlace shown = told == BoundsRect() ? TDisplayPlace{} : DisplayPlaceOf(window);
+    if (!shown.known || (shown.shown && shown.at == QPoint(told.Left, told.Top))) {
+      askedBounds_.clear();
+      reachedBounds_ = told;
+      if (told != BoundsRect()) {
+        takingReport_ = true;
+        SetBounds(told.Left, told.Top, told.Width(), told.Height());
+        takingReport_ = false;
+      }
+      return;
     }
-    return;
   }
-  toldBefore_ = told;
   if (--checksLeft_ <= 0) {
-    toldBefore_.reset();
     // Requests still waiting for reports by now had them, each dropped
     // as the same as the one before: left waiting, they would make the
     // window manager's own next change look like an answer to them.
@@ -570,6 +578,14 @@ void TForm::SetVisible(bool value) {
       case wsMinimized: WidgetOf(this)->showMinimized(); break;
       case wsMaximized: WidgetOf(this)->showMaximized(); break;
       default: WidgetOf(this)->show(); break;
+    }
+    // The place it shows at is asked of a window manager too, which may
+    // keep the window elsewhere, and answer with the place the window had
+    // when it last showed: a report the toolkit drops as no change.
+    if (windowState_ == wsNormal) {
+      askedBounds_.assign(1, BoundsRect());
+      reachedBounds_ = BoundsRect();
+      WatchForAnswers();
     }
     // Windows shown before the one they belong to (the editor's Tools, up
     // before its main window) were made to stay above everything; they now

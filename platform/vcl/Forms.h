@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -180,13 +179,14 @@ class TForm : public TWinControl {
   std::vector<TRect> askedBounds_;
   TRect reachedBounds_;
   // Looks a few times, while requests wait for their reports, for an
-  // answer the toolkit took in without passing it on.
+  // answer the toolkit took in without passing it on; from the first look
+  // once the display shows the window.
   void CheckAnswers();
+  void WatchForAnswers();
   static constexpr int kAnswerCheckMs = 50;
   static constexpr int kAnswerChecks = 40;
   bool checkingAnswers_ = false;
   int checksLeft_ = 0;
-  std::optional<TRect> toldBefore_;
   // While the form gives its window bounds, or takes reported ones: what
   // the toolkit tells meanwhile is no report of the window system's.
   bool givingBounds_ = false;

@@ -222,4 +222,21 @@ TEST(UnderAWindowManager, AFormMovedPastWhereTheManagerLetsItGoKnowsWhereItShows
   EXPECT_TRUE(WaitUntil([&] { return form->Top() == shown->Y; }, 3000))
       << "the form says " << Where(form->BoundsRect().TopLeft()) << ", the display shows " << Where(*shown);
   ExpectShownAt(display, form, Bounds(300, shown->Y, 400, 300));
+
+  // Moved past the manager's place again and hidden at once, before the
+  // form could look at the answer, then shown: the manager maps it where it
+  // kept it, a report that changes nothing either.
+  const int kept = shown->Y;
+  form->SetTop(bottom - 5);
+  Pump(15);
+  form->Hide();
+  Pump(100);
+  form->Show();
+  SettleOn(display, form);
+  const std::optional<TPoint> again = display.Shown(form);
+  ASSERT_TRUE(again.has_value());
+  ASSERT_EQ(again->Y, kept) << "the window manager showed the window elsewhere than before";
+  EXPECT_TRUE(WaitUntil([&] { return form->Top() == kept; }, 3000))
+      << "shown again, the form says " << Where(form->BoundsRect().TopLeft()) << ", the display shows "
+      << Where(*again);
 }
