@@ -1,8 +1,10 @@
 // Whether this process's allocator gives freed pages back by itself, and the
-// hand-back of what it still holds once the process has gone quiet.
+// hand-back of what it still holds once work that freed it is over and the
+// process has gone quiet.
 #pragma once
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,27 +43,39 @@ inline bool freedPagesGoBackByThemselves() {
   return control && control("background_thread", &running, &size, nullptr, 0) == 0 && running;
 }
 
+// Every arena's pages that are free now, whatever their age; nothing where
+// the linked allocator is not in use.
+inline void handEveryFreePageBack() {
+  // 4096 is the allocator's index for all arenas at once.
+  if (const auto control = returning_heap_detail::AllocatorControl())
+    control("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+}
+
 // The allocator's own thread gives a page back only once it has stayed free
 // for its delay, so that work which frees and takes again at once (the
 // driver's drawing, an export's tiles) does not pay for the same pages over
-// and over. The price is what the last second of work freed, still resident
-// while the user looks at its result: a finished picture's buffers, a plan
-// that was closed. This thread watches the whole process's processor time
-// and, once a quarter second has passed with next to none of it used, asks
-// the allocator to give back every page free at that moment, once per quiet
-// spell. Nothing waits for it: no thread of the program is running then,
-// and one that starts meanwhile allocates beside it. Where the linked
-// allocator is not in use it does not start.
+// and over. The price is what the last work freed, still resident while the
+// user looks at its result: a finished picture's buffers, a plan that was
+// closed. Work that frees much says so (Arm); this thread then watches the
+// whole process's processor time and, once a quarter second has passed with
+// next to none of it used, hands every page free at that moment back, once,
+// and sleeps until work says so again. Nothing waits for it: no thread of
+// the program is running then, and one that starts meanwhile allocates
+// beside it. Asleep it costs the process no wakeup at all: a program nobody
+// uses keeps the processor in its deep sleep states.
 class QuietHandBack {
  public:
   static constexpr std::chrono::milliseconds kLook{250};
   // A process using less than this share of one processor over a look is quiet.
   static constexpr int kQuietPerMille = 20;
 
+  // Where the linked allocator is in use, hands its free pages back; where
+  // it is not, does not start.
   QuietHandBack() {
-    if (!freedPagesGoBackByThemselves()) return;
-    thread_ = std::make_unique<std::thread>([this] { Watch(); });
+    if (freedPagesGoBackByThemselves()) Start(handEveryFreePageBack);
   }
+  // Runs handBack in place of the allocator's, whatever allocator is in use.
+  explicit QuietHandBack(std::function<void()> handBack) { Start(std::move(handBack)); }
   ~QuietHandBack() {
     // A child forked from this process has no such thread to wait for.
     if (getpid() != owner_) {
@@ -78,49 +93,82 @@ class QuietHandBack {
   QuietHandBack& operator=(const QuietHandBack&) = delete;
 
   bool Watching() const { return thread_ != nullptr; }
+  // Work has freed memory: hand it back at the next quiet look. From any
+  // thread; what is freed after a call until the hand-back goes with it.
+  void Arm() {
+    {
+      const std::lock_guard lock(mutex_);
+      if (armed_) return;
+      armed_ = true;
+      if (looking_) return;
+    }
+    wake_.notify_all();
+  }
   // How many quiet spells have had their free pages handed back.
   std::uint64_t HandBacks() const {
     const std::lock_guard lock(mutex_);
     return handBacks_;
   }
+  // The watcher's thread, as the kernel names it (for counting its wakeups).
+  pid_t ThreadId() const {
+    const std::lock_guard lock(mutex_);
+    return threadId_;
+  }
 
  private:
+  void Start(std::function<void()> handBack) {
+    handBack_ = std::move(handBack);
+    thread_ = std::make_unique<std::thread>([this] { Watch(); });
+  }
+
   void Watch() {
     using returning_heap_detail::ProcessorTime;
-    std::chrono::nanoseconds last = ProcessorTime();
-    bool handedBack = false;
+    // Named, so that a count of the process's threads says which one woke.
+    pthread_setname_np(pthread_self(), "quiet_hand_back");
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, kLook, [this] { return ending_; })) {
-      const std::chrono::nanoseconds now = ProcessorTime();
-      const bool quiet = (now - last) * 1000 < std::chrono::nanoseconds(kLook) * kQuietPerMille;
-      last = now;
-      if (!quiet) {
-        handedBack = false;
-        continue;
+    threadId_ = gettid();
+    for (;;) {
+      wake_.wait(lock, [this] { return ending_ || armed_; });
+      if (ending_) return;
+      looking_ = true;
+      std::chrono::nanoseconds last = ProcessorTime();
+      bool quiet = false;
+      while (!quiet) {
+        if (wake_.wait_for(lock, kLook, [this] { return ending_; })) return;
+        const std::chrono::nanoseconds now = ProcessorTime();
+        quiet = (now - last) * 1000 < std::chrono::nanoseconds(kLook) * kQuietPerMille;
+        last = now;
       }
-      if (handedBack) continue;
+      // What was freed before this moment goes now; work that arms again
+      // from here on is looked at anew.
+      armed_ = false;
+      looking_ = false;
       lock.unlock();
-      // Every arena's pages that are free now, whatever their age (4096 is
-      // the allocator's index for all arenas at once).
-      if (const auto control = returning_heap_detail::AllocatorControl())
-        control("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+      handBack_();
       lock.lock();
       ++handBacks_;
-      handedBack = true;
-      // The hand-back's own time is not the program's.
-      last = ProcessorTime();
     }
   }
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   bool ending_ = false;
+  bool armed_ = false;
+  bool looking_ = false;
   std::uint64_t handBacks_ = 0;
+  pid_t threadId_ = 0;
   const pid_t owner_ = getpid();
+  std::function<void()> handBack_;
   std::unique_ptr<std::thread> thread_;
 };
 
-// Starts the quiet hand-back for the rest of the process; later calls do nothing.
-inline void handFreePagesBackWhenQuiet() { static QuietHandBack watcher; }
+// Work that freed much calls this once it is done (a closed plan, a left
+// scene, a finished render or export): the pages free then go back once the
+// process has gone quiet, rather than only after the allocator's delay.
+// The first call starts the hand-back for the rest of the process.
+inline void handFreePagesBackOnceQuiet() {
+  static QuietHandBack watcher;
+  watcher.Arm();
+}
 
 }  // namespace ryn

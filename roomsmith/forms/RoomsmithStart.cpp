@@ -36,9 +36,10 @@
 #include "views/GLWarmUp.h"
 
 void CreateRoomsmithWindows(const char* document) {
-  // What a plan, a scene or an export freed goes back while the user looks
-  // at the result, not only a second after it was freed.
-  ryn::handFreePagesBackWhenQuiet();
+  // What the start freed goes back once it is over; from then on the work
+  // that frees much (a plan closed, a scene left, a render or an export
+  // done) says so itself.
+  ryn::handFreePagesBackOnceQuiet();
   Application->CreateForm(frmMain);
   auto sketch = std::make_unique<ryn::roomsmith::SketchModeController>(frmMain);
   ryn::roomsmith::uSketchMode& sketchMode = sketch->Sketch();

@@ -11,6 +11,7 @@
 #include "forms/EditorLook.h"
 #include "forms/frmMain.h"
 #include "forms/frmProperties.h"
+#include "returning_heap.h"
 #include "scene/ModelFiles.h"
 #include "vcl/Forms.h"
 #include "vcl/Method.h"
@@ -546,6 +547,10 @@ bool uVis3DMode::RenderPilot() {
     }
   }
   DoneCurrent();
+  // Finished or stopped, what its passes drew with goes back once the
+  // program is quiet. A drag's live pictures say nothing: what they free,
+  // the next drag takes again.
+  ryn::handFreePagesBackOnceQuiet();
   return done && !ready_;
 }
 

@@ -18,6 +18,7 @@
 #include "forms/frmSaveFileError.h"
 #include "forms/SmallWindow.h"
 #include "picture/PictureFiles.h"
+#include "returning_heap.h"
 #include "scene/GlWorkers.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneRenderer.h"
@@ -637,6 +638,10 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
     return;
   }
   const int a = ExportPixels(sizes_.outputWidth), b = ExportPixels(sizes_.outputHeight);
+  // However it ends, the picture goes back once the program is quiet again.
+  struct HandBackAfterwards {
+    ~HandBackAfterwards() { ryn::handFreePagesBackOnceQuiet(); }
+  } handBack;
   std::vector<std::uint8_t> picture;
   try {
     picture.assign(static_cast<std::size_t>(ExportBufferBytes(a, b)), 0);
@@ -699,6 +704,8 @@ void TfrmExportDialog::BtnOkClick(TObject*) {
     }
     Screen->DoneCurrent();
   }
+  // What the workers drew with goes while the save dialog waits for a name.
+  ryn::handFreePagesBackOnceQuiet();
   exporting_ = false;
   PanelProgress->SetVisible(false);
   if (hiddenWhileExporting_) {

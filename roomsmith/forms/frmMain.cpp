@@ -17,6 +17,7 @@
 #include "forms/frmMessage.h"
 #include "forms/frmSplashScreen.h"
 #include "forms/SmallWindow.h"
+#include "returning_heap.h"
 #include "vcl/Bars.h"
 #include "vcl/Browser.h"
 #include "vcl/SysUtils.h"
@@ -590,6 +591,9 @@ void TfrmMain::SetMode(int mode) {
       break;
     default: break;
   }
+  // What the mode left held (a scene, the plan's pictures) goes back once
+  // the switch and whatever called it (a New, an Open, an export) are over.
+  if (mode_ != emNone) ryn::handFreePagesBackOnceQuiet();
   mode_ = mode;
 
   switch (mode) {

@@ -8,9 +8,11 @@
 #include "support/reader_guards.h"
 #include "support/written_blocks.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,8 +103,28 @@ std::optional<unsigned> SlowArena(Control control) {
   return arena;
 }
 
+// Waits up to ten seconds for the count of hand-backs to reach count.
+bool HandBacksReach(const ryn::QuietHandBack& quiet, std::uint64_t count) {
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+       quiet.HandBacks() < count && Clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return quiet.HandBacks() >= count;
+}
+
+// How often a thread of this process has stopped running: a sleeping thread
+// woken by a clock adds one at every tick.
+long Switches(pid_t thread) {
+  std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/status");
+  long total = 0;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("ctxt_switches:") != std::string::npos)
+      total += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+  return total;
+}
+
 // Holes that go back only when someone asks: the quiet hand-back asks once
-// nothing in the process runs, and not while something does.
+// the work that freed them is over and nothing in the process runs, and not
+// while something does.
 TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   if (!kLinked) GTEST_SKIP() << "this build runs on the C library's allocator (a sanitizer build)";
   const auto control = reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl"));
@@ -110,9 +132,9 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   ASSERT_TRUE(arena);
   ryn::QuietHandBack quiet;
   ASSERT_TRUE(quiet.Watching());
-  // Let it see the quiet of the start and hand back what there is.
-  std::this_thread::sleep_for(ryn::QuietHandBack::kLook * 3);
-  const std::uint64_t handBacks = quiet.HandBacks();
+  // Hand back what the start left.
+  quiet.Arm();
+  ASSERT_TRUE(HandBacksReach(quiet, 1));
   const double before = ResidentMiB();
   constexpr std::size_t kBytes = std::size_t{256} << 20;
   std::vector<void*> kept;
@@ -121,10 +143,11 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
     control("thread.arena", nullptr, nullptr, &a, sizeof a);
     kept = FreeEverySecond(WrittenBlocks(kBytes));
   }).join();
+  quiet.Arm();
   // Busy for a second: no hand-back while the process works.
   for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) {
   }
-  EXPECT_EQ(quiet.HandBacks(), handBacks) << "handed back while the process was busy";
+  EXPECT_EQ(quiet.HandBacks(), 1u) << "handed back while the process was busy";
   // Quiet now: within a few looks they go. The hand-back's call gives back
   // 128 MiB of small holes a range at a time, and with the whole suite
   // running beside it three seconds were once not enough.
@@ -132,11 +155,48 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   const double lowest = LowestResidentWithin(std::chrono::seconds(10), halfFreed + 24);
   EXPECT_LE(lowest, halfFreed + 24) << "the freed pages stayed while the process was quiet";
   // The count goes up once the hand-back's call has returned.
-  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-       quiet.HandBacks() == handBacks && Clock::now() < end;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GT(quiet.HandBacks(), handBacks);
+  EXPECT_TRUE(HandBacksReach(quiet, 2));
   FreeAll(kept);
+}
+
+// The hand-back's thread, asleep until work says it freed memory, costs an
+// idle process no wakeup; armed, it looks until the process is quiet, hands
+// back once however often it was armed meanwhile, and sleeps again. With a
+// hand-back of the test's own, so that it runs on any allocator.
+TEST(QuietHandBack, SleepsUntilWorkArmsItAndAfterItsHandBack) {
+  std::atomic<int> handedBack{0};
+  ryn::QuietHandBack quiet([&handedBack] { ++handedBack; });
+  ASSERT_TRUE(quiet.Watching());
+  pid_t thread = 0;
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(10); !thread && Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread = quiet.ThreadId();
+  }
+  ASSERT_NE(thread, 0);
+  // Six looks' time: a thread that looked on a clock would have woken six times.
+  const long asleep = Switches(thread);
+  std::this_thread::sleep_for(ryn::QuietHandBack::kLook * 6);
+  EXPECT_LE(Switches(thread) - asleep, 1) << "woke while no work had freed memory";
+  EXPECT_EQ(handedBack, 0);
+
+  // Armed during work, and again and again while it goes on.
+  quiet.Arm();
+  for (const Clock::time_point end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;) {
+    for (const Clock::time_point slice = Clock::now() + std::chrono::milliseconds(100); Clock::now() < slice;) {
+    }
+    quiet.Arm();
+  }
+  EXPECT_EQ(handedBack, 0) << "handed back while the process was busy";
+  EXPECT_TRUE(HandBacksReach(quiet, 1)) << "never handed back once the process was quiet";
+
+  const long after = Switches(thread);
+  std::this_thread::sleep_for(ryn::QuietHandBack::kLook * 6);
+  EXPECT_LE(Switches(thread) - after, 1) << "went on waking after its hand-back";
+  EXPECT_EQ(handedBack, 1) << "handed back more than once for one spell of work";
+
+  // Work again: once more.
+  quiet.Arm();
+  EXPECT_TRUE(HandBacksReach(quiet, 2));
 }
 
 }  // namespace
