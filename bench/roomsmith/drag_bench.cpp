@@ -23,6 +23,17 @@
 // user's do: a look every 5 ms on the program's own would take a share of
 // them.
 //
+// One more row, DragResumedAfterStill, drags as users turn a finished
+// picture: the view entered and its render finished, a moment still, a drag
+// of 15 motions 40 ms apart, a still moment, and the same drag back; the
+// answer is the second drag's first, from its first motion to the first
+// look that differs from the one before it (with the process's page faults
+// meanwhile). Its still moments wait in the toolkit's own event loop, as
+// the program's do when nobody uses it, so that what the program does then
+// (its allocator's hand-back of free pages, the views' release of their
+// drawing) happens as it does for users; the other rows turn the loop
+// themselves between looks.
+//
 // It needs an X display with XTest (Xvfb has it), 1600 x 1200 for the
 // window users had, and the processors to be measured:
 //
@@ -30,6 +41,8 @@
 //     taskset -c 6,7 build/bench/roomsmith/roomsmith_drag_bench
 //       --benchmark_filter='DragAfter'
 #include <benchmark/benchmark.h>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +55,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -463,6 +478,141 @@ void FinishedAfterEntering(benchmark::State& state) {
   state.counters["processors"] = ryn::usableProcessors();
 }
 BENCHMARK(FinishedAfterEntering)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The process's page faults so far that needed no disk: each one a page
+// the process touched for the first time since it was handed back.
+long MinorFaults() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the name in brackets, which may hold spaces: state is
+  // the third field, minflt the tenth.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 10 && fields >> field; ++i) {
+  }
+  long faults = 0;
+  fields >> faults;
+  return faults;
+}
+
+// One drag as the hand makes it: pressed in place, `motions` moves of
+// `step` pixels `apart`, released. Returns the first motion's answer in
+// milliseconds (-1: none came) and the page faults until it came.
+struct DragAnswer {
+  double ms = -1;
+  long faults = 0;
+};
+
+constexpr int kDragMotions = 15;
+constexpr auto kMotionsApart = std::chrono::milliseconds(40);
+constexpr int kMotionStep = 8;
+
+DragAnswer HandDrag(ScreenHand& eye, const Rect& view, int fromX, int fromY, int step) {
+  DragAnswer answer;
+  eye.MoveTo(fromX, fromY);
+  eye.Press();
+  Clock::time_point next = Clock::now() + kMotionsApart;
+  for (int i = 1; i <= kDragMotions; ++i) {
+    std::this_thread::sleep_until(next);
+    if (i > 1) {
+      eye.MoveTo(fromX + i * step, fromY);
+      next += kMotionsApart;
+      continue;
+    }
+    const std::uint64_t before = eye.Look(view.x, view.y, view.width, view.height);
+    const long faults = MinorFaults();
+    const Clock::time_point moved = Clock::now();
+    eye.MoveTo(fromX + step, fromY);
+    next = moved + kMotionsApart;
+    for (;;) {
+      const std::uint64_t now = eye.Look(view.x, view.y, view.width, view.height);
+      const Clock::time_point t = Clock::now();
+      if (now != before) {
+        answer.ms = std::chrono::duration<double, std::milli>(t - moved).count();
+        answer.faults = MinorFaults() - faults;
+        break;
+      }
+      if (t - moved > kLongestAnswer) break;
+      std::this_thread::sleep_for(kLookEvery);
+    }
+  }
+  std::this_thread::sleep_until(next);
+  eye.Release();
+  return answer;
+}
+
+// The finished picture of the view entered, `before` still, a drag,
+// `state.range(0)` still, the drag back: the second drag's first answer.
+void DragResumedAfterStill(benchmark::State& state) {
+  if (!ScreenHand::Open()) {
+    state.SkipWithError("no X display with XTest");
+    return;
+  }
+  OpenFlat();
+  gEntered = true;
+  constexpr auto kStillBefore = std::chrono::seconds(2);
+  const std::chrono::milliseconds still(state.range(0));
+  std::vector<double> answers, firsts, faults, firstFaults;
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    // Entering renders the finished picture before the click returns.
+    frmMain->ImageButton3DClick(frmMain);
+    if (frmMain->ImageButtonTool3DRenderPilot->GetState() != BSSelected) {
+      state.SkipWithError("the 3D picture was not finished");
+      return;
+    }
+    const TPoint origin = frmMain->WorkAreaView->ClientToScreen({0, 0});
+    const Rect view{origin.X, origin.Y, frmMain->WorkAreaView->Width(), frmMain->WorkAreaView->Height()};
+    DragAnswer first, second;
+    QEventLoop loop;
+    std::thread hand([&] {
+      ScreenHand::StandAside();
+      auto eye = ScreenHand::Open();
+      const int cx = view.x + view.width / 2 - kDragMotions * kMotionStep / 2, cy = view.y + view.height / 2;
+      std::this_thread::sleep_for(kStillBefore);
+      first = HandDrag(*eye, view, cx, cy, kMotionStep);
+      std::this_thread::sleep_for(still);
+      second = HandDrag(*eye, view, cx + kDragMotions * kMotionStep, cy, -kMotionStep);
+      QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    hand.join();
+    // The release heard, the drag over.
+    TurnFor(std::chrono::milliseconds(50));
+    BackToDecoration();
+    if (second.ms < 0 || first.ms < 0) {
+      state.SkipWithError("a drag was never answered");
+      return;
+    }
+    answers.push_back(second.ms);
+    firsts.push_back(first.ms);
+    faults.push_back(static_cast<double>(second.faults));
+    firstFaults.push_back(static_cast<double>(first.faults));
+    state.SetIterationTime(second.ms / 1000);
+  }
+  if (answers.empty()) return;
+  const auto mean = [](const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+  };
+  state.counters["answer_ms"] = mean(answers);
+  state.counters["worst_ms"] = *std::max_element(answers.begin(), answers.end());
+  state.counters["faults"] = mean(faults);
+  // The first drag after the finished picture, for comparison.
+  state.counters["first_drag_ms"] = mean(firsts);
+  state.counters["first_drag_faults"] = mean(firstFaults);
+  state.counters["load"] = load;
+  state.counters["processors"] = ryn::usableProcessors();
+}
+BENCHMARK(DragResumedAfterStill)
+    ->ArgName("still_ms")
+    ->Arg(1500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // The update check must not look for a server off this machine.
 void KeepUpdateCheckLocal() {
