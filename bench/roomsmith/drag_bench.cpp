@@ -621,6 +621,21 @@ void KeepUpdateCheckLocal() {
   ryn::settings::WriteValue(ryn::updater::FtpKey(d), "port", "9");
 }
 
+// The rows run from the event loop once the main window shows. The start
+// turns the loop itself while it shows its windows, and a row begun from in
+// there waited for ever for the main window whose showing it held up.
+void RunRowsOnceShown() {
+  Later(50, [] {
+    if (!frmMain || !frmMain->Visible()) {
+      RunRowsOnceShown();
+      return;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Application->Terminate();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -657,11 +672,7 @@ int main(int argc, char** argv) {
       }
     });
     CreateRoomsmithWindows(ROOMSMITH_PROGRAM_DIR "/Samples/FurnishedFlat.rsm");
-    Later(0, [] {
-      benchmark::RunSpecifiedBenchmarks();
-      benchmark::Shutdown();
-      Application->Terminate();
-    });
+    RunRowsOnceShown();
     Application->Run();
     SetDialogService(nullptr);
   } catch (const std::exception& e) {
