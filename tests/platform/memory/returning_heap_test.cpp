@@ -76,9 +76,11 @@ TEST_P(FreedHoles, GoBackWhileTheirThreadWaits) {
     kept = FreeEverySecond(std::move(blocks));
   }
   // Half of 256 MiB lies in holes now; the C library's allocator keeps
-  // nearly all of them resident until someone trims its heap.
+  // nearly all of them resident until someone trims its heap. The linked
+  // one gives them back over its delay of ten seconds, most of them by the
+  // eighth.
   const double halfFreed = before + 128;
-  const double lowest = LowestResidentWithin(std::chrono::seconds(10), halfFreed + 24);
+  const double lowest = LowestResidentWithin(std::chrono::seconds(20), halfFreed + 24);
   FreeAll(kept);
   EXPECT_LE(lowest, halfFreed + 24) << "the holes stayed resident (" << before << " MiB before the blocks)";
 }
