@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -71,12 +72,14 @@ class FragmentedHeap {
 };
 
 // The longest stretch the window's thread goes without turning its event
-// loop: a 1 ms timer of that thread notes each turn.
+// loop: a 5 ms timer of that thread notes each turn. Not every millisecond:
+// the program hands its free pages back once it is quiet, and a timer that
+// turned its loop a thousand times a second kept it from ever being so.
 class TurnWatch {
  public:
   TurnWatch() {
     timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
+    timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Turn(); });
   }
   void Start() {
@@ -172,11 +175,14 @@ void BM_Step(benchmark::State& state, Step step) {
       const Clock::time_point start = Clock::now();
       const bool taken = Take(step, folder.path(), why);
       state.counters["step_ms"] = Milliseconds(Clock::now() - start);
-      // The window waits for its user until the memory stops going back.
+      // The window waits for its user until the memory stops going back,
+      // its event loop waiting for events as the program's own does.
       double resident = ResidentMiB(), settledAt = resident;
       Clock::time_point settledSince = Clock::now();
       while (Clock::now() - settledSince < kSettled && Clock::now() - start < kLongest) {
-        Pump(250);
+        QEventLoop wait;
+        QTimer::singleShot(250, &wait, &QEventLoop::quit);
+        wait.exec();
         resident = ResidentMiB();
         if (resident < settledAt - 1) {
           settledAt = resident;

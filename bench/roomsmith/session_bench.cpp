@@ -18,6 +18,8 @@
 // needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/roomsmith/roomsmith_session_bench
 #include <benchmark/benchmark.h>
+#include <QEventLoop>
+#include <QTimer>
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -117,6 +119,15 @@ constexpr std::array<const char*, 3> kFurniture{"data/Furnitures/Dining/Tables/D
 
 constexpr int kTapInterval = 600;
 constexpr int kLookAtTheResult = 1000;
+
+// The event loop waits for events meanwhile, as the program's own does
+// while nobody uses it: a loop turned every millisecond, as the steps' pumps
+// turn it, keeps the program busy enough that it never counts as quiet.
+void LookAtTheResult() {
+  QEventLoop loop;
+  QTimer::singleShot(kLookAtTheResult, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 rs::DecorationModeController* Decoration() {
   return dynamic_cast<rs::DecorationModeController*>(frmMain->Decoration());
@@ -225,7 +236,7 @@ void BM_Session(benchmark::State& state) {
       const Memory atEnd = ReadMemory();
       // A second's look at the result, as a user takes it: the level is what
       // the editor holds then.
-      Pump(kLookAtTheResult);
+      LookAtTheResult();
       after.push_back(ReadMemory());
       const Memory& m = after.back();
       std::fprintf(stderr,

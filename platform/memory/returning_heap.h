@@ -3,7 +3,9 @@
 // process has gone quiet.
 #pragma once
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,10 +30,50 @@ using Control = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
 
 inline Control AllocatorControl() { return reinterpret_cast<Control>(dlsym(RTLD_DEFAULT, "mallctl")); }
 
+// The allocator's own threads, as the kernel names them.
+inline constexpr char kAllocatorThread[] = "jemalloc_bg_thd";
+
+// Reads a small file of /proc whole; false when it is gone.
+inline bool ReadSmallFile(const char* path, char* buffer, std::size_t size) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t got = read(fd, buffer, size - 1);
+  close(fd);
+  if (got <= 0) return false;
+  buffer[got] = '\0';
+  return true;
+}
+
+// The processor time of the allocator's own threads. They give pages back
+// by themselves, over the allocator's delay, after work that freed much:
+// counted as the program's, their giving back kept the program from ever
+// looking quiet until they were done, and the hand-back came only then.
+inline std::chrono::nanoseconds AllocatorThreadsTime() {
+  std::chrono::nanoseconds total{0};
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return total;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] < '0' || task->d_name[0] > '9') continue;
+    const long id = std::strtol(task->d_name, nullptr, 10);
+    char path[64], text[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/comm", id);
+    const bool allocators =
+        ReadSmallFile(path, text, sizeof text) && std::strncmp(text, kAllocatorThread, sizeof kAllocatorThread - 1) == 0;
+    if (!allocators) continue;
+    // Its time on the processor in nanoseconds, first of three figures.
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", id);
+    if (ReadSmallFile(path, text, sizeof text)) total += std::chrono::nanoseconds(std::strtoll(text, nullptr, 10));
+  }
+  closedir(tasks);
+  return total;
+}
+
+// The program's processor time: the whole process's but the allocator's
+// own threads'.
 inline std::chrono::nanoseconds ProcessorTime() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec) - AllocatorThreadsTime();
 }
 
 }  // namespace returning_heap_detail
@@ -57,7 +102,7 @@ inline void handEveryFreePageBack() {
 // and over. The price is what the last work freed, still resident while the
 // user looks at its result: a finished picture's buffers, a plan that was
 // closed. Work that frees much says so (Arm); this thread then watches the
-// whole process's processor time and, once a quarter second has passed with
+// program's processor time (the allocator's own threads left out) and, once a quarter second has passed with
 // next to none of it used, hands every page free at that moment back, once,
 // and sleeps until work says so again. Nothing waits for it: no thread of
 // the program is running then, and one that starts meanwhile allocates

@@ -161,6 +161,28 @@ TEST(QuietHandBack, GivesFreePagesBackOnceTheProcessIsQuietAndNotBefore) {
   FreeAll(kept);
 }
 
+// The allocator's own threads give pages back by themselves over its delay
+// after work that freed much, and that takes them processor time: no work
+// of the program's, which the hand-back must not wait for. A thread of the
+// test's own, named as the allocator names its threads, works meanwhile.
+TEST(QuietHandBack, DoesNotWaitForTheAllocatorsOwnThreads) {
+  std::atomic<int> handedBack{0};
+  ryn::QuietHandBack quiet([&handedBack] { ++handedBack; });
+  std::atomic<bool> stop{false};
+  std::thread allocators([&stop] {
+    pthread_setname_np(pthread_self(), "jemalloc_bg_thd");
+    while (!stop) {
+    }
+  });
+  const Clock::time_point armed = Clock::now();
+  quiet.Arm();
+  const bool handed = HandBacksReach(quiet, 1);
+  stop = true;
+  allocators.join();
+  EXPECT_TRUE(handed) << "the hand-back waited for the allocator's own thread";
+  EXPECT_LT(Clock::now() - armed, std::chrono::seconds(5));
+}
+
 // The hand-back's thread, asleep until work says it freed memory, costs an
 // idle process no wakeup; armed, it looks until the process is quiet, hands
 // back once however often it was armed meanwhile, and sleeps again. With a

@@ -161,8 +161,10 @@ std::string WakersOfAQuietSpell(bool windowTicks) {
       const ThreadSwitches& thread = after.threads[static_cast<std::size_t>(i)];
       if (windowTicks && SetToWorkByTheWindow(thread)) continue;
       long was = 0;
-      for (int j = 0; j < before.count; ++j)
-        if (before.threads[static_cast<std::size_t>(j)].id == thread.id) was = before.threads[static_cast<std::size_t>(j)].switches;
+      for (int j = 0; j < before.count; ++j) {
+        const ThreadSwitches& earlier = before.threads[static_cast<std::size_t>(j)];
+        if (earlier.id == thread.id) was = earlier.switches;
+      }
       const long woke = thread.switches - was;
       // The window's thread is woken once more, by the spell's own end.
       const long allowed = thread.id == getpid() ? kAllowed + 1 : kAllowed;
