@@ -164,3 +164,12 @@ TLensReadout LensReadoutOf(const StitchingProject& project) {
   else r.known = false;
   return r;
 }
+
+std::uint64_t ManualAligningBytes(const StitchingProject& project, std::uint64_t screenPixels) {
+  const std::uint64_t picture =
+      static_cast<std::uint64_t>(std::max(project.GetWidth(), 0)) * std::max(project.GetHeight(), 0) * 3;
+  const std::uint64_t pictures = static_cast<std::uint64_t>(std::max(project.GetImageCount(), 0));
+  const std::uint64_t records = pictures + (project.IsFull360() ? 1 : 0);
+  // The view, composed and drawn, 3 bytes a pixel each.
+  return (records + pictures) * picture + screenPixels * 6;
+}

@@ -4,6 +4,8 @@
 // they are tested without the window.
 #pragma once
 
+#include <cstdint>
+
 #include "vcl/SysUtils.h"
 
 namespace ryn::stitcher {
@@ -108,3 +110,9 @@ struct TLensReadout {
   bool millimetres = false; // a focal length, else a field of view in degrees
 };
 TLensReadout LensReadoutOf(const ryn::stitcher::StitchingProject& project);
+
+// What opening manual adjustment takes, in bytes: the aligning window's own
+// copy of every picture (a full turn's first one twice), the project's
+// pictures read again from their files, and the view as large as the
+// screen (screenPixels).
+std::uint64_t ManualAligningBytes(const ryn::stitcher::StitchingProject& project, std::uint64_t screenPixels);

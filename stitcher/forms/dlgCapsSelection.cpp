@@ -8,10 +8,12 @@
 
 #include "imagefiles/ImagePlayer.h"
 #include "imagefiles/ImageProcessing.h"
+#include "StepMemory.h"
 #include "TypedNumbers.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/MemoryWatch.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
 #include "frmPreview.h"
@@ -455,6 +457,27 @@ TCapsResultBand TdlgCapsSelection::PasteCaps(std::unique_ptr<unsigned char[]>* s
   return CapsResultBandFor(layout_, pasted[0], pasted[1]);
 }
 
+std::uint64_t TdlgCapsSelection::CapRenderBytes(int side) const {
+  const TCap& cap = caps_[side];
+  if (!cap.pixels) return 0;
+  const TCapControls t = Controls(side);
+  int cw = layout_.fullWidth;
+  int ch = 0;
+  if (!createCap_STCRyn(layout_.fullWidth, layout_.fullHeight, cap.pixels.get(), cap.width, cap.height,
+                        t.size->Position(), t.rotation->Position(), side == 1, t.transparency->Checked(), nullptr,
+                        nullptr, &cw, &ch, nullptr, nullptr, nullptr) ||
+      cw <= 0 || ch <= 0)
+    return 0;
+  // The rendered cap and its blending weights.
+  return static_cast<std::uint64_t>(cw) * static_cast<std::uint64_t>(ch) * 4;
+}
+
+bool TdlgCapsSelection::StepFitsOrSay(int message, std::uint64_t needed) {
+  if (StepFits(needed)) return true;
+  if (frmMessageBox) frmMessageBox->ShowMessage(this, MemoryShortText(message, String(), needed));
+  return false;
+}
+
 void TdlgCapsSelection::DrawPreview() {
   if (!full_) return;
   const bool ceiling = caps_[0].pixels != nullptr;
@@ -484,6 +507,15 @@ void TdlgCapsSelection::DrawPreview() {
 
 void TdlgCapsSelection::ButtonPreviewClick(TObject*) {
   if (!full_ || !frmPreview) return;
+  // The rows the caps cover, kept to be put back, the larger cap as it is
+  // rendered, and the viewer's copy of the band.
+  const bool ceiling = caps_[0].pixels != nullptr, tripod = caps_[1].pixels != nullptr;
+  const TCapsResultBand shown = CapsResultBandFor(layout_, ceiling, tripod);
+  const std::uint64_t covered =
+      ceiling || tripod ? static_cast<std::uint64_t>(layout_.fullWidth) * 3 * std::max(layout_.fullHeight, 0) : 0;
+  if (!StepFitsOrSay(50596, covered + std::max(CapRenderBytes(0), CapRenderBytes(1)) +
+                                ViewerBytes(layout_.fullWidth, shown.end - shown.first)))
+    return;
   std::unique_ptr<unsigned char[]> saved[2];
   int savedFirst[2] = {0, 0};
   int savedRows[2] = {0, 0};
@@ -504,6 +536,16 @@ void TdlgCapsSelection::ButtonOkClick(TObject*) {
     const TCapControls t = Controls(side);
     for (TEdit* edit : {t.sizeEdit, t.rotationEdit})
       if (!ApplyNumberEdit(edit, true)) return;
+  }
+  // Ok renders the caps into the panorama and copies out the band they
+  // leave: where that does not fit now the dialog stays open, and the user
+  // may clear a cap, or close other programs and try again.
+  if (full_) {
+    const TCapsResultBand band = CapsResultBandFor(layout_, caps_[0].pixels != nullptr, caps_[1].pixels != nullptr);
+    const std::uint64_t needed =
+        static_cast<std::uint64_t>(layout_.fullWidth) * 3 * static_cast<std::uint64_t>(std::max(band.end - band.first, 0)) +
+        CapRenderBytes(0) + CapRenderBytes(1);
+    if (!StepFitsOrSay(50599, needed)) return;
   }
   SetModalResult(mrOk);
 }

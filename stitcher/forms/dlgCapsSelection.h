@@ -4,6 +4,7 @@
 // shows them again next time.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "CapsBand.h"
@@ -119,6 +120,12 @@ class TdlgCapsSelection : public TSkinnedFormRyn {
   // pasted, when given, tells which caps rendered and are in the picture.
   TCapsResultBand PasteCaps(std::unique_ptr<unsigned char[]>* saved, int* savedFirst, int* savedRows,
                             bool* pasted = nullptr);
+
+  // What rendering a cap at the full panorama's width takes; 0 without one.
+  std::uint64_t CapRenderBytes(int side) const;
+  // Whether a step of the dialog taking `needed` bytes more fits now; where
+  // not, the step's memory message says so.
+  bool StepFitsOrSay(int message, std::uint64_t needed);
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   TCapsLayout layout_;

@@ -4,13 +4,16 @@
 #include <cstring>
 #include <memory>
 
+#include "CapsBand.h"
 #include "ParkedPicture.h"
+#include "StepMemory.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
 #include "core/project/StitchingProject.h"
+#include "core/stitching/MemoryWatch.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "dlgCapsSelection.h"
@@ -670,8 +673,20 @@ void TfrmCrop::RestoreBuffers(TParkedPicture parked[3]) {
   Zoom(0, true);
 }
 
+bool TfrmCrop::StepFitsOrSay(int message, std::uint64_t needed) {
+  if (StepFits(needed)) return true;
+  if (frmMessageBox) frmMessageBox->ShowMessage(this, MemoryShortText(message, String(), needed));
+  return false;
+}
+
+std::uint64_t TfrmCrop::ParkingGivesBack() const {
+  if (ParkedPicturesStayInMemory()) return 0;
+  return static_cast<std::uint64_t>(result_.Bytes()) + display_.Bytes() + shade_.Bytes();
+}
+
 void TfrmCrop::ButtonPreviewClick(TObject*) {
   if (!result_) return;
+  if (!StepFitsOrSay(50596, PreviewBytes())) return;
   TParkedPicture parked[3];
   bool kept = !parked[0].Park(project_, display_);
   kept = !parked[1].Park(project_, shade_) || kept;
@@ -692,8 +707,33 @@ void TfrmCrop::ButtonPreviewClick(TObject*) {
   RestoreBuffers(parked);
 }
 
+std::uint64_t TfrmCrop::PreviewBytes() const {
+  // The crop's copy is made while the panorama is still here, the viewer's
+  // own copy once the panorama is parked.
+  const int cropWidth = crop_.right - crop_.left + 1;
+  const int cropHeight = crop_.bottom - crop_.top + 1;
+  const std::uint64_t copy = static_cast<std::uint64_t>(std::max(cropWidth, 0)) * std::max(cropHeight, 0) * 3;
+  const std::uint64_t viewer = ViewerBytes(cropWidth, cropHeight);
+  const std::uint64_t freed = ParkingGivesBack();
+  return copy + (viewer > freed ? viewer - freed : 0);
+}
+
+std::uint64_t TfrmCrop::CapsBytes() const {
+  // The dialog reads the panorama as stitched from the project's file (no
+  // larger than the one shown, which the caps only lengthen) and places it
+  // in a panorama of the whole sphere's height.
+  std::uint64_t needed = result_.Bytes();
+  if (vfov_ > 0 && width_ > 0 && height_ > 0) {
+    const TCapsLayout layout = CapsLayoutFor(width_, height_, vfov_, pitch_);
+    needed += static_cast<std::uint64_t>(std::max(layout.fullWidth, 0)) * std::max(layout.fullHeight, 0) * 3;
+  }
+  const std::uint64_t freed = ParkingGivesBack();
+  return needed > freed ? needed - freed : 0;
+}
+
 void TfrmCrop::ButtonCapsClick(TObject*) {
   if (!result_ || !project_ || !dlgCapsSelection) return;
+  if (!StepFitsOrSay(50598, CapsBytes())) return;
   TParkedPicture parked[3];
   ParkBuffers(parked);
   const bool hadCeiling = project_->HasCeilingCap();
@@ -750,6 +790,17 @@ void TfrmCrop::ButtonEditClick(TObject*) {
   if (!project_ || run_) return;
   const int kind = project_->GetKind();
   if (kind != ProjectKindOR && kind != ProjectKindFE && kind != ProjectKindOS) return;
+  // Manual adjustment reads the pictures again, which the panorama and its
+  // views leave room for as they go: what it takes beyond them must fit
+  // now, or the panorama stays here. A run that left no panorama leaves
+  // nothing to stay for.
+  if (result_) {
+    const std::uint64_t needed =
+        ManualAligningBytes(*project_, static_cast<std::uint64_t>(std::max(Screen->Width(), 0)) *
+                                           static_cast<std::uint64_t>(std::max(Screen->Height(), 0)));
+    const std::uint64_t freed = static_cast<std::uint64_t>(result_.Bytes()) + display_.Bytes() + shade_.Bytes();
+    if (!StepFitsOrSay(50597, needed > freed ? needed - freed : 0)) return;
+  }
   StoreWizardBounds();
   FreeBuffers();
   StitchingProject* project = project_;

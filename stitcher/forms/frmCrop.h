@@ -10,6 +10,7 @@
 #include "vcl/Bars.h"
 #include "vcl/ExtCtrls.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace ryn::stitcher {
@@ -161,6 +162,15 @@ class TfrmCrop : public TSkinnedFormRyn {
   // Brings them back; a view buffer that is lost is made again from the
   // result, a lost result from the project's stitched one.
   void RestoreBuffers(TParkedPicture parked[3]);
+  // Whether a step of this window taking `needed` bytes more fits now;
+  // where not, the step's memory message says so.
+  bool StepFitsOrSay(int message, std::uint64_t needed);
+  // What parking the three pictures gives back: nothing where the parked
+  // files stay in memory.
+  std::uint64_t ParkingGivesBack() const;
+  // What Preview and Caps take beyond what parking gives back.
+  std::uint64_t PreviewBytes() const;
+  std::uint64_t CapsBytes() const;
 
   ryn::stitcher::StitchingProject* project_ = nullptr;
   bool afterSave_ = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ShotViewsForm.h"
+#include "StepMemory.h"
 #include "core/project/FEStitchingProject.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/Settings.h"
@@ -369,27 +370,6 @@ void TfrmSavePanorama::FreePictures() {
 
 // ---- Execute -------------------------------------------------------------------
 
-namespace {
-
-// Whole megabytes: what a step takes rounded up, what is left rounded down,
-// so that a step refused never reads as fitting.
-String Megabytes(std::uint64_t bytes, bool up) {
-  return IntToStr(static_cast<std::int64_t>((bytes + (up ? (1 << 20) - 1 : 0)) >> 20));
-}
-
-// A message of the table with its amounts: what a step takes beyond what is
-// held, and what the program can take now beside the margin it keeps.
-String MemoryText(int message, const String& format, std::uint64_t needed) {
-  const std::uint64_t room = RoomForAStep();
-  String text = LoadMessageText(message, "$FORMAT$", format, "$NEEDED$", Megabytes(needed, true));
-  const String left = Megabytes(room, false);
-  for (std::size_t at = text.find("$LEFT$"); at != String::npos; at = text.find("$LEFT$", at + left.size()))
-    text.replace(at, 6, left);
-  return text;
-}
-
-}  // namespace
-
 unsigned char* TfrmSavePanorama::After() const { return after_ ? after_.get() : adjusted_.get(); }
 
 bool TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer&& panorama, int fullWidth, int fullHeight,
@@ -424,7 +404,7 @@ bool TfrmSavePanorama::Execute(StitchingProject* project, RgbBuffer&& panorama, 
   } catch (const std::bad_alloc&) {
     after_.reset();
     TForm* owner = frmCrop && frmCrop->Visible() ? static_cast<TForm*>(frmCrop) : nullptr;
-    frmMessageBox->ShowMessage(owner, MemoryText(50586, String(), needed));
+    frmMessageBox->ShowMessage(owner, MemoryShortText(50586, String(), needed));
     return false;
   }
 
@@ -620,7 +600,7 @@ void TfrmSavePanorama::RestoreFormatPictures() {
 
 void TfrmSavePanorama::MemoryRefusal(int message, const String& format, std::uint64_t needed) {
   ShowStatus(50539);
-  frmMessageBox->ShowMessage(this, MemoryText(message, format, needed));
+  frmMessageBox->ShowMessage(this, MemoryShortText(message, format, needed));
 }
 
 // ---- the stages ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/project/Settings.h"
+#include "core/stitching/MemoryWatch.h"
 #include "core/stitching/StitchingThread.h"
 #include "core/stitching/StitchingThreadFactory.h"
 #include "frmCrop.h"
@@ -658,6 +659,125 @@ TEST_F(CropWindowTest, ATripodCapTakesTheCropToTheNewLastRow) {
   EXPECT_TRUE(project->HasTripodCap());
   ExpectView(*frmCrop);
   Screenshot(frmCrop, "tripod");
+}
+
+// ---------------------------------------------------------------- memory
+
+// What the memory watch reads as the room left, for as long as it lives:
+// another program that took the memory since the run, or gave it back.
+class RoomLeft {
+ public:
+  explicit RoomLeft(std::uint64_t bytes) { Set(bytes); }
+  ~RoomLeft() { SetRoomBeforeAKillReading({}); }
+  void Set(std::uint64_t bytes) {
+    SetRoomBeforeAKillReading([bytes] { return bytes; });
+  }
+};
+
+constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+// The margin the steps keep and a few bytes: nothing of a picture fits.
+constexpr std::uint64_t kNoRoom = kRunMemoryMargin + 1000;
+
+// Memory other programs took since the run: each step that takes memory
+// says so, naming itself, and the panorama, its crop and the project stay in
+// the window untouched, nothing parked; once memory is back the same button
+// goes on.
+TEST_F(CropPreviewTest, MemoryShortForAStepKeepsThePanoramaHere) {
+  const struct {
+    const char* button;
+    const char* says;
+    std::function<void()> goesOn;
+  } cases[] = {
+      {"ButtonPreview", "Not enough memory to show the panorama preview: it takes ",
+       [] { ExpectModal("frmPreview", [](TForm* form) { form->Close(); }); }},
+      {"ButtonCaps", "Not enough memory to add tripod and ceiling caps: the caps window takes ",
+       [] { ExpectModal("dlgCapsSelection", [](TForm* form) { Click(Find<TControl>(form, "ButtonCancel")); }); }},
+      {"ButtonEdit", "Not enough memory to open the manual adjustments: they take ",
+       [] { ExpectModal("frmHelpTip", mrOk); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    RoomLeft room(kNoRoom);
+    // Large enough that what the caps window and manual adjustment make
+    // exceeds what letting the window's pictures go gives back.
+    auto* project = PlacedMoonRow("shot", 640, 480);
+    Open(project, 1600, 800);
+    project->StoreResult(original_.Data(), 1600, 800, 180, 90, 0);
+    frmCrop->SetCropTop(10);
+    frmCrop->SetCropRight(1350);
+    frmCrop->Redraw();
+    const RgbBuffer display = Copy(frmCrop->DisplayBuffer());
+    const TCropRect crop = frmCrop->Crop();
+    const String folder = WorkingFolder(project);
+    const int files = FilesIn(folder);
+
+    String told;
+    AnswerMessageBox("ButtonOK", &told);
+    Click(Find<TControl>(frmCrop, c.button));
+    EXPECT_EQ(told.substr(0, std::string(c.says).size()), c.says);
+    EXPECT_NE(told.find(" MB more, and the program can take 0 MB now."), String::npos) << told;
+    EXPECT_TRUE(frmCrop->Visible());
+    EXPECT_EQ(frmCrop->Project(), project);
+    EXPECT_TRUE(SamePixels(frmCrop->Result(), original_));
+    EXPECT_TRUE(SamePixels(frmCrop->DisplayBuffer(), display));
+    EXPECT_EQ(frmCrop->Crop(), crop);
+    EXPECT_EQ(FilesIn(folder), files);
+    ExpectView(*frmCrop);
+    Screenshot(frmCrop, String("memory-short-") + c.button);
+
+    room.Set(kPlenty);
+    c.goesOn();
+    Click(Find<TControl>(frmCrop, c.button));
+    EXPECT_EQ(PendingScripts(), 0);
+    if (String(c.button) == "ButtonEdit") {
+      EXPECT_FALSE(frmCrop->Visible());
+      EXPECT_EQ(frmStandardORAligning->Project(), project);
+    } else {
+      EXPECT_TRUE(SamePixels(frmCrop->Result(), original_));
+      frmCrop->Hide();
+    }
+  }
+}
+
+// In the caps dialog, Preview and Ok take memory of their own: where it is
+// short the dialog says so and stays open with its caps, and Ok goes on once
+// memory is back.
+TEST_F(CropPreviewTest, MemoryShortInTheCapsDialogKeepsItOpen) {
+  auto* project = new CubicStitchingProject();
+  RgbBuffer stitched = Panorama(400, 100);
+  project->StoreResult(stitched.Data(), 400, 100, 360, 90, 0);
+  Open(project, 400, 100, 360, 90, 0);
+  WriteBmp(PathOf("tripod.bmp"), 64, 64);
+  const String cap = PathOf("tripod.bmp");
+  RoomLeft room(kPlenty);
+  std::vector<String> told;
+  ExpectModal("dlgCapsSelection", [&](TForm* form) {
+    auto* edit = Find<TEdit>(form, "EditTripod");
+    edit->SetText(cap);
+    Key(edit, VK_RETURN);
+    room.Set(kNoRoom);
+    for (const char* button : {"ButtonPreview", "ButtonOk"}) {
+      ExpectModal("frmMessageBox", [&](TForm* box) {
+        told.push_back(Find<TLabel>(box, "LabelMessage")->Caption());
+        Click(Find<TControl>(box, "ButtonOK"));
+      });
+      Click(Find<TControl>(form, button));
+      EXPECT_TRUE(form->Visible()) << button;
+      EXPECT_EQ(edit->Text(), cap);
+    }
+    Screenshot(form, "caps-memory-short");
+    room.Set(kPlenty);
+    Click(Find<TControl>(form, "ButtonOk"));
+  });
+  Click(frmCrop->ButtonCaps);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].substr(0, 47), "Not enough memory to show the panorama preview:");
+  EXPECT_EQ(told[1].substr(0, 50), "Not enough memory to add the caps to the panorama:");
+  EXPECT_NE(told[1].find("press Ok again, or clear a cap."), String::npos) << told[1];
+  EXPECT_EQ(viewer.width, 0) << "the viewer opened";
+  EXPECT_EQ(frmCrop->Result().Height(), 150);
+  EXPECT_TRUE(project->HasTripodCap());
+  ExpectView(*frmCrop);
 }
 
 // ---------------------------------------------------------------- the wizard
