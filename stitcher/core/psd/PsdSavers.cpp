@@ -45,6 +45,11 @@ RynRect Union(const RynRect& a, const RynRect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+void LetProjectPicturesGo(StitchingProject& project) {
+  if (auto* row = dynamic_cast<ORStitchingProject*>(&project)) row->ReleasePixels();
+  else if (auto* fisheyes = dynamic_cast<FEStitchingProject*>(&project)) fisheyes->ReleasePixels();
+}
+
 }  // namespace
 
 // ---- PSDSaverImage ------------------------------------------------------------
@@ -96,6 +101,10 @@ void PSDSaverImage::RenderRows() {
   const int count = project_.GetImageCount();
   if (count <= 0) return;
   std::unique_ptr<unsigned char[]> picture(project_.GetImageRGB(pictureNumber_ % count, nullptr));
+  // The project keeps a picture it has read until it is told to let it go:
+  // the layer has its copy, and a walk through every layer would otherwise
+  // leave them all in memory beside the document.
+  LetProjectPicturesGo(project_);
   if (!picture) return;
 
   const int width = Width();

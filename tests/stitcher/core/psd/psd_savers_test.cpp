@@ -13,6 +13,7 @@
 #include "core/project/ORStitchingProject.h"
 #include "core/project/OSStitchingProject.h"
 #include "core/psd/PsdSavers.h"
+#include "support/heap_meter.h"
 #include "support/image_files_support.h"
 #include "support/project_fixture.h"
 
@@ -713,3 +714,34 @@ TEST_F(PsdSavers, DocumentsKeepTheirBytes) {
 }
 
 }  // namespace
+
+// Each layer reads its picture from the project, which keeps what it read
+// until told to let it go: a walk through eight layers must not leave the
+// eight pictures in memory beside the document (at the named size, the
+// whole row again), rows and fisheyes alike.
+TEST_F(PsdSavers, ALayeredSaveLeavesNoPictureInMemory) {
+  const int width = 320, height = 240;
+  for (const bool fisheye : {false, true}) {
+    SCOPED_TRACE(fisheye ? "fisheye row" : "ordinary row");
+    std::unique_ptr<ORStitchingProject> project;
+    if (fisheye) {
+      auto row = std::make_unique<SigmaORStitchingProject>(false);
+      FillRow(*row, 8, true, width, height);
+      row->SetCircle(width / 2, height / 2, height / 2);
+      PlaceRow(*row, 90, 0, true);
+      project = std::move(row);
+    } else {
+      project = std::make_unique<StandardORStitchingProject>();
+      FillRow(*project, 8, true, width, height);
+      PlaceRow(*project, 60, 0, true);
+    }
+    project->SetAutoColorCorrection(false);
+    auto saver = CreatePSDSaver(project.get());
+    ASSERT_NE(saver, nullptr);
+    project->ReleasePixels();
+    const std::int64_t before = rtest::HeapInUse();
+    ASSERT_TRUE(saver->Save(temp / "row.psd"));
+    // One picture may stay read for the work after the walk; never the row.
+    EXPECT_LT(rtest::HeapInUse() - before, 2 * std::int64_t{width} * height * 3);
+  }
+}
