@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "large_pages.h"
@@ -35,6 +36,56 @@ QImage::Format QtFormat(TPixelFormat f) {
     default:
       return QImage::Format_RGB32;
   }
+}
+
+std::atomic<ImageAllocationHook> gImageHook{nullptr};
+
+std::size_t BitsPerPixel(QImage::Format f) {
+  switch (f) {
+    case QImage::Format_Indexed8: return 8;
+    case QImage::Format_BGR888: return 24;
+    default: return 32;
+  }
+}
+
+// What the toolkit allocates for a picture: its lines padded to 32 bits.
+std::size_t ImageBytes(int width, int height, QImage::Format f) {
+  if (width <= 0 || height <= 0) return 0;
+  return static_cast<std::size_t>(height) * (((static_cast<std::size_t>(width) * BitsPerPixel(f) + 31) / 32) * 4);
+}
+
+bool ImageRefused(std::size_t bytes) {
+  const ImageAllocationHook hook = gImageHook.load(std::memory_order_acquire);
+  return hook && hook(bytes);
+}
+
+// The toolkit answers a picture it cannot allocate with an empty one, and
+// so does the hook: memory, not a bad picture, and said as such.
+QImage NewImage(int width, int height, QImage::Format f) {
+  if (ImageRefused(ImageBytes(width, height, f))) throw std::bad_alloc();
+  QImage image(width, height, f);
+  if (image.isNull()) throw std::bad_alloc();
+  return image;
+}
+
+QImage Converted(const QImage& image, QImage::Format f,
+                 Qt::ImageConversionFlags flags = Qt::AutoColor) {
+  if (image.isNull()) return image;
+  if (image.format() != f && ImageRefused(ImageBytes(image.width(), image.height(), f))) throw std::bad_alloc();
+  QImage next = image.convertToFormat(f, flags);
+  if (next.isNull()) throw std::bad_alloc();
+  return next;
+}
+
+// Pixels shared with another bitmap are copied before they are written;
+// the copy is made here, so that a copy that fails leaves the pixels as
+// they were.
+void OwnPixels(QImage& image) {
+  if (image.isNull() || image.isDetached()) return;
+  if (ImageRefused(static_cast<std::size_t>(image.sizeInBytes()))) throw std::bad_alloc();
+  QImage own = image.copy();
+  if (own.isNull()) throw std::bad_alloc();
+  image = own;
 }
 
 QList<QRgb> GreyRamp() {
@@ -135,8 +186,7 @@ bool ReadsDirectly(const BmpHeader& h) {
 QImage ReadDirectly(QFile& file, const BmpHeader& h, const String& name) {
   auto invalid = [&](const String& why) { return EInvalidGraphic("\"" + name + "\" is not a valid bitmap: " + why); };
   const QImage::Format format = h.bitCount == 8 ? QImage::Format_Indexed8 : h.bitCount == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
-  QImage img(h.width, h.height, format);
-  if (img.isNull()) throw EInvalidGraphic("Out of memory for a bitmap of " + std::to_string(h.width) + " x " + std::to_string(h.height));
+  QImage img = NewImage(h.width, h.height, format);
   ryn::adviseLargePages(img.bits(), static_cast<std::size_t>(img.sizeInBytes()));
   if (h.bitCount == 8) {
     const std::uint32_t entries = h.colorsUsed == 0 || h.colorsUsed > 256 ? 256 : h.colorsUsed;
@@ -216,6 +266,8 @@ class DecoderLimit {
 
 }  // namespace
 
+void SetImageAllocationHook(ImageAllocationHook hook) { gImageHook.store(hook, std::memory_order_release); }
+
 TColor ColorToRGB(TColor color) {
   if (color >= 0) return color;
   switch (color & 0xFF) {
@@ -270,8 +322,7 @@ void TBitmap::Reallocate(int width, int height) {
   if (width == width_ && height == height_) return;
   QImage next;
   if (width > 0 && height > 0) {
-    next = QImage(width, height, QtFormat(format_));
-    if (next.isNull()) throw EInvalidGraphic("Out of memory for a bitmap of " + std::to_string(width) + " x " + std::to_string(height));
+    next = NewImage(width, height, QtFormat(format_));
     if (format_ == pf8bit) next.setColorTable(px_->image.isNull() ? GreyRamp() : px_->image.colorTable());
     next.fill(Qt::white);
     if (!px_->image.isNull()) {
@@ -295,9 +346,8 @@ void TBitmap::SetPixelFormat(TPixelFormat value) {
     throw EInvalidGraphic("Pixel format " + std::to_string(static_cast<int>(value)) + " is not supported");
   if (value == format_) return;
   if (!px_->image.isNull() && QtFormat(value) != px_->image.format()) {
-    QImage next = value == pf8bit ? px_->image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
-                                  : px_->image.convertToFormat(QtFormat(value));
-    if (next.isNull()) throw EInvalidGraphic("Out of memory while converting a bitmap");
+    QImage next = value == pf8bit ? Converted(px_->image, QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                                  : Converted(px_->image, QtFormat(value));
     px_->image = next;
   }
   format_ = value;
@@ -306,6 +356,7 @@ void TBitmap::SetPixelFormat(TPixelFormat value) {
 
 std::uint8_t* TBitmap::ScanLine(int row) {
   if (row < 0 || row >= height_) throw EInvalidOperation("Scan line index " + std::to_string(row) + " out of range");
+  OwnPixels(px_->image);
   return px_->image.scanLine(row);
 }
 
@@ -371,12 +422,11 @@ void VclAccess::SetImage(TBitmap& bitmap, const QImage& image) {
       next = image;
       format = pf32bit;
     } else if (image.hasAlphaChannel() && image.depth() == 32) {
-      next = image.convertToFormat(QImage::Format_RGB32);
+      next = Converted(image, QImage::Format_RGB32);
       format = pf32bit;
     } else {
-      next = image.convertToFormat(QImage::Format_BGR888);
+      next = Converted(image, QImage::Format_BGR888);
     }
-    if (next.isNull()) throw EInvalidGraphic("Out of memory while converting a bitmap");
   } else {
     format = bitmap.format_;
   }
@@ -441,13 +491,12 @@ void TBitmap::LoadFromFile(const String& FileName) {
     next = loaded;
     format = pf8bit;
   } else if (header.bitCount == 32) {
-    next = loaded.convertToFormat(QImage::Format_RGB32);
+    next = Converted(loaded, QImage::Format_RGB32);
     format = pf32bit;
   } else {
-    next = loaded.convertToFormat(QImage::Format_BGR888);
+    next = Converted(loaded, QImage::Format_BGR888);
     format = pf24bit;
   }
-  if (next.isNull()) throw EInvalidGraphic("Out of memory while reading \"" + FileName + "\"");
   px_->image = next;
   width_ = next.width();
   height_ = next.height();
@@ -688,6 +737,7 @@ void TCanvas::Paint(F&& draw) {
   if (!bitmap_) throw EInvalidOperation("This canvas draws only while its control paints");
   if (bitmap_->px_->image.isNull()) return;
   if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
+  OwnPixels(bitmap_->px_->image);
   {
     QPainter p(&bitmap_->px_->image);
     draw(p);
@@ -810,6 +860,7 @@ void TCanvas::Lines(const std::vector<TCanvasLine>& lines) {
   for (const TCanvasLine& l : lines) opaque = opaque && ColorToQColor(l.color).alpha() == 255;
   if (!active_ && bitmap_ && plainPen && opaque && bitmap_->format_ != pf8bit &&
       !bitmap_->px_->image.isNull() && TDirectPixelWriter::Supports(bitmap_->px_->image)) {
+    OwnPixels(bitmap_->px_->image);
     TDirectPixelWriter writer(bitmap_->px_->image);
     for (const TCanvasLine& l : lines) {
       writer.SetColor(ColorToQColor(l.color));
@@ -995,6 +1046,7 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
   QImage& img = bitmap_->px_->image;
   if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return;
   if (bitmap_->format_ == pf8bit) throw EInvalidGraphic("Cannot draw on an 8-bit bitmap");
+  OwnPixels(img);
   img.setPixelColor(x, y, ColorToQColor(color));
   bitmap_->Changed();
 }
@@ -1054,7 +1106,7 @@ void TPicture::LoadFromFile(const String& FileName) {
         throw EInOutError("Cannot open file \"" + FileName + "\": " + str(reader.errorString()));
       throw EInvalidGraphic("\"" + FileName + "\" is not a picture this program reads: " + str(reader.errorString()));
     }
-    VclAccess::SetImage(loaded, img.convertToFormat(QImage::Format_BGR888));
+    VclAccess::SetImage(loaded, Converted(img, QImage::Format_BGR888));
   }
   Bitmap()->Assign(&loaded);
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <cstddef>
 
 #include "vcl/Graphics.h"
 
@@ -56,3 +57,11 @@ inline void SetBitmapImage(TBitmap& bitmap, const QImage& image) { VclAccess::Se
 inline QImage DrawableImage(const TBitmap& bitmap) { return VclAccess::DrawableImage(bitmap); }
 // A new bitmap holding a copy of image.
 std::unique_ptr<TBitmap> BitmapFromImage(const QImage& image);
+
+// Asked before the toolkit allocates the pixels of a bitmap (a new picture,
+// a conversion, a copy of shared pixels) with their size in bytes; a hook
+// that answers true makes that allocation fail as the toolkit's own does
+// when memory runs out. Tests refuse bitmaps with it; none is set otherwise.
+// A bitmap whose pixels cannot be allocated throws std::bad_alloc.
+using ImageAllocationHook = bool (*)(std::size_t bytes);
+void SetImageAllocationHook(ImageAllocationHook hook);

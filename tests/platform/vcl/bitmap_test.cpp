@@ -459,6 +459,77 @@ TEST_F(BitmapFile, FileErrorsNameTheFile) {
   EXPECT_THROW(b.SaveToFile(Path("empty.bmp")), EInvalidGraphic);
 }
 
+// Pixels the toolkit cannot allocate (a new picture, a conversion, a copy of
+// pixels another bitmap shares) are memory that ran out, thrown as such, and
+// the bitmap keeps what it had; the same work goes through once memory is
+// there again.
+namespace {
+
+std::size_t gRefusedBytes = 0;
+bool RefuseEveryPicture(std::size_t bytes) {
+  gRefusedBytes = bytes;
+  return true;
+}
+
+struct RefusingPictures {
+  RefusingPictures() {
+    gRefusedBytes = 0;
+    SetImageAllocationHook(&RefuseEveryPicture);
+  }
+  ~RefusingPictures() { SetImageAllocationHook(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(BitmapFile, PixelsTheToolkitCannotAllocateAreMemoryRefusedAndTheBitmapKeepsItsOwn) {
+  TBitmap saved(6, 4, pf24bit);
+  FillPattern(saved, 9);
+  saved.SaveToFile(Path("saved.bmp"));
+  QImage png(5, 3, QImage::Format_ARGB32);
+  png.fill(QColor(10, 200, 30));
+  ASSERT_TRUE(png.save(QString::fromStdString(Path("saved.png"))));
+
+  struct Case {
+    const char* what;
+    std::function<void(TBitmap&, TBitmap& other)> work;
+    std::size_t bytes;  // what the toolkit was asked for
+  } cases[] = {
+      {"a larger size", [](TBitmap& b, TBitmap&) { b.SetSize(40, 30); }, 30 * 120},
+      {"another format", [](TBitmap& b, TBitmap&) { b.SetPixelFormat(pf32bit); }, 3 * 4 * 4},
+      {"a row of shared pixels written", [](TBitmap& b, TBitmap& other) {
+         other.Assign(&b);
+         other.ScanLine(0)[0] = 1;
+       }, 4 * 12},
+      {"a canvas on shared pixels", [](TBitmap& b, TBitmap& other) {
+         other.Assign(&b);
+         other.Canvas()->FillRect(TRect{0, 0, 2, 2});
+       }, 4 * 12},
+      {"a bitmap file", [this](TBitmap& b, TBitmap&) { b.LoadFromFile(Path("saved.bmp")); }, 4 * 20},
+      {"a picture the toolkit decodes", [this](TBitmap& b, TBitmap&) {
+         TPicture picture;
+         picture.LoadFromFile(Path("saved.png"));
+         b.Assign(picture.Bitmap());
+       }, 3 * 16},
+      {"a toolkit picture taken over", [&png](TBitmap& b, TBitmap&) { SetBitmapImage(b, png); }, 3 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap b(3, 4, pf24bit);
+    FillPattern(b, 5);
+    TBitmap before;
+    before.Assign(&b);
+    TBitmap other;
+    {
+      RefusingPictures refusing;
+      EXPECT_THROW(c.work(b, other), std::bad_alloc);
+      EXPECT_EQ(gRefusedBytes, c.bytes);
+    }
+    EXPECT_EQ(b.PixelFormat(), pf24bit);
+    EXPECT_TRUE(SamePixels(b, before, 3));
+    EXPECT_NO_THROW(c.work(b, other));
+  }
+}
+
 TEST_F(BitmapFile, WorkerThreadsUseBitmapsOfTheirOwn) {
   constexpr int kThreads = 4;
   std::vector<std::thread> workers;
