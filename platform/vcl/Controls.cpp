@@ -429,7 +429,15 @@ void TControl::MouseLeave() {
   if (OnMouseLeave) OnMouseLeave(this);
 }
 void TControl::Resize() {
-  if (OnResize) OnResize(this);
+  if (!OnResize) return;
+  // As a size message of the system's own: what the handler throws is shown
+  // and the layout the size change belongs to goes on, instead of leaving
+  // the window's other controls where the throw found them.
+  try {
+    OnResize(this);
+  } catch (...) {
+    HandleEventException();
+  }
 }
 
 void TControl::PaintWidget(TPaintTarget&) {}

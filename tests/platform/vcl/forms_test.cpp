@@ -680,6 +680,42 @@ TEST(Forms, ResizingTheWindowRealignsAndRaisesOnResize) {
   EXPECT_GE(resizes, 1);
 }
 
+// A size change laid out by the library itself (bounds set in code, the
+// aligned children following) calls resize handlers on the way: one that
+// throws is shown once, and the controls after it are still laid out, as
+// the window system's own size message is guarded.
+TEST(Forms, AResizeHandlerThatThrowsIsShownAndTheLayoutGoesOn) {
+  TForm* f;
+  Application->CreateForm(f);
+  f->SetBorderStyle(bsNone);
+  f->SetBounds(10, 10, 300, 200);
+  auto* top = new TPanel(f);
+  top->SetParent(f);
+  top->SetAlign(alTop);
+  top->SetHeight(40);
+  auto* bottom = new TPanel(f);
+  bottom->SetParent(f);
+  bottom->SetAlign(alBottom);
+  bottom->SetHeight(30);
+  auto* client = new TPanel(f);
+  client->SetParent(f);
+  client->SetAlign(alClient);
+  ASSERT_TRUE(ShowAndWait(f));
+  int shown = 0;
+  Application->OnException = [&](TObject*, const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) ++shown;
+  };
+  top->OnResize = [](TObject*) { throw std::bad_alloc(); };
+  EXPECT_NO_THROW(f->SetBounds(10, 10, 420, 260));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 420, 40));
+  EXPECT_EQ(bottom->BoundsRect(), Bounds(0, 230, 420, 30));
+  EXPECT_EQ(client->BoundsRect(), Bounds(0, 40, 420, 190));
+  Application->OnException = nullptr;
+  top->OnResize = nullptr;
+  f->Close();
+}
+
 TEST(Application, RunEndsWhenTheMainFormCloses) {
   TForm* main;
   Application->CreateForm(main);
