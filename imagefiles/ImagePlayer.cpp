@@ -103,8 +103,9 @@ void LoadSmart(std::unique_ptr<TSmartImage_SIRyn> image, const String& fileName,
     bitmap.reset();
     throw Refusal("Error loading image: ", e.Fault);
   } catch (const std::bad_alloc&) {
+    // Memory, not the picture: the caller says so in its own words.
     bitmap.reset();
-    throw Refusal("Error loading image: ", PictureFault::TooLarge);
+    throw;
   } catch (const std::exception&) {
     bitmap.reset();
     throw Refusal("Error loading image: ", PictureFault::NotPicture);
@@ -171,8 +172,10 @@ void GIFImagePlayer_IPRyn::Load() {
       bitmap_ = std::move(bitmap);
       return;
     }
+    if (rows.MemoryRefused()) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
-    fault = PictureFault::TooLarge;
+    // Memory, not the picture: the caller says so in its own words.
+    throw;
   } catch (const std::exception&) {
     fault = PictureFault::NotPicture;
   }
@@ -191,7 +194,10 @@ std::unique_ptr<TBitmap> TIFFImagePlayer_IPRyn::ReadTIFF(const String& fileName,
   BitmapRows rows(*bitmap);
   String reason;
   PictureFault fault = PictureFault::NotPicture;
-  if (!ReadTiffFile(fileName, rows, reason, &fault)) throw PlayerException(reason, fault, reason);
+  if (!ReadTiffFile(fileName, rows, reason, &fault)) {
+    if (rows.MemoryRefused()) throw std::bad_alloc();
+    throw PlayerException(reason, fault, reason);
+  }
   width = bitmap->Width();
   height = bitmap->Height();
   return bitmap;
@@ -206,8 +212,6 @@ void TIFFImagePlayer_IPRyn::Load() {
     throw PlayerException(words + e.Message, e.Fault, e.Reason.empty() ? e.Message : e.Reason);
   } catch (const Exception& e) {
     throw PlayerException(words + e.Message, PictureFault::NotPicture, e.Message);
-  } catch (const std::bad_alloc&) {
-    throw Refusal(words, PictureFault::TooLarge);
   }
 }
 

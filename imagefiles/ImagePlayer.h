@@ -140,13 +140,15 @@ class TIFFImagePlayer_IPRyn : public ImagePlayer_IPRyn {
   void Load() override;
   // The picture as a new 24-bit bitmap, its rows decoded straight into it
   // (a packed copy on the way would hold the picture twice), and its size;
-  // PlayerException with the reason on refusal.
+  // PlayerException with the reason on refusal, std::bad_alloc when the
+  // bitmap is refused its memory.
   virtual std::unique_ptr<TBitmap> ReadTIFF(const String& fileName, int& width, int& height);
 };
 
 // The player for the file's media code. Codes without a player (video,
 // audio, 0x1004, unknown extensions) raise EInOutError "Error creating image
-// player" without touching the file.
+// player" without touching the file. Memory refused to the picture's bitmap
+// raises std::bad_alloc, not a refusal of the picture.
 std::unique_ptr<ImagePlayer_IPRyn> CreateImagePlayer(const String& fileName, const RequestedSizes* sizes = nullptr,
                                                      bool drop = false);
 

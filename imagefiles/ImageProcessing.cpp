@@ -253,6 +253,9 @@ bool BitmapRows::Begin(int width, int height) {
     bitmap_.SetPixelFormat(pf24bit);
     bitmap_.SetSize(width, height);
     return bitmap_.Width() == width && bitmap_.Height() == height;
+  } catch (const std::bad_alloc&) {
+    memoryRefused_ = true;
+    return false;
   } catch (...) {
     return false;
   }
@@ -261,6 +264,9 @@ bool BitmapRows::Begin(int width, int height) {
 std::uint8_t* BitmapRows::Row(int y) {
   try {
     return bitmap_.ScanLine(y);
+  } catch (const std::bad_alloc&) {
+    memoryRefused_ = true;
+    return nullptr;
   } catch (...) {
     return nullptr;
   }

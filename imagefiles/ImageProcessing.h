@@ -45,15 +45,19 @@ class RGBPictureRows : public PictureRowSink {
 };
 
 // Rows straight into a 24-bit bitmap's scan lines, so a reader that decodes
-// into it never holds a second copy of the picture.
+// into it never holds a second copy of the picture. A bitmap refused its
+// memory is remembered, so that the reader's caller can tell memory that
+// ran out from a picture too large.
 class BitmapRows : public PictureRowSink {
  public:
   explicit BitmapRows(TBitmap& bitmap) : bitmap_(bitmap) {}
   bool Begin(int width, int height) override;
   std::uint8_t* Row(int y) override;
+  bool MemoryRefused() const { return memoryRefused_; }
 
  private:
   TBitmap& bitmap_;
+  bool memoryRefused_ = false;
 };
 
 // The largest picture any reader of outside files will allocate (about 268

@@ -218,7 +218,8 @@ void TSmartBMP_SIRyn::LoadFromFile(const String& FileName) {
   } catch (const EInOutError&) {
     fault = PictureFault::Unreadable;
   } catch (const std::bad_alloc&) {
-    fault = PictureFault::TooLarge;
+    // Memory, not the picture: the caller says so in its own words.
+    throw;
   } catch (const std::exception&) {
     fault = PictureFault::NotPicture;
   }
@@ -263,13 +264,15 @@ void TSmartJPG_SIRyn::LoadFromFile(const String& FileName) {
     BitmapRows rows(*this);
     const bool decoded = DecodeJpegFile(f, rows, nullptr, &fault);
     std::fclose(f);
+    if (!decoded && rows.MemoryRefused()) throw std::bad_alloc();
     if (!decoded) throw EPictureFault("Error loading Image", fault);
     ReadSmartData(FileName);
     return;
   } catch (const EPictureFault& e) {
     fault = e.Fault;
   } catch (const std::bad_alloc&) {
-    fault = PictureFault::TooLarge;
+    // Memory, not the picture: the caller says so in its own words.
+    throw;
   } catch (const std::exception&) {
     fault = PictureFault::NotPicture;
   }

@@ -58,7 +58,8 @@ class TSmartBMP_SIRyn : public TSmartImage_SIRyn {
  public:
   int GetKind() const override { return ryn::imagefiles::kSmartKindBMP; }
   // Any failure: EPictureFault (an EInvalidGraphic) "Error opening Smart BMP
-  // Image: " and the reason.
+  // Image: " and the reason; memory refused to the picture raises
+  // std::bad_alloc.
   void LoadFromFile(const String& FileName) override;
   // A 24-bit bottom-up BMP, then the trailer when the angles are known. The
   // file is replaced only once written whole. Any failure: EInvalidGraphic
@@ -74,7 +75,8 @@ class TSmartJPG_SIRyn : public TSmartImage_SIRyn {
  public:
   int GetKind() const override { return ryn::imagefiles::kSmartKindJPG; }
   // Any failure: EPictureFault (an EInvalidGraphic) "Error opening Smart JPG
-  // Image: " and the reason.
+  // Image: " and the reason; memory refused to the picture raises
+  // std::bad_alloc.
   void LoadFromFile(const String& FileName) override;
   // The stream of the last CompressToMemory (nothing before the first), then
   // the trailer, always. The file is replaced only once written whole. Any

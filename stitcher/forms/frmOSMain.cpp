@@ -24,6 +24,9 @@ bool TfrmOSMain::LoadShot(const String& file) {
   int result = 2;
   try {
     result = Project()->SetImage(file, file, 0);
+  } catch (const std::bad_alloc&) {
+    // Memory, not the picture: said as such by the window's handler.
+    throw;
   } catch (const std::exception&) {
     // A picture the readers refuse is reported like any unreadable one.
   }

@@ -312,6 +312,9 @@ bool TfrmResize::Execute(const String& fileName, int target, int& width, int& he
   } catch (const PlayerException& e) {
     frmMessageBox->ShowMessage(nullptr, PictureLoadError(fileName, e.Reason));
     return false;
+  } catch (const std::bad_alloc&) {
+    // Memory, not the picture: said as such by whoever asked.
+    throw;
   } catch (const std::exception&) {
     frmMessageBox->ShowMessage(nullptr, PictureLoadError(fileName, PictureFaultText(PictureFault::Unsupported)));
     return false;
