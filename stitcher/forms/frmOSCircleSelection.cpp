@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "HoldingProject.h"
 #include "ShotViewsForm.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/OSStitchingProject.h"
@@ -189,32 +190,35 @@ void TfrmOSCircleSelection::Execute(OSStitchingProject* project) {
   if (!project_) return;
   width_ = project_->GetWidth();
   height_ = project_->GetHeight();
-  std::unique_ptr<unsigned char[]> pixels(project_->GetImageRGB(0, nullptr));
-  if (pixels) pixels_.assign(pixels.get(), pixels.get() + static_cast<size_t>(width_) * height_ * 3);
-  pixels.reset();
   opticType_ = project_->GetOpticType();
   optic_ = AnnularOpticOf(opticType_);
-  // Without its picture there is nothing to search, show or place.
-  if (!project_->HasDonut() && !pixels_.empty()) {
-    const SelectorCircle found =
-        DetectLensCircle(pixels_.empty() ? nullptr : pixels_.data(), width_, height_, 300, false);
-    project_->SetDonut(found.centerX, found.centerY, found.radius, 0);
-  }
-  ResetViewerProcess();
-  Render();
-  if (!pixels_.empty()) {
-    SelectorCircle circle;
-    double angle = 0;
-    project_->GetDonut(&circle.centerX, &circle.centerY, &circle.radius, &angle);
-    selector_ = std::make_unique<CircleSelector_CS>(PanelCircleSelector, pixels_.data(), width_, height_, &circle,
-                                                    angle, true);
-    selector_->OnCircleChange = &TfrmOSCircleSelection::SelectorCircleChanged;
-    selector_->CircleChangeUser = this;
-    selector_->OnAngleChange = &TfrmOSCircleSelection::SelectorAngleChanged;
-    selector_->AngleChangeUser = this;
-  }
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
+  ShowHoldingProject(this, [this] {
+    std::unique_ptr<unsigned char[]> pixels(project_->GetImageRGB(0, nullptr));
+    if (pixels) pixels_.assign(pixels.get(), pixels.get() + static_cast<size_t>(width_) * height_ * 3);
+    pixels.reset();
+    // Without its picture there is nothing to search, show or place.
+    if (!project_->HasDonut() && !pixels_.empty()) {
+      const SelectorCircle found = DetectLensCircle(pixels_.data(), width_, height_, 300, false);
+      project_->SetDonut(found.centerX, found.centerY, found.radius, 0);
+    }
+    ResetViewerProcess();
+    // The selector before the views of the ring: a view that could not be
+    // made is made again by the next move of the ring.
+    if (!pixels_.empty()) {
+      SelectorCircle circle;
+      double angle = 0;
+      project_->GetDonut(&circle.centerX, &circle.centerY, &circle.radius, &angle);
+      selector_ = std::make_unique<CircleSelector_CS>(PanelCircleSelector, pixels_.data(), width_, height_, &circle,
+                                                      angle, true);
+      selector_->OnCircleChange = &TfrmOSCircleSelection::SelectorCircleChanged;
+      selector_->CircleChangeUser = this;
+      selector_->OnAngleChange = &TfrmOSCircleSelection::SelectorAngleChanged;
+      selector_->AngleChangeUser = this;
+    }
+    Render();
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+  });
 }
 
 void TfrmOSCircleSelection::SelectorCircleChanged(void* user, SelectorCircle circle) {

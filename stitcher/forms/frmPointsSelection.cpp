@@ -12,6 +12,8 @@
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
 #include "core/project/Settings.h"
+#include "HoldingProject.h"
+#include "ShotViewsForm.h"
 #include "frmFECircleSelection.h"
 #include "frmHelp.h"
 #include "frmMessageBox.h"
@@ -506,10 +508,17 @@ void TfrmPointsSelection::BuildStepViews() {
   if (!project_) return;
   // Each zoom view has four times the pixels of a normal one.
   const int share = 100 / (kZoom * kZoom + kZoom * kZoom + 2);
-  BuildView(0, false, 0, share);
-  BuildView(1, false, share, 2 * share);
-  BuildView(0, true, 2 * share, 60);
-  BuildView(1, true, 60, 100);
+  // The four views come together or not at all: a point is placed on a
+  // view and kept in its zoomed view's pixels.
+  try {
+    BuildView(0, false, 0, share);
+    BuildView(1, false, share, 2 * share);
+    BuildView(0, true, 2 * share, 60);
+    BuildView(1, true, 60, 100);
+  } catch (...) {
+    FreeViews();
+    throw;
+  }
   for (int side = 0; side < 2; ++side) {
     magnifier_[side] = {static_cast<int>(std::trunc(zoomViews_[side].width * 0.5)),
                         static_cast<int>(std::trunc(zoomViews_[side].height * 0.5))};
@@ -530,7 +539,12 @@ void TfrmPointsSelection::BuildStepViews() {
       (ScrollBarVCentral->Max() + ScrollBarVCentral->Min() - ScrollBarVCentral->PageSize() + 1) * 0.5));
   ScrollBarVCentral->SetPosition(c);
   syncing_ = false;
-  CentralScroll(ScrollBarVCentral);
+  try {
+    CentralScroll(ScrollBarVCentral);
+  } catch (...) {
+    FreeViews();
+    throw;
+  }
 }
 
 void TfrmPointsSelection::FreeViews() {
@@ -711,18 +725,40 @@ void TfrmPointsSelection::Execute(StitchingProject* project, bool fresh) {
   if (StepCount() == 0) return;
   AttachStep(0);
 
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
-  UpdateStepLabel();
-  Screen->SetCursor(crHourGlass);
-  if (frmPointsSelectionProgress) frmPointsSelectionProgress->Run();
-  Screen->SetCursor(crDefault);
-  ShowBoth();
+  ShowHoldingProject(this, [this] {
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+    UpdateStepLabel();
+    MakeStepViews();
+  });
 }
+
+void TfrmPointsSelection::MakeStepViews() {
+  {
+    TBusyCursor busy;
+    if (frmPointsSelectionProgress) frmPointsSelectionProgress->Run();
+  }
+  // Views the user cannot see are no views to place points on: Continue
+  // makes them again.
+  try {
+    ShowBoth();
+  } catch (...) {
+    FreeViews();
+    throw;
+  }
+}
+
+bool TfrmPointsSelection::HasViews() const { return !views_[0].Empty() && !views_[1].Empty(); }
 
 void TfrmPointsSelection::ButtonNextClick(TObject*) {
   if (frmStitchingSelection) frmStitchingSelection->StoreWizardBounds(Frame());
   if (!project_) return;
+  // A step whose views could not be made (memory ran out) has no points to
+  // look at yet: Continue makes its views again.
+  if (!HasViews()) {
+    MakeStepViews();
+    return;
+  }
   if (FirstIncompletePair()) {
     frmMessageBox->ShowMessage(this, LoadMessageText(50517, "$NUMBER$", IntToStr(PairCount())));
     return;
@@ -737,16 +773,36 @@ void TfrmPointsSelection::ButtonNextClick(TObject*) {
     AttachStep(step_ + 1);
     UpdateStepLabel();
     ShowBoth();
-    Screen->SetCursor(crHourGlass);
-    if (frmPointsSelectionProgress) frmPointsSelectionProgress->Run();
-    Screen->SetCursor(crDefault);
-    ShowBoth();
+    MakeStepViews();
     return;
   }
   Stitch();
 }
 
 void TfrmPointsSelection::Stitch() {
+  const int steps = StepCount();
+  // Points that could not be handed over (memory ran out) stay on the last
+  // step, where Continue hands them over again.
+  try {
+    HandPointsToProject();
+  } catch (...) {
+    AttachStep(steps - 1);
+    ShowBoth();
+    throw;
+  }
+  if (frmStitchingProgress && frmStitchingProgress->Execute(project_, true, true)) {
+    // Control points asked for once more: this window took the project again.
+    if (project_) return;
+    FreeViews();
+    Close();
+    return;
+  }
+  // The run did not take the project: the user stays on the last step.
+  AttachStep(steps - 1);
+  ShowBoth();
+}
+
+void TfrmPointsSelection::HandPointsToProject() {
   const int steps = StepCount();
   int n = INT32_MAX;
   for (int s = 0; s < steps; ++s) n = std::min(n, StoredPairCount(s));
@@ -805,17 +861,6 @@ void TfrmPointsSelection::Stitch() {
     for (int s = 0; s < steps; ++s) row->SetMatches(s, left[s].data(), n, right[s].data(), n);
     row->SetMatchesPlacedByHand();
   }
-
-  if (frmStitchingProgress && frmStitchingProgress->Execute(project_, true, true)) {
-    // Control points asked for once more: this window took the project again.
-    if (project_) return;
-    FreeViews();
-    Close();
-    return;
-  }
-  // The run did not take the project: the user stays on the last step.
-  AttachStep(steps - 1);
-  ShowBoth();
 }
 
 void TfrmPointsSelection::ButtonBackClick(TObject*) {
@@ -827,10 +872,7 @@ void TfrmPointsSelection::ButtonBackClick(TObject*) {
     AttachStep(step_ - 1);
     UpdateStepLabel();
     ShowBoth();
-    Screen->SetCursor(crHourGlass);
-    if (frmPointsSelectionProgress) frmPointsSelectionProgress->Run();
-    Screen->SetCursor(crDefault);
-    ShowBoth();
+    MakeStepViews();
     return;
   }
   ReturnToPreviousWindow();

@@ -132,6 +132,11 @@ class TfrmPointsSelection : public TSkinnedFormRyn {
   void AttachStep(int step);
   void DetachStep();
   void Stitch();
+  // Every step's pairs as points of the pictures, into the project.
+  void HandPointsToProject();
+  // The current step's views made in the progress window, then shown.
+  void MakeStepViews();
+  bool HasViews() const;
   void ReturnToPreviousWindow();
   bool BuildView(int side, bool zoomed, int start, int end);
   int SideOf(TObject* sender) const;

@@ -1,5 +1,7 @@
 #include "frmPointsSelectionProgress.h"
 
+#include <utility>
+
 #include "frmPointsSelection.h"
 
 TfrmPointsSelectionProgress* frmPointsSelectionProgress = nullptr;
@@ -30,9 +32,11 @@ TfrmPointsSelectionProgress::TfrmPointsSelectionProgress(TComponent* AOwner)
 }
 
 void TfrmPointsSelectionProgress::Run() {
+  failure_ = nullptr;
   SetProgress(0);
   ShowModal();
   Timer->SetEnabled(false);
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 void TfrmPointsSelectionProgress::SetProgress(int percent) {
@@ -43,8 +47,15 @@ void TfrmPointsSelectionProgress::SetProgress(int percent) {
 
 void TfrmPointsSelectionProgress::FormShow(TObject*) { Timer->SetEnabled(true); }
 
+// The window closes however the views' making ends: views that could not
+// be made (memory ran out) are said by the window that asked for them, not
+// over a bar that would never move again.
 void TfrmPointsSelectionProgress::TimerTimer(TObject*) {
   Timer->SetEnabled(false);
-  if (frmPointsSelection) frmPointsSelection->BuildStepViews();
+  try {
+    if (frmPointsSelection) frmPointsSelection->BuildStepViews();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
   SetModalResult(mrOk);
 }

@@ -3,6 +3,8 @@
 // processed between reports so that it repaints.
 #pragma once
 
+#include <exception>
+
 #include "FormLook.h"
 #include "vcl/Bars.h"
 #include "vcl/ExtCtrls.h"
@@ -12,7 +14,8 @@ class TfrmPointsSelectionProgress : public TSkinnedFormRyn {
  public:
   explicit TfrmPointsSelectionProgress(TComponent* AOwner);
 
-  // Shows the window modally until the current step's views are built.
+  // Shows the window modally until the current step's views are built;
+  // what building them threw is thrown from here, once the window is gone.
   void Run();
   void SetProgress(int percent);
 
@@ -22,6 +25,9 @@ class TfrmPointsSelectionProgress : public TSkinnedFormRyn {
   TLabel* Label = nullptr;
   TProgressBar* ProgressBar = nullptr;
   TTimer* Timer = nullptr;
+
+ private:
+  std::exception_ptr failure_;
 };
 
 extern TfrmPointsSelectionProgress* frmPointsSelectionProgress;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "HoldingProject.h"
 #include "ShotViewsForm.h"
 #include "core/project/MessageTexts.h"
 #include "core/project/ORStitchingProject.h"
@@ -97,18 +98,20 @@ void TfrmSigmaCircleSelection::Execute(SigmaORStitchingProject* project, bool ma
   project_ = project;
   manual_ = manual;
   if (!project_) return;
-  // The strip needs a picture; a project without any still gets the window,
-  // from which the user can go back or cancel.
-  if (project_->GetImageCount() > 0) {
-    strip_ = std::make_unique<ORImageList>(project_, 80, false, false, PanelTop, false);
-    strip_->OnSelectionChanged = &TfrmSigmaCircleSelection::StripSelectionChanged;
-    strip_->SelectionChangedUser = this;
-    shown_ = -1;
-    strip_->SelectItem(0);
-    SelectionChanged(strip_->GetSelectedItems());
-  }
-  if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
-  Show();
+  ShowHoldingProject(this, [this] {
+    // The strip needs a picture; a project without any still gets the
+    // window, from which the user can go back or cancel.
+    if (project_->GetImageCount() > 0) {
+      strip_ = std::make_unique<ORImageList>(project_, 80, false, false, PanelTop, false);
+      strip_->OnSelectionChanged = &TfrmSigmaCircleSelection::StripSelectionChanged;
+      strip_->SelectionChangedUser = this;
+      shown_ = -1;
+      strip_->SelectItem(0);
+      SelectionChanged(strip_->GetSelectedItems());
+    }
+    if (frmStitchingSelection) frmStitchingSelection->PlaceWizardForm(Frame());
+    Show();
+  });
 }
 
 void TfrmSigmaCircleSelection::StripSelectionChanged(void* user, const ORImageItems& selected) {

@@ -16,6 +16,7 @@
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
+#include "core/project/MessageTexts.h"
 #include "imagefiles/FileManager.h"
 #include "imagefiles/ImageProcessing.h"
 #include "stitcherRyn.h"
@@ -289,6 +290,27 @@ class AnnularRun : public StitchingThread {
     resultVFOV_ = 120;
   }
 };
+
+// Memory that runs out while the window opens: the window holds the project
+// by then, so it says so in the program's words and shows with what it has,
+// and Back still leads on with the project.
+TEST_F(OSCircleWindowTest, PicturesRefusedTheirMemoryAreSaidAndTheWindowShowsHoldingTheProject) {
+  auto* project = Loaded();
+  String said;
+  AnswerMessageBox("ButtonOK", &said);
+  {
+    RefusedPictures refused(64 * 1024);
+    EXPECT_NO_THROW(w->Execute(project));
+    EXPECT_GT(refused.Refused(), 0);
+  }
+  EXPECT_EQ(said, ryn::stitcher::LoadMessageText(50590));
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(w->Project(), project);
+  Screenshot(w, "pictures-refused");
+  w->ButtonBackClick(w->ButtonBack);
+  EXPECT_TRUE(frmOSMain->Visible());
+  EXPECT_EQ(frmOSMain->Project(), project);
+}
 
 TEST_F(OSCircleWindowTest, BackOpensTheAnnularWindowWithTheProject) {
   auto* project = Loaded();

@@ -12,6 +12,7 @@
 #include "frmStitchingProgress.h"
 #include "frmStitchingSelection.h"
 #include "stitcher_fixture.h"
+#include "core/project/MessageTexts.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
 #include "vcl/Bars.h"
@@ -203,6 +204,38 @@ TEST_F(PointsWindowTest, CancelDeletesThePointsOnlyOnceTheUserAgrees) {
   EXPECT_EQ(PairCount(), 0);
   EXPECT_EQ(frmPointsSelection->Project(), nullptr);
   EXPECT_TRUE(frmStitchingSelection->Visible());
+}
+
+// Memory that runs out while the first step's views are made: said in the
+// program's words over the window, which shows holding the project; its
+// Continue makes the views again rather than handing on a step never seen.
+TEST_F(PointsWindowTest, ViewsRefusedTheirMemoryAreSaidAndContinueMakesThemAgain) {
+  StandardORStitchingProject* row = Row(3, false);
+  String said;
+  ExpectModal("frmPointsSelectionProgress", [](TForm*) {});
+  AnswerMessageBox("ButtonOK", &said);
+  {
+    RefusedPictures refused(128 * 1024);
+    EXPECT_NO_THROW(frmPointsSelection->Execute(row, true));
+    EXPECT_GT(refused.Refused(), 0);
+  }
+  Pump(50);
+  EXPECT_EQ(said, ryn::stitcher::LoadMessageText(50590));
+  EXPECT_TRUE(frmPointsSelection->Visible());
+  EXPECT_EQ(frmPointsSelection->Project(), row);
+  EXPECT_TRUE(frmPointsSelection->View(0).Empty());
+  Screenshot(frmPointsSelection, "views-refused");
+
+  int runs = 0;
+  frmStitchingProgress->ThreadFactory = [&](StitchingProject*, int) -> StitchingThread* {
+    ++runs;
+    return nullptr;
+  };
+  NextStep();
+  ASSERT_TRUE(WaitUntil([] { return !frmPointsSelection->View(1).Empty(); }));
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(frmPointsSelection->Project(), row);
+  Screenshot(frmPointsSelection, "views-made-again");
 }
 
 TEST_F(PointsWindowTest, CentralBarScrollsBothSidesKeepingTheirDistance) {

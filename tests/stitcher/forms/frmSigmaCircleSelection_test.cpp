@@ -9,6 +9,7 @@
 #include "frmSigmaCircleSelection.h"
 #include "frmStitchingProgress.h"
 #include "stitcher_fixture.h"
+#include "core/project/MessageTexts.h"
 #include "support/case_names.h"
 #include "views/CircleSelector.h"
 
@@ -136,6 +137,24 @@ TEST_F(SigmaCircleWindowTest, ContinueLeadsByModeAndBackToTheSourceWindow) {
   Click(w->ButtonBack);
   EXPECT_EQ(frmORMain->Project(), back);
   EXPECT_EQ(w->Project(), nullptr);
+}
+
+// Memory that runs out while the window opens: said there, in the program's
+// words, and the window shows holding the project; picking a picture once
+// memory is back shows it.
+TEST_F(SigmaCircleWindowTest, PicturesRefusedTheirMemoryAreSaidAndTheWindowShowsHoldingTheProject) {
+  auto* project = Loaded();
+  String said;
+  AnswerMessageBox("ButtonOK", &said);
+  {
+    RefusedPictures refused(64 * 1024);
+    EXPECT_NO_THROW(w->Execute(project, false));
+    EXPECT_GT(refused.Refused(), 0);
+  }
+  EXPECT_EQ(said, ryn::stitcher::LoadMessageText(50590));
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(w->Project(), project);
+  Screenshot(w, "pictures-refused");
 }
 
 TEST_F(SigmaCircleWindowTest, NoToCancelKeepsTheWindow) {

@@ -13,6 +13,7 @@
 #include "frmPointsSelection.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/internal/QtGraphics.h"
 
 using namespace ryn::imagefiles;
 
@@ -125,6 +126,24 @@ void AnswerMessageBox(const String& buttonName, String* shownText) {
     vcltest::Click(vcltest::Find<TControl>(form, buttonName));
   });
 }
+
+namespace {
+std::size_t gRefusedFrom = 0;
+int gRefusedCount = 0;
+bool RefuseLargePictures(std::size_t bytes) {
+  if (bytes < gRefusedFrom) return false;
+  ++gRefusedCount;
+  return true;
+}
+}  // namespace
+
+RefusedPictures::RefusedPictures(std::size_t bytes) {
+  gRefusedFrom = bytes;
+  gRefusedCount = 0;
+  SetImageAllocationHook(&RefuseLargePictures);
+}
+RefusedPictures::~RefusedPictures() { SetImageAllocationHook(nullptr); }
+int RefusedPictures::Refused() const { return gRefusedCount; }
 
 TPoint PointsViewTarget(int side, int x, int y) {
   TScrollBar* horizontal = side == 0 ? frmPointsSelection->ScrollBarLeftH : frmPointsSelection->ScrollBarRightH;

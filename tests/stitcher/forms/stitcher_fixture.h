@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <deque>
 #include <vector>
 
@@ -99,6 +100,18 @@ String InLocale(const String& number);
 // The text the message box shows when the script runs, and a click on the
 // button that answers it.
 void AnswerMessageBox(const String& buttonName, String* shownText = nullptr);
+
+// While it lives, every picture of at least bytes behind a bitmap is refused
+// its memory, as the toolkit refuses one when memory runs out.
+class RefusedPictures {
+ public:
+  explicit RefusedPictures(std::size_t bytes);
+  ~RefusedPictures();
+  RefusedPictures(const RefusedPictures&) = delete;
+  RefusedPictures& operator=(const RefusedPictures&) = delete;
+  // How many pictures were refused.
+  int Refused() const;
+};
 
 // Where point (x, y) of a side of the control points window's views lies in
 // that side's image control, the side scrolled first so that the point shows,
