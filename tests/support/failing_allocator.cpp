@@ -228,6 +228,11 @@ void Arm(std::size_t minBytes, std::uint64_t failNth, bool printStack) {
   gArmed.store(true, std::memory_order_release);
 }
 
+bool Refuses(std::size_t bytes) {
+  // Asked by our code itself: its caller is ours whichever library it is in.
+  return Refuse(bytes, __builtin_return_address(0), false);
+}
+
 void Disarm() { gArmed.store(false, std::memory_order_release); }
 
 std::uint64_t Counted() { return gCount.load(std::memory_order_relaxed); }
@@ -254,6 +259,15 @@ std::string RefusedCaller() {
                                          reinterpret_cast<std::uintptr_t>(info.dli_fbase)),
                 info.dli_sname ? info.dli_sname : "?");
   return text;
+}
+
+bool RefusedIn(const char* library) {
+  if (!Refused()) return false;
+  Dl_info info{};
+  if (!dladdr(gRefusedCaller, &info) || !info.dli_fname) return false;
+  const char* base = std::strrchr(info.dli_fname, '/');
+  base = base ? base + 1 : info.dli_fname;
+  return std::strncmp(base, library, std::strlen(library)) == 0;
 }
 
 }  // namespace rtest::failing_allocator

@@ -28,6 +28,11 @@ namespace rtest::failing_allocator {
 // and refuses the failNth of them (1 is the first); 0 only counts. With
 // printStack the refused one's call stack goes to the standard error stream.
 void Arm(std::size_t minBytes, std::uint64_t failNth, bool printStack = false);
+// Counts an allocation of bytes that our code has another library make for
+// it (the toolkit's pictures behind the class library's bitmaps) as one of
+// ours; true when it is the one to refuse, which the caller then fails as
+// that library fails when memory runs out.
+bool Refuses(std::size_t bytes);
 // Counts and refuses nothing more.
 void Disarm();
 // Our allocations of at least the armed size seen since Arm.
@@ -38,5 +43,8 @@ std::size_t RefusedBytes();
 // The refused allocation's caller as "module+0xoffset (symbol)", for a
 // report; empty while none was refused.
 std::string RefusedCaller();
+// Whether the refused allocation was made by the shared library whose file
+// name starts with library ("libpanoRyn").
+bool RefusedIn(const char* library);
 
 }  // namespace rtest::failing_allocator
