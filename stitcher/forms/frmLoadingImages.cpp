@@ -73,7 +73,16 @@ StitchingProject* ResizeAndLoad(TStringList& files, int target, bool searched,
     // Made before the size is chosen: its kind says what the road will hold.
     StitchingProject* project = create();
     int width = 0, height = 0;
-    if (!frmResize->Execute(files[0], target, width, height, searched, LoadRoadOf(*project, files.Count()))) {
+    bool sized = false;
+    // Memory that runs out while the first picture is measured is said by
+    // the window that asked; the project made for it goes with it.
+    try {
+      sized = frmResize->Execute(files[0], target, width, height, searched, LoadRoadOf(*project, files.Count()));
+    } catch (...) {
+      DeleteStitchingProject(project);
+      throw;
+    }
+    if (!sized) {
       DeleteStitchingProject(project);
       return nullptr;
     }
