@@ -663,21 +663,6 @@ TEST_F(CropWindowTest, ATripodCapTakesTheCropToTheNewLastRow) {
 
 // ---------------------------------------------------------------- memory
 
-// What the memory watch reads as the room left, for as long as it lives:
-// another program that took the memory since the run, or gave it back.
-class RoomLeft {
- public:
-  explicit RoomLeft(std::uint64_t bytes) { Set(bytes); }
-  ~RoomLeft() { SetRoomBeforeAKillReading({}); }
-  void Set(std::uint64_t bytes) {
-    SetRoomBeforeAKillReading([bytes] { return bytes; });
-  }
-};
-
-constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
-// The margin the steps keep and a few bytes: nothing of a picture fits.
-constexpr std::uint64_t kNoRoom = kRunMemoryMargin + 1000;
-
 // Memory other programs took since the run: each step that takes memory
 // says so, naming itself, and the panorama, its crop and the project stay in
 // the window untouched, nothing parked; once memory is back the same button

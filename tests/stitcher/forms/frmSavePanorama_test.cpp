@@ -945,25 +945,6 @@ TEST_F(SavePanoramaTest, AButtonLosesItsHoverFrameWhenThePointerMovesOnAfterItsH
   }
 }
 
-namespace {
-
-// What the memory watch reads as the room left, for as long as it lives:
-// another program that took the memory since the run, or gave it back.
-class RoomLeft {
- public:
-  explicit RoomLeft(std::uint64_t bytes) { Set(bytes); }
-  ~RoomLeft() { SetRoomBeforeAKillReading({}); }
-  void Set(std::uint64_t bytes) {
-    SetRoomBeforeAKillReading([bytes] { return bytes; });
-  }
-};
-
-constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
-// The margin the steps keep and a few bytes: nothing of a picture fits.
-constexpr std::uint64_t kNoRoom = kRunMemoryMargin + 1000;
-
-}  // namespace
-
 // Memory that other programs took during the run: Continue in the crop window
 // says so and leaves the panorama there, where the user can try again once
 // memory is back.

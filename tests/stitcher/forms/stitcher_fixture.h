@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
 #include "core/project/FEStitchingProject.h"
 #include "core/project/ORStitchingProject.h"
+#include "core/stitching/MemoryWatch.h"
 #include "support/Harness.h"
 #include "support/project_fixture.h"
 #include "support/synthetic_shots.h"
@@ -117,5 +119,20 @@ class RefusedPictures {
 // that side's image control, the side scrolled first so that the point shows,
 // as a user would.
 TPoint PointsViewTarget(int side, int x, int y);
+
+// What the memory watch reads as the room left, for as long as it lives:
+// another program that took the memory since the run, or gave it back.
+class RoomLeft {
+ public:
+  explicit RoomLeft(std::uint64_t bytes) { Set(bytes); }
+  ~RoomLeft() { ryn::stitcher::SetRoomBeforeAKillReading({}); }
+  void Set(std::uint64_t bytes) {
+    ryn::stitcher::SetRoomBeforeAKillReading([bytes] { return bytes; });
+  }
+};
+
+constexpr std::uint64_t kPlenty = std::uint64_t{64} << 30;
+// The margin the steps keep and a few bytes: nothing of a picture fits.
+constexpr std::uint64_t kNoRoom = ryn::stitcher::kRunMemoryMargin + 1000;
 
 }  // namespace stitchertest
