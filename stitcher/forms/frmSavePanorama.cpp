@@ -563,12 +563,16 @@ bool TfrmSavePanorama::FormatStage() {
         MemoryRefusal(50585, FormatName(format_), needed);
         made = false;
       } else {
-        currentWidth_ = width;
-        currentHeight_ = height;
-        adjusted_ = NewPicture(currentWidth_, currentHeight_);
+        // The size changes only with the pictures made: refused, the format
+        // shown before comes back with its own size (RestoreFormatPictures).
+        auto adjusted = NewPicture(width, height);
         // Only the JPEG compression's artefacts make the after picture
         // differ from the adjusted one: the other formats show that one.
-        if (format_ == sfJPEG) after_ = NewPicture(currentWidth_, currentHeight_);
+        auto after = format_ == sfJPEG ? NewPicture(width, height) : nullptr;
+        currentWidth_ = width;
+        currentHeight_ = height;
+        adjusted_ = std::move(adjusted);
+        after_ = std::move(after);
       }
     }
   } catch (const std::bad_alloc&) {
