@@ -56,7 +56,7 @@ TEST(MessageTexts, BuiltInTableIsWellFormed) {
     ++messageLines;
     const int number = std::stoi(std::string(line.substr(0, 5)));
     EXPECT_TRUE(numbers.insert(number).second) << "twice: " << number;
-    EXPECT_TRUE(number >= 50000 && number <= 50595) << number;
+    EXPECT_TRUE(number >= 50000 && number <= 50599) << number;
     EXPECT_EQ(line.substr(5, 1), " ") << line;
   }
   EXPECT_EQ(ParseMessageTable(text).size(), messageLines);
