@@ -6,6 +6,19 @@
 
 namespace ryn::stitcher {
 
+namespace {
+
+// Where the rest's parts lie in it, for a width x height panorama cut at c.
+void LayOutRest(PanoramaRest& rest, int width, int height, const SaveCrop& c) {
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  rest.topBytes = static_cast<std::size_t>(c.top) * row;
+  rest.leftBytes = static_cast<std::size_t>(c.left) * 3;
+  rest.rightBytes = static_cast<std::size_t>(width - c.right - 1) * 3;
+  rest.bottomBytes = static_cast<std::size_t>(height - c.bottom - 1) * row;
+}
+
+}  // namespace
+
 SaveCrop ClampSaveCrop(SaveCrop c, int width, int height) {
   const int maxX = std::max(0, width - 1);
   const int maxY = std::max(0, height - 1);
@@ -21,13 +34,8 @@ SplitPanorama SplitAtCrop(const unsigned char* panorama, int width, int height, 
   const std::size_t cropRow = static_cast<std::size_t>(c.Width()) * 3;
   SplitPanorama out;
   PanoramaRest& rest = out.rest;
-  rest.topBytes = static_cast<std::size_t>(c.top) * row;
-  rest.leftBytes = static_cast<std::size_t>(c.left) * 3;
-  rest.rightBytes = static_cast<std::size_t>(width - c.right - 1) * 3;
-  rest.bottomBytes = static_cast<std::size_t>(height - c.bottom - 1) * row;
-  const std::size_t restBytes =
-      rest.topBytes + (rest.leftBytes + rest.rightBytes) * static_cast<std::size_t>(c.Height()) + rest.bottomBytes;
-  rest.pixels.reset(new unsigned char[std::max<std::size_t>(restBytes, 1)]);
+  LayOutRest(rest, width, height, c);
+  rest.pixels.reset(new unsigned char[std::max<std::size_t>(RestBytes(width, height, c), 1)]);
   out.crop = RgbBuffer(c.Width(), c.Height());
 
   unsigned char* r = rest.pixels.get();
@@ -66,20 +74,16 @@ RgbBuffer JoinAtCrop(const unsigned char* crop, const PanoramaRest& rest, int wi
 }
 
 std::size_t RestBytes(int width, int height, const SaveCrop& c) {
-  const std::size_t row = static_cast<std::size_t>(width) * 3;
-  return static_cast<std::size_t>(c.top) * row +
-         static_cast<std::size_t>(width - c.Width()) * 3 * static_cast<std::size_t>(c.Height()) +
-         static_cast<std::size_t>(height - c.bottom - 1) * row;
+  PanoramaRest rest;
+  LayOutRest(rest, width, height, c);
+  return rest.topBytes + (rest.leftBytes + rest.rightBytes) * static_cast<std::size_t>(c.Height()) + rest.bottomBytes;
 }
 
 RgbBuffer CutAtCrop(RgbBuffer panorama, const SaveCrop& c, PanoramaRest& rest) {
   const int width = panorama.Width();
   const std::size_t row = static_cast<std::size_t>(width) * 3;
   const std::size_t cropRow = static_cast<std::size_t>(c.Width()) * 3;
-  rest.topBytes = static_cast<std::size_t>(c.top) * row;
-  rest.leftBytes = static_cast<std::size_t>(c.left) * 3;
-  rest.rightBytes = static_cast<std::size_t>(width - c.right - 1) * 3;
-  rest.bottomBytes = static_cast<std::size_t>(panorama.Height() - c.bottom - 1) * row;
+  LayOutRest(rest, width, panorama.Height(), c);
   unsigned char* p = panorama.Data();
   unsigned char* r = rest.pixels.get();
   std::memcpy(r, p, rest.topBytes);
