@@ -17,11 +17,8 @@ namespace {
 // The peer's exit code: 0 taken, 1 not taken, 2 nobody listening.
 int RunPeer(std::uint32_t word) { return peertest::RunPeer({"class", "TfrmStitchingSelection", peertest::Hex(word)}); }
 
-}  // namespace
-
-TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
-  peertest::RuntimeFolder runtime;
-  TForm* f;
+// The program's main form, shown and listening for close requests.
+void ShowListeningMainForm(TForm*& f) {
   Application->CreateForm(f);
   f->SetName("frmStitchingSelection");
   f->SetBorderStyle(bsNone);
@@ -29,6 +26,14 @@ TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
   ASSERT_TRUE(ShowAndWait(f));
   auto* listener = new TCloseRequestListener(f);
   ASSERT_TRUE(listener->Listen("TfrmStitchingSelection")) << listener->ErrorString();
+}
+
+}  // namespace
+
+TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
+  peertest::RuntimeFolder runtime;
+  TForm* f = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowListeningMainForm(f));
   int asked = 0;
   bool allow = false;
   f->OnCloseQuery = [&](TObject*, bool& canClose) {
@@ -63,14 +68,8 @@ TEST(CloseRequestForm, TheCloseWordClosesTheMainFormThroughItsCloseQuery) {
 // with no second question.
 TEST(CloseRequestForm, ASecondWordWhileTheCloseIsAskedIsAnsweredByThatClose) {
   peertest::RuntimeFolder runtime;
-  TForm* f;
-  Application->CreateForm(f);
-  f->SetName("frmStitchingSelection");
-  f->SetBorderStyle(bsNone);
-  f->SetBounds(100, 100, 640, 573);
-  ASSERT_TRUE(ShowAndWait(f));
-  auto* listener = new TCloseRequestListener(f);
-  ASSERT_TRUE(listener->Listen("TfrmStitchingSelection")) << listener->ErrorString();
+  TForm* f = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowListeningMainForm(f));
   auto* question = new TForm(Application);
   question->SetName("frmQuestion");
   question->SetBounds(200, 200, 300, 150);
