@@ -71,6 +71,7 @@
 #include "forms/frmSplashScreen.h"
 #include "processors.h"
 #include "settings/SettingsStore.h"
+#include "support/own_editor_folder.h"
 #include "updater/UpdateDescription.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -645,17 +646,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "roomsmith_drag_bench: needs an X display (run it under xvfb-run)\n");
     return 1;
   }
-  // Settings and the single-instance socket of its own: a user's program
-  // and settings stay out of it.
-  std::string folder = (std::filesystem::temp_directory_path() / "roomsmith_drag_XXXXXX").string();
-  if (!mkdtemp(folder.data())) return 1;
-  const std::filesystem::path root(folder);
-  std::filesystem::create_directories(root / "settings");
-  std::filesystem::create_directories(root / "run");
-  ::chmod((root / "run").c_str(), 0700);
-  ::setenv("RYN_SETTINGS_DIR", (root / "settings").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+  const std::filesystem::path root = rtest::OwnEditorFolder("roomsmith_drag", ROOMSMITH_PROGRAM_DIR);
+  if (root.empty()) return 1;
   int status = 0;
   try {
     Application->Initialize(argc, argv);

@@ -39,6 +39,7 @@
 #include "forms/frmMain.h"
 #include "forms/frmSplashScreen.h"
 #include "settings/SettingsStore.h"
+#include "support/own_editor_folder.h"
 #include "updater/UpdateDescription.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -281,17 +282,8 @@ int main(int argc, char** argv) {
     return kSkipped;
   }
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  // Settings, the single-instance socket and the temporary folder of its
-  // own: a user's program and settings stay out of it.
-  std::string folder = (std::filesystem::temp_directory_path() / "roomsmith_idle_XXXXXX").string();
-  if (!mkdtemp(folder.data())) return 1;
-  const std::filesystem::path root(folder);
-  std::filesystem::create_directories(root / "settings");
-  std::filesystem::create_directories(root / "run");
-  ::chmod((root / "run").c_str(), 0700);
-  ::setenv("RYN_SETTINGS_DIR", (root / "settings").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  ::setenv("ROOMSMITH_PROGRAM_DIR", ROOMSMITH_PROGRAM_DIR, 1);
+  const std::filesystem::path root = rtest::OwnEditorFolder("roomsmith_idle", ROOMSMITH_PROGRAM_DIR);
+  if (root.empty()) return 1;
   // The driver's warm-up beside the program is a process of its own and
   // does not run here: with its cache off it is not started.
   ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
