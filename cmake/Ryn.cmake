@@ -242,6 +242,35 @@ function(ryn_gui_test)
   endforeach()
 endfunction()
 
+# ryn_display_test(NAME name PROGRAM target FILTER gtest-filter MONITORS monitors [MANAGER manager]
+#                  [OPENGL] [LABELS label ...] [FAIL regex] [ENVIRONMENT VAR=value ...])
+# One more entry of a window test program on an X display of its own
+# (tests/support/own_display) with the monitors given (as own_display takes
+# them), under the window manager named, on the xcb platform. OPENGL loads the
+# GL driver up front in the sanitizer build, as ryn_gui_test does: only in
+# the test program, not in the display and the window manager.
+function(ryn_display_test)
+  cmake_parse_arguments(D "OPENGL" "NAME;PROGRAM;FILTER;MONITORS;MANAGER;FAIL" "LABELS;ENVIRONMENT" ${ARGN})
+  set(program $<TARGET_FILE:${D_PROGRAM}>)
+  if(D_OPENGL AND RYN_SANITIZE AND RYN_GL_DRIVER)
+    set(program env LD_PRELOAD=${RYN_GL_DRIVER} ${program})
+  endif()
+  set(option "")
+  set(environment "QT_QPA_PLATFORM=xcb" ${D_ENVIRONMENT})
+  if(D_MANAGER)
+    set(option --${D_MANAGER})
+    list(APPEND environment "RYN_TEST_WINDOW_MANAGER=${D_MANAGER}")
+  endif()
+  add_test(NAME ${D_NAME} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/own_display ${option} ${D_MONITORS}
+    ${program} --gtest_filter=${D_FILTER})
+  set_tests_properties(${D_NAME} PROPERTIES LABELS "${D_LABELS}" FAIL_REGULAR_EXPRESSION "${D_FAIL}"
+    ENVIRONMENT "${environment}")
+  if(D_OPENGL AND RYN_SANITIZE AND RYN_GL_DRIVER)
+    set_property(TEST ${D_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  endif()
+endfunction()
+
 # ryn_benchmark(NAME name SOURCES ... LIBS ...)
 function(ryn_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
